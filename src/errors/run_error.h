@@ -1,0 +1,50 @@
+// Numbered run-time errors: every console, file, text and number failure is
+// thrown as a RunError carrying its number, and ends in the one error trap.
+#pragma once
+
+#include <exception>
+
+namespace dirlume {
+
+// The error numbers the program raises, named by their cause.
+enum ErrorNumber : int {
+  illegalFunctionCall = 5,   // a console position or colour out of range, a text over 32,767 bytes
+  overflow = 6,              // a typed number too large
+  typeMismatch = 13,         // a misplaced type character after a typed number
+  outOfStringSpace = 14,     // the store for texts is exhausted
+  writeFault = 25,
+  badFileNameOrNumber = 52,
+  fileNotFound = 53,
+  deviceIoError = 57,        // any other disk failure: a read or write error
+  diskFull = 61,
+  inputPastEnd = 62,         // a line read when nothing is left to read
+  badFileName = 64,
+  tooManyFiles = 67,         // the page file cannot be created: no free descriptor, no entry
+  deviceUnavailable = 68,
+  permissionDenied = 70,     // a lock or sharing violation, a read-only file system
+  diskNotReady = 71,
+  diskMediaError = 72,
+  pathFileAccessError = 75,  // access refused: read-only file, a directory, not a regular file
+  pathNotFound = 76,         // a directory on the path does not exist
+};
+
+// The longest text the program handles, in bytes.
+inline constexpr long maxTextLength = 32767;
+
+class RunError : public std::exception {
+ public:
+  explicit RunError(int number) noexcept : number_(number) {}
+  int number() const noexcept { return number_; }
+  const char* what() const noexcept override { return "dirlume run-time error"; }
+
+ private:
+  int number_;
+};
+
+[[noreturn]] inline void raiseError(int number) { throw RunError(number); }
+
+// Thrown when the user breaks off the run with Ctrl-C (or Ctrl-Break) while
+// typing an answer; the break message has already been shown.
+struct BreakRequested {};
+
+}  // namespace dirlume
