@@ -1,0 +1,16 @@
+// Reading one typed answer at a screen position: the line editor, then the
+// answer rule, with "Redo from start" for a line holding more than one value.
+#pragma once
+
+#include <string>
+
+#include "console/console.h"
+#include "console/keys.h"
+
+namespace dirlume {
+
+// Raises error 5 for a position outside the screen, before any key is read.
+// Ctrl-C (or Ctrl-Break) shows the break message and throws BreakRequested.
+std::string readAnswer(Console& console, KeySource& keys, int row, int column);
+
+}  // namespace dirlume

@@ -1,0 +1,24 @@
+// The numeric answers: the lenient reading of a typed number, its narrowing
+// to single precision, and the text of a number as the console prints it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace dirlume {
+
+// The value of a typed text: decimal with blanks ignored anywhere, or an
+// "&H" / "&O" / "&" prefixed whole number; a text with no number reads as 0.
+// Raises error 6 for a value too large and 13 for a misplaced "%" or "&".
+double parseNumber(std::string_view text);
+
+// The nearest single-precision value, ties to even; error 6 when too large.
+float toSingle(double value);
+
+// The sign position ("-" or a blank) and the digits, plain or in exponent
+// form, with at most 7 significant digits.
+std::string formatNumber(float value);
+std::string formatNumber(std::int16_t value);
+
+}  // namespace dirlume
