@@ -1,0 +1,271 @@
+#include "console/key_decoder.h"
+
+#include <array>
+#include <charconv>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/cp437.h"
+#include "errors/run_error.h"
+
+namespace dirlume {
+namespace {
+
+constexpr int byteWait = keyByteWaitMilliseconds;
+// No key sends a longer control sequence; anything longer is garbage.
+constexpr std::size_t longestSequence = 32;
+
+constexpr Key unknownKey = namedKey(KeyKind::unknown);
+
+bool isPrintableAscii(int byte) { return byte >= 0x20 && byte <= 0x7E; }
+
+// A control sequence as received: the parameter bytes between introducer and
+// final byte, and whether intermediate bytes (0x20-0x2F) came among them.
+struct Sequence {
+  std::string parameters;
+  bool intermediates = false;
+  char final = 0;
+};
+
+// Reads a control sequence up to and including its final byte (0x40-0x7E).
+// Nothing when it breaks off: no byte within the wait, a byte that cannot be
+// part of a sequence (handed back, it starts the next key), or too long.
+std::optional<Sequence> readSequence(KeyBytes& bytes) {
+  Sequence sequence;
+  for (std::size_t length = 0; length < longestSequence; ++length) {
+    int byte = bytes.next(byteWait);
+    if (byte < 0) return std::nullopt;
+    if (!isPrintableAscii(byte)) {
+      bytes.giveBack(static_cast<std::uint8_t>(byte));
+      return std::nullopt;
+    }
+    if (byte >= 0x40) {
+      sequence.final = static_cast<char>(byte);
+      return sequence;
+    }
+    if (byte < 0x30) sequence.intermediates = true;
+    sequence.parameters.push_back(static_cast<char>(byte));
+  }
+  return std::nullopt;
+}
+
+// The numbers of a parameter string such as "1;5"; an empty field is the
+// default 1. Nothing when it holds anything but digits and semicolons
+// (private markers, sub-parameters).
+std::optional<std::vector<int>> numbersOf(std::string_view parameters) {
+  std::vector<int> numbers;
+  if (parameters.empty()) return numbers;
+  for (;;) {
+    std::string_view field = parameters.substr(0, parameters.find(';'));
+    int number = 1;
+    if (!field.empty()) {
+      auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), number);
+      if (error != std::errc{} || end != field.data() + field.size()) return std::nullopt;
+    }
+    numbers.push_back(number);
+    if (field.size() == parameters.size()) return numbers;
+    parameters.remove_prefix(field.size() + 1);
+  }
+}
+
+enum class Modifier { none, ctrl, other };
+
+// The modifier parameter m = 1 + Shift 1 + Alt 2 + Ctrl 4 (+ Meta 8).
+std::optional<Modifier> modifierOf(int parameter) {
+  if (parameter < 1 || parameter > 16) return std::nullopt;
+  if (parameter == 1) return Modifier::none;
+  return parameter == 5 ? Modifier::ctrl : Modifier::other;
+}
+
+// What one terminal key means alone, with Ctrl only, and with any other
+// combination of modifiers.
+struct Meaning {
+  KeyKind plain;
+  KeyKind withCtrl;
+  KeyKind withOthers;
+};
+
+constexpr Meaning cursorKey(KeyKind plain, KeyKind withCtrl = KeyKind::unknown) {
+  return {plain, withCtrl, KeyKind::unknown};
+}
+constexpr Meaning functionKey{KeyKind::function, KeyKind::modifiedFunction, KeyKind::modifiedFunction};
+// F13 to F20: Shift-F3 to Shift-F10 on the Linux console.
+constexpr Meaning shiftedFunctionKey{KeyKind::modifiedFunction, KeyKind::modifiedFunction,
+                                     KeyKind::modifiedFunction};
+
+Key keyOf(const Meaning& meaning, std::optional<Modifier> modifier) {
+  if (!modifier) return unknownKey;
+  switch (*modifier) {
+    case Modifier::none: return namedKey(meaning.plain);
+    case Modifier::ctrl: return namedKey(meaning.withCtrl);
+    case Modifier::other: return namedKey(meaning.withOthers);
+  }
+  return unknownKey;
+}
+
+// The keys named by a final letter: ESC [ X, ESC O X, ESC [ 1 ; m X.
+std::optional<Meaning> letterMeaning(char final) {
+  switch (final) {
+    case 'A': return cursorKey(KeyKind::up);
+    case 'B': return cursorKey(KeyKind::down);
+    case 'C': return cursorKey(KeyKind::right, KeyKind::ctrlRight);
+    case 'D': return cursorKey(KeyKind::left, KeyKind::ctrlLeft);
+    case 'H': return cursorKey(KeyKind::home, KeyKind::ctrlHome);
+    case 'F': return cursorKey(KeyKind::end, KeyKind::ctrlEnd);
+    case 'P': case 'Q': case 'R': case 'S': return functionKey;  // F1-F4
+    default: return std::nullopt;
+  }
+}
+
+// The keys named by a number: ESC [ n ~ and ESC [ n ; m ~.
+std::optional<Meaning> numberMeaning(int number) {
+  switch (number) {
+    case 1: case 7: return cursorKey(KeyKind::home, KeyKind::ctrlHome);
+    case 4: case 8: return cursorKey(KeyKind::end, KeyKind::ctrlEnd);
+    case 2: return cursorKey(KeyKind::insert);
+    case 3: return cursorKey(KeyKind::del);
+    case 5: return cursorKey(KeyKind::pageUp, KeyKind::ctrlPageUp);
+    case 6: return cursorKey(KeyKind::pageDown, KeyKind::ctrlPageDown);
+    case 11: case 12: case 13: case 14: case 15:            // F1-F5
+    case 17: case 18: case 19: case 20: case 21:            // F6-F10
+    case 23: case 24: return functionKey;                   // F11, F12
+    case 25: case 26: case 28: case 29: case 31: case 32: case 33: case 34:
+      return shiftedFunctionKey;
+    default: return std::nullopt;
+  }
+}
+
+// A complete CSI or SS3 sequence as a key.
+Key sequenceKey(const Sequence& sequence, bool singleShift) {
+  auto numbers = numbersOf(sequence.parameters);
+  if (!numbers || sequence.intermediates) return unknownKey;
+  if (sequence.final == 'Z' && !singleShift) {
+    return numbers->empty() ? namedKey(KeyKind::shiftTab) : unknownKey;
+  }
+  if (sequence.final == '~' && !singleShift) {
+    if (numbers->empty() || numbers->size() > 2) return unknownKey;
+    auto meaning = numberMeaning((*numbers)[0]);
+    if (!meaning) return unknownKey;
+    return keyOf(*meaning, modifierOf(numbers->size() == 2 ? (*numbers)[1] : 1));
+  }
+  auto meaning = letterMeaning(sequence.final);
+  if (!meaning || numbers->size() > 2) return unknownKey;
+  // "1;m", or the modifier alone as older terminals send it.
+  if (numbers->size() == 2 && (*numbers)[0] != 1) return unknownKey;
+  return keyOf(*meaning, modifierOf(numbers->empty() ? 1 : numbers->back()));
+}
+
+// The Linux console's ESC [ [ A to ESC [ [ E: F1 to F5.
+Key linuxFunctionKey(KeyBytes& bytes) {
+  int byte = bytes.next(byteWait);
+  if (byte >= 'A' && byte <= 'E') return namedKey(KeyKind::function);
+  if (byte >= 0 && !isPrintableAscii(byte)) bytes.giveBack(static_cast<std::uint8_t>(byte));
+  return unknownKey;
+}
+
+Key controlSequence(KeyBytes& bytes) {
+  int first = bytes.next(byteWait);
+  if (first < 0) return unknownKey;  // Alt-[
+  if (first == '[') return linuxFunctionKey(bytes);
+  bytes.giveBack(static_cast<std::uint8_t>(first));
+  auto sequence = readSequence(bytes);
+  return sequence ? sequenceKey(*sequence, false) : unknownKey;
+}
+
+Key singleShiftSequence(KeyBytes& bytes) {
+  int first = bytes.next(byteWait);
+  if (first < 0) return namedKey(KeyKind::alt);  // Alt-O
+  bytes.giveBack(static_cast<std::uint8_t>(first));
+  auto sequence = readSequence(bytes);
+  return sequence ? sequenceKey(*sequence, true) : unknownKey;
+}
+
+// Codes below 32 that the line editor types as characters. A character that
+// arrives as UTF-8 (a pasted smiley, heart or arrow) with one of the other
+// low codes would act as an editing key and is ignored instead.
+bool typesCharacter(std::uint8_t code) {
+  constexpr std::array<std::uint8_t, 11> typed{1, 4, 15, 16, 17, 19, 22, 23, 24, 25, 26};
+  for (std::uint8_t c : typed) {
+    if (c == code) return true;
+  }
+  return code >= 32;
+}
+
+Key utf8Character(int lead, KeyBytes& bytes) {
+  int length = 0;
+  char32_t character = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    character = static_cast<char32_t>(lead & 0x1F);
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    character = static_cast<char32_t>(lead & 0x0F);
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    character = static_cast<char32_t>(lead & 0x07);
+  } else {
+    return unknownKey;  // a stray continuation byte or a lead byte no character starts with
+  }
+  for (int i = 1; i < length; ++i) {
+    int byte = bytes.next(byteWait);
+    if (byte < 0) return unknownKey;
+    if ((byte & 0xC0) != 0x80) {
+      bytes.giveBack(static_cast<std::uint8_t>(byte));
+      return unknownKey;
+    }
+    character = (character << 6) | static_cast<char32_t>(byte & 0x3F);
+  }
+  constexpr std::array<char32_t, 5> smallest{0, 0, 0x80, 0x800, 0x10000};
+  bool overlong = character < smallest[static_cast<std::size_t>(length)];
+  bool surrogate = character >= 0xD800 && character <= 0xDFFF;
+  if (overlong || surrogate || character > 0x10FFFF) return unknownKey;
+  auto code = unicodeToCp437(character);
+  if (!code || !typesCharacter(*code)) return unknownKey;
+  return characterKey(*code);
+}
+
+Key keyFrom(int first, KeyBytes& bytes, bool afterAlt);
+
+// What follows an Esc: nothing (the Esc key), a CSI or SS3 sequence, or a
+// key pressed with Alt, which terminals send as Esc and that key.
+Key afterEscape(KeyBytes& bytes, bool afterAlt) {
+  int next = bytes.next(byteWait);
+  if (next < 0) return characterKey(27);
+  if (next == '[') return controlSequence(bytes);
+  if (next == 'O') return singleShiftSequence(bytes);
+  bool letterOrDigit = (next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z') || (next >= '0' && next <= '9');
+  if (letterOrDigit || next == '-' || next == '=') return namedKey(KeyKind::alt);
+  // Alt-Backspace types code 127, the character Ctrl-Backspace types on a
+  // PC keyboard: terminals send Ctrl-Backspace as a plain Backspace.
+  if (next == 127 || next == 8) return characterKey(127);
+  // Alt with any other key: that key is read whole and dropped. A third Esc
+  // in a row starts a key of its own.
+  if (next == 27 && afterAlt) {
+    bytes.giveBack(27);
+    return unknownKey;
+  }
+  keyFrom(next, bytes, true);
+  return unknownKey;
+}
+
+Key keyFrom(int first, KeyBytes& bytes, bool afterAlt) {
+  if (first == 0) return namedKey(KeyKind::ctrl2);  // Ctrl-2, Ctrl-Space, Ctrl-@
+  if (first == 27) return afterEscape(bytes, afterAlt);
+  if (first == 127) return characterKey(8);  // what the Backspace key sends
+  if (first < 128) return characterKey(static_cast<std::uint8_t>(first));
+  return utf8Character(first, bytes);
+}
+
+}  // namespace
+
+Key decodeKey(KeyBytes& bytes) {
+  int first = bytes.next(-1);
+  // An endless wait ends only with a byte; a terminal that says otherwise
+  // has gone away.
+  if (first < 0) raiseError(deviceIoError);
+  return keyFrom(first, bytes, false);
+}
+
+}  // namespace dirlume
