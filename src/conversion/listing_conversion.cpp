@@ -1,0 +1,56 @@
+#include "conversion/listing_conversion.h"
+
+#include <string>
+#include <string_view>
+
+#include "conversion/listing_entry.h"
+#include "conversion/row_markup.h"
+
+namespace dirlume {
+namespace {
+
+// The link address holds the name with each double quote written as %22, so
+// that the quote cannot end the attribute.
+void writeLinkAddress(PageWriter& page, std::string_view prefix, std::string_view name) {
+  page.writeText(prefix);
+  for (std::size_t quote = name.find('"'); quote != std::string_view::npos; quote = name.find('"')) {
+    page.writeText(name.substr(0, quote));
+    page.writeText("%22");
+    name.remove_prefix(quote + 1);
+  }
+  page.writeText(name);
+}
+
+void writeRow(PageWriter& page, std::string_view linkPrefix, const ListingEntry& entry) {
+  page.writeText(RowMarkup::rowStart);
+  page.writeText("<a href=\"");
+  writeLinkAddress(page, linkPrefix, entry.name);
+  page.writeText("\">");
+  page.writeText(entry.name);
+  page.writeText(RowMarkup::nameEnd);
+  page.writeText(entry.size);
+  page.writeText(RowMarkup::sizeEnd);
+  page.writeText(entry.date);
+  page.writeText(RowMarkup::dateEnd);
+  page.writeText(entry.description);
+}
+
+}  // namespace
+
+void convertListing(const Answers& answers, ListingReader& listing, PageWriter& page) {
+  std::string line;
+  for (float counter = 1; counter <= answers.headerLinesToSkip; counter += 1) listing.readLine(line);
+
+  ListingEntry entry;
+  while (!listing.atEnd()) {
+    listing.readLine(line);
+    splitListingLine(line, entry);
+    if (entry.name.empty()) {
+      page.writeText(entry.description);
+    } else {
+      writeRow(page, answers.fileLinkPrefix, entry);
+    }
+  }
+}
+
+}  // namespace dirlume

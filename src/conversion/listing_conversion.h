@@ -1,0 +1,17 @@
+// convertListing: the listing's lines turned into the rows of the page's table.
+#pragma once
+
+#include "app/answers.h"
+#include "conversion/listing_reader.h"
+#include "conversion/page_writer.h"
+
+namespace dirlume {
+
+// Skips `headerLinesToSkip` lines (counted in single precision, so that from
+// 16,777,216 on the skip ends only when the listing runs out, with error 62),
+// then writes every further line as a table row when it names a file, or as
+// bare description text for the row above when it does not. Writes no line
+// end and leaves the last row's description cell open.
+void convertListing(const Answers& answers, ListingReader& listing, PageWriter& page);
+
+}  // namespace dirlume

@@ -1,0 +1,73 @@
+#include "conversion/page_template.h"
+
+#include <string>
+
+#include "build_settings.h"
+#include "conversion/date_stamp.h"
+#include "conversion/row_markup.h"
+#include "errors/run_error.h"
+
+namespace dirlume {
+namespace {
+
+void extendTitle(std::string& title, std::string_view dateText) {
+  std::string extension = "<br><i><b><font SIZE=+1>(Last updated on the " + dateStamp(dateText) + ")</font>";
+  if (title.size() + extension.size() > static_cast<std::size_t>(maxTextLength)) raiseError(illegalFunctionCall);
+  title += extension;
+}
+
+}  // namespace
+
+void writePageStart(PageWriter& page, Answers& answers, std::string_view dateText) {
+  page.writeLine("<HTML>");
+  page.writeLine("<HEAD>");
+  page.writeText("<TITLE>");
+  page.writeText(answers.pageTitle);
+  page.writeLine("</TITLE>");
+  page.writeLine("</HEAD>");
+  page.writeText("<BODY BACKGROUND=\"");
+  page.writeText(answers.backgroundImage);
+  page.writeLine("\">");
+
+  extendTitle(answers.pageTitle, dateText);
+
+  page.writeText("<CENTER><TABLE BORDER=");
+  page.writeText(answers.borderWidth);
+  page.writeLine(">");
+  page.writeText("<CAPTION ALIGN=top><H2><B>");
+  page.writeText(answers.pageTitle);
+  page.writeLine("</H2></B></I></CAPTION>");
+  page.writeLine(
+      "<TR><TD ALIGN=MIDDLE><B><I> FILE NAME </TD><TD ALIGN=MIDDLE><B><I> SIZE </TD>"
+      "<TD ALIGN=MIDDLE><B><I> DATE </TD><TD ALIGN=MIDDLE><B><I> DESCRIPTION </TD></TR>");
+  page.writeText(RowMarkup::rowStart);
+  page.writeText(RowMarkup::nameEnd);
+  page.writeText(RowMarkup::sizeEnd);
+  page.writeText(RowMarkup::dateEnd);
+  page.writeLine(RowMarkup::rowEnd);
+}
+
+void writePageEnd(PageWriter& page, const Answers& answers) {
+  page.writeText("</TABLE></CENTER>");
+  page.writeText("<p><b><i>Go back to <a HREF=\"");
+  page.writeText(answers.backLinkTarget);
+  page.writeText("\">");
+  page.writeText(answers.backLinkText);
+  page.writeText("</a></i></b>&nbsp;</p>");
+  page.writeText("<div align=center><p>");
+  page.writeText("<hr width=\"100%\"><b><i><a HREF=\"");
+  page.writeText(settings::programHomeAddress);
+  page.writeText("\">DIRLUME</a></i></b>");
+  page.writeText("<b><i> Version ");
+  page.writeText(versionText);
+  page.writeText(settings::authorCredit);
+  page.writeText("<br></a>Visit our home pages at <a HREF=\"");
+  page.writeText(settings::makerHomeAddress);
+  page.writeText("\">");
+  page.writeText(settings::makerHomeLabel);
+  page.writeText("</a></i></b>");
+  page.writeText("<hr width=\"100%\"></p></div>");
+  page.writeText("<div align=center><p></p></div>");
+}
+
+}  // namespace dirlume

@@ -1,0 +1,22 @@
+// The bytes of the page around the listing rows: the head, the table start
+// with its caption, the column header row and an empty row; and after the
+// rows the table end, the back link and the credit footer.
+#pragma once
+
+#include <string_view>
+
+#include "app/answers.h"
+#include "conversion/page_writer.h"
+
+namespace dirlume {
+
+// Nine lines, each ended by CR LF. After the title element has been written,
+// `pageTitle` is extended with the caption extension made from the date text
+// (of the form "03-05-1996"); the caption carries the extended title. Raises
+// error 5 when the extended title would grow beyond 32,767 bytes.
+void writePageStart(PageWriter& page, Answers& answers, std::string_view dateText);
+
+// The table end, the back link and the footer, with no line end anywhere.
+void writePageEnd(PageWriter& page, const Answers& answers);
+
+}  // namespace dirlume

@@ -1,0 +1,41 @@
+// PageWriter: the open page file. Every byte of the page goes through its
+// 64 KiB buffer; the page replaces an earlier file of the same name only when
+// the writer is closed.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string_view>
+
+#include "conversion/byte_stream.h"
+
+namespace dirlume {
+
+class PageWriter {
+ public:
+  static constexpr std::size_t bufferSize = 64 * 1024;
+
+  explicit PageWriter(std::unique_ptr<ByteSink> sink);
+
+  // The text, then CR LF.
+  void writeLine(std::string_view text);
+  // The text alone; the next write continues on the same line.
+  void writeText(std::string_view text);
+  // Writes out the buffer and commits the sink, which makes the page the
+  // file's new content. Nothing is appended. Does nothing once closed.
+  void close();
+
+  // A write-out or commit that fails lets the sink go at once (the page is
+  // not committed) before its error propagates; the writer is then closed.
+  // Writing to a closed writer raises error 52. A writer destroyed without
+  // close() lets its sink go too, so an earlier page stays as it was.
+
+ private:
+  void writeOut();
+
+  std::unique_ptr<ByteSink> sink_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t used_ = 0;
+};
+
+}  // namespace dirlume

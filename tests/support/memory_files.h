@@ -1,0 +1,156 @@
+// In-memory stand-ins for the files of a run: a listing source, a page sink
+// and a file system made of both, each able to fail with a chosen error
+// number at a chosen point.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "conversion/byte_stream.h"
+#include "conversion/file_system.h"
+#include "errors/run_error.h"
+
+namespace dirlume {
+
+inline constexpr std::size_t wholeContent = std::numeric_limits<std::size_t>::max();
+
+// The error `errorNumber`, raised once `afterBytes` bytes have gone through.
+struct InjectedFailure {
+  std::size_t afterBytes = 0;
+  int errorNumber = 0;
+};
+
+// Delivers `content` in reads of at most `chunkSize` bytes. With a failure,
+// the first read that starts at byte `afterBytes` raises its error.
+class MemorySource : public ByteSource {
+ public:
+  explicit MemorySource(std::string content, std::size_t chunkSize = wholeContent,
+                        std::optional<InjectedFailure> failure = std::nullopt)
+      : content_(std::move(content)), chunkSize_(chunkSize), failure_(failure) {}
+
+  std::size_t read(char* buffer, std::size_t size) override {
+    std::size_t limit = content_.size();
+    if (failure_) {
+      if (position_ >= failure_->afterBytes) raiseError(failure_->errorNumber);
+      limit = std::min(limit, failure_->afterBytes);
+    }
+    std::size_t count = std::min({size, chunkSize_, limit - position_});
+    std::memcpy(buffer, content_.data() + position_, count);
+    position_ += count;
+    return count;
+  }
+
+ private:
+  std::string content_;
+  std::size_t position_ = 0;
+  std::size_t chunkSize_;
+  std::optional<InjectedFailure> failure_;
+};
+
+// What a MemorySink received. It outlives the sink, so a test can still look
+// at it after the code under test has let the sink go.
+struct SinkRecord {
+  std::string bytes;                    // every byte the sink accepted
+  std::vector<std::size_t> writeSizes;  // the size asked for by each write call
+  bool committed = false;
+  bool open = true;  // false once the sink has been destroyed
+};
+
+struct SinkFailures {
+  // Accepts `afterBytes` bytes in all, then raises (a disk that takes fewer bytes).
+  std::optional<InjectedFailure> writing;
+  std::optional<int> committing;  // commit() raises this number and commits nothing
+};
+
+class MemorySink : public ByteSink {
+ public:
+  // `onCommit` runs after a successful commit, with the record up to date.
+  explicit MemorySink(SinkRecord& record, SinkFailures failures = {}, std::function<void()> onCommit = {})
+      : record_(record), failures_(failures), onCommit_(std::move(onCommit)) {}
+  ~MemorySink() override { record_.open = false; }
+  MemorySink(const MemorySink&) = delete;
+  MemorySink& operator=(const MemorySink&) = delete;
+
+  void write(const char* data, std::size_t size) override {
+    record_.writeSizes.push_back(size);
+    if (failures_.writing) {
+      std::size_t limit = failures_.writing->afterBytes;
+      std::size_t room = limit - std::min(limit, record_.bytes.size());
+      if (size > room) {
+        record_.bytes.append(data, room);
+        raiseError(failures_.writing->errorNumber);
+      }
+    }
+    record_.bytes.append(data, size);
+  }
+
+  void commit() override {
+    if (failures_.committing) raiseError(*failures_.committing);
+    record_.committed = true;
+    if (onCommit_) onCommit_();
+  }
+
+ private:
+  SinkRecord& record_;
+  SinkFailures failures_;
+  std::function<void()> onCommit_;
+};
+
+// A file system of named contents. A page becomes visible in `files` only
+// when its sink is committed; `pages` shows what the latest sink created for
+// each name received, committed or not. The file system must outlive the
+// sinks it creates.
+class MemoryFileSystem : public FileSystem {
+ public:
+  std::map<std::string, std::string> files;
+  std::map<std::string, SinkRecord> pages;
+  std::size_t listingChunkSize = wholeContent;
+
+  // createPage and openListing of `name` raise `errorNumber`.
+  void failOpening(const std::string& name, int errorNumber) { openingFailures_[name] = errorNumber; }
+  void failWriting(const std::string& name, InjectedFailure failure) { sinkFailures_[name].writing = failure; }
+  void failCommitting(const std::string& name, int errorNumber) { sinkFailures_[name].committing = errorNumber; }
+  void failReading(const std::string& name, InjectedFailure failure) { readingFailures_[name] = failure; }
+
+  std::unique_ptr<ByteSink> createPage(const std::string& name) override {
+    raiseOpeningFailure(name);
+    SinkRecord& record = pages[name];
+    record = SinkRecord{};
+    SinkFailures failures;
+    if (auto failing = sinkFailures_.find(name); failing != sinkFailures_.end()) failures = failing->second;
+    return std::make_unique<MemorySink>(record, failures, [this, name, &record] { files[name] = record.bytes; });
+  }
+
+  // Raises 53 for a name not in `files`, and 75 for a page still being written.
+  std::unique_ptr<ByteSource> openListing(const std::string& name) override {
+    raiseOpeningFailure(name);
+    if (auto page = pages.find(name); page != pages.end() && page->second.open && !page->second.committed) {
+      raiseError(pathFileAccessError);
+    }
+    auto file = files.find(name);
+    if (file == files.end()) raiseError(fileNotFound);
+    std::optional<InjectedFailure> failure;
+    if (auto failing = readingFailures_.find(name); failing != readingFailures_.end()) failure = failing->second;
+    return std::make_unique<MemorySource>(file->second, listingChunkSize, failure);
+  }
+
+ private:
+  void raiseOpeningFailure(const std::string& name) const {
+    if (auto failing = openingFailures_.find(name); failing != openingFailures_.end()) raiseError(failing->second);
+  }
+
+  std::map<std::string, int> openingFailures_;
+  std::map<std::string, SinkFailures> sinkFailures_;
+  std::map<std::string, InjectedFailure> readingFailures_;
+};
+
+}  // namespace dirlume
