@@ -1,0 +1,42 @@
+// The one mapping from a failed file operation onto the program's error
+// number: what was being done, and what went wrong (the errno of a system
+// call, or a refusal the file layer makes itself after looking at a name or
+// a file).
+#pragma once
+
+#include <variant>
+
+namespace dirlume {
+
+// What the file layer was doing when it failed.
+enum class FileOperation {
+  findDirectory,  // looking up the directory a file lies in
+  createPage,     // examining the page's target and creating its temporary file
+  writePage,      // writing the page's bytes to the temporary file
+  commitPage,     // fsync, close, rename over the page, fsync of the directory
+  openListing,    // opening and examining the listing
+  readListing,    // reading the listing's bytes
+};
+
+// The file layer's own reasons to refuse a name or a file.
+enum class Refusal {
+  emptyName,          // no name at all
+  controlByteInName,  // a byte below 32 in the name
+  nameTooLong,        // longer than a path may be
+  directory,          // a directory where a file is expected
+  notRegularFile,     // a device, FIFO or socket where a file is expected
+  readOnlyPage,       // an existing page without any write permission bit
+  listingIsPage,      // the listing is the very file the page replaces
+  listingLocked,      // another process holds a write lock on the listing
+};
+
+// An errno value, or one of the refusals above.
+using FileFailure = std::variant<int, Refusal>;
+
+// The error number of `failure` during `operation`.
+int fileErrorNumber(FileOperation operation, FileFailure failure);
+
+// Raises the RunError of `failure` during `operation`.
+[[noreturn]] void raiseFileError(FileOperation operation, FileFailure failure);
+
+}  // namespace dirlume

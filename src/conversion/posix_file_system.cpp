@@ -1,0 +1,296 @@
+#include "conversion/posix_file_system.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <utility>
+#include <vector>
+
+#include "conversion/file_errors.h"
+#include "errors/exit_cleanup.h"
+
+namespace dirlume {
+namespace {
+
+// The longest chain of symbolic links followed from a page name.
+constexpr int maxLinkHops = 40;
+
+// An open descriptor, closed when it goes out of scope.
+class UniqueFd {
+ public:
+  UniqueFd() = default;
+  explicit UniqueFd(int fd) noexcept : fd_(fd) {}
+  UniqueFd(UniqueFd&& other) noexcept : fd_(other.release()) {}
+  UniqueFd& operator=(UniqueFd&& other) noexcept {
+    reset(other.release());
+    return *this;
+  }
+  UniqueFd(const UniqueFd&) = delete;
+  UniqueFd& operator=(const UniqueFd&) = delete;
+  ~UniqueFd() { reset(); }
+
+  int get() const noexcept { return fd_; }
+  bool isOpen() const noexcept { return fd_ >= 0; }
+  int release() noexcept { return std::exchange(fd_, -1); }
+  void reset(int fd = -1) noexcept {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+void checkName(const std::string& name, FileOperation operation) {
+  if (name.empty()) raiseFileError(operation, Refusal::emptyName);
+  for (char byte : name) {
+    if (static_cast<unsigned char>(byte) < 32) raiseFileError(operation, Refusal::controlByteInName);
+  }
+  // PATH_MAX counts the terminating zero byte.
+  if (name.size() >= PATH_MAX) raiseFileError(operation, Refusal::nameTooLong);
+}
+
+std::string directoryOf(const std::string& path) {
+  std::string::size_type slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string lastPartOf(const std::string& path) {
+  std::string::size_type slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Raises 76 (or the number of whatever else stops the look-up) unless
+// `directory` exists and is a directory.
+void requireDirectory(const std::string& directory) {
+  struct stat info {};
+  if (::stat(directory.c_str(), &info) != 0) raiseFileError(FileOperation::findDirectory, errno);
+  if (!S_ISDIR(info.st_mode)) raiseFileError(FileOperation::findDirectory, ENOTDIR);
+}
+
+// Where the symbolic link `path` points; a relative target is taken from the
+// link's own directory.
+std::string linkTarget(const std::string& path) {
+  std::vector<char> buffer(PATH_MAX);
+  ssize_t length = ::readlink(path.c_str(), buffer.data(), buffer.size());
+  if (length < 0) raiseFileError(FileOperation::createPage, errno);
+  if (static_cast<std::size_t>(length) == buffer.size()) raiseFileError(FileOperation::createPage, ENAMETOOLONG);
+  std::string target(buffer.data(), static_cast<std::size_t>(length));
+  if (!target.empty() && target.front() == '/') return target;
+  std::string directory = directoryOf(path);
+  if (directory == ".") return target;
+  if (directory == "/") return "/" + target;
+  return directory + "/" + target;
+}
+
+// The real file a page name leads to, and that file as it is now.
+struct PageTarget {
+  std::string path;
+  std::optional<struct stat> existing;
+};
+
+PageTarget resolvePageTarget(const std::string& name) {
+  std::string path = name;
+  for (int hops = 0;; ++hops) {
+    if (path.back() == '/') raiseFileError(FileOperation::createPage, Refusal::directory);
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+      if (errno != ENOENT) raiseFileError(FileOperation::createPage, errno);
+      requireDirectory(directoryOf(path));
+      return {path, std::nullopt};
+    }
+    if (!S_ISLNK(info.st_mode)) return {path, info};
+    if (hops == maxLinkHops) raiseFileError(FileOperation::createPage, ELOOP);
+    path = linkTarget(path);
+  }
+}
+
+// An existing page is replaced only if it is a regular file that may be
+// written; root, who may write anything, is held to the permission bits.
+void checkReplaceable(const PageTarget& target) {
+  const struct stat& info = *target.existing;
+  if (S_ISDIR(info.st_mode)) raiseFileError(FileOperation::createPage, Refusal::directory);
+  if (!S_ISREG(info.st_mode)) raiseFileError(FileOperation::createPage, Refusal::notRegularFile);
+  if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+    raiseFileError(FileOperation::createPage, Refusal::readOnlyPage);
+  }
+  if (::faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0) {
+    raiseFileError(FileOperation::createPage, errno);
+  }
+}
+
+// A hidden name next to the page, made from the page's own name and kept
+// within the length of one directory entry.
+std::string temporaryPattern(const std::string& pagePath) {
+  constexpr std::size_t decoration = 8;  // the leading dot and ".XXXXXX"
+  std::string directory = directoryOf(pagePath);
+  std::string prefix = directory == "/" ? "/" : directory + "/";
+  return prefix + "." + lastPartOf(pagePath).substr(0, NAME_MAX - decoration) + ".XXXXXX";
+}
+
+mode_t currentUmask() {
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}
+
+// Bytes go to a temporary file that replaces the page on commit.
+class PageSink : public ByteSink {
+ public:
+  explicit PageSink(const PageTarget& target) : pagePath_(target.path) {
+    std::string pattern = temporaryPattern(pagePath_);
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    UniqueFd created(::mkstemp(name.data()));
+    if (!created.isOpen()) raiseFileError(FileOperation::createPage, errno);
+    descriptor_ = std::move(created);
+    temporaryPath_ = name.data();
+    exitCleanup::rememberTemporaryFile(temporaryPath_);
+    try {
+      takePermissions(target);
+    } catch (...) {
+      discard();
+      throw;
+    }
+  }
+
+  PageSink(const PageSink&) = delete;
+  PageSink& operator=(const PageSink&) = delete;
+  ~PageSink() override { discard(); }
+
+  void write(const char* data, std::size_t size) override {
+    while (size > 0) {
+      ssize_t written = ::write(descriptor_.get(), data, size);
+      if (written < 0) {
+        if (errno == EINTR) continue;
+        raiseFileError(FileOperation::writePage, errno);
+      }
+      // A disk that takes no byte at all is full.
+      if (written == 0) raiseFileError(FileOperation::writePage, ENOSPC);
+      data += written;
+      size -= static_cast<std::size_t>(written);
+    }
+  }
+
+  void commit() override {
+    if (::fsync(descriptor_.get()) != 0) raiseFileError(FileOperation::commitPage, errno);
+    // On Linux the descriptor is gone even when close reports EINTR.
+    if (::close(descriptor_.release()) != 0 && errno != EINTR) {
+      raiseFileError(FileOperation::commitPage, errno);
+    }
+    if (::rename(temporaryPath_.c_str(), pagePath_.c_str()) != 0) {
+      raiseFileError(FileOperation::commitPage, errno);
+    }
+    temporaryPath_.clear();
+    exitCleanup::forgetTemporaryFile();
+    syncDirectory();
+  }
+
+ private:
+  // A replaced page keeps its permission bits (and, when root writes it, its
+  // owner and group); a new one gets those of any newly created file.
+  void takePermissions(const PageTarget& target) {
+    mode_t mode = 0666 & ~currentUmask();
+    if (target.existing) {
+      // The owner goes first: changing it may clear the set-id bits.
+      if (::geteuid() == 0 &&
+          ::fchown(descriptor_.get(), target.existing->st_uid, target.existing->st_gid) != 0) {
+        raiseFileError(FileOperation::createPage, errno);
+      }
+      mode = target.existing->st_mode & 07777;
+    }
+    if (::fchmod(descriptor_.get(), mode) != 0) raiseFileError(FileOperation::createPage, errno);
+  }
+
+  // Makes the rename itself durable. A directory that cannot be opened for
+  // reading, or a file system that cannot sync one, is left as it is: the
+  // page is already in place.
+  void syncDirectory() {
+    UniqueFd directory(::open(directoryOf(pagePath_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!directory.isOpen()) return;
+    if (::fsync(directory.get()) != 0 && errno != EINVAL) raiseFileError(FileOperation::commitPage, errno);
+  }
+
+  void discard() noexcept {
+    descriptor_.reset();
+    if (temporaryPath_.empty()) return;
+    ::unlink(temporaryPath_.c_str());
+    exitCleanup::forgetTemporaryFile();
+    temporaryPath_.clear();
+  }
+
+  std::string pagePath_;
+  std::string temporaryPath_;  // empty once renamed or removed
+  UniqueFd descriptor_;
+};
+
+class ListingSource : public ByteSource {
+ public:
+  explicit ListingSource(UniqueFd descriptor) : descriptor_(std::move(descriptor)) {}
+
+  std::size_t read(char* buffer, std::size_t size) override {
+    for (;;) {
+      ssize_t got = ::read(descriptor_.get(), buffer, size);
+      if (got >= 0) return static_cast<std::size_t>(got);
+      if (errno != EINTR) raiseFileError(FileOperation::readListing, errno);
+    }
+  }
+
+ private:
+  UniqueFd descriptor_;
+};
+
+// Refuses a listing that another process is writing under a lock. A file
+// system without record locks is read without one.
+void lockForReading(int descriptor) {
+  struct flock lock {};
+  lock.l_type = F_RDLCK;
+  lock.l_whence = SEEK_SET;
+  if (::fcntl(descriptor, F_SETLK, &lock) != 0 && (errno == EACCES || errno == EAGAIN)) {
+    raiseFileError(FileOperation::openListing, Refusal::listingLocked);
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<ByteSink> PosixFileSystem::createPage(const std::string& name) {
+  checkName(name, FileOperation::createPage);
+  PageTarget target = resolvePageTarget(name);
+  replacedPage_.reset();
+  if (target.existing) {
+    checkReplaceable(target);
+    replacedPage_ = FileIdentity{target.existing->st_dev, target.existing->st_ino};
+  }
+  return std::make_unique<PageSink>(target);
+}
+
+std::unique_ptr<ByteSource> PosixFileSystem::openListing(const std::string& name) {
+  checkName(name, FileOperation::openListing);
+  // O_NONBLOCK: opening a FIFO without a writer must not wait for one.
+  UniqueFd descriptor(::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!descriptor.isOpen()) {
+    int failure = errno;
+    if (failure == ENOENT) requireDirectory(directoryOf(name));
+    raiseFileError(FileOperation::openListing, failure);
+  }
+  struct stat info {};
+  if (::fstat(descriptor.get(), &info) != 0) raiseFileError(FileOperation::openListing, errno);
+  if (S_ISDIR(info.st_mode)) raiseFileError(FileOperation::openListing, Refusal::directory);
+  if (!S_ISREG(info.st_mode)) raiseFileError(FileOperation::openListing, Refusal::notRegularFile);
+  if (replacedPage_ && replacedPage_->device == info.st_dev && replacedPage_->inode == info.st_ino) {
+    raiseFileError(FileOperation::openListing, Refusal::listingIsPage);
+  }
+  lockForReading(descriptor.get());
+  int flags = ::fcntl(descriptor.get(), F_GETFL);
+  if (flags < 0 || ::fcntl(descriptor.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    raiseFileError(FileOperation::openListing, errno);
+  }
+  return std::make_unique<ListingSource>(std::move(descriptor));
+}
+
+}  // namespace dirlume

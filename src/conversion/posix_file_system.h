@@ -1,0 +1,38 @@
+// The files of a run on a POSIX system. Names are taken exactly as typed,
+// relative to the current directory. The page is written to a hidden
+// temporary file next to it and renamed over it only on commit, so a failed
+// run never loses an earlier page; the listing must be a regular file other
+// than the page itself.
+#pragma once
+
+#include <sys/types.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "conversion/file_system.h"
+
+namespace dirlume {
+
+class PosixFileSystem : public FileSystem {
+ public:
+  // Checks the name and the file it leads to (through symbolic links) at
+  // once, then creates the temporary file. The sink commits by fsync, close,
+  // rename and fsync of the directory; a sink destroyed without commit
+  // removes its temporary file.
+  std::unique_ptr<ByteSink> createPage(const std::string& name) override;
+  // Opens a regular file for reading without ever blocking on a FIFO or a
+  // device; refuses the file that the page created before would replace.
+  std::unique_ptr<ByteSource> openListing(const std::string& name) override;
+
+ private:
+  struct FileIdentity {
+    dev_t device;
+    ino_t inode;
+  };
+  // The existing file the last created page replaces, if there was one.
+  std::optional<FileIdentity> replacedPage_;
+};
+
+}  // namespace dirlume

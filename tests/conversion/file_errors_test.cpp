@@ -1,0 +1,79 @@
+// Which number each kind of file failure raises, by operation.
+#include "conversion/file_errors.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "errors/run_error.h"
+
+namespace dirlume {
+namespace {
+
+using enum FileOperation;
+
+TEST(FileErrors, EachFailureGivesTheNumberOfItsKind) {
+  struct Case {
+    FileOperation operation;
+    FileFailure failure;
+    int number;
+  };
+  const Case cases[] = {
+      // A missing file is 53 only for the listing; a missing directory is 76.
+      {openListing, ENOENT, fileNotFound},
+      {findDirectory, ENOENT, pathNotFound},
+      {createPage, ENOENT, pathNotFound},
+      {openListing, ENOTDIR, pathNotFound},
+      {findDirectory, EOVERFLOW, pathNotFound},
+      // Refused access, for either file.
+      {createPage, EACCES, pathFileAccessError},
+      {openListing, EPERM, pathFileAccessError},
+      {createPage, Refusal::readOnlyPage, pathFileAccessError},
+      {openListing, Refusal::notRegularFile, pathFileAccessError},
+      {openListing, Refusal::listingIsPage, pathFileAccessError},
+      // Busy, locked, or a read-only file system.
+      {createPage, EROFS, permissionDenied},
+      {commitPage, EBUSY, permissionDenied},
+      {openListing, EWOULDBLOCK, permissionDenied},
+      {openListing, Refusal::listingLocked, permissionDenied},
+      // Bad names.
+      {createPage, ENAMETOOLONG, badFileName},
+      {openListing, ELOOP, badFileName},
+      {openListing, Refusal::controlByteInName, badFileName},
+      {createPage, Refusal::emptyName, badFileNameOrNumber},
+      // A full disk while writing is 61; a directory without a free entry is 67.
+      {writePage, ENOSPC, diskFull},
+      {writePage, EFBIG, diskFull},
+      {commitPage, EDQUOT, diskFull},
+      {createPage, ENOSPC, tooManyFiles},
+      {openListing, EMFILE, tooManyFiles},
+      // The disk itself failing.
+      {readListing, EIO, deviceIoError},
+      {commitPage, EIO, deviceIoError},
+      // Anything else, by operation.
+      {readListing, EINVAL, pathFileAccessError},
+      {writePage, EINVAL, pathFileAccessError},
+      {commitPage, EXDEV, pathFileAccessError},
+      {createPage, EINVAL, tooManyFiles},
+      {openListing, ENXIO, fileNotFound},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "operation " << static_cast<int>(c.operation) << ", failure index "
+                                    << c.failure.index() << " value "
+                                    << (c.failure.index() == 0 ? std::get<int>(c.failure)
+                                                               : static_cast<int>(std::get<Refusal>(c.failure))));
+    EXPECT_EQ(fileErrorNumber(c.operation, c.failure), c.number);
+  }
+}
+
+TEST(FileErrors, RaiseCarriesTheNumberOfTheTable) {
+  try {
+    raiseFileError(openListing, ENOENT);
+    FAIL() << "raiseFileError returned";
+  } catch (const RunError& error) {
+    EXPECT_EQ(error.number(), fileNotFound);
+  }
+}
+
+}  // namespace
+}  // namespace dirlume

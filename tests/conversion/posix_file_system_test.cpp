@@ -1,0 +1,357 @@
+// The real file layer against real files, each test in a fresh directory
+// that is also the current directory.
+#include "conversion/posix_file_system.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <limits.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <set>
+#include <string>
+
+#include "errors/exit_cleanup.h"
+#include "errors/run_error.h"
+
+namespace dirlume {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t blockSize = 64 * 1024;
+
+void writeFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+  ASSERT_TRUE(out.good()) << path;
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Every entry below `directory`, hidden ones included, as relative paths.
+std::set<std::string> entriesBelow(const std::string& directory) {
+  std::set<std::string> entries;
+  for (const auto& entry : fs::recursive_directory_iterator(directory)) {
+    entries.insert(entry.path().lexically_relative(directory).string());
+  }
+  return entries;
+}
+
+mode_t permissionsOf(const std::string& path) {
+  struct stat info {};
+  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+  return info.st_mode & 07777;
+}
+
+// The number of the RunError that `action` raises, 0 when it raises none.
+int errorOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const RunError& error) {
+    return error.number();
+  }
+  return 0;
+}
+
+// Bytes with line ends, code page 437 letters and every other byte value.
+std::string pageBytes(std::size_t size) {
+  std::string bytes;
+  for (std::size_t i = 0; i < size; ++i) bytes += static_cast<char>((i * 7 + i / 251) % 256);
+  return bytes;
+}
+
+void writeInBlocks(ByteSink& sink, const std::string& bytes) {
+  for (std::size_t at = 0; at < bytes.size(); at += blockSize) {
+    sink.write(bytes.data() + at, std::min(blockSize, bytes.size() - at));
+  }
+}
+
+class PosixFileSystemTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "dirlume-files-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    directory_ = pattern;
+    previousDirectory_ = fs::current_path();
+    fs::current_path(directory_);
+    previousUmask_ = ::umask(022);
+  }
+
+  void TearDown() override {
+    ::umask(previousUmask_);
+    fs::current_path(previousDirectory_);
+    fs::remove_all(directory_);
+  }
+
+  PosixFileSystem files;
+
+ private:
+  fs::path directory_;
+  fs::path previousDirectory_;
+  mode_t previousUmask_ = 0;
+};
+
+TEST_F(PosixFileSystemTest, NewPageHoldsExactlyTheBytesUnderTheNameAsTyped) {
+  // Neither upper-cased nor cut to a short name form.
+  const std::string name = "My listing.page.html";
+  const std::string bytes = pageBytes(3 * blockSize + 123);
+  auto sink = files.createPage(name);
+  writeInBlocks(*sink, bytes);
+  sink->commit();
+  sink.reset();
+
+  EXPECT_EQ(entriesBelow("."), std::set<std::string>{name});
+  EXPECT_EQ(readFile(name), bytes);
+  EXPECT_EQ(permissionsOf(name), 0644u) << "0666 less the umask 022";
+}
+
+TEST_F(PosixFileSystemTest, ReplacedPageHoldsOnlyTheNewBytesAndKeepsItsModeAndOwner) {
+  writeFile("page.html", std::string(5000, 'o'));
+  ASSERT_EQ(::chmod("page.html", 0604), 0);
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown("page.html", 1234, 5678), 0);
+  }
+
+  auto sink = files.createPage("page.html");
+  sink->write("new\r\n", 5);
+  sink->commit();
+
+  EXPECT_EQ(readFile("page.html"), "new\r\n");
+  EXPECT_EQ(permissionsOf("page.html"), 0604u);
+  if (root) {
+    struct stat info {};
+    ASSERT_EQ(::stat("page.html", &info), 0);
+    EXPECT_EQ(info.st_uid, 1234u);
+    EXPECT_EQ(info.st_gid, 5678u);
+  }
+}
+
+TEST_F(PosixFileSystemTest, WritesToAHiddenFileBesideThePageUntilCommit) {
+  fs::create_directory("site");
+  writeFile("site/page.html", "old page");
+
+  for (bool commit : {false, true}) {
+    SCOPED_TRACE(commit ? "committed" : "dropped");
+    auto sink = files.createPage("site/page.html");
+    sink->write("new page", 8);
+
+    std::set<std::string> whileWriting = entriesBelow("site");
+    ASSERT_EQ(whileWriting.size(), 2u);
+    whileWriting.erase("page.html");
+    ASSERT_EQ(whileWriting.size(), 1u) << "the page itself is still there";
+    EXPECT_EQ(whileWriting.begin()->rfind(".page.html.", 0), 0u) << *whileWriting.begin();
+    EXPECT_EQ(readFile("site/page.html"), "old page");
+
+    if (commit) sink->commit();
+    sink.reset();
+    EXPECT_EQ(entriesBelow("site"), std::set<std::string>{"page.html"});
+    EXPECT_EQ(readFile("site/page.html"), commit ? "new page" : "old page");
+  }
+}
+
+TEST_F(PosixFileSystemTest, KilledRunLeavesNoTemporaryFile) {
+  auto sink = files.createPage("page.html");
+  sink->write("half", 4);
+  // What the signal handler does when the process is killed.
+  exitCleanup::removeTemporaryFile();
+  EXPECT_TRUE(entriesBelow(".").empty());
+}
+
+TEST_F(PosixFileSystemTest, SymbolicLinkIsReplacedThroughToTheFileItNames) {
+  fs::create_directory("real");
+  fs::create_directory("links");
+  // Relative to the link's own directory, not to the current one.
+  fs::create_symlink("../real/page.html", "links/page.html");
+
+  for (bool targetExists : {true, false}) {
+    SCOPED_TRACE(targetExists ? "existing target" : "dangling link");
+    fs::remove("real/page.html");
+    if (targetExists) writeFile("real/page.html", "old page, longer than the new");
+
+    auto sink = files.createPage("links/page.html");
+    sink->write("new", 3);
+    EXPECT_EQ(entriesBelow("real").size(), targetExists ? 2u : 1u) << "the temporary file lies beside the real file";
+    sink->commit();
+
+    EXPECT_TRUE(fs::is_symlink("links/page.html"));
+    EXPECT_EQ(entriesBelow("links"), std::set<std::string>{"page.html"});
+    EXPECT_EQ(entriesBelow("real"), std::set<std::string>{"page.html"});
+    EXPECT_EQ(readFile("real/page.html"), "new");
+  }
+}
+
+TEST_F(PosixFileSystemTest, RefusedPagesRaiseTheirNumberAndChangeNothing) {
+  fs::create_directory("folder");
+  writeFile("plain.txt", "a file");
+  writeFile("readonly.html", "kept");
+  ASSERT_EQ(::chmod("readonly.html", 0444), 0);
+  fs::create_symlink("loop.html", "loop.html");
+
+  struct Case {
+    const char* label;
+    std::string name;
+    int number;
+  };
+  const Case cases[] = {
+      {"missing directory", "missing/page.html", pathNotFound},
+      {"file used as a directory", "plain.txt/page.html", pathNotFound},
+      {"read-only page, for root too", "readonly.html", pathFileAccessError},
+      {"directory", "folder", pathFileAccessError},
+      {"name ending in a slash", "newfolder/", pathFileAccessError},
+      {"device", "/dev/null", pathFileAccessError},
+      {"control byte", "page\x01.html", badFileName},
+      {"zero byte", std::string("page\0.html", 10), badFileName},
+      {"longer than a path", std::string(PATH_MAX, 'a'), badFileName},
+      {"part longer than a directory entry", std::string(300, 'a'), badFileName},
+      {"link loop", "loop.html", badFileName},
+      {"empty", "", badFileNameOrNumber},
+  };
+  const std::set<std::string> before = entriesBelow(".");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(errorOf([&] { files.createPage(c.name); }), c.number);
+    EXPECT_EQ(entriesBelow("."), before);
+  }
+  EXPECT_EQ(readFile("readonly.html"), "kept");
+}
+
+TEST_F(PosixFileSystemTest, ListingIsReadByteForByte) {
+  const std::string bytes = pageBytes(2 * blockSize + 77);
+  writeFile("LISTING.TXT", bytes);
+  auto source = files.openListing("LISTING.TXT");
+  std::string read;
+  std::string block(blockSize, '\0');
+  while (std::size_t got = source->read(block.data(), block.size())) read.append(block, 0, got);
+  EXPECT_EQ(read, bytes);
+  EXPECT_EQ(source->read(block.data(), block.size()), 0u);
+}
+
+TEST_F(PosixFileSystemTest, RefusedListingsRaiseTheirNumberWithoutBlocking) {
+  fs::create_directory("folder");
+  ASSERT_EQ(::mkfifo("pipe", 0644), 0);
+  fs::create_symlink("gone.txt", "dangling.txt");
+
+  struct Case {
+    const char* label;
+    std::string name;
+    int number;
+  };
+  const Case cases[] = {
+      {"no such listing", "absent.txt", fileNotFound},
+      {"dangling link", "dangling.txt", fileNotFound},
+      {"missing directory", "missing/list.txt", pathNotFound},
+      {"directory", "folder", pathFileAccessError},
+      {"FIFO without a writer", "pipe", pathFileAccessError},
+      {"endless device", "/dev/zero", pathFileAccessError},
+      {"control byte", "list\x1f.txt", badFileName},
+      {"empty", "", badFileNameOrNumber},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(errorOf([&] { files.openListing(c.name); }), c.number);
+  }
+}
+
+TEST_F(PosixFileSystemTest, ListingThatIsThePagesOwnFileIsRefused) {
+  writeFile("page.html", "old page");
+  writeFile("other.txt", "listing");
+  ASSERT_EQ(::link("page.html", "hard.txt"), 0);
+  fs::create_symlink("page.html", "soft.txt");
+  auto sink = files.createPage("page.html");
+
+  for (const char* alias : {"page.html", "hard.txt", "soft.txt"}) {
+    SCOPED_TRACE(alias);
+    EXPECT_EQ(errorOf([&] { files.openListing(alias); }), pathFileAccessError);
+  }
+  EXPECT_EQ(errorOf([&] { files.openListing("other.txt"); }), 0);
+}
+
+TEST_F(PosixFileSystemTest, ListingLockedForWritingByAnotherProcessIsRefused) {
+  writeFile("list.txt", "being written");
+  int ready[2];
+  int release[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(release), 0);
+  pid_t writer = ::fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    ::close(release[1]);
+    int fd = ::open("list.txt", O_RDWR);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    char signal = ::fcntl(fd, F_SETLK, &lock) == 0 ? 'y' : 'n';
+    (void)!::write(ready[1], &signal, 1);
+    (void)!::read(release[0], &signal, 1);  // until the parent is done
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  ::close(release[0]);
+  char locked = 0;
+  bool heard = ::read(ready[0], &locked, 1) == 1;
+  int number = errorOf([&] { files.openListing("list.txt"); });
+  ::close(release[1]);
+  ::close(ready[0]);
+  ::waitpid(writer, nullptr, 0);
+
+  ASSERT_TRUE(heard);
+  ASSERT_EQ(locked, 'y') << "the writer could not take its lock";
+  EXPECT_EQ(number, permissionDenied);
+}
+
+// A small file system mounted for one test; needs root.
+class MountedTmpfs {
+ public:
+  MountedTmpfs(const std::string& path, unsigned long flags) : path_(path) {
+    fs::create_directory(path_);
+    mounted_ = ::geteuid() == 0 && ::mount("tmpfs", path_.c_str(), "tmpfs", flags, "size=64k") == 0;
+  }
+  ~MountedTmpfs() {
+    if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
+  }
+  MountedTmpfs(const MountedTmpfs&) = delete;
+  MountedTmpfs& operator=(const MountedTmpfs&) = delete;
+  bool mounted() const { return mounted_; }
+
+ private:
+  std::string path_;
+  bool mounted_ = false;
+};
+
+TEST_F(PosixFileSystemTest, FullDiskGives61AndKeepsTheOldPage) {
+  MountedTmpfs disk("small", 0);
+  if (!disk.mounted()) {
+    GTEST_SKIP() << "mounting a 64 KiB tmpfs needs root and mount permission; "
+                    "the conversion tests cover error 61 with an injected sink";
+  }
+  writeFile("small/page.html", "old page");
+  int number = errorOf([&] {
+    auto sink = files.createPage("small/page.html");
+    writeInBlocks(*sink, pageBytes(4 * blockSize));
+    sink->commit();
+  });
+  EXPECT_EQ(number, diskFull);
+  EXPECT_EQ(entriesBelow("small"), std::set<std::string>{"page.html"});
+  EXPECT_EQ(readFile("small/page.html"), "old page");
+}
+
+TEST_F(PosixFileSystemTest, ReadOnlyFileSystemGives70) {
+  MountedTmpfs disk("readonly", MS_RDONLY);
+  if (!disk.mounted()) GTEST_SKIP() << "mounting a read-only tmpfs needs root and mount permission";
+  EXPECT_EQ(errorOf([&] { files.createPage("readonly/page.html"); }), permissionDenied);
+}
+
+}  // namespace
+}  // namespace dirlume
