@@ -1,2 +1,34 @@
-// The program's entry point.
-int main() { return 0; }
+// The program's entry point: the command line, the signal handlers, one run.
+#include <iostream>
+#include <string_view>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/program.h"
+#include "errors/error_messages.h"
+#include "errors/exit_cleanup.h"
+#include "errors/run_error.h"
+
+int main(int argc, char** argv) {
+  using namespace dirlume;
+  const CommandChoice choice = parseCommandLine(std::vector<std::string_view>(argv + 1, argv + argc));
+  switch (choice.action) {
+    case CommandAction::showHelp:
+    case CommandAction::showVersion:
+      std::cout << choice.message;
+      return 0;
+    case CommandAction::usageError:
+      std::cerr << choice.message;
+      return usageExitStatus;
+    case CommandAction::run:
+      break;
+  }
+  exitCleanup::installSignalHandlers();
+  try {
+    return runProgram();
+  } catch (const RunError& error) {
+    // Only setting up the terminal can fail before the error trap is armed.
+    std::cerr << "dirlume: " << standardErrorText(error.number()) << " (error " << error.number() << ")\n";
+    return error.number();
+  }
+}

@@ -1,0 +1,64 @@
+#include "app/program.h"
+
+#include <unistd.h>
+
+#include <iostream>
+#include <memory>
+#include <optional>
+
+#include "app/run_conversion.h"
+#include "console/ansi_display.h"
+#include "console/console.h"
+#include "console/descriptor_output.h"
+#include "console/posix_terminal.h"
+#include "console/stream_keys.h"
+#include "console/terminal_keys.h"
+#include "console/text_display.h"
+#include "conversion/date_stamp.h"
+#include "conversion/posix_file_system.h"
+
+namespace dirlume {
+
+int runProgram() {
+  const bool keyboardIsTerminal = ::isatty(STDIN_FILENO) == 1;
+  const bool screenIsTerminal = ::isatty(STDOUT_FILENO) == 1;
+
+  // Raw mode on whichever side is a terminal: typed keys must neither be
+  // echoed over the form nor interrupt the run on their own.
+  std::optional<PosixTerminal> terminal;
+  if (keyboardIsTerminal || screenIsTerminal) {
+    terminal.emplace(keyboardIsTerminal ? STDIN_FILENO : STDOUT_FILENO,
+                     screenIsTerminal ? STDOUT_FILENO : STDIN_FILENO,
+                     screenIsTerminal ? ansiRestoreBytes : std::string_view());
+  }
+
+  DescriptorOutput standardOutput(STDOUT_FILENO);
+  std::unique_ptr<Display> display;
+  if (screenIsTerminal) {
+    display = std::make_unique<AnsiDisplay>(*terminal);
+  } else {
+    display = std::make_unique<TextDisplay>(standardOutput);
+  }
+
+  DescriptorBytes standardInput(STDIN_FILENO);
+  std::unique_ptr<KeySource> keys;
+  if (keyboardIsTerminal) {
+    keys = std::make_unique<TerminalKeys>(*terminal);
+  } else {
+    keys = std::make_unique<StreamKeys>(standardInput);
+  }
+
+  Console console(*display);
+  PosixFileSystem files;
+  const int status = runConversion({console, *keys, files, systemDateText});
+
+  std::optional<TerminalSize> size;
+  if (screenIsTerminal) size = terminal->size();
+  terminal.reset();
+  if (size) {
+    if (auto warning = smallTerminalWarning(*size)) std::cerr << *warning << '\n';
+  }
+  return status;
+}
+
+}  // namespace dirlume
