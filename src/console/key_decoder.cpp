@@ -14,7 +14,8 @@ namespace dirlume {
 namespace {
 
 constexpr int byteWait = keyByteWaitMilliseconds;
-// No key sends a longer control sequence; anything longer is garbage.
+// No key sends a longer control sequence; the bytes of a longer one are
+// still swallowed up to its final byte, but not kept.
 constexpr std::size_t longestSequence = 32;
 
 constexpr Key unknownKey = namedKey(KeyKind::unknown);
@@ -30,11 +31,13 @@ struct Sequence {
 };
 
 // Reads a control sequence up to and including its final byte (0x40-0x7E).
-// Nothing when it breaks off: no byte within the wait, a byte that cannot be
-// part of a sequence (handed back, it starts the next key), or too long.
+// Nothing when it breaks off (no byte within the wait, or a byte that cannot
+// be part of a sequence, which is handed back to start the next key) or when
+// it is too long to be a key.
 std::optional<Sequence> readSequence(KeyBytes& bytes) {
   Sequence sequence;
-  for (std::size_t length = 0; length < longestSequence; ++length) {
+  bool tooLong = false;
+  for (;;) {
     int byte = bytes.next(byteWait);
     if (byte < 0) return std::nullopt;
     if (!isPrintableAscii(byte)) {
@@ -42,13 +45,17 @@ std::optional<Sequence> readSequence(KeyBytes& bytes) {
       return std::nullopt;
     }
     if (byte >= 0x40) {
+      if (tooLong) return std::nullopt;
       sequence.final = static_cast<char>(byte);
       return sequence;
     }
     if (byte < 0x30) sequence.intermediates = true;
-    sequence.parameters.push_back(static_cast<char>(byte));
+    if (sequence.parameters.size() == longestSequence) {
+      tooLong = true;
+    } else {
+      sequence.parameters.push_back(static_cast<char>(byte));
+    }
   }
-  return std::nullopt;
 }
 
 // The numbers of a parameter string such as "1;5"; an empty field is the
