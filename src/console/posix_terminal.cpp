@@ -1,0 +1,122 @@
+#include "console/posix_terminal.h"
+
+#include <poll.h>
+#include <termios.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+
+#include "errors/exit_cleanup.h"
+#include "errors/run_error.h"
+
+namespace dirlume {
+namespace {
+
+// Every typed byte reaches the program as it is: no echo, no line editing,
+// no signal keys (Ctrl-C, Ctrl-Z, Ctrl-\), no Ctrl-S/Ctrl-Q flow control, no
+// literal-next Ctrl-V, no CR/LF translation, all 8 bits. Output processing
+// is left alone. A read waits for at least one byte.
+termios rawModes(termios modes) {
+  modes.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON |
+                                          IXOFF | INPCK);
+  modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL | ICANON | ISIG | IEXTEN);
+  modes.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  modes.c_cflag |= CS8;
+  modes.c_cc[VMIN] = 1;
+  modes.c_cc[VTIME] = 0;
+  return modes;
+}
+
+}  // namespace
+
+std::optional<std::string> smallTerminalWarning(TerminalSize size) {
+  if (size.rows >= 25 && size.columns >= 80) return std::nullopt;
+  return "dirlume: this terminal is " + std::to_string(size.columns) + "x" + std::to_string(size.rows) +
+         "; the screen needs 80x25, so part of it was not visible";
+}
+
+PosixTerminal::PosixTerminal(int inputFd, int outputFd, std::string_view restoreBytes)
+    : inputFd_(inputFd), outputFd_(outputFd) {
+  termios originalModes{};
+  if (::tcgetattr(inputFd_, &originalModes) != 0) raiseError(deviceUnavailable);
+  // Remembered before the change, so that a signal arriving at any moment
+  // from here on finds the modes to put back.
+  exitCleanup::rememberTerminal(inputFd_, originalModes, restoreBytes);
+  termios raw = rawModes(originalModes);
+  if (::tcsetattr(inputFd_, TCSANOW, &raw) != 0) {
+    exitCleanup::forgetTerminal();
+    raiseError(deviceUnavailable);
+  }
+}
+
+PosixTerminal::~PosixTerminal() {
+  // Same order as the signal path: the bytes go out while the terminal is
+  // still raw, then the modes come back and unread keys are dropped.
+  exitCleanup::restoreTerminal();
+}
+
+void PosixTerminal::write(std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t written = ::write(outputFd_, bytes.data(), bytes.size());
+    if (written > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+    } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd writable{outputFd_, POLLOUT, 0};
+      ::poll(&writable, 1, -1);
+    } else if (!(written < 0 && errno == EINTR)) {
+      raiseError(deviceIoError);
+    }
+  }
+}
+
+int PosixTerminal::readByte(int timeoutMilliseconds) {
+  if (bufferStart_ == bufferEnd_ && !fillBuffer(timeoutMilliseconds)) return -1;
+  return buffer_[bufferStart_++];
+}
+
+bool PosixTerminal::fillBuffer(int timeoutMilliseconds) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMilliseconds, 0));
+  for (;;) {
+    int wait = timeoutMilliseconds;
+    if (timeoutMilliseconds >= 0) {
+      auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      wait = static_cast<int>(std::max<decltype(left)>(left, 0));
+    }
+    pollfd readable{inputFd_, POLLIN, 0};
+    int ready = ::poll(&readable, 1, wait);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      raiseError(deviceIoError);
+    }
+    if (ready == 0) return false;
+    ssize_t count = ::read(inputFd_, buffer_.data(), buffer_.size());
+    if (count > 0) {
+      bufferStart_ = 0;
+      bufferEnd_ = static_cast<std::size_t>(count);
+      return true;
+    }
+    if (count < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+    // Zero bytes from a terminal in raw mode, or an error: it has hung up or
+    // been closed, and no key will ever come.
+    raiseError(deviceIoError);
+  }
+}
+
+void PosixTerminal::discardInput() {
+  bufferStart_ = bufferEnd_ = 0;
+  if (::tcflush(inputFd_, TCIFLUSH) != 0) raiseError(deviceIoError);
+}
+
+std::optional<TerminalSize> PosixTerminal::size() const {
+  winsize window{};
+  if (::ioctl(outputFd_, TIOCGWINSZ, &window) != 0 || window.ws_row == 0 || window.ws_col == 0) {
+    return std::nullopt;
+  }
+  return TerminalSize{window.ws_row, window.ws_col};
+}
+
+}  // namespace dirlume

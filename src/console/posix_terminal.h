@@ -1,0 +1,61 @@
+// The real terminal: a POSIX terminal device put into raw mode for the run
+// (and given back its modes on every way out), its bytes in and out, and its
+// size with the warning for one too small for the screen.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/terminal.h"
+
+namespace dirlume {
+
+struct TerminalSize {
+  int rows = 0;
+  int columns = 0;
+  friend bool operator==(const TerminalSize&, const TerminalSize&) = default;
+};
+
+// The line for standard error when `size` cannot show the whole 80x25 screen,
+// without a line end; nothing when it can.
+std::optional<std::string> smallTerminalWarning(TerminalSize size);
+
+class PosixTerminal final : public TerminalOutput, public TerminalInput {
+ public:
+  // Reads keys from `inputFd` and writes to `outputFd`; neither is closed
+  // here. Puts the terminal into raw mode (no echo, no line editing, no
+  // signal, flow-control or CR/LF translation of typed bytes, 8-bit
+  // characters) and arranges for its modes to come back, with
+  // `restoreBytes` written first, when the process ends on a signal.
+  // Raises error 68 when `inputFd` is not a terminal.
+  PosixTerminal(int inputFd, int outputFd, std::string_view restoreBytes);
+  // Writes `restoreBytes` and restores the original modes.
+  ~PosixTerminal() override;
+  PosixTerminal(const PosixTerminal&) = delete;
+  PosixTerminal& operator=(const PosixTerminal&) = delete;
+
+  // Raises error 57 when the terminal refuses the bytes.
+  void write(std::string_view bytes) override;
+  // Raises error 57 when the terminal has no more input (hung up or closed).
+  int readByte(int timeoutMilliseconds) override;
+  void discardInput() override;
+
+  // Rows and columns of the terminal window; nothing when it does not say.
+  std::optional<TerminalSize> size() const;
+
+ private:
+  // Fills the buffer from the device when input is waiting within the time.
+  bool fillBuffer(int timeoutMilliseconds);
+
+  int inputFd_;
+  int outputFd_;
+  // Bytes read from the device and not handed out yet.
+  std::array<unsigned char, 64> buffer_{};
+  std::size_t bufferStart_ = 0;
+  std::size_t bufferEnd_ = 0;
+};
+
+}  // namespace dirlume
