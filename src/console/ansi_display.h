@@ -16,7 +16,8 @@ namespace dirlume {
 
 // What gives the terminal back its own state whatever the model left on it:
 // default colours, autowrap on, the terminal's cursor shape, the cursor shown.
-// The terminal layer writes these when the run ends without a finish.
+// The terminal layer writes these when it is given back, and on a fatal
+// signal, when no finish may have run.
 inline constexpr std::string_view ansiRestoreBytes = "\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h";
 
 // The SGR parameter of a text-mode colour (0 black, 1 blue, ... 15 white):

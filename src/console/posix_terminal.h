@@ -32,7 +32,8 @@ class PosixTerminal final : public TerminalOutput, public TerminalInput {
   // `restoreBytes` written first, when the process ends on a signal.
   // Raises error 68 when `inputFd` is not a terminal.
   PosixTerminal(int inputFd, int outputFd, std::string_view restoreBytes);
-  // Writes `restoreBytes` and restores the original modes.
+  // Writes `restoreBytes` and restores the original modes, dropping keys
+  // typed ahead. One PosixTerminal exists at a time.
   ~PosixTerminal() override;
   PosixTerminal(const PosixTerminal&) = delete;
   PosixTerminal& operator=(const PosixTerminal&) = delete;
