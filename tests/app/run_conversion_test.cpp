@@ -10,6 +10,7 @@
 
 #include "console/console.h"
 #include "console/screen_text.h"
+#include "support/frame_rows.h"
 #include "support/memory_files.h"
 #include "support/recording_display.h"
 #include "support/scripted_keys.h"
@@ -52,21 +53,6 @@ struct FormRun {
 std::vector<std::string> typicalAnswers(std::string borderWidth = "2", std::string listingName = "files.lst",
                                         std::string headerLines = "2") {
   return {listingName, "My files", "", borderWidth, "index.htm", "files/", "Back", "main.htm", headerLines};
-}
-
-// One row of a single-line frame: the side lines in columns 1 and 80 and
-// `text` starting at `column`.
-std::string framedRow(int column, const std::string& text) {
-  std::string inside(78, ' ');
-  inside.replace(static_cast<std::size_t>(column - 2), text.size(), text);
-  return "│" + inside + "│";
-}
-
-// The 78 horizontal lines between the corners of a full-width frame.
-std::string frameLine() {
-  std::string line;
-  for (int i = 0; i < 78; ++i) line += "─";
-  return line;
 }
 
 TEST(RunConversion, TypicalRunWritesThePageAndLeavesTheForm) {
