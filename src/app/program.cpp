@@ -32,6 +32,10 @@ int runProgram() {
                      screenIsTerminal ? ansiRestoreBytes : std::string_view());
   }
 
+  // The form is drawn at the size the terminal has now.
+  std::optional<TerminalSize> size;
+  if (screenIsTerminal) size = terminal->size();
+
   DescriptorOutput standardOutput(STDOUT_FILENO);
   std::unique_ptr<Display> display;
   if (screenIsTerminal) {
@@ -52,8 +56,6 @@ int runProgram() {
   PosixFileSystem files;
   const int status = runConversion({console, *keys, files, systemDateText});
 
-  std::optional<TerminalSize> size;
-  if (screenIsTerminal) size = terminal->size();
   terminal.reset();
   if (size) {
     if (auto warning = smallTerminalWarning(*size)) std::cerr << *warning << '\n';

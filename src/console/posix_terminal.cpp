@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 
+#include "console/descriptor_output.h"
 #include "errors/exit_cleanup.h"
 #include "errors/run_error.h"
 
@@ -58,19 +59,7 @@ PosixTerminal::~PosixTerminal() {
   exitCleanup::restoreTerminal();
 }
 
-void PosixTerminal::write(std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t written = ::write(outputFd_, bytes.data(), bytes.size());
-    if (written > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(written));
-    } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd writable{outputFd_, POLLOUT, 0};
-      ::poll(&writable, 1, -1);
-    } else if (!(written < 0 && errno == EINTR)) {
-      raiseError(deviceIoError);
-    }
-  }
-}
+void PosixTerminal::write(std::string_view bytes) { writeToDescriptor(outputFd_, bytes); }
 
 int PosixTerminal::readByte(int timeoutMilliseconds) {
   if (bufferStart_ == bufferEnd_ && !fillBuffer(timeoutMilliseconds)) return -1;
