@@ -16,7 +16,10 @@ enum class KeyKind : std::uint8_t {
   function,          // F1 to F12 without a modifier
   modifiedFunction,  // F1 to F12 with Shift, Ctrl or Alt
   alt,               // Alt with a letter, a digit, "-" or "="
-  ctrlBreak, ctrlEnter, ctrl2, ctrlPrtSc,
+  ctrl2,             // the NUL byte of Ctrl-2 (Ctrl-Space, Ctrl-@)
+  // Keys a terminal does not deliver; no terminal byte sequence gives them,
+  // but the line editor knows what they do.
+  ctrlBreak, ctrlEnter, ctrlPrtSc,
   unknown,           // any other key: ignored
 };
 
