@@ -25,20 +25,11 @@ constexpr std::array<std::string_view, 9> labels = {
     "Number of header lines    : ",
 };
 
+// Rows 1 to 13 across the whole screen, yellow on blue.
 WindowSpec formWindowSpec() {
-  WindowSpec spec;
-  spec.top = 1;
-  spec.width = 79;
-  spec.bottom = 12;
-  spec.left = 1;
-  spec.foreground = 14;
-  spec.background = 9;
-  spec.frameStyle = 1;
-  spec.fillFlag = 1;
-  spec.shadowFlag = 0;
-  spec.shadowForeground = 8;
-  spec.shadowBackground = 8;
-  return spec;
+  return WindowSpec{.top = 1, .width = 79, .bottom = 12, .left = 1, .foreground = 14, .background = 9,
+                    .frameStyle = 1, .fillFlag = 1, .message = "", .shadowFlag = 0,
+                    .shadowForeground = 8, .shadowBackground = 8};
 }
 
 std::string ruleLine() {

@@ -11,20 +11,11 @@
 namespace dirlume {
 namespace {
 
+// Rows 14 to 17 across the whole screen, yellow on red, over the contact line.
 WindowSpec errorWindowSpec() {
-  WindowSpec spec;
-  spec.top = 14;
-  spec.width = 79;
-  spec.bottom = 16;
-  spec.left = 1;
-  spec.foreground = 14;
-  spec.background = 4;
-  spec.frameStyle = 1;
-  spec.fillFlag = 1;
-  spec.shadowFlag = 0;
-  spec.shadowForeground = 8;
-  spec.shadowBackground = 8;
-  return spec;
+  return WindowSpec{.top = 14, .width = 79, .bottom = 16, .left = 1, .foreground = 14, .background = 4,
+                    .frameStyle = 1, .fillFlag = 1, .message = "", .shadowFlag = 0,
+                    .shadowForeground = 8, .shadowBackground = 8};
 }
 
 void showErrorWindow(Console& console, int errorNumber) {
