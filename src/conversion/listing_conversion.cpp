@@ -1,5 +1,6 @@
 #include "conversion/listing_conversion.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -13,10 +14,11 @@ namespace {
 // that the quote cannot end the attribute.
 void writeLinkAddress(PageWriter& page, std::string_view prefix, std::string_view name) {
   page.writeText(prefix);
-  for (std::size_t quote = name.find('"'); quote != std::string_view::npos; quote = name.find('"')) {
-    page.writeText(name.substr(0, quote));
+  for (auto quote = std::find(name.begin(), name.end(), '"'); quote != name.end();
+       quote = std::find(name.begin(), name.end(), '"')) {
+    page.writeText({name.begin(), quote});
     page.writeText("%22");
-    name.remove_prefix(quote + 1);
+    name = {quote + 1, name.end()};
   }
   page.writeText(name);
 }
@@ -41,10 +43,9 @@ void convertListing(const Answers& answers, ListingReader& listing, PageWriter& 
   std::string line;
   for (float counter = 1; counter <= answers.headerLinesToSkip; counter += 1) listing.readLine(line);
 
-  ListingEntry entry;
   while (!listing.atEnd()) {
     listing.readLine(line);
-    splitListingLine(line, entry);
+    const ListingEntry entry = splitListingLine(line);
     if (entry.name.empty()) {
       page.writeText(entry.description);
     } else {

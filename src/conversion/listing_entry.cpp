@@ -1,5 +1,8 @@
 #include "conversion/listing_entry.h"
 
+#include <algorithm>
+#include <array>
+
 namespace dirlume {
 namespace {
 
@@ -10,34 +13,61 @@ std::string_view columns(std::string_view line, std::size_t column, std::size_t 
   return line.substr(column - 1, width);
 }
 
-void takeField(std::string& field, std::string_view bytes) {
-  field.assign(bytes);
-  replaceAngleBrackets(field);
+std::string_view trimSpaces(std::string_view text) {
+  std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+constexpr std::size_t nameWidth = 12;
+
+// Without a branch: names mix cases unpredictably.
+char lowerCase(char byte) {
+  bool upper = static_cast<unsigned char>(byte - 'A') < 26;
+  return static_cast<char>(byte + (upper ? 'a' - 'A' : 0));
+}
+
+char withoutAngleBracket(char byte) { return byte == '<' ? '(' : byte == '>' ? ')' : byte; }
+
+// A fixed size, so that the compiler turns a block into vector operations.
+constexpr std::size_t blockSize = 16;
+
+void replaceInBlock(char* block) {
+  for (std::size_t i = 0; i < blockSize; ++i) block[i] = withoutAngleBracket(block[i]);
 }
 
 }  // namespace
 
 void replaceAngleBrackets(std::string& text) {
-  for (char& byte : text) {
-    if (byte == '<') {
-      byte = '(';
-    } else if (byte == '>') {
-      byte = ')';
-    }
+  char* bytes = text.data();
+  const std::size_t size = text.size();
+  if (size < blockSize) {
+    for (std::size_t at = 0; at < size; ++at) bytes[at] = withoutAngleBracket(bytes[at]);
+    return;
   }
+  // The tail is done as a last whole block that overlaps the one before; it
+  // is taken before any block is stored back, and replacing twice changes
+  // nothing.
+  std::array<char, blockSize> last;
+  std::copy_n(bytes + size - blockSize, blockSize, last.begin());
+  for (std::size_t at = 0; at + blockSize <= size; at += blockSize) replaceInBlock(bytes + at);
+  replaceInBlock(last.data());
+  std::copy_n(last.begin(), blockSize, bytes + size - blockSize);
 }
 
-void splitListingLine(std::string_view line, ListingEntry& entry) {
-  std::string_view name = columns(line, 1, 12);
-  std::size_t first = name.find_first_not_of(' ');
-  name = first == std::string_view::npos ? std::string_view{} : name.substr(first, name.find_last_not_of(' ') - first + 1);
-  takeField(entry.name, name);
-  for (char& byte : entry.name) {
-    if (byte >= 'A' && byte <= 'Z') byte = static_cast<char>(byte - 'A' + 'a');
+ListingEntry splitListingLine(std::string& line) {
+  replaceAngleBrackets(line);
+  // A fixed count where the line allows it, so that the loop has no
+  // unpredictable end.
+  char* bytes = line.data();
+  const std::size_t nameColumns = line.size() >= nameWidth ? nameWidth : line.size();
+  if (nameColumns == nameWidth) {
+    for (std::size_t at = 0; at < nameWidth; ++at) bytes[at] = lowerCase(bytes[at]);
+  } else {
+    for (std::size_t at = 0; at < nameColumns; ++at) bytes[at] = lowerCase(bytes[at]);
   }
-  takeField(entry.size, columns(line, 14, 8));
-  takeField(entry.date, columns(line, 24, 8));
-  takeField(entry.description, columns(line, 33, std::string_view::npos));
+  return {trimSpaces(columns(line, 1, nameWidth)), columns(line, 14, 8), columns(line, 24, 8),
+          columns(line, 33, std::string_view::npos)};
 }
 
 }  // namespace dirlume

@@ -1,5 +1,6 @@
 #include "conversion/listing_reader.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -9,30 +10,31 @@
 namespace dirlume {
 namespace {
 
-constexpr char endOfFileMark = 26;  // Ctrl-Z
+constexpr bool isLineStop(char byte) { return byte == '\r' || byte == '\n' || byte == '\0' || byte == 26; }
 
-constexpr bool isLineStop(char byte) {
-  return byte == '\r' || byte == '\n' || byte == '\0' || byte == endOfFileMark;
-}
-
-// Every byte that stops the copying of a line run is below 27; a word with
-// no byte below 27 is passed over whole.
-constexpr bool hasByteBelow27(std::uint64_t word) {
-  constexpr std::uint64_t ones = 0x0101010101010101;
-  constexpr std::uint64_t highBits = 0x8080808080808080;
-  return ((word - ones * 27) & ~word & highBits) != 0;
-}
-
+// The first byte from `from` on that stops the copying of a line run. All of
+// them are below 27, so a word is tested for such a byte at once; in a
+// little-endian word the lowest byte the test flags is exactly the first
+// byte below 27 (bytes above it may be flagged falsely).
 const char* findLineStop(const char* from, const char* end) {
-  for (;;) {
-    std::uint64_t word;
-    while (end - from >= 8 && (std::memcpy(&word, from, 8), !hasByteBelow27(word))) from += 8;
-    const char* wordEnd = end - from >= 8 ? from + 8 : end;
-    for (; from != wordEnd; ++from) {
-      if (isLineStop(*from)) return from;
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t ones = 0x0101010101010101;
+    constexpr std::uint64_t highBits = 0x8080808080808080;
+    while (end - from >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, from, 8);
+      std::uint64_t below27 = (word - ones * 27) & ~word & highBits;
+      if (below27 == 0) {
+        from += 8;
+        continue;
+      }
+      const char* candidate = from + std::countr_zero(below27) / 8;
+      if (isLineStop(*candidate)) return candidate;
+      from = candidate + 1;
     }
-    if (from == end) return end;
   }
+  while (from != end && !isLineStop(*from)) ++from;
+  return from;
 }
 
 void appendToLine(std::string& line, const char* bytes, std::size_t count) {
@@ -45,7 +47,7 @@ void appendToLine(std::string& line, const char* bytes, std::size_t count) {
 ListingReader::ListingReader(std::unique_ptr<ByteSource> source)
     : source_(std::move(source)), buffer_(std::make_unique_for_overwrite<char[]>(bufferSize)) {}
 
-bool ListingReader::byteAvailable() {
+bool ListingReader::refill() {
   if (ended_) return false;
   if (position_ == count_) {
     count_ = source_->read(buffer_.get(), bufferSize);
@@ -55,8 +57,6 @@ bool ListingReader::byteAvailable() {
   if (!ended_ && buffer_[position_] == endOfFileMark) ended_ = true;
   return !ended_;
 }
-
-bool ListingReader::atEnd() { return !byteAvailable(); }
 
 void ListingReader::readLine(std::string& line) {
   line.clear();

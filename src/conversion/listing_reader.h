@@ -25,12 +25,19 @@ class ListingReader {
 
   // True when nothing is left before the physical end or a Ctrl-Z; stays
   // true from then on. Otherwise the next byte stays unread.
-  bool atEnd();
+  bool atEnd() { return !byteAvailable(); }
 
  private:
+  static constexpr char endOfFileMark = 26;  // Ctrl-Z
+
   // Whether an unread byte other than Ctrl-Z is in the buffer, refilling it
   // when it is used up.
-  bool byteAvailable();
+  bool byteAvailable() {
+    return (position_ < count_ && buffer_[position_] != endOfFileMark) || refill();
+  }
+  // The rest of byteAvailable(): refills a used-up buffer and notes the end
+  // of the listing when it is met.
+  bool refill();
 
   std::unique_ptr<ByteSource> source_;
   std::unique_ptr<char[]> buffer_;

@@ -1,7 +1,6 @@
 #include "conversion/page_writer.h"
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 #include "errors/run_error.h"
@@ -16,11 +15,11 @@ void PageWriter::writeLine(std::string_view text) {
   writeText("\r\n");
 }
 
-void PageWriter::writeText(std::string_view text) {
+void PageWriter::writeFillingBuffers(std::string_view text) {
   if (!sink_) raiseError(badFileNameOrNumber);
   while (!text.empty()) {
     std::size_t count = std::min(bufferSize - used_, text.size());
-    std::memcpy(buffer_.get() + used_, text.data(), count);
+    std::copy_n(text.data(), count, buffer_.get() + used_);
     used_ += count;
     text.remove_prefix(count);
     if (used_ == bufferSize) writeOut();

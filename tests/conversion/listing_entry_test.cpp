@@ -51,11 +51,9 @@ TEST(SplitListingLineTest, CutsTheColumnsOfTheLayout) {
       {"other bytes pass", layoutLine("A&B.ZIP", "\t\"'&   0", "\x01\x02 \xff\"&;!", "&amp;\x1b"),
        {"a&b.zip", "\t\"'&   0", "\x01\x02 \xff\"&;!", "&amp;\x1b"}},
   };
-  // One entry for all lines, as the conversion uses it: nothing of a longer
-  // line may be left over in a shorter one.
-  ListingEntry entry;
   for (const Case& c : cases) {
-    splitListingLine(c.line, entry);
+    std::string line = c.line;
+    const ListingEntry entry = splitListingLine(line);
     EXPECT_EQ(entry.name, c.expected.name) << c.label;
     EXPECT_EQ(entry.size, c.expected.size) << c.label;
     EXPECT_EQ(entry.date, c.expected.date) << c.label;
@@ -67,6 +65,21 @@ TEST(ReplaceAngleBracketsTest, ReplacesOnlyAngleBrackets) {
   std::string text = "<<a>b>c &amp; \"q\" (x) \xae\xaf";
   replaceAngleBrackets(text);
   EXPECT_EQ(text, "((a)b)c &amp; \"q\" (x) \xae\xaf");
+}
+
+TEST(ReplaceAngleBracketsTest, ReachesEveryPositionOfTextsOfAnyLength) {
+  for (std::size_t length = 1; length <= 50; ++length) {
+    for (std::size_t at = 0; at < length; ++at) {
+      std::string text(length, '=');
+      text[at] = '<';
+      text[length - 1 - at] = '>';
+      std::string expected(length, '=');
+      expected[at] = '(';
+      expected[length - 1 - at] = ')';
+      replaceAngleBrackets(text);
+      EXPECT_EQ(text, expected) << "length " << length << ", position " << at;
+    }
+  }
 }
 
 }  // namespace
