@@ -11,6 +11,7 @@
 #include "console/screen_text.h"
 #include "errors/run_error.h"
 #include "support/recording_display.h"
+#include "support/raised_error.h"
 
 namespace dirlume {
 namespace {
@@ -36,15 +37,6 @@ class ConsoleTest : public ::testing::Test {
   RecordingDisplay display;
   Console console{display};
 };
-
-std::optional<int> raisedNumber(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const RunError& error) {
-    return error.number();
-  }
-  return std::nullopt;
-}
 
 TEST_F(ConsoleTest, FullRowThenLineEndMovesDownOneRow) {
   console.locate(3, 1);
@@ -164,7 +156,7 @@ TEST_F(ConsoleTest, OutOfRangeLocateAndSetColorRaiseError5AndChangeNothing) {
     fresh.setColor(3, 5);
     fresh.locate(6, 7);
     int refreshes = freshDisplay.refreshCount;
-    EXPECT_EQ(raisedNumber([&] { c.call(fresh); }), illegalFunctionCall);
+    EXPECT_EQ(errorOf([&] { c.call(fresh); }), illegalFunctionCall);
     EXPECT_EQ(fresh.cursorPosition(), (CursorPlace{6, 7}));
     EXPECT_EQ(fresh.attribute(), 0x53);
     EXPECT_EQ(freshDisplay.refreshCount, refreshes);

@@ -11,6 +11,7 @@
 #include "console/stream_keys.h"
 #include "errors/run_error.h"
 #include "support/recording_display.h"
+#include "support/raised_error.h"
 
 namespace dirlume {
 namespace {
@@ -37,15 +38,6 @@ class MemoryBytes : public ByteSource {
   std::size_t chunk_;
   std::size_t offset_ = 0;
 };
-
-int errorOfReading(KeySource& keys) {
-  try {
-    keys.readKey();
-  } catch (const RunError& error) {
-    return error.number();
-  }
-  return 0;
-}
 
 // Every key up to the end of the input, which must raise 62.
 std::vector<Key> keysUntilTheEnd(KeySource& keys) {
@@ -102,8 +94,8 @@ TEST(StreamKeys, TheEndStaysTheEnd) {
   StreamKeys keys(input);
   EXPECT_EQ(keys.readKey(), characterKey('a'));
   EXPECT_EQ(keys.readKey(), enter);
-  EXPECT_EQ(errorOfReading(keys), inputPastEnd);
-  EXPECT_EQ(errorOfReading(keys), inputPastEnd);
+  EXPECT_EQ(errorOf([&] { keys.readKey(); }), inputPastEnd);
+  EXPECT_EQ(errorOf([&] { keys.readKey(); }), inputPastEnd);
   EXPECT_EQ(input.readCount, 2);  // the source is not asked again once it has ended
 }
 
@@ -150,7 +142,7 @@ TEST(DescriptorBytes, ReadsAPipeToItsEnd) {
 TEST(DescriptorBytes, AReadErrorIs57) {
   DescriptorBytes input(-1);
   StreamKeys keys(input);
-  EXPECT_EQ(errorOfReading(keys), deviceIoError);
+  EXPECT_EQ(errorOf([&] { keys.readKey(); }), deviceIoError);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "support/memory_files.h"
+#include "support/raised_error.h"
 
 #include <gtest/gtest.h>
 
@@ -8,15 +9,6 @@
 
 namespace dirlume {
 namespace {
-
-int errorOf(const auto& action) {
-  try {
-    action();
-  } catch (const RunError& error) {
-    return error.number();
-  }
-  return 0;
-}
 
 std::string readAll(ByteSource& source) {
   std::string bytes;

@@ -8,20 +8,12 @@
 
 #include "errors/run_error.h"
 #include "support/memory_files.h"
+#include "support/raised_error.h"
 
 namespace dirlume {
 namespace {
 
 constexpr std::size_t block = PageWriter::bufferSize;
-
-int errorOf(const auto& action) {
-  try {
-    action();
-  } catch (const RunError& error) {
-    return error.number();
-  }
-  return 0;
-}
 
 TEST(PageWriterTest, WritesTextsAndLinesUnchanged) {
   struct Case {

@@ -20,6 +20,7 @@
 
 #include "errors/exit_cleanup.h"
 #include "errors/run_error.h"
+#include "support/raised_error.h"
 
 namespace dirlume {
 namespace {
@@ -52,16 +53,6 @@ mode_t permissionsOf(const std::string& path) {
   struct stat info {};
   EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
   return info.st_mode & 07777;
-}
-
-// The number of the RunError that `action` raises, 0 when it raises none.
-int errorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const RunError& error) {
-    return error.number();
-  }
-  return 0;
 }
 
 // Bytes with line ends, code page 437 letters and every other byte value.
