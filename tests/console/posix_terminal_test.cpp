@@ -10,14 +10,7 @@
 
 #include <chrono>
 #include <csignal>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -26,6 +19,7 @@
 #include "console/ansi_display.h"
 #include "errors/exit_cleanup.h"
 #include "errors/run_error.h"
+#include "support/tmux_session.h"
 
 namespace dirlume {
 namespace {
@@ -247,176 +241,28 @@ TEST_F(PosixTerminalTest, SignalRestoresTheTerminal) {
 }
 
 // The demonstration program in a real terminal emulator: tmux.
-class TmuxSession {
- public:
-  TmuxSession(const std::string& name, int columns, int rows, const std::string& command)
-      : tmux_("tmux -L " + name + " -f /dev/null") {
-    started_ = run(tmux_ + " new-session -d -s " + name + " -x " + std::to_string(columns) + " -y " +
-                   std::to_string(rows) + " " + quoted(command)) == 0;
-  }
-  ~TmuxSession() { run(tmux_ + " kill-server 2>/dev/null"); }
-  TmuxSession(const TmuxSession&) = delete;
-  TmuxSession& operator=(const TmuxSession&) = delete;
-
-  bool started() const { return started_; }
-  std::string capture(bool withColours) { return output(tmux_ + " capture-pane -p" + (withColours ? " -e" : "")); }
-  std::string cursor() { return output(tmux_ + " display-message -p '#{cursor_x},#{cursor_y},#{cursor_flag}'"); }
-  void sendKeys(const std::string& keys) { run(tmux_ + " send-keys " + keys); }
-
-  static std::string quoted(const std::string& text) { return "'" + text + "'"; }
-  static int run(const std::string& command) { return std::system(command.c_str()); }
-  static std::string output(const std::string& command) {
-    std::string text;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-      char chunk[4096];
-      std::size_t count;
-      while ((count = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) text.append(chunk, count);
-      ::pclose(pipe);
-    }
-    return text;
-  }
-
- private:
-  std::string tmux_;
-  bool started_ = false;
-};
-
-bool waitFor(const std::function<bool()>& condition, std::chrono::seconds limit = 10s) {
-  for (auto deadline = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < deadline;) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(20ms);
-  }
-  return condition();
-}
-
-std::string fileText(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::stringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-// One character of a captured line with the SGR colours tmux gave it.
-struct ShownGlyph {
-  std::string text;
-  int foreground = 39;
-  int background = 49;
-  bool blink = false;
-};
-
-// The lines of `capture-pane -e`, glyph by glyph; tmux sends only colour
-// changes, so a line goes on in the colours the line above ended with.
-std::vector<std::vector<ShownGlyph>> colouredLines(const std::string& text) {
-  std::vector<std::vector<ShownGlyph>> lines(1);
-  ShownGlyph pen;
-  for (std::size_t i = 0; i < text.size();) {
-    if (text[i] == '\n') {
-      lines.emplace_back();
-      ++i;
-      continue;
-    }
-    if (text[i] == '\x1b' && i + 1 < text.size() && text[i + 1] == '[') {
-      std::size_t end = text.find('m', i);
-      if (end == std::string::npos) break;
-      std::vector<int> values;
-      std::stringstream parameters(text.substr(i + 2, end - i - 2));
-      for (std::string value; std::getline(parameters, value, ';');) values.push_back(value.empty() ? 0 : std::stoi(value));
-      if (values.empty()) values.push_back(0);
-      for (std::size_t v = 0; v < values.size(); ++v) {
-        int value = values[v];
-        if (value == 0) {
-          pen = ShownGlyph{};
-        } else if ((value >= 30 && value <= 37) || (value >= 90 && value <= 97) || value == 39) {
-          pen.foreground = value;
-        } else if ((value >= 40 && value <= 47) || value == 49) {
-          pen.background = value;
-        } else if (value == 5) {
-          pen.blink = true;
-        } else if (value == 25) {
-          pen.blink = false;
-        } else if ((value == 38 || value == 48) && v + 2 < values.size() && values[v + 1] == 5) {
-          // A palette colour: 0-7 and 8-15 written the 256-colour way.
-          int colour = values[v + 2];
-          int sgr = (colour < 8 ? 30 + colour : 90 + colour - 8) + (value == 48 ? 10 : 0);
-          if (value == 38) {
-            pen.foreground = sgr;
-          } else {
-            pen.background = sgr;
-          }
-          v += 2;
-        }
-      }
-      i = end + 1;
-      continue;
-    }
-    unsigned char byte = static_cast<unsigned char>(text[i]);
-    std::size_t length = byte < 0x80 ? 1 : byte < 0xe0 ? 2 : byte < 0xf0 ? 3 : 4;
-    ShownGlyph glyph = pen;
-    glyph.text = text.substr(i, length);
-    lines.back().push_back(glyph);
-    i += length;
-  }
-  return lines;
-}
-
+#ifdef DIRLUME_SCREEN_DEMO
 class ScreenDemoTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-#ifndef DIRLUME_SCREEN_DEMO
-    GTEST_SKIP() << "screen_demo is not part of this build";
-#else
-    if (TmuxSession::run("command -v tmux >/dev/null 2>&1") != 0) {
-      GTEST_SKIP() << "tmux is not installed; the real-terminal test needs it";
-    }
-    char pattern[] = "/tmp/dirlume-demo-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    directory = pattern;
-    session = "dirlume-demo-" + std::to_string(::getpid()) + "-" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name();
-#endif
-  }
-  void TearDown() override {
-    if (!directory.empty()) std::filesystem::remove_all(directory);
-  }
+  void SetUp() override { DIRLUME_SKIP_WITHOUT_TMUX(); }
 
-  // The demo in a pane of the given size, between two `stty -a`; the exit
-  // status file is written last.
-  std::unique_ptr<TmuxSession> start(int columns, int rows) {
-    const std::string dir = directory.string();
-    std::string command = "stty -a > " + dir + "/before; " + DIRLUME_SCREEN_DEMO + " 2> " + dir +
-                          "/stderr; echo $? > " + dir + "/status.tmp; stty -a > " + dir + "/after; mv " + dir +
-                          "/status.tmp " + dir + "/status";
-    return std::make_unique<TmuxSession>(session, columns, rows, command);
-  }
-  // The demo has drawn everything and waits for its key with the cursor shown
-  // after the prompt (row 10, column 18; tmux counts from 0).
-  bool waitingForKey(TmuxSession& tmux) {
-    return waitFor([&] {
-      return tmux.capture(false).find("Press a key:") != std::string::npos && tmux.cursor() == "17,9,1\n";
+  // The demo has drawn everything and waits for its key with the cursor
+  // shown after the prompt.
+  static bool waitingForKey(TmuxSession& pane) {
+    return waitUntil([&] {
+      return pane.capture().find("Press a key:") != std::string::npos && pane.cursor() == PanePlace{10, 18} &&
+             pane.paneFormat("#{cursor_flag}") == "1";
     });
   }
-  bool ended() {
-    return waitFor([&] { return std::filesystem::exists(directory / "status"); });
-  }
 
-  std::filesystem::path directory;
-  std::string session;
+  ScratchDirectory directory;
 };
 
-#ifdef DIRLUME_SCREEN_DEMO
 TEST_F(ScreenDemoTest, DrawsTheWindowInColourAndGivesTheTerminalBack) {
-  auto tmux = start(80, 25);
-  ASSERT_TRUE(tmux->started());
-  ASSERT_TRUE(waitingForKey(*tmux)) << tmux->capture(false);
-  std::vector<std::string> lines = linesOf(tmux->capture(false));
-  ASSERT_GE(lines.size(), 13u);
+  ProgramInPane demo(directory, DIRLUME_SCREEN_DEMO);
+  ASSERT_TRUE(demo.started());
+  TmuxSession& pane = demo.pane();
+  ASSERT_TRUE(waitingForKey(pane)) << pane.capture();
 
   const std::string horizontal = "\u2500";
   std::string top = "\u250c", bottom = "\u2514";
@@ -424,53 +270,51 @@ TEST_F(ScreenDemoTest, DrawsTheWindowInColourAndGivesTheTerminalBack) {
     top += horizontal;
     bottom += horizontal;
   }
-  EXPECT_EQ(lines[0], top + "\u2510");
-  EXPECT_EQ(lines[12], bottom + "\u2518");
-  EXPECT_NE(lines[4].find("Pictures: \u263a\u2665\u2302\u2591\u2592\u2593\u2588"), std::string::npos) << lines[4];
+  EXPECT_EQ(pane.row(1), top + "\u2510");
+  EXPECT_EQ(pane.row(13), bottom + "\u2518");
+  EXPECT_NE(pane.row(5).find("Pictures: \u263a\u2665\u2302\u2591\u2592\u2593\u2588"), std::string::npos)
+      << pane.row(5);
 
-  std::vector<std::vector<ShownGlyph>> coloured = colouredLines(tmux->capture(true));
-  ASSERT_GE(coloured.size(), 13u);
+  std::vector<std::vector<PaneCell>> cells = colouredRows(pane.captureColours());
+  ASSERT_GE(cells.size(), 13u);
   for (int row : {0, 1, 6, 12}) {
-    const std::vector<ShownGlyph>& glyphs = coloured[static_cast<std::size_t>(row)];
-    ASSERT_GE(glyphs.size(), 80u) << "row " << row + 1;
+    const std::vector<PaneCell>& line = cells[static_cast<std::size_t>(row)];
+    ASSERT_GE(line.size(), 80u) << "row " << row + 1;
     if (row == 1 || row == 6) {
-      EXPECT_EQ(glyphs[0].text, "\u2502") << "row " << row + 1;
-      EXPECT_EQ(glyphs[79].text, "\u2502") << "row " << row + 1;
+      EXPECT_EQ(line[0].glyph, "\u2502") << "row " << row + 1;
+      EXPECT_EQ(line[79].glyph, "\u2502") << "row " << row + 1;
     }
     for (std::size_t column : {std::size_t{0}, std::size_t{40}, std::size_t{79}}) {
-      const ShownGlyph& glyph = glyphs[column];
-      EXPECT_EQ(glyph.foreground, 93) << "row " << row + 1 << ", column " << column + 1;
-      EXPECT_EQ(glyph.background, 44) << "row " << row + 1 << ", column " << column + 1;
-      EXPECT_FALSE(glyph.blink);
+      const PaneCell& cell = line[column];
+      EXPECT_EQ(cell.foreground, 93) << "row " << row + 1 << ", column " << column + 1;
+      EXPECT_EQ(cell.background, 44) << "row " << row + 1 << ", column " << column + 1;
+      EXPECT_FALSE(cell.blink);
     }
   }
-  const ShownGlyph blinking = coloured[6].at(4);
-  EXPECT_EQ(blinking.text, "B");
+  const PaneCell blinking = cells[6].at(4);
+  EXPECT_EQ(blinking.glyph, "B");
   EXPECT_EQ(blinking.foreground, 97);
   EXPECT_EQ(blinking.background, 41);
   EXPECT_TRUE(blinking.blink);
 
   // Ctrl-C is a key like any other while the terminal is raw: the demo
   // reads it and ends normally instead of being interrupted.
-  tmux->sendKeys("C-c");
-  ASSERT_TRUE(ended()) << "the demo did not end after a key";
-  EXPECT_EQ(fileText(directory / "status"), "0\n");
-  EXPECT_EQ(fileText(directory / "stderr"), "");
-  std::string before = fileText(directory / "before");
-  EXPECT_FALSE(before.empty());
-  EXPECT_EQ(fileText(directory / "after"), before);
+  pane.press({"C-c"});
+  EXPECT_EQ(demo.waitForExit(), std::optional<int>(0)) << "the demo did not end after a key";
+  EXPECT_EQ(demo.errorOutput(), "");
+  EXPECT_FALSE(demo.modesBefore().empty());
+  EXPECT_EQ(demo.modesAfter(), demo.modesBefore());
 }
 
 TEST_F(ScreenDemoTest, SmallTerminalIsReportedAfterTheRun) {
-  auto tmux = start(70, 20);
-  ASSERT_TRUE(tmux->started());
-  ASSERT_TRUE(waitingForKey(*tmux)) << tmux->capture(false);
-  tmux->sendKeys("x");
-  ASSERT_TRUE(ended()) << "the demo did not end after a key";
-  EXPECT_EQ(fileText(directory / "status"), "0\n");
-  EXPECT_EQ(fileText(directory / "stderr"),
+  ProgramInPane demo(directory, DIRLUME_SCREEN_DEMO, 70, 20);
+  ASSERT_TRUE(demo.started());
+  ASSERT_TRUE(waitingForKey(demo.pane())) << demo.pane().capture();
+  demo.pane().type("x");
+  EXPECT_EQ(demo.waitForExit(), std::optional<int>(0)) << "the demo did not end after a key";
+  EXPECT_EQ(demo.errorOutput(),
             "dirlume: this terminal is 70x20; the screen needs 80x25, so part of it was not visible\n");
-  EXPECT_EQ(fileText(directory / "after"), fileText(directory / "before"));
+  EXPECT_EQ(demo.modesAfter(), demo.modesBefore());
 }
 #endif
 

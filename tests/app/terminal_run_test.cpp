@@ -1,0 +1,223 @@
+// The real program in a real terminal: tmux runs it in an 80x25 pane, the
+// answers are typed key by key, and the pane, the page, the exit status and
+// the terminal's modes are looked at afterwards.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "build_settings.h"
+#include "support/frame_rows.h"
+#include "support/tmux_session.h"
+
+namespace dirlume {
+namespace {
+
+const std::string listing =
+    "Utilities of the week\r\n"
+    "=====================\r\n"
+    "LANTERN.ZIP     48213  03-14-96 Lantern Room door game <v1.3>\r\n"
+    "                               | Needs a FOSSIL driver.\r\n"
+    "QWKPACK.ARJ    112840  11-02-95 Offline mail packer\r\n";
+
+// 55 characters typed from column 30: the last four go to row 10.
+const std::string longPrefix = "https://bbs.example.org/pub/files/area-three/utilities/";
+
+const std::vector<std::string> labels = {
+    "Filename to convert       : ", "Title of your page        : ", "Background pic to use     : ",
+    "Table border width        : ", "Complete output file name : ", "Reference for each file   : ",
+    "Back to name              : ", "Back to reference         : ", "Number of header lines    : ",
+};
+
+std::string trimmed(std::string_view text) {
+  std::string result(text);
+  while (!result.empty() && result.back() == ' ') result.pop_back();
+  return result;
+}
+
+std::string labelled(int row, const std::string& answer) { return framedRow(2, labels[row - 4] + answer); }
+
+class TerminalRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    DIRLUME_SKIP_WITHOUT_TMUX();
+    writeFile(directory / "files.lst", listing);
+    program.emplace(directory, DIRLUME_BINARY);
+    ASSERT_TRUE(program->started());
+    ASSERT_TRUE(pane().waitForCursor({4, 30})) << pane().capture();
+  }
+
+  TmuxSession& pane() { return program->pane(); }
+
+  // Types `text` and Enter into the field of `row` once the cursor waits there.
+  void answer(int row, const std::string& text) {
+    ASSERT_TRUE(pane().waitForCursor({row, 30})) << "field of row " << row << "\n" << pane().capture();
+    pane().type(text);
+    pane().press({"Enter"});
+  }
+
+  ScratchDirectory directory;
+  std::optional<ProgramInPane> program;
+};
+
+TEST_F(TerminalRun, TypicalRunWithEditedAnswers) {
+  // The form as first drawn, before any key.
+  EXPECT_EQ(pane().row(1), "┌" + frameLine() + "┐");
+  EXPECT_EQ(pane().row(2), framedRow(12, "DIRLUME converter - Version 2.02R" + std::string(settings::titleCredit)));
+  EXPECT_EQ(pane().row(3), "├" + frameLine() + "┤");
+  for (int row = 4; row <= 12; ++row) EXPECT_EQ(pane().row(row), labelled(row, "")) << "row " << row;
+  EXPECT_EQ(pane().row(13), "└" + frameLine() + "┘");
+  EXPECT_EQ(pane().row(14), trimmed(settings::contactLine));
+
+  answer(4, "files.lst");
+
+  // The title, edited: Backspace, Ctrl-Left and Ins with typed text, then
+  // Home, Del, Ins and typed text again.
+  ASSERT_TRUE(pane().waitForCursor({5, 30}));
+  pane().type("Tools and Utilss");
+  pane().press({"BSpace", "C-Left", "IC"});
+  pane().type("Old ");
+  ASSERT_TRUE(pane().waitForCursor({5, 44})) << pane().capture();
+  EXPECT_EQ(pane().row(5), labelled(5, "Tools and Old Utils"));
+  pane().press({"Home", "DC", "IC"});
+  pane().type("My t");
+  ASSERT_TRUE(pane().waitForCursor({5, 34})) << pane().capture();
+  EXPECT_EQ(pane().row(5), labelled(5, "My tools and Old Utils"));
+  pane().press({"Enter"});
+
+  answer(6, "stars.gif");
+  answer(7, "2abc");
+  answer(8, "index.htm");
+  // The prefix runs past column 80: its 52nd character goes to row 10, column 1.
+  ASSERT_TRUE(pane().waitForCursor({9, 30}));
+  pane().type(longPrefix);
+  ASSERT_TRUE(pane().waitForCursor({10, 5})) << pane().capture();
+  pane().press({"Enter"});
+  answer(10, "Back");
+  answer(11, "main.htm");
+  answer(12, "2");
+
+  EXPECT_EQ(program->waitForExit(), std::optional<int>(0)) << program->errorOutput();
+  EXPECT_EQ(program->modesAfter(), program->modesBefore());
+  EXPECT_EQ(pane().cursor(), (PanePlace{15, 1}));
+  EXPECT_EQ(pane().paneFormat("#{cursor_flag} #{wrap_flag}"), "1 1") << "cursor shown and autowrap on again";
+
+  // The form with the answers stays; the border width shows its number.
+  std::vector<std::string> expected = {
+      "┌" + frameLine() + "┐",
+      framedRow(12, "DIRLUME converter - Version 2.02R" + std::string(settings::titleCredit)),
+      "├" + frameLine() + "┤",
+      labelled(4, "files.lst"),
+      labelled(5, "My tools and Old Utils"),
+      labelled(6, "stars.gif"),
+      labelled(7, "2 bc"),
+      labelled(8, "index.htm"),
+      "│" + labels[5] + longPrefix.substr(0, 51),
+      // The overflow covers the side line and "Bac" of row 10's label.
+      longPrefix.substr(51) + labelled(10, "Back").substr(std::string("│Bac").size()),
+      labelled(11, "main.htm"),
+      labelled(12, "2"),
+      "└" + frameLine() + "┘",
+      trimmed(settings::contactLine),
+  };
+  for (int row = 1; row <= 25; ++row) {
+    EXPECT_EQ(pane().row(row), row <= 14 ? expected[static_cast<std::size_t>(row - 1)] : "") << "row " << row;
+  }
+
+  const std::string page = readFile(directory / "index.htm");
+  const std::string head =
+      "<HTML>\r\n<HEAD>\r\n<TITLE>My tools and Old Utils</TITLE>\r\n</HEAD>\r\n<BODY BACKGROUND=\"stars.gif\">\r\n"
+      "<CENTER><TABLE BORDER=2abc>\r\n"
+      "<CAPTION ALIGN=top><H2><B>My tools and Old Utils<br><i><b><font SIZE=+1>(Last updated on the ";
+  EXPECT_EQ(page.substr(0, head.size()), head);
+  const std::string rows =
+      "<TR><TD ALIGN=LEFT VALIGN=TOP><a href=\"" + longPrefix + "lantern.zip\">lantern.zip</TD>"
+      "<TD ALIGN=RIGHT VALIGN=TOP>   48213</TD><TD ALIGN=MIDDLE VALIGN=TOP>03-14-96</TD>"
+      "<TD>Lantern Room door game (v1.3) Needs a FOSSIL driver."
+      "<TR><TD ALIGN=LEFT VALIGN=TOP><a href=\"" + longPrefix + "qwkpack.arj\">qwkpack.arj</TD>"
+      "<TD ALIGN=RIGHT VALIGN=TOP>  112840</TD><TD ALIGN=MIDDLE VALIGN=TOP>11-02-95</TD>"
+      "<TD>Offline mail packer"
+      "</TABLE></CENTER><p><b><i>Go back to <a HREF=\"main.htm\">Back</a></i></b>&nbsp;</p>";
+  EXPECT_NE(page.find("</TD></TR>\r\n" + rows), std::string::npos) << page;
+  EXPECT_EQ(directory.hiddenNames(), std::vector<std::string>{});
+
+  // The colours, once: the form yellow on blue, the contact line red on
+  // light grey, the rest of the screen in the terminal's plain colours.
+  std::vector<std::vector<PaneCell>> cells = colouredRows(pane().captureColours());
+  ASSERT_GE(cells.size(), 15U);
+  auto colourAt = [&](int row, int column) {
+    const std::vector<PaneCell>& line = cells[static_cast<std::size_t>(row - 1)];
+    EXPECT_GE(line.size(), static_cast<std::size_t>(column)) << "row " << row;
+    if (line.size() < static_cast<std::size_t>(column)) return std::pair<int, int>{0, 0};
+    const PaneCell& cell = line[static_cast<std::size_t>(column - 1)];
+    return std::pair<int, int>{cell.foreground, cell.background};
+  };
+  const std::vector<std::pair<int, int>> yellowOnBlue = {{93, 44}, {33, 44}};
+  for (auto [row, column] : std::vector<std::pair<int, int>>{{1, 1}, {2, 12}, {3, 40}, {4, 2}, {4, 30}, {7, 30},
+                                                             {12, 80}, {13, 80}}) {
+    EXPECT_NE(std::find(yellowOnBlue.begin(), yellowOnBlue.end(), colourAt(row, column)), yellowOnBlue.end())
+        << "row " << row << ", column " << column << ": " << colourAt(row, column).first << "/"
+        << colourAt(row, column).second;
+  }
+  for (int column : {1, 8, 40, 80}) {
+    EXPECT_EQ(colourAt(14, column), (std::pair<int, int>{31, 47})) << "contact line, column " << column;
+  }
+}
+
+TEST_F(TerminalRun, WrongListingNameShowsErrorWindowAndEndsWith53) {
+  const std::vector<std::string> answers = {"nothere.lst", "My files", "", "2", "index.htm", "files/", "Back",
+                                            "main.htm", "2"};
+  for (int row = 4; row <= 12; ++row) answer(row, answers[static_cast<std::size_t>(row - 4)]);
+
+  EXPECT_EQ(program->waitForExit(), std::optional<int>(53)) << program->errorOutput();
+  EXPECT_EQ(program->modesAfter(), program->modesBefore());
+  EXPECT_EQ(pane().row(4), labelled(4, "nothere.lst"));
+  EXPECT_EQ(pane().row(13), "└" + frameLine() + "┘");
+  EXPECT_EQ(pane().row(14), "┌" + frameLine() + "┐");
+  EXPECT_EQ(pane().row(15), framedRow(25, "Error code [ 53 ] has occurred"));
+  EXPECT_EQ(pane().row(16), framedRow(23, "Meaning : File not found "));
+  EXPECT_EQ(pane().row(17), "└" + frameLine() + "┘");
+  EXPECT_EQ(pane().row(18), "");
+  EXPECT_EQ(pane().cursor(), (PanePlace{19, 1}));
+  // The window is yellow on red.
+  std::vector<std::vector<PaneCell>> cells = colouredRows(pane().captureColours());
+  ASSERT_GE(cells.size(), 16U);
+  ASSERT_GE(cells[14].size(), 30U);
+  EXPECT_EQ(cells[14][24].glyph, "E");
+  EXPECT_TRUE(cells[14][24].foreground == 93 || cells[14][24].foreground == 33) << cells[14][24].foreground;
+  EXPECT_EQ(cells[14][24].background, 41);
+  EXPECT_EQ(directory.names(), std::vector<std::string>{"files.lst"}) << "no page and no temporary file";
+}
+
+TEST_F(TerminalRun, CtrlCWhileTypingBreaksOffTheRunWith130) {
+  answer(4, "files.lst");
+  ASSERT_TRUE(pane().waitForCursor({5, 30}));
+  pane().type("My pa");
+  ASSERT_TRUE(pane().waitForCursor({5, 35}));
+  pane().press({"C-c"});
+  ASSERT_TRUE(pane().waitForText("Hit any key to return to system")) << pane().capture();
+  EXPECT_EQ(pane().row(5), labelled(5, "My pa*Break*"));
+  EXPECT_EQ(pane().row(6), "Hit any key to return to system" + std::string(48, ' ') + "│");
+  EXPECT_FALSE(program->ended()) << "the run must wait for a key";
+
+  // Keys typed during the short pause after the message are dropped, so the
+  // key is sent again until one is taken.
+  std::optional<int> status;
+  for (int attempt = 0; attempt < 20 && !status; ++attempt) {
+    pane().type("x");
+    status = program->waitForExit(std::chrono::milliseconds(500));
+  }
+  EXPECT_EQ(status, std::optional<int>(130)) << program->errorOutput();
+  EXPECT_EQ(program->modesAfter(), program->modesBefore());
+  EXPECT_EQ(pane().cursor(), (PanePlace{7, 1}));
+  EXPECT_EQ(pane().row(7), labelled(7, "")) << "the key is not shown";
+  EXPECT_EQ(directory.names(), std::vector<std::string>{"files.lst"}) << "no page and no temporary file";
+}
+
+}  // namespace
+}  // namespace dirlume
