@@ -1,0 +1,410 @@
+// Faults a run has to survive: a disk that fills up while the page is
+// written, a listing that cannot be read to its end, and the signals that
+// end the program while the form waits for a key or while the page is being
+// written. Whatever happens, a page that was there before stays byte for
+// byte as it was, and no temporary file is left beside it.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/run_conversion.h"
+#include "console/console.h"
+#include "console/screen_text.h"
+#include "support/frame_rows.h"
+#include "support/memory_files.h"
+#include "support/recording_display.h"
+#include "support/scripted_keys.h"
+#include "support/tmux_session.h"
+
+namespace dirlume {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+// What stood in the page file before the run: not a page at all, with line
+// ends and a byte that no page holds, so that any change shows.
+const std::string oldPage = "the old page\r\nkept as it was\n\xfe\r\n";
+
+// The listing's two header lines.
+const std::string listingHeader = "Files of the week\r\n-----------------\r\n";
+
+// `count` file lines in the listing layout, every fourth with a
+// continuation line below it, starting with file number `first`.
+std::string listingRows(int count, int first = 1) {
+  std::string rows;
+  char line[128];
+  for (int i = first; i < first + count; ++i) {
+    std::snprintf(line, sizeof line, "FILE%04d.ZIP %8d  03-14-96 Door game number %d for the <BBS>\r\n", i % 10000,
+                  1000 + i % 90000, i);
+    rows += line;
+    if (i % 4 == 0) rows += "                               | Needs a FOSSIL driver.\r\n";
+  }
+  return rows;
+}
+
+// The nine answers of a run, in form order.
+std::vector<std::string> answersFor(const std::string& listing, const std::string& page) {
+  return {listing, "My files", "", "2", page, "files/", "Back", "main.htm", "2"};
+}
+
+std::string linesOf(const std::vector<std::string>& answers) {
+  std::string text;
+  for (const std::string& answer : answers) text += answer + "\n";
+  return text;
+}
+
+// ---------------------------------------------------------------------------
+// In memory: the failure injected into the page sink or the listing source.
+
+struct MemoryRun {
+  RecordingDisplay display;
+  Console console{display};
+  ScriptedKeys keys;
+  MemoryFileSystem files;
+
+  explicit MemoryRun(const std::string& listing) {
+    files.files["files.lst"] = listing;
+    files.files["index.htm"] = oldPage;
+    files.listingChunkSize = 512;
+    for (const std::string& answer : answersFor("files.lst", "index.htm")) keys.type(answer).type(enterKey);
+  }
+  int go() { return runConversion({console, keys, files, [] { return std::string("03-05-1996"); }}); }
+  std::string row(int number) const { return rowText(display.finishedScreen, number); }
+  const SinkRecord& page() { return files.pages["index.htm"]; }
+};
+
+const std::string memoryListing = listingHeader + listingRows(40);
+
+// The form rows of a completed run, to compare a failed run's rows with.
+std::vector<std::string> formRowsOfACleanRun() {
+  MemoryRun clean(memoryListing);
+  EXPECT_EQ(clean.go(), 0);
+  std::vector<std::string> rows;
+  for (int row = 1; row <= 13; ++row) rows.push_back(clean.row(row));
+  return rows;
+}
+
+// The error window on rows 14 to 17 over the form, which stays as it was.
+void expectErrorWindow(const MemoryRun& run, int row15Column, const std::string& row15, const std::string& row16,
+                       const std::vector<std::string>& formRows, const std::string& label) {
+  for (int row = 1; row <= 13; ++row) EXPECT_EQ(run.row(row), formRows[row - 1]) << label << ", row " << row;
+  EXPECT_EQ(run.row(14), "┌" + frameLine() + "┐") << label;
+  EXPECT_EQ(run.row(15), framedRow(row15Column, row15)) << label;
+  EXPECT_EQ(run.row(16), row16.empty() ? framedRow(2, "") : framedRow(23, row16)) << label;
+  EXPECT_EQ(run.row(17), "└" + frameLine() + "┘") << label;
+  EXPECT_EQ(run.display.finishedScreen.cursor, (CursorPlace{19, 1})) << label;
+  EXPECT_EQ(run.console.attribute(), 7) << label;
+}
+
+TEST(FaultsInMemory, FullDiskAnywhereInThePageEndsWith61AndKeepsTheOldPage) {
+  const std::vector<std::string> formRows = formRowsOfACleanRun();
+  MemoryRun clean(memoryListing);
+  ASSERT_EQ(clean.go(), 0);
+  const std::size_t pageSize = clean.files.files["index.htm"].size();
+  ASSERT_GT(pageSize, 8 * 512U) << "the listing must give a page of many blocks";
+  ASSERT_NE(pageSize % 512, 0U) << "the last block must be a partial one, written at closing";
+
+  struct Case {
+    const char* name;
+    std::optional<std::size_t> acceptedBytes;  // the disk's room; none: full only when committing
+  };
+  const std::vector<Case> cases = {
+      {"within the page head", 100},
+      {"among the rows", 4 * 512 + 100},
+      {"in the last, partly filled block written at closing", pageSize - 1},
+      {"when the page is committed", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    MemoryRun run(memoryListing);
+    if (c.acceptedBytes) {
+      run.files.failWriting("index.htm", {*c.acceptedBytes, diskFull});
+    } else {
+      run.files.failCommitting("index.htm", diskFull);
+    }
+    EXPECT_EQ(run.go(), diskFull) << c.name;
+    // The disk took exactly what it had room for: the fault struck where meant.
+    EXPECT_EQ(run.page().bytes.size(), c.acceptedBytes.value_or(pageSize)) << c.name;
+    EXPECT_FALSE(run.page().committed) << c.name;
+    EXPECT_FALSE(run.page().open) << c.name << ": the page must be let go before the trap";
+    EXPECT_EQ(run.files.files["index.htm"], oldPage) << c.name;
+    expectErrorWindow(run, 25, "Error code [ 61 ] has occurred", "Meaning : Your disk is full", formRows, c.name);
+  }
+}
+
+TEST(FaultsInMemory, ReadErrorInTheListingEndsWith57AndKeepsTheOldPage) {
+  const std::vector<std::string> formRows = formRowsOfACleanRun();
+  struct Case {
+    const char* name;
+    std::size_t readableBytes;  // the read that would start here fails
+  };
+  const std::vector<Case> cases = {
+      {"while the header lines are skipped", 10},
+      {"in the middle of the rows", memoryListing.size() / 2},
+      {"in the last block", memoryListing.size() - 5},
+  };
+  for (const Case& c : cases) {
+    MemoryRun run(memoryListing);
+    run.files.failReading("files.lst", {c.readableBytes, deviceIoError});
+    EXPECT_EQ(run.go(), deviceIoError) << c.name;
+    EXPECT_FALSE(run.page().committed) << c.name;
+    EXPECT_FALSE(run.page().open) << c.name;
+    EXPECT_EQ(run.files.files["index.htm"], oldPage) << c.name;
+    expectErrorWindow(run, 20, "Unknown error code [ 57 ] please notify author", "", formRows, c.name);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The real program, unattended: answers on standard input, the final screen
+// on standard output.
+
+// A run of the program started here; killed if a test leaves it running.
+class BatchRun {
+ public:
+  BatchRun(const fs::path& workingDirectory, const std::vector<std::string>& answers)
+      : answers_(workingDirectory / "answers.txt"), screen_(workingDirectory / "screen.txt") {
+    writeFile(answers_, linesOf(answers));
+    const std::string directory = workingDirectory.string();
+    const std::string input = answers_.string();
+    const std::string output = screen_.string();
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      // Only async-signal-safe calls between fork and exec.
+      int in = ::open(input.c_str(), O_RDONLY);
+      int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (in < 0 || out < 0 || ::chdir(directory.c_str()) != 0) ::_exit(126);
+      ::dup2(in, STDIN_FILENO);
+      ::dup2(out, STDOUT_FILENO);
+      ::execl(DIRLUME_BINARY, DIRLUME_BINARY, static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+  }
+  ~BatchRun() {
+    if (pid_ > 0 && !status_) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  BatchRun(const BatchRun&) = delete;
+  BatchRun& operator=(const BatchRun&) = delete;
+
+  pid_t pid() const { return pid_; }
+  bool running() {
+    poll();
+    return !status_;
+  }
+  // The exit status once the program has ended by itself (-1 if a signal
+  // killed it); nothing if it is still running after `limit`.
+  std::optional<int> wait(std::chrono::milliseconds limit = patientWait) {
+    waitUntil([&] { return !running(); }, limit);
+    return status_;
+  }
+  std::string screenRow(int number) const {
+    std::stringstream lines(readFile(screen_));
+    std::string line;
+    for (int i = 0; i < number; ++i) {
+      if (!std::getline(lines, line)) return "";
+    }
+    return line;
+  }
+
+ private:
+  void poll() {
+    if (status_ || pid_ <= 0) return;
+    int raw = 0;
+    if (::waitpid(pid_, &raw, WNOHANG) == pid_) status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  }
+
+  fs::path answers_;
+  fs::path screen_;
+  pid_t pid_ = -1;
+  std::optional<int> status_;
+};
+
+// A tmpfs of 64 KiB mounted on a fresh directory, unmounted when it goes.
+class SmallTmpfs {
+ public:
+  explicit SmallTmpfs(const fs::path& where) : where_(where) {
+    fs::create_directory(where_);
+    if (::geteuid() != 0) {
+      reason_ = "not running as root";
+    } else if (::mount("tmpfs", where_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k,mode=0755") != 0) {
+      reason_ = std::string("mount -t tmpfs -o size=64k failed: ") + std::strerror(errno);
+    } else {
+      mounted_ = true;
+    }
+  }
+  ~SmallTmpfs() {
+    if (mounted_ && ::umount(where_.c_str()) != 0) ::umount2(where_.c_str(), MNT_DETACH);
+  }
+  SmallTmpfs(const SmallTmpfs&) = delete;
+  SmallTmpfs& operator=(const SmallTmpfs&) = delete;
+
+  bool mounted() const { return mounted_; }
+  const std::string& reason() const { return reason_; }
+
+ private:
+  fs::path where_;
+  bool mounted_ = false;
+  std::string reason_;
+};
+
+TEST(FaultsOfTheRealProgram, FullDiskEndsWith61AndLeavesNoTrace) {
+  struct Case {
+    const char* name;
+    bool pageExists;
+  };
+  for (const Case& c : {Case{"replacing a page", true}, Case{"creating a page", false}}) {
+    ScratchDirectory directory;
+    SmallTmpfs disk(directory / "site");
+    if (!disk.mounted()) GTEST_SKIP() << "no small tmpfs to fill: " << disk.reason();
+    // About 230 bytes of page for each file line: far more than 64 KiB.
+    writeFile(directory / "files.lst", listingHeader + listingRows(1200));
+    if (c.pageExists) writeFile(directory / "site/index.htm", oldPage);
+
+    BatchRun run(directory.path(), answersFor("files.lst", "site/index.htm"));
+    EXPECT_EQ(run.wait(), std::optional<int>(diskFull)) << c.name;
+    EXPECT_EQ(run.screenRow(15), framedRow(25, "Error code [ 61 ] has occurred")) << c.name;
+    EXPECT_EQ(run.screenRow(16), framedRow(23, "Meaning : Your disk is full")) << c.name;
+    if (c.pageExists) {
+      EXPECT_EQ(readFile(directory / "site/index.htm"), oldPage) << c.name;
+      EXPECT_EQ(namesIn(directory / "site"), std::vector<std::string>{"index.htm"}) << c.name;
+    } else {
+      EXPECT_EQ(namesIn(directory / "site"), std::vector<std::string>{}) << c.name;
+    }
+  }
+}
+
+// /proc/self/mem is a regular file whose first bytes (address 0, never
+// mapped) cannot be read: the kernel answers EIO, a real read error.
+TEST(FaultsOfTheRealProgram, ReadErrorOfTheListingEndsWith57) {
+  ScratchDirectory directory;
+  writeFile(directory / "index.htm", oldPage);
+  std::vector<std::string> answers = answersFor("/proc/self/mem", "index.htm");
+  answers.back() = "0";
+
+  BatchRun run(directory.path(), answers);
+  EXPECT_EQ(run.wait(), std::optional<int>(deviceIoError));
+  EXPECT_EQ(run.screenRow(15), framedRow(20, "Unknown error code [ 57 ] please notify author"));
+  EXPECT_EQ(readFile(directory / "index.htm"), oldPage);
+  EXPECT_EQ(directory.hiddenNames(), std::vector<std::string>{});
+}
+
+// A listing that takes about half a second to convert, many times the
+// polling step of the test. Blocks of whole lines are written one after the
+// other, so memory holds only one block.
+constexpr std::size_t largeListingBytes = std::size_t{96} << 20;
+
+void writeLargeListing(const fs::path& path) {
+  std::string block;
+  for (int first = 1; block.size() < (std::size_t{1} << 20); first += 100) block += listingRows(100, first);
+  std::ofstream out(path, std::ios::binary);
+  out << listingHeader;
+  for (std::size_t written = 0; written < largeListingBytes; written += block.size()) {
+    out.write(block.data(), static_cast<std::streamsize>(block.size()));
+  }
+  ASSERT_TRUE(out.good()) << "cannot write the large listing";
+}
+
+std::optional<fs::path> temporaryPageIn(const fs::path& directory) {
+  for (const std::string& name : hiddenNamesIn(directory)) {
+    if (name.starts_with(".index.htm.")) return directory / name;
+  }
+  return std::nullopt;
+}
+
+TEST(FaultsOfTheRealProgram, SigtermWhileThePageIsWrittenRemovesTheTemporaryFile) {
+  ScratchDirectory directory;
+  fs::create_directory(directory / "site");
+  writeLargeListing(directory / "big.lst");
+  writeFile(directory / "site/index.htm", oldPage);
+
+  BatchRun run(directory.path(), answersFor("big.lst", "site/index.htm"));
+  // Wait until rows are going into the temporary file, then end the run.
+  std::optional<fs::path> temporary;
+  std::uintmax_t sizeAtSignal = 0;
+  ASSERT_TRUE(waitUntil([&] {
+    temporary = temporaryPageIn(directory / "site");
+    std::error_code ignored;
+    sizeAtSignal = temporary ? fs::file_size(*temporary, ignored) : 0;
+    return (sizeAtSignal != static_cast<std::uintmax_t>(-1) && sizeAtSignal >= (1U << 20)) || !run.running();
+  })) << "the temporary page file did not grow";
+  ASSERT_TRUE(run.running()) << "the run ended before it could be signalled; the listing is too small";
+  ASSERT_EQ(::kill(run.pid(), SIGTERM), 0);
+
+  EXPECT_EQ(run.wait(), std::optional<int>(128 + SIGTERM));
+  EXPECT_LT(sizeAtSignal, largeListingBytes) << "the signal came after the conversion";
+  EXPECT_FALSE(fs::exists(*temporary)) << temporary->string();
+  EXPECT_EQ(namesIn(directory / "site"), std::vector<std::string>{"index.htm"});
+  EXPECT_EQ(readFile(directory / "site/index.htm"), oldPage);
+}
+
+// ---------------------------------------------------------------------------
+// The real program in a terminal, ended by a signal while the form waits.
+
+const std::string smallListing = listingHeader + listingRows(3);
+
+class SignalAtTheForm : public ::testing::TestWithParam<int> {};
+
+TEST_P(SignalAtTheForm, EndsWith128PlusTheSignalAndGivesTheTerminalBack) {
+  DIRLUME_SKIP_WITHOUT_TMUX();
+  const int signalNumber = GetParam();
+  ScratchDirectory directory;
+  writeFile(directory / "files.lst", smallListing);
+  ProgramInPane program(directory, DIRLUME_BINARY);
+  ASSERT_TRUE(program.started());
+  TmuxSession& pane = program.pane();
+
+  ASSERT_TRUE(pane.waitForCursor({4, 30})) << pane.capture();
+  pane.type("files.lst");
+  pane.press({"Enter"});
+  ASSERT_TRUE(pane.waitForCursor({5, 30})) << pane.capture();
+  pane.type("My page");
+  ASSERT_TRUE(pane.waitForCursor({5, 37})) << pane.capture();
+  // The program has the terminal raw and its autowrap off while it waits.
+  const std::string rawModes = program.modesNow();
+  EXPECT_NE(rawModes.find("-icanon"), std::string::npos) << rawModes;
+  EXPECT_NE(rawModes.find("-echo "), std::string::npos) << rawModes;
+  EXPECT_EQ(pane.paneFormat("#{wrap_flag}"), "0");
+
+  std::optional<int> pid = program.pid();
+  ASSERT_TRUE(pid);
+  ASSERT_EQ(::kill(*pid, signalNumber), 0);
+
+  EXPECT_EQ(program.waitForExit(), std::optional<int>(128 + signalNumber));
+  EXPECT_EQ(program.modesAfter(), program.modesBefore());
+  EXPECT_EQ(pane.paneFormat("#{cursor_flag} #{wrap_flag}"), "1 1") << "cursor shown and autowrap on again";
+  EXPECT_EQ(directory.names(), std::vector<std::string>{"files.lst"}) << "no page and no temporary file";
+  EXPECT_EQ(program.errorOutput(), "");
+}
+
+std::string signalName(const ::testing::TestParamInfo<int>& info) {
+  switch (info.param) {
+    case SIGTERM: return "SIGTERM";
+    case SIGHUP: return "SIGHUP";
+    case SIGINT: return "SIGINT";
+    case SIGQUIT: return "SIGQUIT";
+    default: return "signal" + std::to_string(info.param);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalAtTheForm, ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT), signalName);
+
+}  // namespace
+}  // namespace dirlume
