@@ -2,6 +2,8 @@
 #include "console/break_message.h"
 
 #include <chrono>
+#include <cstdint>
+#include <string_view>
 
 #include "errors/run_error.h"
 
@@ -13,10 +15,14 @@ namespace {
 // acknowledgement.
 constexpr std::chrono::milliseconds breakPause{250};
 
+// Written where the line ends, character by character: a word that does not
+// fit on the row goes on at the start of the next one.
+constexpr std::string_view breakWord = "*Break*";
+
 }  // namespace
 
 void breakOffRun(Console& console, KeySource& keys) {
-  console.print("*Break*");
+  for (char code : breakWord) console.putChar(static_cast<std::uint8_t>(code));
   keys.discardTypeahead();
   console.lineEnd();
   console.print("Hit any key to return to system");

@@ -126,5 +126,15 @@ TEST_F(ReadAnswerTest, BreakEndsTheAnswerWithBreakRequested) {
   EXPECT_EQ(console.cursorPosition(), (CursorPlace{6, 1}));
 }
 
+TEST_F(ReadAnswerTest, BreakWordRunsOnFromTheEndOfTheLineIntoTheNextRow) {
+  // 47 characters from column 30 end in column 76: "*Bre" fills the row.
+  keys.type(std::string(47, 'a')).type(characterKey(3)).type("k");
+  EXPECT_THROW(readAnswer(console, keys, 4, 30), BreakRequested);
+  EXPECT_EQ(cells(4, 74, 7), "aaa*Bre");
+  EXPECT_EQ(cells(5, 1, 4), "ak* ");
+  EXPECT_EQ(cells(6, 1, 31), "Hit any key to return to system");
+  EXPECT_EQ(console.cursorPosition(), (CursorPlace{7, 1}));
+}
+
 }  // namespace
 }  // namespace dirlume
