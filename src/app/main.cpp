@@ -27,7 +27,8 @@ int main(int argc, char** argv) {
   try {
     return runProgram();
   } catch (const RunError& error) {
-    // Only setting up the terminal can fail before the error trap is armed.
+    // Setting up the terminal fails before the error trap is armed, and a
+    // screen that cannot be written at all fails the trap itself.
     std::cerr << "dirlume: " << standardErrorText(error.number()) << " (error " << error.number() << ")\n";
     return error.number();
   }

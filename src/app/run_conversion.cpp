@@ -1,5 +1,7 @@
 #include "app/run_conversion.h"
 
+#include <new>
+
 #include "app/answers.h"
 #include "console/entry_form.h"
 #include "conversion/listing_conversion.h"
@@ -41,6 +43,10 @@ int runConversion(const RunContext& context) {
     return 0;
   } catch (const RunError& error) {
     return errorTrap(console, context.keys, error.number());
+  } catch (const std::bad_alloc&) {
+    // What was allocated has been let go on the way here, so the trap has
+    // room to show the window.
+    return errorTrap(console, context.keys, outOfStringSpace);
   } catch (const BreakRequested&) {
     console.finish();
     return breakExitStatus;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -192,6 +194,28 @@ TEST(RunConversion, FailuresEndInTheTrapWithTheirNumber) {
     EXPECT_EQ(run.console.attribute(), c.attribute) << c.name;
     EXPECT_EQ(run.files.files["index.htm"], "the old page") << c.name;
   }
+}
+
+// Memory runs out once the page is open: the store for texts is exhausted.
+class MemoryExhaustedAtTheListing : public MemoryFileSystem {
+ public:
+  std::unique_ptr<ByteSource> openListing(const std::string&) override { throw std::bad_alloc(); }
+};
+
+TEST(RunConversion, ExhaustedMemoryEndsInTheTrapWith14AndLetsThePageGo) {
+  RecordingDisplay display;
+  Console console{display};
+  ScriptedKeys keys;
+  for (const std::string& text : typicalAnswers()) keys.type(text).type(enterKey);
+  MemoryExhaustedAtTheListing files;
+  files.files["index.htm"] = "the old page";
+
+  EXPECT_EQ(runConversion({console, keys, files, [] { return std::string("03-05-1996"); }}), outOfStringSpace);
+  EXPECT_EQ(rowText(display.finishedScreen, 15), framedRow(20, "Unknown error code [ 14 ] please notify author"));
+  EXPECT_EQ(display.finishedScreen.cursor, (CursorPlace{19, 1}));
+  EXPECT_FALSE(files.pages["index.htm"].open);
+  EXPECT_FALSE(files.pages["index.htm"].committed);
+  EXPECT_EQ(files.files["index.htm"], "the old page");
 }
 
 TEST(RunConversion, CtrlCWhileTypingEndsTheRunWith130AndNoPage) {
