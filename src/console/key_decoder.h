@@ -9,8 +9,10 @@
 namespace dirlume {
 
 // How long the decoder waits for the next byte of a key that has begun: an
-// Esc with nothing after it within this time is the Esc key itself.
-inline constexpr int keyByteWaitMilliseconds = 30;
+// Esc with nothing after it within this time is the Esc key itself. Short
+// enough that Esc feels immediate, long enough for a sequence that crosses a
+// slow remote link in two packets.
+inline constexpr int keyByteWaitMilliseconds = 50;
 
 // The bytes a key is decoded from.
 class KeyBytes {
