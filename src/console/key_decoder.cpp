@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -144,10 +145,23 @@ std::optional<Meaning> numberMeaning(int number) {
   }
 }
 
+// The numeric keypad of a terminal left in application keypad mode sends
+// ESC O and a letter: Enter, the digits and the signs type what they show.
+std::optional<Key> keypadKey(char final) {
+  if (final == 'M') return characterKey(13);
+  if (final == 'X') return characterKey('=');
+  constexpr std::string_view keypad = "*+,-./0123456789";  // ESC O j to ESC O y
+  if (final >= 'j' && final <= 'y') return characterKey(static_cast<std::uint8_t>(keypad[final - 'j']));
+  return std::nullopt;
+}
+
 // A complete CSI or SS3 sequence as a key.
 Key sequenceKey(const Sequence& sequence, bool singleShift) {
   auto numbers = numbersOf(sequence.parameters);
   if (!numbers || sequence.intermediates) return unknownKey;
+  if (singleShift && numbers->empty()) {
+    if (auto typed = keypadKey(sequence.final)) return *typed;
+  }
   if (sequence.final == 'Z' && !singleShift) {
     return numbers->empty() ? namedKey(KeyKind::shiftTab) : unknownKey;
   }

@@ -129,6 +129,8 @@ TEST(KeyDecoder, CursorAndEditingKeys) {
       {"Ins Del PgUp PgDn", {{"\x1b[2~\x1b[3~\x1b[5~\x1b[6~"}},
        {named(KeyKind::insert), named(KeyKind::del), named(KeyKind::pageUp), named(KeyKind::pageDown)}},
       {"Shift-Tab", {{"\x1b[Z"}}, {named(KeyKind::shiftTab)}},
+      {"application keypad", {{"\x1bOp\x1bOy\x1bOn\x1bOj\x1bOo\x1bOX\x1bOM"}},
+       {ch('0'), ch('9'), ch('.'), ch('*'), ch('/'), ch('='), enter}},
   });
 }
 
@@ -191,7 +193,7 @@ TEST(KeyDecoder, UnknownAndBrokenSequencesAreSwallowed) {
   expectDecodes({
       {"bracketed paste", {{"\x1b[200~hi\x1b[201~"}}, {unknown, ch('h'), ch('i'), unknown}},
       {"terminal reports and mouse", {{"\x1b[?1;2c\x1b[<0;10;5M\x1b[12;40R"}}, {unknown, unknown, unknown}},
-      {"unknown numbers and forms", {{"\x1b[99~\x1b[2:3~\x1b[1;5;7A\x1b[1 q\x1bOx\x1b[[Z"}},
+      {"unknown numbers and forms", {{"\x1b[99~\x1b[2:3~\x1b[1;5;7A\x1b[1 q\x1bOz\x1b[[Z"}},
        {unknown, unknown, unknown, unknown, unknown, unknown}},
       {"cut off by a pause", {{"\x1b[1;"}, late("x")}, {unknown, ch('x')}},
       {"Esc [ alone", {{"\x1b["}, late("y")}, {unknown, ch('y')}},
