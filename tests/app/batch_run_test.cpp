@@ -1,16 +1,14 @@
 // The real program run unattended: answers piped on standard input, the
 // final screen as text on standard output, the page and the exit status.
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/batch_program.h"
+#include "support/scratch_files.h"
+#include "support/text_lines.h"
 
 namespace dirlume {
 namespace {
@@ -23,24 +21,6 @@ const std::string listing =
     "                               |with docs\r\n"
     "NOTES.TXT          64  02-01-96 Read me\r\n";
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void writeFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 // The start of `row` as long as `expected`, so a mismatch shows both texts.
 std::string startOf(const std::string& row, const std::string& expected) { return row.substr(0, expected.size()); }
 
@@ -52,46 +32,19 @@ struct Outcome {
 
 class BatchRun : public ::testing::Test {
  protected:
-  void SetUp() override {
-    directory_ = fs::temp_directory_path() / ("dirlume-batch-" + std::to_string(::getpid()) + "-" +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(directory_);
-    fs::create_directories(directory_);
-    writeFile(directory_ / "week.lst", listing);
-  }
-  void TearDown() override { fs::remove_all(directory_); }
+  void SetUp() override { writeFile(directory / "week.lst", listing); }
 
   // Runs the program in the test's directory with `input` on standard input.
   Outcome run(const std::string& input, const std::vector<std::string>& arguments = {}) {
-    writeFile(directory_ / "answers.txt", input);
-    const pid_t child = ::fork();
-    if (child == 0) {
-      if (::chdir(directory_.c_str()) != 0) ::_exit(126);
-      int in = ::open("answers.txt", O_RDONLY);
-      int out = ::open("screen.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (in < 0 || out < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0) ::_exit(126);
-      std::vector<char*> argv{const_cast<char*>(DIRLUME_BINARY)};
-      for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-      argv.push_back(nullptr);
-      ::execv(DIRLUME_BINARY, argv.data());
-      ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
+    BatchProgram program(directory.path(), input, arguments);
     Outcome outcome;
-    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    outcome.screen = readFile(directory_ / "screen.txt");
+    outcome.status = program.wait().value_or(-1);
+    outcome.screen = program.screen();
     outcome.rows = linesOf(outcome.screen);
     return outcome;
   }
 
-  static std::string answers(const std::vector<std::string>& lines, const char* lineEnd = "\n") {
-    std::string text;
-    for (const std::string& line : lines) text += line + lineEnd;
-    return text;
-  }
-
-  fs::path directory_;
+  ScratchDirectory directory;
 };
 
 const std::vector<std::string> typical = {"week.lst", "My files", "", "2", "week.htm",
@@ -99,8 +52,8 @@ const std::vector<std::string> typical = {"week.lst", "My files", "", "2", "week
 
 TEST_F(BatchRun, PipedAnswersWriteThePageAndThePlainScreen) {
   for (const char* lineEnd : {"\n", "\r\n"}) {
-    fs::remove(directory_ / "week.htm");
-    Outcome outcome = run(answers(typical, lineEnd));
+    fs::remove(directory / "week.htm");
+    Outcome outcome = run(answerLines(typical, lineEnd));
     EXPECT_EQ(outcome.status, 0) << outcome.screen;
     EXPECT_EQ(outcome.screen.find('\x1b'), std::string::npos);
     ASSERT_EQ(outcome.rows.size(), 14U) << outcome.screen;
@@ -110,7 +63,7 @@ TEST_F(BatchRun, PipedAnswersWriteThePageAndThePlainScreen) {
     EXPECT_EQ(startOf(outcome.rows[6], row7), row7);
     EXPECT_EQ(outcome.rows[13], "       To contact author : sysop@example.org or https://example.org/dirlume");
 
-    const std::string page = readFile(directory_ / "week.htm");
+    const std::string page = readFile(directory / "week.htm");
     EXPECT_NE(page.find("<a href=\"files/abc.zip\">abc.zip</TD>"), std::string::npos);
     EXPECT_NE(page.find("A (tiny) toolwith docs<TR>"), std::string::npos);
     EXPECT_EQ(page.substr(page.size() - 31), "<div align=center><p></p></div>");
@@ -119,15 +72,15 @@ TEST_F(BatchRun, PipedAnswersWriteThePageAndThePlainScreen) {
 
 TEST_F(BatchRun, RetriesTakeTheNextLines) {
   // An empty listing name is asked again; a title with a comma is refused.
-  Outcome outcome = run(answers({"", "week.lst", "a,b", "My files", "", "", "week.htm", "files/", "Back",
+  Outcome outcome = run(answerLines({"", "week.lst", "a,b", "My files", "", "", "week.htm", "files/", "Back",
                                  "index.htm", "1"}));
   EXPECT_EQ(outcome.status, 0) << outcome.screen;
   ASSERT_GE(outcome.rows.size(), 8U);
   // The message and the retyped title land over the form's rows 7 and 8.
   EXPECT_EQ(startOf(outcome.rows[6], "Redo from startidth"), "Redo from startidth");
   EXPECT_EQ(startOf(outcome.rows[7], "My filese output"), "My filese output");
-  EXPECT_NE(readFile(directory_ / "week.htm").find("<TITLE>My files</TITLE>"), std::string::npos);
-  EXPECT_NE(readFile(directory_ / "week.htm").find("<TABLE BORDER=0>"), std::string::npos);
+  EXPECT_NE(readFile(directory / "week.htm").find("<TITLE>My files</TITLE>"), std::string::npos);
+  EXPECT_NE(readFile(directory / "week.htm").find("<TABLE BORDER=0>"), std::string::npos);
 }
 
 TEST_F(BatchRun, FailuresEndWithTheirNumberAndLeaveNoPage) {
@@ -143,14 +96,14 @@ TEST_F(BatchRun, FailuresEndWithTheirNumberAndLeaveNoPage) {
       {missingListing, 53, "Error code [ 53 ] has occurred"},
   };
   for (const Case& c : cases) {
-    writeFile(directory_ / "week.htm", "the old page");
-    Outcome outcome = run(answers(c.lines));
+    writeFile(directory / "week.htm", "the old page");
+    Outcome outcome = run(answerLines(c.lines));
     EXPECT_EQ(outcome.status, c.status) << outcome.screen;
     ASSERT_GE(outcome.rows.size(), 17U) << outcome.screen;
     EXPECT_NE(outcome.rows[14].find(c.row15), std::string::npos) << outcome.rows[14];
-    EXPECT_EQ(readFile(directory_ / "week.htm"), "the old page");
+    EXPECT_EQ(readFile(directory / "week.htm"), "the old page");
     int entries = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(directory_)) ++entries;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(directory.path())) ++entries;
     EXPECT_EQ(entries, 4) << "only the listing, the answers, the screen and the old page";
   }
 }

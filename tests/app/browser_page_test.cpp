@@ -13,7 +13,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <regex>
 #include <string>
 #include <string_view>
@@ -21,6 +20,7 @@
 #include <vector>
 
 #include "build_settings.h"
+#include "support/scratch_files.h"
 
 namespace dirlume {
 namespace {
@@ -107,19 +107,6 @@ Outcome runWithin(const std::vector<std::string>& command, const fs::path& direc
     if (fd.fd >= 0) close(fd.fd);
   return outcome;
 }
-
-// A fresh directory for one run, removed with everything in it afterwards.
-struct ScratchDirectory {
-  fs::path path;
-  ScratchDirectory() {
-    std::string name = (fs::temp_directory_path() / "dirlume-browser-XXXXXX").string();
-    if (mkdtemp(name.data()) != nullptr) path = name;
-  }
-  ~ScratchDirectory() {
-    std::error_code ignored;
-    if (!path.empty()) fs::remove_all(path, ignored);
-  }
-};
 
 // The browser named by DIRLUME_CHROMIUM, else `chromium` on PATH; empty if none.
 std::string findChromium() {
@@ -254,23 +241,18 @@ class BrowserPage : public testing::Test {
   void SetUp() override {
     chromium = findChromium();
     if (chromium.empty()) GTEST_SKIP() << "chromium not found: install Debian's chromium to run the browser test";
-    ASSERT_FALSE(scratch.path.empty()) << "no temporary directory";
     ASSERT_EQ(access(chromium.c_str(), X_OK), 0) << chromium << " is not an executable program";
-  }
-
-  void writeFile(const std::string& name, const std::string& bytes) {
-    std::ofstream(scratch.path / name, std::ios::binary) << bytes;
   }
 
   // Converts the listing with the real program, then has Chromium parse the page.
   std::string convertAndLoad() {
-    writeFile("area3.lst", listing);
-    writeFile("answers.txt", "area3.lst\n" + pageTitle + "\n\n3\narea3.htm\n" + linkPrefix + "\n" + backText + "\n" +
-                             backTarget + "\n2\n");
-    const Outcome run = runWithin({DIRLUME_BINARY}, scratch.path, scratch.path / "answers.txt", 20s);
+    writeFile(scratch / "area3.lst", listing);
+    writeFile(scratch / "answers.txt",
+              "area3.lst\n" + pageTitle + "\n\n3\narea3.htm\n" + linkPrefix + "\n" + backText + "\n" + backTarget + "\n2\n");
+    const Outcome run = runWithin({DIRLUME_BINARY}, scratch.path(), scratch.path() / "answers.txt", 20s);
     EXPECT_FALSE(run.timedOut) << "dirlume did not finish";
     EXPECT_EQ(run.status, 0) << run.output << run.errors;
-    if (!fs::exists(scratch.path / "area3.htm")) return {};
+    if (!fs::exists(scratch.path() / "area3.htm")) return {};
 
     std::vector<std::string> browser = {chromium,
                                         "--headless",
@@ -280,11 +262,11 @@ class BrowserPage : public testing::Test {
                                         "--disable-background-networking",
                                         "--disable-component-update",
                                         "--disable-sync",
-                                        "--user-data-dir=" + (scratch.path / "profile").string()};
+                                        "--user-data-dir=" + (scratch.path() / "profile").string()};
     if (geteuid() == 0) browser.push_back("--no-sandbox");
     browser.push_back("--dump-dom");
-    browser.push_back("file://" + (scratch.path / "area3.htm").string());
-    const Outcome load = runWithin(browser, scratch.path, "/dev/null", 60s);
+    browser.push_back("file://" + (scratch.path() / "area3.htm").string());
+    const Outcome load = runWithin(browser, scratch.path(), "/dev/null", 60s);
     EXPECT_FALSE(load.timedOut) << "chromium did not finish within 60 seconds";
     EXPECT_EQ(load.status, 0) << load.errors;
     return load.output;

@@ -3,33 +3,27 @@
 // end the program while the form waits for a key or while the page is being
 // written. Whatever happens, a page that was there before stays byte for
 // byte as it was, and no temporary file is left beside it.
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/mount.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/run_conversion.h"
 #include "console/console.h"
 #include "console/screen_text.h"
+#include "support/batch_program.h"
 #include "support/frame_rows.h"
 #include "support/memory_files.h"
 #include "support/recording_display.h"
 #include "support/scripted_keys.h"
+#include "support/small_tmpfs.h"
 #include "support/tmux_session.h"
 
 namespace dirlume {
@@ -62,12 +56,6 @@ std::string listingRows(int count, int first = 1) {
 // The nine answers of a run, in form order.
 std::vector<std::string> answersFor(const std::string& listing, const std::string& page) {
   return {listing, "My files", "", "2", page, "files/", "Back", "main.htm", "2"};
-}
-
-std::string linesOf(const std::vector<std::string>& answers) {
-  std::string text;
-  for (const std::string& answer : answers) text += answer + "\n";
-  return text;
 }
 
 // ---------------------------------------------------------------------------
@@ -174,97 +162,6 @@ TEST(FaultsInMemory, ReadErrorInTheListingEndsWith57AndKeepsTheOldPage) {
 // The real program, unattended: answers on standard input, the final screen
 // on standard output.
 
-// A run of the program started here; killed if a test leaves it running.
-class BatchRun {
- public:
-  BatchRun(const fs::path& workingDirectory, const std::vector<std::string>& answers)
-      : answers_(workingDirectory / "answers.txt"), screen_(workingDirectory / "screen.txt") {
-    writeFile(answers_, linesOf(answers));
-    const std::string directory = workingDirectory.string();
-    const std::string input = answers_.string();
-    const std::string output = screen_.string();
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      // Only async-signal-safe calls between fork and exec.
-      int in = ::open(input.c_str(), O_RDONLY);
-      int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (in < 0 || out < 0 || ::chdir(directory.c_str()) != 0) ::_exit(126);
-      ::dup2(in, STDIN_FILENO);
-      ::dup2(out, STDOUT_FILENO);
-      ::execl(DIRLUME_BINARY, DIRLUME_BINARY, static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-  }
-  ~BatchRun() {
-    if (pid_ > 0 && !status_) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  BatchRun(const BatchRun&) = delete;
-  BatchRun& operator=(const BatchRun&) = delete;
-
-  pid_t pid() const { return pid_; }
-  bool running() {
-    poll();
-    return !status_;
-  }
-  // The exit status once the program has ended by itself (-1 if a signal
-  // killed it); nothing if it is still running after `limit`.
-  std::optional<int> wait(std::chrono::milliseconds limit = patientWait) {
-    waitUntil([&] { return !running(); }, limit);
-    return status_;
-  }
-  std::string screenRow(int number) const {
-    std::stringstream lines(readFile(screen_));
-    std::string line;
-    for (int i = 0; i < number; ++i) {
-      if (!std::getline(lines, line)) return "";
-    }
-    return line;
-  }
-
- private:
-  void poll() {
-    if (status_ || pid_ <= 0) return;
-    int raw = 0;
-    if (::waitpid(pid_, &raw, WNOHANG) == pid_) status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  }
-
-  fs::path answers_;
-  fs::path screen_;
-  pid_t pid_ = -1;
-  std::optional<int> status_;
-};
-
-// A tmpfs of 64 KiB mounted on a fresh directory, unmounted when it goes.
-class SmallTmpfs {
- public:
-  explicit SmallTmpfs(const fs::path& where) : where_(where) {
-    fs::create_directory(where_);
-    if (::geteuid() != 0) {
-      reason_ = "not running as root";
-    } else if (::mount("tmpfs", where_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k,mode=0755") != 0) {
-      reason_ = std::string("mount -t tmpfs -o size=64k failed: ") + std::strerror(errno);
-    } else {
-      mounted_ = true;
-    }
-  }
-  ~SmallTmpfs() {
-    if (mounted_ && ::umount(where_.c_str()) != 0) ::umount2(where_.c_str(), MNT_DETACH);
-  }
-  SmallTmpfs(const SmallTmpfs&) = delete;
-  SmallTmpfs& operator=(const SmallTmpfs&) = delete;
-
-  bool mounted() const { return mounted_; }
-  const std::string& reason() const { return reason_; }
-
- private:
-  fs::path where_;
-  bool mounted_ = false;
-  std::string reason_;
-};
-
 TEST(FaultsOfTheRealProgram, FullDiskEndsWith61AndLeavesNoTrace) {
   struct Case {
     const char* name;
@@ -278,7 +175,7 @@ TEST(FaultsOfTheRealProgram, FullDiskEndsWith61AndLeavesNoTrace) {
     writeFile(directory / "files.lst", listingHeader + listingRows(1200));
     if (c.pageExists) writeFile(directory / "site/index.htm", oldPage);
 
-    BatchRun run(directory.path(), answersFor("files.lst", "site/index.htm"));
+    BatchProgram run(directory.path(), answerLines(answersFor("files.lst", "site/index.htm")));
     EXPECT_EQ(run.wait(), std::optional<int>(diskFull)) << c.name;
     EXPECT_EQ(run.screenRow(15), framedRow(25, "Error code [ 61 ] has occurred")) << c.name;
     EXPECT_EQ(run.screenRow(16), framedRow(23, "Meaning : Your disk is full")) << c.name;
@@ -299,7 +196,7 @@ TEST(FaultsOfTheRealProgram, ReadErrorOfTheListingEndsWith57) {
   std::vector<std::string> answers = answersFor("/proc/self/mem", "index.htm");
   answers.back() = "0";
 
-  BatchRun run(directory.path(), answers);
+  BatchProgram run(directory.path(), answerLines(answers));
   EXPECT_EQ(run.wait(), std::optional<int>(deviceIoError));
   EXPECT_EQ(run.screenRow(15), framedRow(20, "Unknown error code [ 57 ] please notify author"));
   EXPECT_EQ(readFile(directory / "index.htm"), oldPage);
@@ -335,7 +232,7 @@ TEST(FaultsOfTheRealProgram, SigtermWhileThePageIsWrittenRemovesTheTemporaryFile
   writeLargeListing(directory / "big.lst");
   writeFile(directory / "site/index.htm", oldPage);
 
-  BatchRun run(directory.path(), answersFor("big.lst", "site/index.htm"));
+  BatchProgram run(directory.path(), answerLines(answersFor("big.lst", "site/index.htm")));
   // Wait until rows are going into the temporary file, then end the run.
   std::optional<fs::path> temporary;
   std::uintmax_t sizeAtSignal = 0;

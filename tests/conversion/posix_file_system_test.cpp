@@ -21,6 +21,8 @@
 #include "errors/exit_cleanup.h"
 #include "errors/run_error.h"
 #include "support/raised_error.h"
+#include "support/scratch_files.h"
+#include "support/small_tmpfs.h"
 
 namespace dirlume {
 namespace {
@@ -28,17 +30,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t blockSize = 64 * 1024;
-
-void writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-  ASSERT_TRUE(out.good()) << path;
-}
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Every entry below `directory`, hidden ones included, as relative paths.
 std::set<std::string> entriesBelow(const std::string& directory) {
@@ -68,27 +59,24 @@ void writeInBlocks(ByteSink& sink, const std::string& bytes) {
   }
 }
 
+// Each test works in a scratch directory of its own as the current directory.
 class PosixFileSystemTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "dirlume-files-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    directory_ = pattern;
     previousDirectory_ = fs::current_path();
-    fs::current_path(directory_);
+    fs::current_path(directory_.path());
     previousUmask_ = ::umask(022);
   }
 
   void TearDown() override {
     ::umask(previousUmask_);
     fs::current_path(previousDirectory_);
-    fs::remove_all(directory_);
   }
 
   PosixFileSystem files;
 
  private:
-  fs::path directory_;
+  ScratchDirectory directory_;
   fs::path previousDirectory_;
   mode_t previousUmask_ = 0;
 };
@@ -302,27 +290,8 @@ TEST_F(PosixFileSystemTest, ListingLockedForWritingByAnotherProcessIsRefused) {
   EXPECT_EQ(number, permissionDenied);
 }
 
-// A small file system mounted for one test; needs root.
-class MountedTmpfs {
- public:
-  MountedTmpfs(const std::string& path, unsigned long flags) : path_(path) {
-    fs::create_directory(path_);
-    mounted_ = ::geteuid() == 0 && ::mount("tmpfs", path_.c_str(), "tmpfs", flags, "size=64k") == 0;
-  }
-  ~MountedTmpfs() {
-    if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
-  }
-  MountedTmpfs(const MountedTmpfs&) = delete;
-  MountedTmpfs& operator=(const MountedTmpfs&) = delete;
-  bool mounted() const { return mounted_; }
-
- private:
-  std::string path_;
-  bool mounted_ = false;
-};
-
 TEST_F(PosixFileSystemTest, FullDiskGives61AndKeepsTheOldPage) {
-  MountedTmpfs disk("small", 0);
+  SmallTmpfs disk("small");
   if (!disk.mounted()) {
     GTEST_SKIP() << "mounting a 64 KiB tmpfs needs root and mount permission; "
                     "the conversion tests cover error 61 with an injected sink";
@@ -339,7 +308,7 @@ TEST_F(PosixFileSystemTest, FullDiskGives61AndKeepsTheOldPage) {
 }
 
 TEST_F(PosixFileSystemTest, ReadOnlyFileSystemGives70) {
-  MountedTmpfs disk("readonly", MS_RDONLY);
+  SmallTmpfs disk("readonly", MS_RDONLY);
   if (!disk.mounted()) GTEST_SKIP() << "mounting a read-only tmpfs needs root and mount permission";
   EXPECT_EQ(errorOf([&] { files.createPage("readonly/page.html"); }), permissionDenied);
 }

@@ -29,20 +29,16 @@
 #include "console/terminal.h"
 #include "console/terminal_keys.h"
 #include "errors/run_error.h"
+#include "fuzz_require.h"
 
 namespace {
 
 using dirlume::Key;
+using dirlume::fuzz::require;
 using dirlume::KeyKind;
 
 constexpr std::size_t headerSize = 3;
 constexpr std::string_view hitAnyKey = "Hit any key to return to system";
-
-void require(bool condition, const char* what, long long expected = 0, long long actual = 0) {
-  if (condition) return;
-  std::fprintf(stderr, "violated: %s (expected %lld, got %lld)\n", what, expected, actual);
-  std::abort();
-}
 
 // Thrown by the keyboard when the input is used up and a key is awaited.
 struct InputExhausted {};

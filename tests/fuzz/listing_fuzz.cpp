@@ -25,8 +25,11 @@
 #include "conversion/listing_reader.h"
 #include "conversion/page_writer.h"
 #include "errors/run_error.h"
+#include "fuzz_require.h"
 
 namespace {
+
+using dirlume::fuzz::require;
 
 constexpr std::string_view rowStartText = "<TR><TD ALIGN=LEFT VALIGN=TOP>";
 constexpr std::string_view linkPrefix = "files/";
@@ -36,15 +39,6 @@ constexpr std::size_t tailSize = 64;
 // The byte loops of the harness itself carry no coverage tracing: it would
 // only slow them down and tell the fuzzer nothing about the program.
 #define HARNESS_LOOP __attribute__((no_sanitize("coverage")))
-
-[[noreturn]] void fail(const char* what, long long expected, long long actual) {
-  std::fprintf(stderr, "violated: %s (expected %lld, got %lld)\n", what, expected, actual);
-  std::abort();
-}
-
-void require(bool condition, const char* what, long long expected = 0, long long actual = 0) {
-  if (!condition) fail(what, expected, actual);
-}
 
 // The listing: the body repeated `repeats` times, never held whole.
 struct VirtualListing {

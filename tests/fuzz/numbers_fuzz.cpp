@@ -13,14 +13,11 @@
 
 #include "conversion/numbers.h"
 #include "errors/run_error.h"
+#include "fuzz_require.h"
 
 namespace {
 
-void require(bool condition, const char* what, std::string_view detail) {
-  if (condition) return;
-  std::fprintf(stderr, "violated: %s [%.*s]\n", what, static_cast<int>(detail.size()), detail.data());
-  std::abort();
-}
+using dirlume::fuzz::require;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 

@@ -7,22 +7,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <ostream>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
+
+#include "support/text_lines.h"
 
 extern char** environ;
 
 namespace dirlume {
 namespace {
-
-using namespace std::chrono_literals;
-
-constexpr auto pollInterval = 20ms;
 
 std::vector<char*> argumentPointers(std::vector<std::string>& arguments) {
   std::vector<char*> pointers;
@@ -73,15 +68,6 @@ std::string trimmedLine(std::string text) {
 
 }  // namespace
 
-bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(pollInterval);
-  }
-  return condition();
-}
-
 ToolResult runTool(const std::vector<std::string>& arguments) {
   int pipeEnds[2];
   if (::pipe2(pipeEnds, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
@@ -120,45 +106,6 @@ ToolResult runTool(const std::vector<std::string>& arguments) {
 bool tmuxAvailable() {
   static const bool available = runTool({"tmux", "-V"}).status == 0;
   return available;
-}
-
-ScratchDirectory::ScratchDirectory() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "dirlume-test-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed for " + pattern);
-  path_ = pattern;
-}
-
-ScratchDirectory::~ScratchDirectory() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-std::vector<std::string> namesIn(const std::filesystem::path& directory) {
-  std::vector<std::string> found;
-  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-    found.push_back(entry.path().filename().string());
-  }
-  std::sort(found.begin(), found.end());
-  return found;
-}
-
-std::vector<std::string> hiddenNamesIn(const std::filesystem::path& directory) {
-  std::vector<std::string> found = namesIn(directory);
-  std::erase_if(found, [](const std::string& name) { return name.empty() || name.front() != '.'; });
-  return found;
-}
-
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void writeFile(const std::filesystem::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
 std::ostream& operator<<(std::ostream& out, const PanePlace& place) {
@@ -217,14 +164,7 @@ std::string TmuxSession::capture() { return tmux({"capture-pane", "-p", "-t", "r
 
 std::string TmuxSession::captureColours() { return tmux({"capture-pane", "-p", "-e", "-N", "-t", "run"}).output; }
 
-std::string TmuxSession::row(int number) {
-  std::stringstream lines(capture());
-  std::string line;
-  for (int i = 0; i < number; ++i) {
-    if (!std::getline(lines, line)) return "";
-  }
-  return line;
-}
+std::string TmuxSession::row(int number) { return lineOf(capture(), number); }
 
 PanePlace TmuxSession::cursor() {
   std::string place = paneFormat("#{cursor_y} #{cursor_x}");

@@ -1,27 +1,21 @@
 // Running the real program in a real terminal emulator: a detached tmux
 // session of 80x25 with keys sent in and the pane read back (as text or with
-// its colours), and a scratch directory for the files a run leaves behind.
+// its colours).
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
-#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "support/scratch_files.h"
+#include "support/wait_until.h"
+
 namespace dirlume {
-
-// Generous enough for a sanitizer build on a busy machine; a normal wait
-// ends as soon as its condition holds.
-inline constexpr std::chrono::milliseconds patientWait{20000};
-
-// Polls `condition` until it holds or `limit` has passed; true if it held.
-bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = patientWait);
 
 // A program run to completion with its arguments (no shell): exit status
 // (-1 when it did not exit normally) and standard output.
@@ -36,33 +30,6 @@ bool tmuxAvailable();
 // Skips the running test when tmux is missing.
 #define DIRLUME_SKIP_WITHOUT_TMUX() \
   if (!::dirlume::tmuxAvailable()) GTEST_SKIP() << "tmux is not installed; this test needs a real terminal"
-
-// Names in `directory`, sorted; and those of them that begin with a dot.
-std::vector<std::string> namesIn(const std::filesystem::path& directory);
-std::vector<std::string> hiddenNamesIn(const std::filesystem::path& directory);
-
-// A fresh directory under the temporary directory, removed with everything
-// in it when the object goes.
-class ScratchDirectory {
- public:
-  ScratchDirectory();
-  ~ScratchDirectory();
-  ScratchDirectory(const ScratchDirectory&) = delete;
-  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
-  // Names in the directory, sorted.
-  std::vector<std::string> names() const { return namesIn(path_); }
-  // Names that begin with a dot: what an unfinished page leaves behind.
-  std::vector<std::string> hiddenNames() const { return hiddenNamesIn(path_); }
-
- private:
-  std::filesystem::path path_;
-};
-
-std::string readFile(const std::filesystem::path& path);
-void writeFile(const std::filesystem::path& path, std::string_view bytes);
 
 // A place in the pane, 1-based like the program's screen.
 struct PanePlace {
