@@ -143,14 +143,15 @@ mode_t currentUmask() {
 class PageSink : public ByteSink {
  public:
   explicit PageSink(const PageTarget& target) : pagePath_(target.path) {
-    std::string pattern = temporaryPattern(pagePath_);
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    UniqueFd created(::mkstemp(name.data()));
-    if (!created.isOpen()) raiseFileError(FileOperation::createPage, errno);
-    descriptor_ = std::move(created);
-    temporaryPath_ = name.data();
-    exitCleanup::rememberTemporaryFile(temporaryPath_);
+    {
+      // Nothing between creating the file and remembering it may fail.
+      std::string name = temporaryPattern(pagePath_);
+      exitCleanup::SignalsHeld held;
+      descriptor_ = UniqueFd(::mkstemp(name.data()));
+      if (!descriptor_.isOpen()) raiseFileError(FileOperation::createPage, errno);
+      temporaryPath_ = std::move(name);
+      exitCleanup::rememberTemporaryFile(temporaryPath_);
+    }
     try {
       takePermissions(target);
     } catch (...) {

@@ -33,6 +33,13 @@ void writeAll(int fd, const char* data, std::size_t length) noexcept {
   }
 }
 
+sigset_t endingSignals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (int signalNumber : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaddset(&signals, signalNumber);
+  return signals;
+}
+
 extern "C" void endOnSignal(int signalNumber) {
   restoreTerminal();
   removeTemporaryFile();
@@ -78,9 +85,15 @@ void removeTemporaryFile() noexcept {
 void installSignalHandlers() {
   struct sigaction action {};
   action.sa_handler = endOnSignal;
-  sigemptyset(&action.sa_mask);
-  for (int signalNumber : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaddset(&action.sa_mask, signalNumber);
+  action.sa_mask = endingSignals();
   for (int signalNumber : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) ::sigaction(signalNumber, &action, nullptr);
 }
+
+SignalsHeld::SignalsHeld() {
+  sigset_t held = endingSignals();
+  ::sigprocmask(SIG_BLOCK, &held, &previous_);
+}
+
+SignalsHeld::~SignalsHeld() { ::sigprocmask(SIG_SETMASK, &previous_, nullptr); }
 
 }  // namespace dirlume::exitCleanup

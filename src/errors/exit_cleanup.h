@@ -3,6 +3,7 @@
 // removed. Everything the signal handler does here is async-signal-safe.
 #pragma once
 
+#include <signal.h>
 #include <termios.h>
 
 #include <string_view>
@@ -24,5 +25,19 @@ void removeTemporaryFile() noexcept;
 // SIGTERM, SIGHUP, SIGINT and SIGQUIT: restore the terminal, remove the
 // temporary file and end with exit status 128 + the signal number.
 void installSignalHandlers();
+
+// Keeps those signals waiting while it lives, so that a file created and
+// remembered under it is never left behind by a signal arriving in between.
+// A signal that came meanwhile ends the process when the hold is let go.
+class SignalsHeld {
+ public:
+  SignalsHeld();
+  ~SignalsHeld();
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t previous_{};
+};
 
 }  // namespace dirlume::exitCleanup
