@@ -4,6 +4,7 @@
 
 #include <iostream>
 #include <memory>
+#include <string>
 #include <optional>
 
 #include "app/run_conversion.h"
@@ -32,14 +33,23 @@ int runProgram() {
                      screenIsTerminal ? ansiRestoreBytes : std::string_view());
   }
 
-  // The form is drawn at the size the terminal has now.
-  std::optional<TerminalSize> size;
-  if (screenIsTerminal) size = terminal->size();
+  // A terminal window too small for the screen, at the start or after a
+  // change of size, is told of when the run is over.
+  std::optional<std::string> sizeWarning;
+  auto checkSize = [&] {
+    if (auto size = terminal->size()) {
+      if (auto warning = smallTerminalWarning(*size)) sizeWarning = warning;
+    }
+  };
+  if (screenIsTerminal) checkSize();
 
   DescriptorOutput standardOutput(STDOUT_FILENO);
   std::unique_ptr<Display> display;
+  AnsiDisplay* terminalDisplay = nullptr;
   if (screenIsTerminal) {
-    display = std::make_unique<AnsiDisplay>(*terminal);
+    auto ansi = std::make_unique<AnsiDisplay>(*terminal);
+    terminalDisplay = ansi.get();
+    display = std::move(ansi);
   } else {
     display = std::make_unique<TextDisplay>(standardOutput);
   }
@@ -53,13 +63,18 @@ int runProgram() {
   }
 
   Console console(*display);
+  if (terminalDisplay != nullptr) {
+    // A resized window may have cut off, moved or scrolled the screen.
+    terminal->onWindowChange([&] {
+      checkSize();
+      terminalDisplay->repaint(console.screen());
+    });
+  }
   PosixFileSystem files;
   const int status = runConversion({console, *keys, files, systemDateText});
 
   terminal.reset();
-  if (size) {
-    if (auto warning = smallTerminalWarning(*size)) std::cerr << *warning << '\n';
-  }
+  if (sizeWarning) std::cerr << *sizeWarning << '\n';
   return status;
 }
 

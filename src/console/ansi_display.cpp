@@ -53,6 +53,14 @@ void AnsiDisplay::refresh(const Screen& screen) {
 
 void AnsiDisplay::beep() { output_.write("\a"); }
 
+void AnsiDisplay::repaint(const Screen& screen) {
+  shown_.reset();
+  terminalCursor_.reset();
+  terminalAttribute_.reset();
+  terminalMark_.reset();
+  refresh(screen);
+}
+
 void AnsiDisplay::finish(const Screen& screen) {
   std::string out;
   if (!autowrapOff_) out += "\x1b[?7l";
@@ -71,7 +79,7 @@ void AnsiDisplay::appendCells(std::string& out, const Screen& screen) {
   bool firstDraw = !shown_;
   if (firstDraw) {
     // The model's first operation is a clear, so its first cell carries the
-    // colour the rest of the terminal is cleared in.
+    // colour the rest of the terminal is cleared in; a repaint does the same.
     appendAttribute(out, screen.at(1, 1).attribute);
     out += "\x1b[2J";
   }

@@ -33,6 +33,10 @@ class AnsiDisplay final : public Display {
   // cell; later ones send the changed cells and the cursor, or nothing.
   void refresh(const Screen& screen) override;
   void beep() override;
+  // Clears the terminal and draws every cell, the colours and the cursor
+  // again, whatever it is thought to show: for a terminal that may have lost
+  // or moved its contents, as when its window changed size.
+  void repaint(const Screen& screen);
   // Sends what changed, then leaves the cells as they are, with default
   // colours, the cursor shown in its own shape at the model's cursor and
   // autowrap on again.

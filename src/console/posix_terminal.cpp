@@ -1,6 +1,7 @@
 #include "console/posix_terminal.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <termios.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -31,11 +32,15 @@ termios rawModes(termios modes) {
   return modes;
 }
 
+volatile std::sig_atomic_t windowChanged = 0;
+
+extern "C" void noteWindowChange(int) { windowChanged = 1; }
+
 }  // namespace
 
 std::optional<std::string> smallTerminalWarning(TerminalSize size) {
   if (size.rows >= 25 && size.columns >= 80) return std::nullopt;
-  return "dirlume: this terminal is " + std::to_string(size.columns) + "x" + std::to_string(size.rows) +
+  return "dirlume: this terminal was " + std::to_string(size.columns) + "x" + std::to_string(size.rows) +
          "; the screen needs 80x25, so part of it was not visible";
 }
 
@@ -51,9 +56,25 @@ PosixTerminal::PosixTerminal(int inputFd, int outputFd, std::string_view restore
     exitCleanup::forgetTerminal();
     raiseError(deviceUnavailable);
   }
+
+  // A change of window size is only taken in while a key is awaited, so
+  // that it never breaks into a write and never slips in just before a wait.
+  sigset_t windowSignal;
+  sigemptyset(&windowSignal);
+  sigaddset(&windowSignal, SIGWINCH);
+  ::sigprocmask(SIG_BLOCK, &windowSignal, &previousMask_);
+  waitMask_ = previousMask_;
+  sigdelset(&waitMask_, SIGWINCH);
+  windowChanged = 0;
+  struct sigaction action {};
+  action.sa_handler = noteWindowChange;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGWINCH, &action, &previousWindowAction_);
 }
 
 PosixTerminal::~PosixTerminal() {
+  ::sigaction(SIGWINCH, &previousWindowAction_, nullptr);
+  ::sigprocmask(SIG_SETMASK, &previousMask_, nullptr);
   // Same order as the signal path: the bytes go out while the terminal is
   // still raw, then the modes come back and unread keys are dropped.
   exitCleanup::restoreTerminal();
@@ -70,13 +91,20 @@ bool PosixTerminal::fillBuffer(int timeoutMilliseconds) {
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMilliseconds, 0));
   for (;;) {
-    int wait = timeoutMilliseconds;
+    if (windowChanged) {
+      windowChanged = 0;
+      if (windowChange_) windowChange_();
+    }
+    timespec wait{};
     if (timeoutMilliseconds >= 0) {
-      auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-      wait = static_cast<int>(std::max<decltype(left)>(left, 0));
+      auto left = std::max(deadline - Clock::now(), Clock::duration::zero());
+      auto seconds = std::chrono::floor<std::chrono::seconds>(left);
+      wait.tv_sec = static_cast<time_t>(seconds.count());
+      wait.tv_nsec = static_cast<long>(std::chrono::nanoseconds(left - seconds).count());
     }
     pollfd readable{inputFd_, POLLIN, 0};
-    int ready = ::poll(&readable, 1, wait);
+    // SIGWINCH can arrive only inside this wait, and ends it.
+    int ready = ::ppoll(&readable, 1, timeoutMilliseconds >= 0 ? &wait : nullptr, &waitMask_);
     if (ready < 0) {
       if (errno == EINTR) continue;
       raiseError(deviceIoError);

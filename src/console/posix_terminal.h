@@ -1,13 +1,17 @@
 // The real terminal: a POSIX terminal device put into raw mode for the run
-// (and given back its modes on every way out), its bytes in and out, and its
-// size with the warning for one too small for the screen.
+// (and given back its modes on every way out), its bytes in and out, word of
+// its window changing size, and its size with the warning for one too small
+// for the screen.
 #pragma once
 
 #include <array>
+#include <csignal>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "console/terminal.h"
 
@@ -47,6 +51,11 @@ class PosixTerminal final : public TerminalOutput, public TerminalInput {
   // Rows and columns of the terminal window; nothing when it does not say.
   std::optional<TerminalSize> size() const;
 
+  // Called when the terminal window has changed size (SIGWINCH), the next
+  // time a key is awaited and none has come yet: the terminal may have lost
+  // or moved what it showed.
+  void onWindowChange(std::function<void()> handler) { windowChange_ = std::move(handler); }
+
  private:
   // Fills the buffer from the device when input is waiting within the time.
   bool fillBuffer(int timeoutMilliseconds);
@@ -57,6 +66,11 @@ class PosixTerminal final : public TerminalOutput, public TerminalInput {
   std::array<unsigned char, 64> buffer_{};
   std::size_t bufferStart_ = 0;
   std::size_t bufferEnd_ = 0;
+  std::function<void()> windowChange_;
+  // SIGWINCH is held except while a key is awaited; both put back at the end.
+  struct sigaction previousWindowAction_ {};
+  sigset_t previousMask_{};
+  sigset_t waitMask_{};
 };
 
 }  // namespace dirlume

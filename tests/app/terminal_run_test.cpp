@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,6 +42,23 @@ std::string trimmed(std::string_view text) {
 }
 
 std::string labelled(int row, const std::string& answer) { return framedRow(2, labels[row - 4] + answer); }
+
+// The 14 rows of the form as the pane shows them, with the answers typed so
+// far on rows 4 to 12.
+std::vector<std::string> formRows(const std::vector<std::string>& answers) {
+  std::vector<std::string> rows = {
+      "┌" + frameLine() + "┐",
+      framedRow(12, "DIRLUME converter - Version 2.02R" + std::string(settings::titleCredit)),
+      "├" + frameLine() + "┤",
+  };
+  for (int row = 4; row <= 12; ++row) {
+    auto index = static_cast<std::size_t>(row - 4);
+    rows.push_back(labelled(row, index < answers.size() ? answers[index] : ""));
+  }
+  rows.push_back("└" + frameLine() + "┘");
+  rows.push_back(trimmed(settings::contactLine));
+  return rows;
+}
 
 class TerminalRun : public ::testing::Test {
  protected:
@@ -108,23 +126,11 @@ TEST_F(TerminalRun, TypicalRunWithEditedAnswers) {
   EXPECT_EQ(pane().paneFormat("#{cursor_flag} #{wrap_flag}"), "1 1") << "cursor shown and autowrap on again";
 
   // The form with the answers stays; the border width shows its number.
-  std::vector<std::string> expected = {
-      "┌" + frameLine() + "┐",
-      framedRow(12, "DIRLUME converter - Version 2.02R" + std::string(settings::titleCredit)),
-      "├" + frameLine() + "┤",
-      labelled(4, "files.lst"),
-      labelled(5, "My tools and Old Utils"),
-      labelled(6, "stars.gif"),
-      labelled(7, "2 bc"),
-      labelled(8, "index.htm"),
-      "│" + labels[5] + longPrefix.substr(0, 51),
-      // The overflow covers the side line and "Bac" of row 10's label.
-      longPrefix.substr(51) + labelled(10, "Back").substr(std::string("│Bac").size()),
-      labelled(11, "main.htm"),
-      labelled(12, "2"),
-      "└" + frameLine() + "┘",
-      trimmed(settings::contactLine),
-  };
+  std::vector<std::string> expected = formRows(
+      {"files.lst", "My tools and Old Utils", "stars.gif", "2 bc", "index.htm", "", "Back", "main.htm", "2"});
+  expected[8] = "│" + labels[5] + longPrefix.substr(0, 51);
+  // The overflow covers the side line and "Bac" of row 10's label.
+  expected[9] = longPrefix.substr(51) + labelled(10, "Back").substr(std::string("│Bac").size());
   for (int row = 1; row <= 25; ++row) {
     EXPECT_EQ(pane().row(row), row <= 14 ? expected[static_cast<std::size_t>(row - 1)] : "") << "row " << row;
   }
@@ -192,6 +198,47 @@ TEST_F(TerminalRun, WrongListingNameShowsErrorWindowAndEndsWith53) {
   EXPECT_TRUE(cells[14][24].foreground == 93 || cells[14][24].foreground == 33) << cells[14][24].foreground;
   EXPECT_EQ(cells[14][24].background, 41);
   EXPECT_EQ(directory.names(), std::vector<std::string>{"files.lst"}) << "no page and no temporary file";
+}
+
+// Whatever became of the terminal's contents, a change of the window's size
+// draws the whole screen again, and a size too small for it is told of at
+// the end.
+TEST_F(TerminalRun, ResizedWindowGetsTheWholeScreenBack) {
+  pane().type("files");
+  ASSERT_TRUE(pane().waitForCursor({4, 35}));
+  {
+    std::ofstream terminal(pane().paneFormat("#{pane_tty}"));
+    terminal << "\x1b[0m\x1b[2J\x1b[1;1Hscribbled over" << std::flush;
+  }
+  ASSERT_TRUE(pane().waitForText("scribbled over")) << pane().capture();
+
+  pane().resize(60, 20);
+  pane().resize(80, 25);
+  const std::vector<std::string> expected = formRows({"files"});
+  auto formShown = [&] {
+    for (int row = 1; row <= 25; ++row) {
+      if (pane().row(row) != (row <= 14 ? expected[static_cast<std::size_t>(row - 1)] : "")) return false;
+    }
+    return true;
+  };
+  EXPECT_TRUE(waitUntil(formShown)) << pane().capture();
+  EXPECT_EQ(pane().cursor(), (PanePlace{4, 35}));
+
+  // The run goes on from where it was.
+  pane().type(".lst");
+  pane().press({"Enter"});
+  ASSERT_TRUE(pane().waitForCursor({5, 30})) << pane().capture();
+  EXPECT_EQ(pane().row(4), labelled(4, "files.lst"));
+  pane().press({"C-c"});
+  ASSERT_TRUE(pane().waitForText("Hit any key to return to system")) << pane().capture();
+  std::optional<int> status;
+  for (int attempt = 0; attempt < 20 && !status; ++attempt) {
+    pane().type("x");
+    status = program->waitForExit(std::chrono::milliseconds(500));
+  }
+  EXPECT_EQ(status, std::optional<int>(130));
+  EXPECT_EQ(program->errorOutput(),
+            "dirlume: this terminal was 60x20; the screen needs 80x25, so part of it was not visible\n");
 }
 
 TEST_F(TerminalRun, CtrlCWhileTypingBreaksOffTheRunWith130) {

@@ -287,6 +287,32 @@ TEST_F(AnsiDisplayTest, CursorMarksAndThePendingWrap) {
   EXPECT_EQ(refreshed(), "\x1b[?25l");
 }
 
+// After the terminal has lost what it showed, a repaint brings back every
+// cell, the colours, and the cursor with its mark, whatever the terminal's
+// pen and cursor were left as.
+TEST_F(AnsiDisplayTest, RepaintDrawsEverythingAgainInOneWrite) {
+  screen.at(1, 1) = Cell{'D', 0x1e};
+  screen.at(12, 40) = Cell{'x', 0x9c};
+  screen.cursor = CursorPlace{4, 30};
+  screen.mark = CursorMark::underline;
+  EmulatedTerminal terminal;
+  terminal.feed(refreshed());
+
+  for (auto& glyph : terminal.glyphs) glyph = EmulatedTerminal::Glyph{"#", {}};
+  terminal.feed("\x1b[0;31m\x1b[1;1H\x1b[?25l\x1b[0 q");
+  display.repaint(screen);
+  ASSERT_EQ(output.writes.size(), 1u);
+  terminal.feed(output.writes.front());
+  output.writes.clear();
+  EXPECT_EQ(terminal.clears, 2);
+  expectShows(terminal, screen);
+  EXPECT_EQ((CursorPlace{terminal.row, terminal.column}), screen.cursor);
+  EXPECT_TRUE(terminal.cursorVisible);
+  EXPECT_EQ(terminal.cursorShape, 4);
+  // Afterwards only changes are sent again.
+  EXPECT_EQ(refreshed(), "");
+}
+
 TEST_F(AnsiDisplayTest, FinishLeavesTheScreenAndGivesTheTerminalBack) {
   drawFirst();
   screen.mark = CursorMark::underline;

@@ -195,6 +195,38 @@ TEST_F(PosixTerminalTest, SizeIsTheTerminalWindow) {
   EXPECT_EQ(terminal.size(), std::nullopt);
 }
 
+// A change of window size is taken in only while the terminal waits for a
+// key that has not come yet, whether the change came before the wait or
+// during it, and the wait goes on after it.
+TEST_F(PosixTerminalTest, WindowChangeIsHandledWhileAKeyIsAwaited) {
+  {
+    PosixTerminal terminal(pty.device(), pty.device(), ansiRestoreBytes);
+    int changes = 0;
+    terminal.onWindowChange([&] {
+      ++changes;
+      terminal.write("drawn again");
+    });
+    std::raise(SIGWINCH);
+    EXPECT_EQ(changes, 0) << "handled outside a wait for a key";
+    EXPECT_EQ(terminal.readByte(100), -1);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(pty.screenBytes(), "drawn again");
+
+    std::thread resizer([this] {
+      std::this_thread::sleep_for(50ms);
+      ::kill(::getpid(), SIGWINCH);
+      std::this_thread::sleep_for(50ms);
+      pty.type("m");
+    });
+    EXPECT_EQ(terminal.readByte(-1), 'm');
+    resizer.join();
+    EXPECT_EQ(changes, 2);
+  }
+  sigset_t mask;
+  ASSERT_EQ(::sigprocmask(SIG_BLOCK, nullptr, &mask), 0);
+  EXPECT_FALSE(sigismember(&mask, SIGWINCH)) << "the signal mask was not given back";
+}
+
 TEST(SmallTerminalWarning, OnlyWhenTheScreenDoesNotFit) {
   struct Case {
     TerminalSize size;
@@ -203,9 +235,9 @@ TEST(SmallTerminalWarning, OnlyWhenTheScreenDoesNotFit) {
   const std::vector<Case> cases = {
       {{25, 80}, std::nullopt},
       {{60, 200}, std::nullopt},
-      {{20, 70}, "dirlume: this terminal is 70x20; the screen needs 80x25, so part of it was not visible"},
-      {{24, 80}, "dirlume: this terminal is 80x24; the screen needs 80x25, so part of it was not visible"},
-      {{50, 79}, "dirlume: this terminal is 79x50; the screen needs 80x25, so part of it was not visible"},
+      {{20, 70}, "dirlume: this terminal was 70x20; the screen needs 80x25, so part of it was not visible"},
+      {{24, 80}, "dirlume: this terminal was 80x24; the screen needs 80x25, so part of it was not visible"},
+      {{50, 79}, "dirlume: this terminal was 79x50; the screen needs 80x25, so part of it was not visible"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(smallTerminalWarning(c.size), c.warning) << c.size.columns << "x" << c.size.rows;
@@ -313,7 +345,7 @@ TEST_F(ScreenDemoTest, SmallTerminalIsReportedAfterTheRun) {
   demo.pane().type("x");
   EXPECT_EQ(demo.waitForExit(), std::optional<int>(0)) << "the demo did not end after a key";
   EXPECT_EQ(demo.errorOutput(),
-            "dirlume: this terminal is 70x20; the screen needs 80x25, so part of it was not visible\n");
+            "dirlume: this terminal was 70x20; the screen needs 80x25, so part of it was not visible\n");
   EXPECT_EQ(demo.modesAfter(), demo.modesBefore());
 }
 #endif

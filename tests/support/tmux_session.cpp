@@ -160,6 +160,10 @@ void TmuxSession::press(const std::vector<std::string>& keys) {
   tmux(arguments);
 }
 
+void TmuxSession::resize(int columns, int rows) {
+  tmux({"resize-window", "-t", "run", "-x", std::to_string(columns), "-y", std::to_string(rows)});
+}
+
 std::string TmuxSession::capture() { return tmux({"capture-pane", "-p", "-t", "run"}).output; }
 
 std::string TmuxSession::captureColours() { return tmux({"capture-pane", "-p", "-e", "-N", "-t", "run"}).output; }

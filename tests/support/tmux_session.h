@@ -69,6 +69,8 @@ class TmuxSession {
   void type(std::string_view text);
   // Keys by their tmux names: "Enter", "Home", "IC", "DC", "BSpace", "C-Left", "C-c".
   void press(const std::vector<std::string>& keys);
+  // Gives the window (and so the pane) a new size, as a user dragging it would.
+  void resize(int columns, int rows);
 
   // The pane as text, one line per row (trailing blanks removed by tmux).
   std::string capture();
