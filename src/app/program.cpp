@@ -4,8 +4,8 @@
 
 #include <iostream>
 #include <memory>
-#include <string>
 #include <optional>
+#include <string>
 
 #include "app/run_conversion.h"
 #include "console/ansi_display.h"

@@ -33,10 +33,13 @@ void writeAll(int fd, const char* data, std::size_t length) noexcept {
   }
 }
 
+// The signals that end the run through endOnSignal.
+constexpr std::array<int, 4> endingSignalNumbers{SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+
 sigset_t endingSignals() {
   sigset_t signals;
   sigemptyset(&signals);
-  for (int signalNumber : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaddset(&signals, signalNumber);
+  for (int signalNumber : endingSignalNumbers) sigaddset(&signals, signalNumber);
   return signals;
 }
 
@@ -86,7 +89,7 @@ void installSignalHandlers() {
   struct sigaction action {};
   action.sa_handler = endOnSignal;
   action.sa_mask = endingSignals();
-  for (int signalNumber : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) ::sigaction(signalNumber, &action, nullptr);
+  for (int signalNumber : endingSignalNumbers) ::sigaction(signalNumber, &action, nullptr);
 }
 
 SignalsHeld::SignalsHeld() {
