@@ -7,6 +7,7 @@
 
 #include "console/console.h"
 #include "errors/run_error.h"
+#include "support/raised_error.h"
 #include "support/recording_display.h"
 #include "support/scripted_keys.h"
 
@@ -107,12 +108,7 @@ TEST_F(ReadAnswerTest, PositionOffTheScreenRaisesError5BeforeAnyKeyIsRead) {
     Console caseConsole{caseDisplay};
     if (p.keyLineShown) caseConsole.toggleKeyLine();
     ScriptedKeys caseKeys{enterKey};
-    try {
-      readAnswer(caseConsole, caseKeys, p.row, p.column);
-      ADD_FAILURE() << "readAnswer returned";
-    } catch (const RunError& error) {
-      EXPECT_EQ(error.number(), illegalFunctionCall);
-    }
+    EXPECT_EQ(errorOf([&] { readAnswer(caseConsole, caseKeys, p.row, p.column); }), illegalFunctionCall);
     EXPECT_EQ(caseKeys.keysRead(), 0u);
     EXPECT_EQ(caseConsole.cursorPosition(), (CursorPlace{1, 1}));
   }

@@ -11,6 +11,7 @@
 
 #include "console/console.h"
 #include "errors/run_error.h"
+#include "support/raised_error.h"
 #include "support/recording_display.h"
 #include "support/scripted_keys.h"
 
@@ -463,12 +464,7 @@ TEST(LineEditor, EndOfInputWhileAwaitingAKeyPropagatesWithTheMarkHidden) {
   RecordingDisplay display;
   Console console{display};
   EndedKeys keys;
-  try {
-    editLine(console, keys);
-    ADD_FAILURE() << "editLine returned";
-  } catch (const RunError& error) {
-    EXPECT_EQ(error.number(), inputPastEnd);
-  }
+  EXPECT_EQ(errorOf([&] { editLine(console, keys); }), inputPastEnd);
   EXPECT_EQ(console.screen().mark, CursorMark::hidden);
 }
 

@@ -19,6 +19,7 @@
 #include "console/ansi_display.h"
 #include "errors/exit_cleanup.h"
 #include "errors/run_error.h"
+#include "support/raised_error.h"
 #include "support/tmux_session.h"
 
 namespace dirlume {
@@ -159,12 +160,7 @@ TEST_F(PosixTerminalTest, HungUpTerminalRaisesDeviceIoErrorInsteadOfWaiting) {
   PosixTerminal terminal(pty.device(), pty.device(), ansiRestoreBytes);
   pty.closeController();
   for (int timeout : {-1, 0, 1000}) {
-    try {
-      terminal.readByte(timeout);
-      ADD_FAILURE() << "a read from a hung-up terminal gave a byte, timeout " << timeout;
-    } catch (const RunError& error) {
-      EXPECT_EQ(error.number(), deviceIoError);
-    }
+    EXPECT_EQ(errorOf([&] { terminal.readByte(timeout); }), deviceIoError) << "timeout " << timeout;
   }
 }
 
@@ -247,12 +243,8 @@ TEST(SmallTerminalWarning, OnlyWhenTheScreenDoesNotFit) {
 TEST(PosixTerminal, RefusesWhatIsNotATerminal) {
   int pipeEnds[2];
   ASSERT_EQ(::pipe(pipeEnds), 0);
-  try {
-    PosixTerminal terminal(pipeEnds[0], pipeEnds[1], ansiRestoreBytes);
-    ADD_FAILURE() << "a pipe was taken for a terminal";
-  } catch (const RunError& error) {
-    EXPECT_EQ(error.number(), deviceUnavailable);
-  }
+  EXPECT_EQ(errorOf([&] { PosixTerminal terminal(pipeEnds[0], pipeEnds[1], ansiRestoreBytes); }), deviceUnavailable)
+      << "a pipe was taken for a terminal";
   ::close(pipeEnds[0]);
   ::close(pipeEnds[1]);
 }

@@ -8,6 +8,7 @@
 
 #include "console/screen_text.h"
 #include "errors/run_error.h"
+#include "support/raised_error.h"
 #include "support/recording_display.h"
 
 namespace dirlume {
@@ -324,13 +325,7 @@ TEST_F(WindowTest, ShadowOffTheScreenRaisesError5AndAbandonsTheDrawing) {
     spec.shadowForeground = 8;
     spec.shadowBackground = 0;
     spec.message = "m";
-    int number = 0;
-    try {
-      drawWindow(console, spec);
-    } catch (const RunError& error) {
-      number = error.number();
-    }
-    EXPECT_EQ(number, illegalFunctionCall);
+    EXPECT_EQ(errorOf([&] { drawWindow(console, spec); }), illegalFunctionCall);
     EXPECT_EQ(spec.message, "");
     EXPECT_EQ(console.attribute(), 0x08);
     EXPECT_EQ(countCode(screen(), shadeCode), c.shadesDrawn);

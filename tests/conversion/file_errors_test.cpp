@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "errors/run_error.h"
+#include "support/raised_error.h"
 
 namespace dirlume {
 namespace {
@@ -67,12 +68,7 @@ TEST(FileErrors, EachFailureGivesTheNumberOfItsKind) {
 }
 
 TEST(FileErrors, RaiseCarriesTheNumberOfTheTable) {
-  try {
-    raiseFileError(openListing, ENOENT);
-    FAIL() << "raiseFileError returned";
-  } catch (const RunError& error) {
-    EXPECT_EQ(error.number(), fileNotFound);
-  }
+  EXPECT_EQ(errorOf([] { raiseFileError(openListing, ENOENT); }), fileNotFound);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "errors/run_error.h"
 #include "support/memory_files.h"
+#include "support/raised_error.h"
 
 namespace dirlume {
 namespace {
@@ -30,11 +31,7 @@ Conversion convert(std::unique_ptr<ByteSource> source, float headerLinesToSkip, 
   Conversion result;
   PageWriter page(std::make_unique<MemorySink>(record));
   ListingReader listing(std::move(source));
-  try {
-    convertListing(answers, listing, page);
-  } catch (const RunError& error) {
-    result.error = error.number();
-  }
+  result.error = errorOf([&] { convertListing(answers, listing, page); });
   page.close();
   result.page = record.bytes;
   return result;

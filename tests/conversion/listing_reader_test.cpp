@@ -8,6 +8,7 @@
 
 #include "errors/run_error.h"
 #include "support/memory_files.h"
+#include "support/raised_error.h"
 
 namespace dirlume {
 namespace {
@@ -27,12 +28,7 @@ std::vector<std::string> allLines(ListingReader& reader) {
     lines.push_back(line);
   }
   EXPECT_TRUE(reader.atEnd());
-  try {
-    reader.readLine(line);
-    ADD_FAILURE() << "a line was read after the end";
-  } catch (const RunError& error) {
-    EXPECT_EQ(error.number(), inputPastEnd);
-  }
+  EXPECT_EQ(errorOf([&] { reader.readLine(line); }), inputPastEnd) << "a line was read after the end";
   return lines;
 }
 
@@ -104,14 +100,11 @@ TEST(ListingReaderTest, LimitsALineTo32767Bytes) {
   for (const Case& c : cases) {
     ListingReader reader = readerOf(c.content, 1000);
     std::string line;
-    int error = 0;
-    try {
-      reader.readLine(line);
-      EXPECT_EQ(line, std::string(32767, 'x')) << c.label;
-    } catch (const RunError& raised) {
-      error = raised.number();
-    }
+    const int error = errorOf([&] { reader.readLine(line); });
     EXPECT_EQ(error, c.error) << c.label;
+    if (error == 0) {
+      EXPECT_EQ(line, std::string(32767, 'x')) << c.label;
+    }
   }
 }
 
@@ -120,12 +113,7 @@ TEST(ListingReaderTest, ReadFailurePropagates) {
   std::string line;
   reader.readLine(line);
   EXPECT_EQ(line, "abc");
-  try {
-    reader.readLine(line);
-    ADD_FAILURE() << "the read failure was swallowed";
-  } catch (const RunError& error) {
-    EXPECT_EQ(error.number(), deviceIoError);
-  }
+  EXPECT_EQ(errorOf([&] { reader.readLine(line); }), deviceIoError) << "the read failure was swallowed";
 }
 
 }  // namespace

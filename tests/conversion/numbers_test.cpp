@@ -9,6 +9,7 @@
 
 #include "conversion/numbers.h"
 #include "errors/run_error.h"
+#include "support/raised_error.h"
 
 namespace dirlume {
 namespace {
@@ -25,13 +26,8 @@ struct ErrorCase {
 
 std::string repeated(char c, std::size_t count) { return std::string(count, c); }
 
-int errorOf(const std::string& text) {
-  try {
-    parseNumber(text);
-  } catch (const RunError& e) {
-    return e.number();
-  }
-  return 0;
+int parseError(const std::string& text) {
+  return errorOf([&] { parseNumber(text); });
 }
 
 TEST(ParseNumber, ReadsDecimalAndPrefixedTexts) {
@@ -107,7 +103,7 @@ TEST(ParseNumber, RaisesTypeMismatchAndOverflow) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("text \"" + c.text.substr(0, 60) + "\"");
-    EXPECT_EQ(errorOf(c.text), c.error);
+    EXPECT_EQ(parseError(c.text), c.error);
   }
 }
 
@@ -142,12 +138,7 @@ TEST(ToSingle, RaisesOverflowFromHalfwayAboveTheLargestSingle) {
   for (const double value : {0x1.ffffffp127, -0x1.ffffffp127, 1e39, -1e39, parseNumber("1E39"),
                              std::numeric_limits<double>::infinity()}) {
     SCOPED_TRACE(value);
-    try {
-      toSingle(value);
-      ADD_FAILURE() << "no error";
-    } catch (const RunError& e) {
-      EXPECT_EQ(e.number(), overflow);
-    }
+    EXPECT_EQ(errorOf([&] { toSingle(value); }), overflow);
   }
 }
 

@@ -9,6 +9,7 @@
 #include "conversion/listing_conversion.h"
 #include "errors/run_error.h"
 #include "support/memory_files.h"
+#include "support/raised_error.h"
 
 namespace dirlume {
 namespace {
@@ -98,12 +99,7 @@ TEST(PageTemplateTest, TitleMayNotGrowBeyondTheTextLimit) {
     answers.pageTitle.assign(length, 't');
     SinkRecord record;
     PageWriter page(std::make_unique<MemorySink>(record));
-    int error = 0;
-    try {
-      writePageStart(page, answers, "03-05-1996");
-    } catch (const RunError& raised) {
-      error = raised.number();
-    }
+    const int error = errorOf([&] { writePageStart(page, answers, "03-05-1996"); });
     EXPECT_EQ(error, length + extension > 32767 ? illegalFunctionCall : 0) << length;
     EXPECT_EQ(answers.pageTitle.size(), error == 0 ? 32767 : length) << length;
   }
