@@ -246,7 +246,7 @@ TEST_F(AnsiDisplayTest, TextModeColoursMapToAnsiSgr) {
     blank.at(1, 1).attribute = static_cast<std::uint8_t>(0x80 | (c.colour & 7) << 4 | c.colour);
     another.refresh(blank);
     std::string expected = "\x1b[0;" + std::to_string(c.foreground) + ";" +
-                           std::to_string(backgroundSgr(c.colour & 7)) + ";5m\x1b[2J";
+                           std::to_string(cases[static_cast<std::size_t>(c.colour & 7)].background) + ";5m\x1b[2J";
     EXPECT_NE(fresh.writes.at(0).find(expected), std::string::npos) << "colour " << c.colour;
   }
 }

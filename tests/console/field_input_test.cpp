@@ -7,6 +7,7 @@
 
 #include "console/console.h"
 #include "errors/run_error.h"
+#include "support/cell_codes.h"
 #include "support/raised_error.h"
 #include "support/recording_display.h"
 #include "support/scripted_keys.h"
@@ -16,11 +17,7 @@ namespace {
 
 class ReadAnswerTest : public ::testing::Test {
  protected:
-  std::string cells(int row, int column, int count) const {
-    std::string codes;
-    for (int i = 0; i < count; ++i) codes += static_cast<char>(console.screen().at(row, column + i).code);
-    return codes;
-  }
+  std::string cells(int row, int column, int count) const { return cellCodes(console.screen(), row, column, count); }
 
   RecordingDisplay display;
   Console console{display};

@@ -11,6 +11,7 @@
 
 #include "console/console.h"
 #include "errors/run_error.h"
+#include "support/cell_codes.h"
 #include "support/raised_error.h"
 #include "support/recording_display.h"
 #include "support/scripted_keys.h"
@@ -88,11 +89,7 @@ struct Bench {
     return line;
   }
   // The character codes of `count` cells from (row, column).
-  std::string cells(int row, int column, int count) const {
-    std::string codes;
-    for (int i = 0; i < count; ++i) codes += static_cast<char>(console.screen().at(row, column + i).code);
-    return codes;
-  }
+  std::string cells(int row, int column, int count) const { return cellCodes(console.screen(), row, column, count); }
   void putAt(int row, int column, std::string_view what) {
     console.locate(row, column);
     console.print(what);

@@ -19,8 +19,10 @@
 #include "console/ansi_display.h"
 #include "errors/exit_cleanup.h"
 #include "errors/run_error.h"
+#include "support/frame_rows.h"
 #include "support/raised_error.h"
 #include "support/tmux_session.h"
+#include "support/wait_until.h"
 
 namespace dirlume {
 namespace {
@@ -50,12 +52,10 @@ class PseudoTerminal {
   void type(std::string_view bytes) { ASSERT_EQ(::write(controller_, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
   // Waits until `count` typed bytes are ready to be read on the device.
   bool waitForTyped(int count) {
-    for (auto deadline = std::chrono::steady_clock::now() + 5s; std::chrono::steady_clock::now() < deadline;) {
+    return waitUntil([&] {
       int ready = 0;
-      if (::ioctl(device_, FIONREAD, &ready) == 0 && ready >= count) return true;
-      std::this_thread::sleep_for(1ms);
-    }
-    return false;
+      return ::ioctl(device_, FIONREAD, &ready) == 0 && ready >= count;
+    }, 5s);
   }
   // Everything the program wrote that arrives within `wait`.
   std::string screenBytes(std::chrono::milliseconds wait = 200ms) {
@@ -251,7 +251,9 @@ TEST(PosixTerminal, RefusesWhatIsNotATerminal) {
 
 // A fatal signal while the terminal is raw: the handler puts the modes back
 // and writes the restore bytes before the process ends.
-TEST_F(PosixTerminalTest, SignalRestoresTheTerminal) {
+using PosixTerminalDeathTest = PosixTerminalTest;
+
+TEST_F(PosixTerminalDeathTest, SignalRestoresTheTerminal) {
   EXPECT_EXIT(
       {
         exitCleanup::installSignalHandlers();
@@ -288,14 +290,8 @@ TEST_F(ScreenDemoTest, DrawsTheWindowInColourAndGivesTheTerminalBack) {
   TmuxSession& pane = demo.pane();
   ASSERT_TRUE(waitingForKey(pane)) << pane.capture();
 
-  const std::string horizontal = "\u2500";
-  std::string top = "\u250c", bottom = "\u2514";
-  for (int i = 0; i < 78; ++i) {
-    top += horizontal;
-    bottom += horizontal;
-  }
-  EXPECT_EQ(pane.row(1), top + "\u2510");
-  EXPECT_EQ(pane.row(13), bottom + "\u2518");
+  EXPECT_EQ(pane.row(1), "\u250c" + frameLine() + "\u2510");
+  EXPECT_EQ(pane.row(13), "\u2514" + frameLine() + "\u2518");
   EXPECT_NE(pane.row(5).find("Pictures: \u263a\u2665\u2302\u2591\u2592\u2593\u2588"), std::string::npos)
       << pane.row(5);
 

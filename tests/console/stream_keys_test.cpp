@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -10,56 +8,28 @@
 #include "console/field_input.h"
 #include "console/stream_keys.h"
 #include "errors/run_error.h"
-#include "support/recording_display.h"
+#include "support/memory_files.h"
 #include "support/raised_error.h"
+#include "support/recording_display.h"
+#include "support/scripted_keys.h"
 
 namespace dirlume {
 namespace {
 
 using namespace std::string_literals;
 
-// Input held in memory, handed out at most `chunk` bytes per read.
-class MemoryBytes : public ByteSource {
- public:
-  explicit MemoryBytes(std::string data, std::size_t chunk = 1 << 20) : data_(std::move(data)), chunk_(chunk) {}
-
-  std::size_t read(char* buffer, std::size_t size) override {
-    ++readCount;
-    std::size_t count = std::min({size, chunk_, data_.size() - offset_});
-    std::memcpy(buffer, data_.data() + offset_, count);
-    offset_ += count;
-    return count;
-  }
-
-  int readCount = 0;
-
- private:
-  std::string data_;
-  std::size_t chunk_;
-  std::size_t offset_ = 0;
-};
-
 // Every key up to the end of the input, which must raise 62.
 std::vector<Key> keysUntilTheEnd(KeySource& keys) {
   std::vector<Key> read;
   for (;;) {
-    try {
-      read.push_back(keys.readKey());
-    } catch (const RunError& error) {
-      EXPECT_EQ(error.number(), inputPastEnd);
+    const int error = errorOf([&] { read.push_back(keys.readKey()); });
+    if (error != 0) {
+      EXPECT_EQ(error, inputPastEnd);
       return read;
     }
     EXPECT_FALSE(keys.keyWaiting());
   }
 }
-
-std::vector<Key> keysOfText(std::string_view text) {
-  std::vector<Key> keys;
-  for (char c : text) keys.push_back(characterKey(static_cast<std::uint8_t>(c)));
-  return keys;
-}
-
-const Key enter = characterKey(13);
 
 TEST(StreamKeys, LinesBecomeTypedCharactersAndEnter) {
   struct Case {
@@ -82,44 +52,44 @@ TEST(StreamKeys, LinesBecomeTypedCharactersAndEnter) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     for (std::size_t chunk : {std::size_t{1}, std::size_t{3}, std::size_t{1} << 20}) {
-      MemoryBytes input(c.input, chunk);
+      MemorySource input(c.input, chunk);
       StreamKeys keys(input);
-      EXPECT_EQ(keysUntilTheEnd(keys), keysOfText(c.typed)) << "read " << chunk << " bytes at a time";
+      EXPECT_EQ(keysUntilTheEnd(keys), keysOf(c.typed)) << "read " << chunk << " bytes at a time";
     }
   }
 }
 
 TEST(StreamKeys, TheEndStaysTheEnd) {
-  MemoryBytes input("a");
+  MemorySource input("a");
   StreamKeys keys(input);
   EXPECT_EQ(keys.readKey(), characterKey('a'));
-  EXPECT_EQ(keys.readKey(), enter);
+  EXPECT_EQ(keys.readKey(), enterKey);
   EXPECT_EQ(errorOf([&] { keys.readKey(); }), inputPastEnd);
   EXPECT_EQ(errorOf([&] { keys.readKey(); }), inputPastEnd);
-  EXPECT_EQ(input.readCount, 2);  // the source is not asked again once it has ended
+  EXPECT_EQ(input.readCount(), 2);  // the source is not asked again once it has ended
 }
 
 TEST(StreamKeys, ReadsThroughABuffer) {
-  MemoryBytes input(std::string(10000, 'x') + "\n");
+  MemorySource input(std::string(10000, 'x') + "\n");
   StreamKeys keys(input);
   EXPECT_EQ(keysUntilTheEnd(keys).size(), 10001u);
-  EXPECT_LE(input.readCount, 5);
+  EXPECT_LE(input.readCount(), 5);
 }
 
 TEST(StreamKeys, TypeaheadPauseAndDiscardChangeNothing) {
-  MemoryBytes input("ab\ncd\n");
+  MemorySource input("ab\ncd\n");
   StreamKeys keys(input);
   EXPECT_EQ(keys.readKey(), characterKey('a'));
   keys.discardTypeahead();
   keys.pause(std::chrono::milliseconds(1000000));  // would hang the test if it slept
   EXPECT_FALSE(keys.keyWaiting());
-  EXPECT_EQ(keysUntilTheEnd(keys), keysOfText("b\rcd\r"));
+  EXPECT_EQ(keysUntilTheEnd(keys), keysOf("b\rcd\r"));
 }
 
 TEST(StreamKeys, ALongLineKeepsItsFirst255Characters) {
   std::string line;
   for (int i = 0; i < 300; ++i) line += static_cast<char>('a' + i % 26);
-  MemoryBytes input(line + "\r\nnext\n");
+  MemorySource input(line + "\r\nnext\n");
   StreamKeys keys(input);
   RecordingDisplay display;
   Console console(display);
@@ -135,7 +105,7 @@ TEST(DescriptorBytes, ReadsAPipeToItsEnd) {
   ::close(ends[1]);
   DescriptorBytes input(ends[0]);
   StreamKeys keys(input);
-  EXPECT_EQ(keysUntilTheEnd(keys), keysOfText("hi\r"));
+  EXPECT_EQ(keysUntilTheEnd(keys), keysOf("hi\r"));
   ::close(ends[0]);
 }
 

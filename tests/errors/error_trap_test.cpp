@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "console/screen_text.h"
+#include "console/stream_keys.h"
 #include "errors/run_error.h"
 #include "support/frame_rows.h"
+#include "support/memory_files.h"
 #include "support/recording_display.h"
 #include "support/scripted_keys.h"
 
@@ -30,6 +32,7 @@ TEST(ErrorTrap, EveryMeaningLineAndWhetherTheScreenIsRestored) {
       {75, "Meaning : Path / file access error ", true}, {76, "Meaning : Path not found ", false},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.number);
     RecordingDisplay display;
     Console console(display);
     ScriptedKeys keys;
@@ -45,6 +48,7 @@ TEST(ErrorTrap, EveryMeaningLineAndWhetherTheScreenIsRestored) {
 
 TEST(ErrorTrap, OtherNumbersAskToNotifyTheAuthor) {
   for (int number : {5, 14, 67, 68, 255}) {
+    SCOPED_TRACE(number);
     RecordingDisplay display;
     Console console(display);
     ScriptedKeys keys;
@@ -71,6 +75,22 @@ TEST(ErrorTrap, AnErrorInsideTheTrapIsReportedPlainlyAndWaitsForAKey) {
   EXPECT_EQ(keys.keysLeft(), 0U);
   EXPECT_EQ(keys.pauseCount(), 1);
   EXPECT_EQ(keys.discardCount(), 1);
+}
+
+// Unattended input that has run out has no key to give: the report still
+// ends the run instead of raising again.
+TEST(ErrorTrap, AnErrorInsideTheTrapEndsTheRunWhenNoKeyIsLeft) {
+  RecordingDisplay display;
+  Console console(display);
+  console.clear();
+  console.locate(20, 1);
+  MemorySource noInput("");
+  StreamKeys keys(noInput);
+  EXPECT_EQ(reportErrorInTrap(console, keys, deviceIoError), deviceIoError);
+  EXPECT_EQ(rowText(display.finishedScreen, 21), "Device I/O error in the error trap");
+  EXPECT_EQ(rowText(display.finishedScreen, 22), "Hit any key to return to system");
+  EXPECT_EQ(display.finishedScreen.cursor, (CursorPlace{23, 1}));
+  EXPECT_EQ(display.finishCount, 1);
 }
 
 }  // namespace

@@ -38,6 +38,7 @@ class MemorySource : public ByteSource {
       : content_(std::move(content)), chunkSize_(chunkSize), failure_(failure) {}
 
   std::size_t read(char* buffer, std::size_t size) override {
+    ++readCount_;
     std::size_t limit = content_.size();
     if (failure_) {
       if (position_ >= failure_->afterBytes) raiseError(failure_->errorNumber);
@@ -49,11 +50,15 @@ class MemorySource : public ByteSource {
     return count;
   }
 
+  // How often read() has been called.
+  int readCount() const { return readCount_; }
+
  private:
   std::string content_;
   std::size_t position_ = 0;
   std::size_t chunkSize_;
   std::optional<InjectedFailure> failure_;
+  int readCount_ = 0;
 };
 
 // What a MemorySink received. It outlives the sink, so a test can still look
