@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "build_settings.h"
 #include "support/batch_program.h"
 #include "support/scratch_files.h"
 #include "support/text_lines.h"
@@ -61,7 +62,7 @@ TEST_F(BatchRun, PipedAnswersWriteThePageAndThePlainScreen) {
     const std::string row7 = "│Table border width        : 2 ";
     EXPECT_EQ(startOf(outcome.rows[3], row4), row4);
     EXPECT_EQ(startOf(outcome.rows[6], row7), row7);
-    EXPECT_EQ(outcome.rows[13], "       To contact author : sysop@example.org or https://example.org/dirlume");
+    EXPECT_EQ(outcome.rows[13], withoutTrailingBlanks(settings::contactLine));
 
     const std::string page = readFile(directory / "week.htm");
     EXPECT_NE(page.find("<a href=\"files/abc.zip\">abc.zip</TD>"), std::string::npos);

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <regex>
 #include <string>
 #include <string_view>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "build_settings.h"
+#include "support/batch_program.h"
 #include "support/scratch_files.h"
 
 namespace dirlume {
@@ -37,23 +39,21 @@ struct Outcome {
   std::string errors;
 };
 
-// Runs `command` in `directory` with standard input from `inputFile`. The
-// program gets its own process group, so a browser that hangs is killed
-// together with its helper processes when `limit` runs out.
-Outcome runWithin(const std::vector<std::string>& command, const fs::path& directory, const fs::path& inputFile,
-                  std::chrono::seconds limit) {
+// Runs `command` in `directory` with no standard input. The program gets its
+// own process group, so a browser that hangs is killed together with its
+// helper processes when `limit` runs out.
+Outcome runWithin(const std::vector<std::string>& command, const fs::path& directory, std::chrono::seconds limit) {
   std::vector<char*> argv;
   for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(nullptr);
   const std::string where = directory.string();
-  const std::string input = inputFile.string();
 
   int out[2], err[2];
   if (pipe(out) != 0 || pipe(err) != 0) return {};
   const pid_t child = fork();
   if (child == 0) {
     setpgid(0, 0);
-    const int in = open(input.c_str(), O_RDONLY);
+    const int in = open("/dev/null", O_RDONLY);
     if (in < 0 || chdir(where.c_str()) != 0) _exit(126);
     dup2(in, 0);
     dup2(out[1], 1);
@@ -247,11 +247,11 @@ class BrowserPage : public testing::Test {
   // Converts the listing with the real program, then has Chromium parse the page.
   std::string convertAndLoad() {
     writeFile(scratch / "area3.lst", listing);
-    writeFile(scratch / "answers.txt",
-              "area3.lst\n" + pageTitle + "\n\n3\narea3.htm\n" + linkPrefix + "\n" + backText + "\n" + backTarget + "\n2\n");
-    const Outcome run = runWithin({DIRLUME_BINARY}, scratch.path(), scratch.path() / "answers.txt", 20s);
-    EXPECT_FALSE(run.timedOut) << "dirlume did not finish";
-    EXPECT_EQ(run.status, 0) << run.output << run.errors;
+    BatchProgram run(scratch.path(),
+                     answerLines({"area3.lst", pageTitle, "", "3", "area3.htm", linkPrefix, backText, backTarget, "2"}));
+    const std::optional<int> status = run.wait(20s);
+    EXPECT_TRUE(status.has_value()) << "dirlume did not finish";
+    EXPECT_EQ(status, std::optional<int>(0)) << run.screen();
     if (!fs::exists(scratch.path() / "area3.htm")) return {};
 
     std::vector<std::string> browser = {chromium,
@@ -266,7 +266,7 @@ class BrowserPage : public testing::Test {
     if (geteuid() == 0) browser.push_back("--no-sandbox");
     browser.push_back("--dump-dom");
     browser.push_back("file://" + (scratch.path() / "area3.htm").string());
-    const Outcome load = runWithin(browser, scratch.path(), "/dev/null", 60s);
+    const Outcome load = runWithin(browser, scratch.path(), 60s);
     EXPECT_FALSE(load.timedOut) << "chromium did not finish within 60 seconds";
     EXPECT_EQ(load.status, 0) << load.errors;
     return load.output;

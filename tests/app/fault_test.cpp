@@ -15,14 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "app/run_conversion.h"
-#include "console/console.h"
-#include "console/screen_text.h"
 #include "support/batch_program.h"
 #include "support/frame_rows.h"
 #include "support/memory_files.h"
-#include "support/recording_display.h"
-#include "support/scripted_keys.h"
+#include "support/memory_run.h"
 #include "support/small_tmpfs.h"
 #include "support/tmux_session.h"
 
@@ -53,28 +49,17 @@ std::string listingRows(int count, int first = 1) {
   return rows;
 }
 
-// The nine answers of a run, in form order.
-std::vector<std::string> answersFor(const std::string& listing, const std::string& page) {
-  return {listing, "My files", "", "2", page, "files/", "Back", "main.htm", "2"};
-}
-
 // ---------------------------------------------------------------------------
 // In memory: the failure injected into the page sink or the listing source.
 
-struct MemoryRun {
-  RecordingDisplay display;
-  Console console{display};
-  ScriptedKeys keys;
-  MemoryFileSystem files;
-
-  explicit MemoryRun(const std::string& listing) {
+// A typical run of `listing` over the old page.
+struct FaultRun : MemoryRun<> {
+  explicit FaultRun(const std::string& listing) {
     files.files["files.lst"] = listing;
     files.files["index.htm"] = oldPage;
     files.listingChunkSize = 512;
-    for (const std::string& answer : answersFor("files.lst", "index.htm")) keys.type(answer).type(enterKey);
+    answer(formAnswers());
   }
-  int go() { return runConversion({console, keys, files, [] { return std::string("03-05-1996"); }}); }
-  std::string row(int number) const { return rowText(display.finishedScreen, number); }
   const SinkRecord& page() { return files.pages["index.htm"]; }
 };
 
@@ -82,7 +67,7 @@ const std::string memoryListing = listingHeader + listingRows(40);
 
 // The form rows of a completed run, to compare a failed run's rows with.
 std::vector<std::string> formRowsOfACleanRun() {
-  MemoryRun clean(memoryListing);
+  FaultRun clean(memoryListing);
   EXPECT_EQ(clean.go(), 0);
   std::vector<std::string> rows;
   for (int row = 1; row <= 13; ++row) rows.push_back(clean.row(row));
@@ -90,7 +75,7 @@ std::vector<std::string> formRowsOfACleanRun() {
 }
 
 // The error window on rows 14 to 17 over the form, which stays as it was.
-void expectErrorWindow(const MemoryRun& run, int row15Column, const std::string& row15, const std::string& row16,
+void expectErrorWindow(const FaultRun& run, int row15Column, const std::string& row15, const std::string& row16,
                        const std::vector<std::string>& formRows, const std::string& label) {
   for (int row = 1; row <= 13; ++row) EXPECT_EQ(run.row(row), formRows[row - 1]) << label << ", row " << row;
   EXPECT_EQ(run.row(14), "┌" + frameLine() + "┐") << label;
@@ -103,7 +88,7 @@ void expectErrorWindow(const MemoryRun& run, int row15Column, const std::string&
 
 TEST(FaultsInMemory, FullDiskAnywhereInThePageEndsWith61AndKeepsTheOldPage) {
   const std::vector<std::string> formRows = formRowsOfACleanRun();
-  MemoryRun clean(memoryListing);
+  FaultRun clean(memoryListing);
   ASSERT_EQ(clean.go(), 0);
   const std::size_t pageSize = clean.files.files["index.htm"].size();
   ASSERT_GT(pageSize, 8 * 512U) << "the listing must give a page of many blocks";
@@ -120,7 +105,7 @@ TEST(FaultsInMemory, FullDiskAnywhereInThePageEndsWith61AndKeepsTheOldPage) {
       {"when the page is committed", std::nullopt},
   };
   for (const Case& c : cases) {
-    MemoryRun run(memoryListing);
+    FaultRun run(memoryListing);
     if (c.acceptedBytes) {
       run.files.failWriting("index.htm", {*c.acceptedBytes, diskFull});
     } else {
@@ -148,7 +133,7 @@ TEST(FaultsInMemory, ReadErrorInTheListingEndsWith57AndKeepsTheOldPage) {
       {"in the last block", memoryListing.size() - 5},
   };
   for (const Case& c : cases) {
-    MemoryRun run(memoryListing);
+    FaultRun run(memoryListing);
     run.files.failReading("files.lst", {c.readableBytes, deviceIoError});
     EXPECT_EQ(run.go(), deviceIoError) << c.name;
     EXPECT_FALSE(run.page().committed) << c.name;
@@ -175,7 +160,7 @@ TEST(FaultsOfTheRealProgram, FullDiskEndsWith61AndLeavesNoTrace) {
     writeFile(directory / "files.lst", listingHeader + listingRows(1200));
     if (c.pageExists) writeFile(directory / "site/index.htm", oldPage);
 
-    BatchProgram run(directory.path(), answerLines(answersFor("files.lst", "site/index.htm")));
+    BatchProgram run(directory.path(), answerLines(formAnswers("files.lst", "site/index.htm")));
     EXPECT_EQ(run.wait(), std::optional<int>(diskFull)) << c.name;
     EXPECT_EQ(run.screenRow(15), framedRow(25, "Error code [ 61 ] has occurred")) << c.name;
     EXPECT_EQ(run.screenRow(16), framedRow(23, "Meaning : Your disk is full")) << c.name;
@@ -193,7 +178,7 @@ TEST(FaultsOfTheRealProgram, FullDiskEndsWith61AndLeavesNoTrace) {
 TEST(FaultsOfTheRealProgram, ReadErrorOfTheListingEndsWith57) {
   ScratchDirectory directory;
   writeFile(directory / "index.htm", oldPage);
-  std::vector<std::string> answers = answersFor("/proc/self/mem", "index.htm");
+  std::vector<std::string> answers = formAnswers("/proc/self/mem", "index.htm");
   answers.back() = "0";
 
   BatchProgram run(directory.path(), answerLines(answers));
@@ -232,7 +217,7 @@ TEST(FaultsOfTheRealProgram, SigtermWhileThePageIsWrittenRemovesTheTemporaryFile
   writeLargeListing(directory / "big.lst");
   writeFile(directory / "site/index.htm", oldPage);
 
-  BatchProgram run(directory.path(), answerLines(answersFor("big.lst", "site/index.htm")));
+  BatchProgram run(directory.path(), answerLines(formAnswers("big.lst", "site/index.htm")));
   // Wait until rows are going into the temporary file, then end the run.
   std::optional<fs::path> temporary;
   std::uintmax_t sizeAtSignal = 0;

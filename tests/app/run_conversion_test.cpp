@@ -10,12 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
-#include "console/screen_text.h"
+#include "build_settings.h"
 #include "support/frame_rows.h"
-#include "support/memory_files.h"
-#include "support/recording_display.h"
-#include "support/scripted_keys.h"
+#include "support/memory_run.h"
 
 namespace dirlume {
 namespace {
@@ -28,38 +25,17 @@ const std::string listing =
     "                               |with docs\r\n"
     "NOTES.TXT          64  02-01-96 Read me\r\n";
 
-struct FormRun {
-  RecordingDisplay display;
-  Console console{display};
-  ScriptedKeys keys;
-  MemoryFileSystem files;
-  int status = -1;
-
+// A run with the listing and an earlier page in place.
+struct FormRun : MemoryRun<> {
   FormRun() {
     files.files["files.lst"] = listing;
     files.files["index.htm"] = "the old page";
   }
-  // Types each answer followed by Enter.
-  FormRun& answer(const std::vector<std::string>& answers) {
-    for (const std::string& text : answers) keys.type(text).type(enterKey);
-    return *this;
-  }
-  int go() {
-    status = runConversion({console, keys, files, [] { return std::string("03-05-1996"); }});
-    return status;
-  }
-  const Screen& screen() const { return display.finishedScreen; }
-  std::string row(int number) const { return rowText(screen(), number); }
 };
-
-std::vector<std::string> typicalAnswers(std::string borderWidth = "2", std::string listingName = "files.lst",
-                                        std::string headerLines = "2") {
-  return {listingName, "My files", "", borderWidth, "index.htm", "files/", "Back", "main.htm", headerLines};
-}
 
 TEST(RunConversion, TypicalRunWritesThePageAndLeavesTheForm) {
   FormRun run;
-  run.answer(typicalAnswers());
+  run.answer(formAnswers());
   EXPECT_EQ(run.go(), 0);
 
   const std::string expected =
@@ -83,7 +59,7 @@ TEST(RunConversion, TypicalRunWritesThePageAndLeavesTheForm) {
   EXPECT_EQ(page.substr(page.size() - 31), "<div align=center><p></p></div>");
 
   EXPECT_EQ(run.row(1), "┌" + frameLine() + "┐");
-  EXPECT_EQ(run.row(2), framedRow(12, "DIRLUME converter - Version 2.02R by A. Sysop 2026"));
+  EXPECT_EQ(run.row(2), framedRow(12, "DIRLUME converter - Version 2.02R" + std::string(settings::titleCredit)));
   EXPECT_EQ(run.row(4), framedRow(2, "Filename to convert       : files.lst"));
   EXPECT_EQ(run.row(6), framedRow(2, "Background pic to use     :"));
   EXPECT_EQ(run.row(7), framedRow(2, "Table border width        : 2"));
@@ -111,7 +87,7 @@ TEST(RunConversion, BorderWidthIsEchoedAsItsNumberAndWrittenAsTyped) {
   };
   for (const Case& c : cases) {
     FormRun run;
-    run.answer(typicalAnswers(c.typed));
+    run.answer(formAnswers("files.lst", "index.htm", c.typed));
     ASSERT_EQ(run.go(), 0) << c.typed;
     EXPECT_EQ(run.row(7), framedRow(2, c.row7)) << c.typed;
     EXPECT_NE(run.files.files["index.htm"].find(c.table + "\r\n"), std::string::npos) << c.typed;
@@ -133,7 +109,7 @@ TEST(RunConversion, RequiredAnswersAreAskedAgainUntilGiven) {
 
 TEST(RunConversion, MissingListingShowsTheErrorWindowAndKeepsTheOldPage) {
   FormRun run;
-  run.answer(typicalAnswers("2", "nothere.lst"));
+  run.answer(formAnswers("nothere.lst"));
   EXPECT_EQ(run.go(), 53);
 
   EXPECT_EQ(run.row(14), "┌" + frameLine() + "┐");
@@ -163,10 +139,10 @@ TEST(RunConversion, FailuresEndInTheTrapWithTheirNumber) {
       {"page directory missing",
        [](FormRun& run) {
          run.files.failOpening("index.htm", pathNotFound);
-         run.answer(typicalAnswers());
+         run.answer(formAnswers());
        },
        76, 25, "Error code [ 76 ] has occurred", {17, 1}, 0x4E},
-      {"too many header lines", [](FormRun& run) { run.answer(typicalAnswers("2", "files.lst", "6")); }, 62, 25,
+      {"too many header lines", [](FormRun& run) { run.answer(formAnswers("files.lst", "index.htm", "2", "6")); }, 62, 25,
        "Error code [ 62 ] has occurred", {17, 1}, 0x4E},
       {"border width 5.5%", [](FormRun& run) { run.answer({"files.lst", "My files", "", "5.5%"}); }, 13, 20,
        "Unknown error code [ 13 ] please notify author", {19, 1}, 7},
@@ -175,13 +151,13 @@ TEST(RunConversion, FailuresEndInTheTrapWithTheirNumber) {
       {"disk full",
        [](FormRun& run) {
          run.files.failWriting("index.htm", {100, diskFull});
-         run.answer(typicalAnswers());
+         run.answer(formAnswers());
        },
        61, 25, "Error code [ 61 ] has occurred", {19, 1}, 7},
       {"read error in the listing",
        [](FormRun& run) {
          run.files.failReading("files.lst", {60, deviceIoError});
-         run.answer(typicalAnswers());
+         run.answer(formAnswers());
        },
        57, 20, "Unknown error code [ 57 ] please notify author", {19, 1}, 7},
   };
@@ -203,19 +179,16 @@ class MemoryExhaustedAtTheListing : public MemoryFileSystem {
 };
 
 TEST(RunConversion, ExhaustedMemoryEndsInTheTrapWith14AndLetsThePageGo) {
-  RecordingDisplay display;
-  Console console{display};
-  ScriptedKeys keys;
-  for (const std::string& text : typicalAnswers()) keys.type(text).type(enterKey);
-  MemoryExhaustedAtTheListing files;
-  files.files["index.htm"] = "the old page";
+  MemoryRun<MemoryExhaustedAtTheListing> run;
+  run.answer(formAnswers());
+  run.files.files["index.htm"] = "the old page";
 
-  EXPECT_EQ(runConversion({console, keys, files, [] { return std::string("03-05-1996"); }}), outOfStringSpace);
-  EXPECT_EQ(rowText(display.finishedScreen, 15), framedRow(20, "Unknown error code [ 14 ] please notify author"));
-  EXPECT_EQ(display.finishedScreen.cursor, (CursorPlace{19, 1}));
-  EXPECT_FALSE(files.pages["index.htm"].open);
-  EXPECT_FALSE(files.pages["index.htm"].committed);
-  EXPECT_EQ(files.files["index.htm"], "the old page");
+  EXPECT_EQ(run.go(), outOfStringSpace);
+  EXPECT_EQ(run.row(15), framedRow(20, "Unknown error code [ 14 ] please notify author"));
+  EXPECT_EQ(run.screen().cursor, (CursorPlace{19, 1}));
+  EXPECT_FALSE(run.files.pages["index.htm"].open);
+  EXPECT_FALSE(run.files.pages["index.htm"].committed);
+  EXPECT_EQ(run.files.files["index.htm"], "the old page");
 }
 
 TEST(RunConversion, CtrlCWhileTypingEndsTheRunWith130AndNoPage) {

@@ -14,6 +14,7 @@
 
 #include "build_settings.h"
 #include "support/frame_rows.h"
+#include "support/text_lines.h"
 #include "support/tmux_session.h"
 
 namespace dirlume {
@@ -35,12 +36,6 @@ const std::vector<std::string> labels = {
     "Back to name              : ", "Back to reference         : ", "Number of header lines    : ",
 };
 
-std::string trimmed(std::string_view text) {
-  std::string result(text);
-  while (!result.empty() && result.back() == ' ') result.pop_back();
-  return result;
-}
-
 std::string labelled(int row, const std::string& answer) { return framedRow(2, labels[row - 4] + answer); }
 
 // The 14 rows of the form as the pane shows them, with the answers typed so
@@ -56,7 +51,7 @@ std::vector<std::string> formRows(const std::vector<std::string>& answers) {
     rows.push_back(labelled(row, index < answers.size() ? answers[index] : ""));
   }
   rows.push_back("└" + frameLine() + "┘");
-  rows.push_back(trimmed(settings::contactLine));
+  rows.push_back(withoutTrailingBlanks(settings::contactLine));
   return rows;
 }
 
@@ -79,18 +74,27 @@ class TerminalRun : public ::testing::Test {
     pane().press({"Enter"});
   }
 
+  // After the break message: keys typed during its short pause are dropped,
+  // so a key is sent again until one is taken and the program has ended.
+  std::optional<int> keyUntilExit() {
+    std::optional<int> status;
+    for (int attempt = 0; attempt < 20 && !status; ++attempt) {
+      pane().type("x");
+      status = program->waitForExit(std::chrono::milliseconds(500));
+    }
+    return status;
+  }
+
   ScratchDirectory directory;
   std::optional<ProgramInPane> program;
 };
 
 TEST_F(TerminalRun, TypicalRunWithEditedAnswers) {
   // The form as first drawn, before any key.
-  EXPECT_EQ(pane().row(1), "┌" + frameLine() + "┐");
-  EXPECT_EQ(pane().row(2), framedRow(12, "DIRLUME converter - Version 2.02R" + std::string(settings::titleCredit)));
-  EXPECT_EQ(pane().row(3), "├" + frameLine() + "┤");
-  for (int row = 4; row <= 12; ++row) EXPECT_EQ(pane().row(row), labelled(row, "")) << "row " << row;
-  EXPECT_EQ(pane().row(13), "└" + frameLine() + "┘");
-  EXPECT_EQ(pane().row(14), trimmed(settings::contactLine));
+  const std::vector<std::string> firstForm = formRows({});
+  for (int row = 1; row <= 14; ++row) {
+    EXPECT_EQ(pane().row(row), firstForm[static_cast<std::size_t>(row - 1)]) << "row " << row;
+  }
 
   answer(4, "files.lst");
 
@@ -231,12 +235,7 @@ TEST_F(TerminalRun, ResizedWindowGetsTheWholeScreenBack) {
   EXPECT_EQ(pane().row(4), labelled(4, "files.lst"));
   pane().press({"C-c"});
   ASSERT_TRUE(pane().waitForText("Hit any key to return to system")) << pane().capture();
-  std::optional<int> status;
-  for (int attempt = 0; attempt < 20 && !status; ++attempt) {
-    pane().type("x");
-    status = program->waitForExit(std::chrono::milliseconds(500));
-  }
-  EXPECT_EQ(status, std::optional<int>(130));
+  EXPECT_EQ(keyUntilExit(), std::optional<int>(130));
   EXPECT_EQ(program->errorOutput(),
             "dirlume: this terminal was 60x20; the screen needs 80x25, so part of it was not visible\n");
 }
@@ -252,14 +251,7 @@ TEST_F(TerminalRun, CtrlCWhileTypingBreaksOffTheRunWith130) {
   EXPECT_EQ(pane().row(6), "Hit any key to return to system" + std::string(48, ' ') + "│");
   EXPECT_FALSE(program->ended()) << "the run must wait for a key";
 
-  // Keys typed during the short pause after the message are dropped, so the
-  // key is sent again until one is taken.
-  std::optional<int> status;
-  for (int attempt = 0; attempt < 20 && !status; ++attempt) {
-    pane().type("x");
-    status = program->waitForExit(std::chrono::milliseconds(500));
-  }
-  EXPECT_EQ(status, std::optional<int>(130)) << program->errorOutput();
+  EXPECT_EQ(keyUntilExit(), std::optional<int>(130)) << program->errorOutput();
   EXPECT_EQ(program->modesAfter(), program->modesBefore());
   EXPECT_EQ(pane().cursor(), (PanePlace{7, 1}));
   EXPECT_EQ(pane().row(7), labelled(7, "")) << "the key is not shown";

@@ -10,13 +10,6 @@
 namespace dirlume {
 namespace {
 
-std::string readAll(ByteSource& source) {
-  std::string bytes;
-  char buffer[64];
-  while (std::size_t count = source.read(buffer, sizeof buffer)) bytes.append(buffer, count);
-  return bytes;
-}
-
 TEST(MemoryFileSystemTest, PageBecomesVisibleOnlyWhenCommitted) {
   MemoryFileSystem files;
   files.files["page.htm"] = "old page";

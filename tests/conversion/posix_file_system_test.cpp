@@ -20,6 +20,7 @@
 
 #include "errors/exit_cleanup.h"
 #include "errors/run_error.h"
+#include "support/memory_files.h"
 #include "support/raised_error.h"
 #include "support/scratch_files.h"
 #include "support/small_tmpfs.h"
@@ -210,11 +211,9 @@ TEST_F(PosixFileSystemTest, ListingIsReadByteForByte) {
   const std::string bytes = pageBytes(2 * blockSize + 77);
   writeFile("LISTING.TXT", bytes);
   auto source = files.openListing("LISTING.TXT");
-  std::string read;
-  std::string block(blockSize, '\0');
-  while (std::size_t got = source->read(block.data(), block.size())) read.append(block, 0, got);
-  EXPECT_EQ(read, bytes);
-  EXPECT_EQ(source->read(block.data(), block.size()), 0u);
+  EXPECT_EQ(readAll(*source, blockSize), bytes);
+  char more[16];
+  EXPECT_EQ(source->read(more, sizeof more), 0u);
 }
 
 TEST_F(PosixFileSystemTest, RefusedListingsRaiseTheirNumberWithoutBlocking) {

@@ -29,6 +29,15 @@ struct InjectedFailure {
   int errorNumber = 0;
 };
 
+// Everything `source` gives until it reports the end, read `chunk` bytes at
+// a time.
+inline std::string readAll(ByteSource& source, std::size_t chunk = 64) {
+  std::string bytes;
+  std::string buffer(chunk, '\0');
+  while (std::size_t count = source.read(buffer.data(), buffer.size())) bytes.append(buffer, 0, count);
+  return bytes;
+}
+
 // Delivers `content` in reads of at most `chunkSize` bytes. With a failure,
 // the first read that starts at byte `afterBytes` raises its error.
 class MemorySource : public ByteSource {

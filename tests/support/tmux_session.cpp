@@ -191,10 +191,6 @@ bool TmuxSession::waitForText(std::string_view text, std::chrono::milliseconds l
   return waitUntil([&] { return capture().find(text) != std::string::npos; }, limit);
 }
 
-bool TmuxSession::waitForColouredText(std::string_view text, std::chrono::milliseconds limit) {
-  return waitUntil([&] { return captureColours().find(text) != std::string::npos; }, limit);
-}
-
 bool TmuxSession::waitForCursor(PanePlace place, std::chrono::milliseconds limit) {
   return waitUntil([&] { return cursor() == place; }, limit);
 }

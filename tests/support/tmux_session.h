@@ -83,7 +83,6 @@ class TmuxSession {
   std::string paneFormat(const std::string& format);
 
   bool waitForText(std::string_view text, std::chrono::milliseconds limit = patientWait);
-  bool waitForColouredText(std::string_view text, std::chrono::milliseconds limit = patientWait);
   bool waitForCursor(PanePlace place, std::chrono::milliseconds limit = patientWait);
 
  private:
