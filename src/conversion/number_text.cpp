@@ -52,14 +52,28 @@ DecimalDigits keptDecimalDigits(float value) {
 std::string plainForm(const DecimalDigits& number) {
   const auto n = static_cast<int>(number.digits.size());
   const int p = number.pointPosition;
-  if (p >= n) return number.digits + std::string(static_cast<std::size_t>(p - n), '0');
-  if (p > 0) return number.digits.substr(0, static_cast<std::size_t>(p)) + "." + number.digits.substr(static_cast<std::size_t>(p));
-  return "." + std::string(static_cast<std::size_t>(-p), '0') + number.digits;
+  std::string text;
+  if (p >= n) {
+    text = number.digits;
+    text.append(static_cast<std::size_t>(p - n), '0');
+  } else if (p > 0) {
+    text.assign(number.digits, 0, static_cast<std::size_t>(p));
+    text += '.';
+    text.append(number.digits, static_cast<std::size_t>(p));
+  } else {
+    text = '.';
+    text.append(static_cast<std::size_t>(-p), '0');
+    text += number.digits;
+  }
+  return text;
 }
 
 std::string exponentForm(const DecimalDigits& number) {
   std::string text(1, number.digits[0]);
-  if (number.digits.size() > 1) text += "." + number.digits.substr(1);
+  if (number.digits.size() > 1) {
+    text += '.';
+    text.append(number.digits, 1);
+  }
   const int exponent = number.pointPosition - 1;
   text += exponent < 0 ? "E-" : "E+";
   const std::string magnitude = std::to_string(std::abs(exponent));
@@ -75,12 +89,16 @@ std::string formatNumber(float value) {
   const auto n = static_cast<int>(number.digits.size());
   const int p = number.pointPosition;
   const bool plain = p <= keptDigits && p - n >= -keptDigits && p - n <= keptDigits;
-  return (value < 0 ? "-" : " ") + (plain ? plainForm(number) : exponentForm(number));
+  std::string text(1, value < 0 ? '-' : ' ');
+  text += plain ? plainForm(number) : exponentForm(number);
+  return text;
 }
 
 std::string formatNumber(std::int16_t value) {
   const int wide = value;
-  return (wide < 0 ? "-" : " ") + std::to_string(std::abs(wide));
+  std::string text(1, wide < 0 ? '-' : ' ');
+  text += std::to_string(std::abs(wide));
+  return text;
 }
 
 }  // namespace dirlume
