@@ -49,7 +49,7 @@ if [[ $build == yes ]]; then
   targets=(generate_listing)
   [[ -n $dirlume ]] || targets+=(dirlume)
   echo "Building ${targets[*]} (Release) in $build_dir ..."
-  cmake -S "$repo" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDIRLUME_BENCH=ON \
+  cmake -S "$repo" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DDIRLUME_BENCH=ON \
     -DBUILD_TESTING=OFF >/dev/null
   cmake --build "$build_dir" --target "${targets[@]}" >/dev/null
 fi
@@ -68,7 +68,7 @@ cd "$work"
 listing=listing.lst
 page=page.htm
 copy=copy.htm
-header_lines=4  # the banner that generate_listing writes
+header_lines=4  # the banner generate_listing writes: ListingGenerator::headerLineCount
 
 # Microseconds since the epoch, without starting a process.
 now_us() { echo "${EPOCHREALTIME/./}"; }

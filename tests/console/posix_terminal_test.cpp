@@ -267,7 +267,6 @@ TEST_F(PosixTerminalDeathTest, SignalRestoresTheTerminal) {
 }
 
 // The demonstration program in a real terminal emulator: tmux.
-#ifdef DIRLUME_SCREEN_DEMO
 class ScreenDemoTest : public ::testing::Test {
  protected:
   void SetUp() override { DIRLUME_SKIP_WITHOUT_TMUX(); }
@@ -336,7 +335,6 @@ TEST_F(ScreenDemoTest, SmallTerminalIsReportedAfterTheRun) {
             "dirlume: this terminal was 70x20; the screen needs 80x25, so part of it was not visible\n");
   EXPECT_EQ(demo.modesAfter(), demo.modesBefore());
 }
-#endif
 
 }  // namespace
 }  // namespace dirlume

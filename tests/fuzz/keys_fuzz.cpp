@@ -87,7 +87,10 @@ class CheckingDisplay final : public dirlume::Display {
   long long beeps = 0;
 };
 
-// What a key does by the editor's key table.
+// What a key does by the editor's key table. This is a second, independent
+// writing of the table, so that the fuzzer checks how the editor carries out
+// each key; whether an entry of the table is right is shown by the line
+// editor's unit tests, and a change to the table is made in both places.
 enum class Effect {
   type, enter, erase, backspace, del, left, right, home, end, wordLeft, wordRight,
   deleteToEnd, toggleInsert, tab, toggleKeyLine, insertOff, bell, breakRun, nothing,
