@@ -314,7 +314,8 @@ void checkCursorOnScreen(const dirlume::Console& console) {
 void checkEnteredLine(const dirlume::Console& console, const LineModel& model, const std::string& line,
                       dirlume::CursorPlace start) {
   require(model.state() == LineModel::State::entered, "a line given back only after Enter");
-  require(line.size() <= dirlume::maxLineLength, "line at most 255 characters", 255,
+  require(line.size() <= dirlume::maxLineLength, "line at most 255 characters",
+          static_cast<long long>(dirlume::maxLineLength),
           static_cast<long long>(line.size()));
   require(line.find('\0') == std::string::npos && line.find('\xFD') == std::string::npos,
           "no code 0 or 253 in a line");
