@@ -11,12 +11,12 @@
 #include <string_view>
 #include <vector>
 
-#include "app/answers.h"
-#include "conversion/byte_stream.h"
 #include "conversion/listing_conversion.h"
 #include "conversion/listing_entry.h"
 #include "conversion/listing_reader.h"
+#include "conversion/page_settings.h"
 #include "conversion/page_writer.h"
+#include "system/byte_stream.h"
 #include "listing_generator.h"
 
 namespace {
@@ -95,7 +95,7 @@ BENCHMARK(BM_SplitListingLine);
 
 void BM_ConvertListing(benchmark::State& state) {
   const std::string listing = makeListing(static_cast<std::size_t>(state.range(0)));
-  dirlume::Answers answers;
+  dirlume::PageSettings answers;
   answers.fileLinkPrefix = "files/";
   answers.headerLinesToSkip = ListingGenerator::headerLineCount;
 

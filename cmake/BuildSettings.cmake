@@ -21,6 +21,9 @@ function(dirlume_require_length setting expected)
     message(FATAL_ERROR "${setting} must be exactly ${expected} characters long, not ${actual}: \"${${setting}}\"")
   endif()
 endfunction()
+# The version as the form and the page show it.
+set(DIRLUME_VERSION_TEXT "${PROJECT_VERSION}R")
+
 dirlume_require_length(DIRLUME_TITLE_CREDIT 17)
 dirlume_require_length(DIRLUME_CONTACT_LINE 80)
 

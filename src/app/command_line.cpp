@@ -1,6 +1,6 @@
 #include "app/command_line.h"
 
-#include "app/answers.h"
+#include "build_settings.h"
 
 namespace dirlume {
 namespace {
@@ -25,7 +25,7 @@ CommandChoice parseCommandLine(const std::vector<std::string_view>& arguments) {
     return {CommandAction::showHelp, std::string(helpText)};
   }
   if (arguments.size() == 1 && arguments[0] == "--version") {
-    return {CommandAction::showVersion, "dirlume " + std::string(versionText) + "\n"};
+    return {CommandAction::showVersion, "dirlume " + std::string(settings::versionText) + "\n"};
   }
   std::string first(arguments[0]);
   return {CommandAction::usageError,

@@ -6,8 +6,8 @@
 #include "app/command_line.h"
 #include "app/program.h"
 #include "errors/error_messages.h"
-#include "errors/exit_cleanup.h"
 #include "errors/run_error.h"
+#include "system/exit_actions.h"
 
 int main(int argc, char** argv) {
   using namespace dirlume;
@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
     case CommandAction::run:
       break;
   }
-  exitCleanup::installSignalHandlers();
+  exitActions::installSignalHandlers();
   try {
     return runProgram();
   } catch (const RunError& error) {

@@ -21,8 +21,8 @@
 namespace dirlume {
 
 int runProgram() {
-  const bool keyboardIsTerminal = ::isatty(STDIN_FILENO) == 1;
-  const bool screenIsTerminal = ::isatty(STDOUT_FILENO) == 1;
+  const bool keyboardIsTerminal = isTerminal(STDIN_FILENO);
+  const bool screenIsTerminal = isTerminal(STDOUT_FILENO);
 
   // Raw mode on whichever side is a terminal: typed keys must neither be
   // echoed over the form nor interrupt the run on their own.

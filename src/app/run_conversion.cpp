@@ -2,14 +2,13 @@
 
 #include <new>
 
-#include "app/answers.h"
 #include "console/entry_form.h"
+#include "console/error_window.h"
 #include "conversion/listing_conversion.h"
 #include "conversion/listing_reader.h"
-#include "conversion/numbers.h"
+#include "conversion/page_settings.h"
 #include "conversion/page_template.h"
 #include "conversion/page_writer.h"
-#include "errors/error_trap.h"
 #include "errors/run_error.h"
 
 namespace dirlume {
@@ -17,13 +16,27 @@ namespace {
 
 // The output file is opened first and holds the page head before the
 // listing is opened; the page replaces an earlier one only once complete.
-void writePage(Answers& answers, FileSystem& files, const std::string& dateText) {
-  PageWriter page(files.createPage(answers.outputFile));
-  writePageStart(page, answers, dateText);
-  ListingReader listing(files.openListing(answers.sourceFile));
-  convertListing(answers, listing, page);
-  writePageEnd(page, answers);
+void writePage(const PageSettings& settings, FileSystem& files, const std::string& dateText) {
+  PageWriter page(files.createPage(settings.outputFile));
+  writePageStart(page, settings, dateText);
+  ListingReader listing(files.openListing(settings.sourceFile));
+  convertListing(settings, listing, page);
+  writePageEnd(page, settings);
   page.close();
+}
+
+PageSettings settingsOf(const FormAnswers& form) {
+  return PageSettings{
+      .sourceFile = form[Question::listingFile].text,
+      .pageTitle = form[Question::pageTitle].text,
+      .backgroundImage = form[Question::backgroundImage].text,
+      .borderWidth = form[Question::borderWidth].text,
+      .outputFile = form[Question::pageFile].text,
+      .fileLinkPrefix = form[Question::linkPrefix].text,
+      .backLinkText = form[Question::backLinkText].text,
+      .backLinkTarget = form[Question::backLinkTarget].text,
+      .headerLinesToSkip = form[Question::headerLines].number,
+  };
 }
 
 }  // namespace
@@ -32,11 +45,9 @@ int runConversion(const RunContext& context) {
   Console& console = context.console;
   try {
     console.clear();
-    showEntryForm(console, versionText);
-    Answers answers;
-    askAnswers(console, context.keys, answers);
-    answers.headerLinesToSkip = toSingle(parseNumber(answers.headerLineCount));
-    writePage(answers, context.files, context.dateText());
+    showEntryForm(console);
+    const PageSettings settings = settingsOf(askAnswers(console, context.keys));
+    writePage(settings, context.files, context.dateText());
     console.setColor(7, 0);
     console.locate(15, 1);
     console.finish();

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "conversion/numbers.h"
+#include "text/numbers.h"
 #include "errors/run_error.h"
 
 namespace dirlume {

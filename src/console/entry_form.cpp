@@ -6,24 +6,10 @@
 #include "build_settings.h"
 #include "console/field_input.h"
 #include "console/window.h"
-#include "conversion/numbers.h"
+#include "text/numbers.h"
 
 namespace dirlume {
 namespace {
-
-constexpr int answerColumn = 30;
-
-constexpr std::array<std::string_view, 9> labels = {
-    "Filename to convert       : ",
-    "Title of your page        : ",
-    "Background pic to use     : ",
-    "Table border width        : ",
-    "Complete output file name : ",
-    "Reference for each file   : ",
-    "Back to name              : ",
-    "Back to reference         : ",
-    "Number of header lines    : ",
-};
 
 // Rows 1 to 13 across the whole screen, yellow on blue.
 WindowSpec formWindowSpec() {
@@ -39,26 +25,34 @@ std::string ruleLine() {
   return rule;
 }
 
-std::string askUntilGiven(Console& console, KeySource& keys, int row) {
-  std::string answer;
-  while (answer.empty()) answer = readAnswer(console, keys, row, answerColumn);
+FormAnswer ask(Console& console, KeySource& keys, const QuestionLayout& question) {
+  FormAnswer answer;
+  answer.text = readAnswer(console, keys, question.row, answerColumn);
+  while (question.required && answer.text.empty()) answer.text = readAnswer(console, keys, question.row, answerColumn);
+  if (!question.numeric) return answer;
+  if (answer.text.empty()) answer.text.assign(1, '0');
+  answer.number = toSingle(parseNumber(answer.text));
+  if (!question.required) {
+    console.locate(question.row, answerColumn - 1);
+    console.printNumber(answer.number, true);
+  }
   return answer;
 }
 
 }  // namespace
 
-void showEntryForm(Console& console, std::string_view version) {
+void showEntryForm(Console& console) {
   console.clear();
   WindowSpec spec = formWindowSpec();
   drawWindow(console, spec);
   console.locate(2, 12);
   console.setColor(14, 1);
-  console.printLine(std::string("DIRLUME converter - Version ").append(version).append(settings::titleCredit));
+  console.printLine(std::string("DIRLUME converter - Version ").append(settings::versionText).append(settings::titleCredit));
   console.printLine(ruleLine());
   console.printLine("");
-  for (std::size_t index = 0; index < labels.size(); ++index) {
-    console.locate(4 + static_cast<int>(index), 2);
-    console.printLine(labels[index]);
+  for (const QuestionLayout& question : questions) {
+    console.locate(question.row, 2);
+    console.printLine(question.label);
   }
   console.locate(14, 1);
   console.setColor(4, 7);
@@ -66,22 +60,10 @@ void showEntryForm(Console& console, std::string_view version) {
   console.setColor(14, 1);
 }
 
-void askAnswers(Console& console, KeySource& keys, Answers& answers) {
-  answers.sourceFile = askUntilGiven(console, keys, 4);
-  answers.pageTitle = askUntilGiven(console, keys, 5);
-  answers.backgroundImage = readAnswer(console, keys, 6, answerColumn);
-
-  answers.borderWidth = readAnswer(console, keys, 7, answerColumn);
-  if (answers.borderWidth.empty()) answers.borderWidth.assign(1, '0');
-  answers.borderWidthValue = toSingle(parseNumber(answers.borderWidth));
-  console.locate(7, 29);
-  console.printNumber(answers.borderWidthValue, true);
-
-  answers.outputFile = askUntilGiven(console, keys, 8);
-  answers.fileLinkPrefix = askUntilGiven(console, keys, 9);
-  answers.backLinkText = askUntilGiven(console, keys, 10);
-  answers.backLinkTarget = askUntilGiven(console, keys, 11);
-  answers.headerLineCount = askUntilGiven(console, keys, 12);
+FormAnswers askAnswers(Console& console, KeySource& keys) {
+  FormAnswers form;
+  for (std::size_t index = 0; index < questionCount; ++index) form.answers[index] = ask(console, keys, questions[index]);
+  return form;
 }
 
 }  // namespace dirlume

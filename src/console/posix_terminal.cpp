@@ -11,8 +11,9 @@
 #include <chrono>
 
 #include "console/descriptor_output.h"
-#include "errors/exit_cleanup.h"
-#include "errors/run_error.h"
+#include "errors/file_errors.h"
+#include "system/exit_actions.h"
+#include "system/posix_io.h"
 
 namespace dirlume {
 namespace {
@@ -34,9 +35,47 @@ termios rawModes(termios modes) {
 
 volatile std::sig_atomic_t windowChanged = 0;
 
+// The terminal to give back however the process ends, in plain storage
+// that a signal handler may read: no allocation, no locks.
+struct RememberedTerminal {
+  int fd = -1;
+  termios modes{};
+  std::array<char, 64> restoreBytes{};
+  std::size_t restoreLength = 0;
+};
+
+volatile std::sig_atomic_t terminalRemembered = 0;
+RememberedTerminal remembered;
+
+// Same order on every way out: the bytes go out while the terminal is still
+// raw, then the modes come back and unread keys are dropped.
+void restoreRememberedTerminal() noexcept {
+  if (!terminalRemembered) return;
+  terminalRemembered = 0;
+  writeAll(remembered.fd, std::string_view(remembered.restoreBytes.data(), remembered.restoreLength));
+  ::tcsetattr(remembered.fd, TCSAFLUSH, &remembered.modes);
+}
+
+void rememberTerminal(int fd, const termios& modes, std::string_view restoreBytes) {
+  terminalRemembered = 0;
+  remembered.fd = fd;
+  remembered.modes = modes;
+  remembered.restoreLength = std::min(restoreBytes.size(), remembered.restoreBytes.size());
+  std::copy_n(restoreBytes.begin(), remembered.restoreLength, remembered.restoreBytes.begin());
+  terminalRemembered = 1;
+  exitActions::add(restoreRememberedTerminal);
+}
+
+void forgetTerminal() {
+  terminalRemembered = 0;
+  exitActions::remove(restoreRememberedTerminal);
+}
+
 extern "C" void noteWindowChange(int) { windowChanged = 1; }
 
 }  // namespace
+
+bool isTerminal(int fd) { return ::isatty(fd) == 1; }
 
 std::optional<std::string> smallTerminalWarning(TerminalSize size) {
   if (size.rows >= 25 && size.columns >= 80) return std::nullopt;
@@ -47,14 +86,15 @@ std::optional<std::string> smallTerminalWarning(TerminalSize size) {
 PosixTerminal::PosixTerminal(int inputFd, int outputFd, std::string_view restoreBytes)
     : inputFd_(inputFd), outputFd_(outputFd) {
   termios originalModes{};
-  if (::tcgetattr(inputFd_, &originalModes) != 0) raiseError(deviceUnavailable);
+  if (::tcgetattr(inputFd_, &originalModes) != 0) raiseFileError(FileOperation::setUpTerminal, errno);
   // Remembered before the change, so that a signal arriving at any moment
   // from here on finds the modes to put back.
-  exitCleanup::rememberTerminal(inputFd_, originalModes, restoreBytes);
+  rememberTerminal(inputFd_, originalModes, restoreBytes);
   termios raw = rawModes(originalModes);
   if (::tcsetattr(inputFd_, TCSANOW, &raw) != 0) {
-    exitCleanup::forgetTerminal();
-    raiseError(deviceUnavailable);
+    int failure = errno;
+    forgetTerminal();
+    raiseFileError(FileOperation::setUpTerminal, failure);
   }
 
   // A change of window size is only taken in while a key is awaited, so
@@ -75,9 +115,8 @@ PosixTerminal::PosixTerminal(int inputFd, int outputFd, std::string_view restore
 PosixTerminal::~PosixTerminal() {
   ::sigaction(SIGWINCH, &previousWindowAction_, nullptr);
   ::sigprocmask(SIG_SETMASK, &previousMask_, nullptr);
-  // Same order as the signal path: the bytes go out while the terminal is
-  // still raw, then the modes come back and unread keys are dropped.
-  exitCleanup::restoreTerminal();
+  restoreRememberedTerminal();
+  forgetTerminal();
 }
 
 void PosixTerminal::write(std::string_view bytes) { writeToDescriptor(outputFd_, bytes); }
@@ -107,25 +146,25 @@ bool PosixTerminal::fillBuffer(int timeoutMilliseconds) {
     int ready = ::ppoll(&readable, 1, timeoutMilliseconds >= 0 ? &wait : nullptr, &waitMask_);
     if (ready < 0) {
       if (errno == EINTR) continue;
-      raiseError(deviceIoError);
+      raiseFileError(FileOperation::readKeyboard, errno);
     }
     if (ready == 0) return false;
-    ssize_t count = ::read(inputFd_, buffer_.data(), buffer_.size());
-    if (count > 0) {
+    ReadResult got = readSome(inputFd_, reinterpret_cast<char*>(buffer_.data()), buffer_.size());
+    if (got.count > 0) {
       bufferStart_ = 0;
-      bufferEnd_ = static_cast<std::size_t>(count);
+      bufferEnd_ = got.count;
       return true;
     }
-    if (count < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+    if (got.error == EAGAIN || got.error == EWOULDBLOCK) continue;
     // Zero bytes from a terminal in raw mode, or an error: it has hung up or
     // been closed, and no key will ever come.
-    raiseError(deviceIoError);
+    raiseFileError(FileOperation::readKeyboard, got.error != 0 ? got.error : EIO);
   }
 }
 
 void PosixTerminal::discardInput() {
   bufferStart_ = bufferEnd_ = 0;
-  if (::tcflush(inputFd_, TCIFLUSH) != 0) raiseError(deviceIoError);
+  if (::tcflush(inputFd_, TCIFLUSH) != 0) raiseFileError(FileOperation::readKeyboard, errno);
 }
 
 std::optional<TerminalSize> PosixTerminal::size() const {

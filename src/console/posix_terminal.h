@@ -23,6 +23,9 @@ struct TerminalSize {
   friend bool operator==(const TerminalSize&, const TerminalSize&) = default;
 };
 
+// Whether `fd` is a terminal device.
+bool isTerminal(int fd);
+
 // The line for standard error when `size` cannot show the whole 80x25 screen,
 // without a line end; nothing when it can.
 std::optional<std::string> smallTerminalWarning(TerminalSize size);
@@ -34,7 +37,8 @@ class PosixTerminal final : public TerminalOutput, public TerminalInput {
   // signal, flow-control or CR/LF translation of typed bytes, 8-bit
   // characters) and arranges for its modes to come back, with
   // `restoreBytes` written first, when the process ends on a signal.
-  // Raises error 68 when `inputFd` is not a terminal.
+  // Raises error 68 when `inputFd` is not a terminal. The terminal layer is
+  // the only one that knows terminal modes.
   PosixTerminal(int inputFd, int outputFd, std::string_view restoreBytes);
   // Writes `restoreBytes` and restores the original modes, dropping keys
   // typed ahead. One PosixTerminal exists at a time.

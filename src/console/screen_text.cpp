@@ -1,6 +1,6 @@
 #include "console/screen_text.h"
 
-#include "console/cp437.h"
+#include "text/cp437.h"
 
 namespace dirlume {
 

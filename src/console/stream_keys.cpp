@@ -1,19 +1,15 @@
 #include "console/stream_keys.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-
+#include "errors/file_errors.h"
 #include "errors/run_error.h"
+#include "system/posix_io.h"
 
 namespace dirlume {
 
 std::size_t DescriptorBytes::read(char* buffer, std::size_t size) {
-  for (;;) {
-    ssize_t count = ::read(fd_, buffer, size);
-    if (count >= 0) return static_cast<std::size_t>(count);
-    if (errno != EINTR) raiseError(deviceIoError);
-  }
+  ReadResult result = readSome(fd_, buffer, size);
+  if (result.error != 0) raiseFileError(FileOperation::readStandardInput, result.error);
+  return result.count;
 }
 
 int StreamKeys::nextByte() {

@@ -7,7 +7,7 @@
 #include <cstddef>
 
 #include "console/keys.h"
-#include "conversion/byte_stream.h"
+#include "system/byte_stream.h"
 
 namespace dirlume {
 

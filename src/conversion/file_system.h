@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "conversion/byte_stream.h"
+#include "system/byte_stream.h"
 
 namespace dirlume {
 

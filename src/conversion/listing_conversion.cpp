@@ -39,9 +39,9 @@ void writeRow(PageWriter& page, std::string_view linkPrefix, const ListingEntry&
 
 }  // namespace
 
-void convertListing(const Answers& answers, ListingReader& listing, PageWriter& page) {
+void convertListing(const PageSettings& pageSettings, ListingReader& listing, PageWriter& page) {
   std::string line;
-  for (float counter = 1; counter <= answers.headerLinesToSkip; counter += 1) listing.readLine(line);
+  for (float counter = 1; counter <= pageSettings.headerLinesToSkip; counter += 1) listing.readLine(line);
 
   while (!listing.atEnd()) {
     listing.readLine(line);
@@ -49,7 +49,7 @@ void convertListing(const Answers& answers, ListingReader& listing, PageWriter& 
     if (entry.name.empty()) {
       page.writeText(entry.description);
     } else {
-      writeRow(page, answers.fileLinkPrefix, entry);
+      writeRow(page, pageSettings.fileLinkPrefix, entry);
     }
   }
 }

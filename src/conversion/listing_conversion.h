@@ -1,7 +1,7 @@
 // convertListing: the listing's lines turned into the rows of the page's table.
 #pragma once
 
-#include "app/answers.h"
+#include "conversion/page_settings.h"
 #include "conversion/listing_reader.h"
 #include "conversion/page_writer.h"
 
@@ -12,6 +12,6 @@ namespace dirlume {
 // then writes every further line as a table row when it names a file, or as
 // bare description text for the row above when it does not. Writes no line
 // end and leaves the last row's description cell open.
-void convertListing(const Answers& answers, ListingReader& listing, PageWriter& page);
+void convertListing(const PageSettings& pageSettings, ListingReader& listing, PageWriter& page);
 
 }  // namespace dirlume

@@ -10,32 +10,33 @@
 namespace dirlume {
 namespace {
 
-void extendTitle(std::string& title, std::string_view dateText) {
+// The caption: the title with the date stamp appended.
+std::string captionText(const std::string& title, std::string_view dateText) {
   std::string extension = "<br><i><b><font SIZE=+1>(Last updated on the " + dateStamp(dateText) + ")</font>";
   if (title.size() + extension.size() > static_cast<std::size_t>(maxTextLength)) raiseError(illegalFunctionCall);
-  title += extension;
+  return title + extension;
 }
 
 }  // namespace
 
-void writePageStart(PageWriter& page, Answers& answers, std::string_view dateText) {
+void writePageStart(PageWriter& page, const PageSettings& pageSettings, std::string_view dateText) {
   page.writeLine("<HTML>");
   page.writeLine("<HEAD>");
   page.writeText("<TITLE>");
-  page.writeText(answers.pageTitle);
+  page.writeText(pageSettings.pageTitle);
   page.writeLine("</TITLE>");
   page.writeLine("</HEAD>");
   page.writeText("<BODY BACKGROUND=\"");
-  page.writeText(answers.backgroundImage);
+  page.writeText(pageSettings.backgroundImage);
   page.writeLine("\">");
 
-  extendTitle(answers.pageTitle, dateText);
+  const std::string caption = captionText(pageSettings.pageTitle, dateText);
 
   page.writeText("<CENTER><TABLE BORDER=");
-  page.writeText(answers.borderWidth);
+  page.writeText(pageSettings.borderWidth);
   page.writeLine(">");
   page.writeText("<CAPTION ALIGN=top><H2><B>");
-  page.writeText(answers.pageTitle);
+  page.writeText(caption);
   page.writeLine("</H2></B></I></CAPTION>");
   page.writeLine(
       "<TR><TD ALIGN=MIDDLE><B><I> FILE NAME </TD><TD ALIGN=MIDDLE><B><I> SIZE </TD>"
@@ -47,19 +48,19 @@ void writePageStart(PageWriter& page, Answers& answers, std::string_view dateTex
   page.writeLine(RowMarkup::rowEnd);
 }
 
-void writePageEnd(PageWriter& page, const Answers& answers) {
+void writePageEnd(PageWriter& page, const PageSettings& pageSettings) {
   page.writeText("</TABLE></CENTER>");
   page.writeText("<p><b><i>Go back to <a HREF=\"");
-  page.writeText(answers.backLinkTarget);
+  page.writeText(pageSettings.backLinkTarget);
   page.writeText("\">");
-  page.writeText(answers.backLinkText);
+  page.writeText(pageSettings.backLinkText);
   page.writeText("</a></i></b>&nbsp;</p>");
   page.writeText("<div align=center><p>");
   page.writeText("<hr width=\"100%\"><b><i><a HREF=\"");
   page.writeText(settings::programHomeAddress);
   page.writeText("\">DIRLUME</a></i></b>");
   page.writeText("<b><i> Version ");
-  page.writeText(versionText);
+  page.writeText(settings::versionText);
   page.writeText(settings::authorCredit);
   page.writeText("<br></a>Visit our home pages at <a HREF=\"");
   page.writeText(settings::makerHomeAddress);

@@ -13,7 +13,7 @@
 #include <memory>
 #include <string_view>
 
-#include "conversion/byte_stream.h"
+#include "system/byte_stream.h"
 
 namespace dirlume {
 

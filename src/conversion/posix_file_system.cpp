@@ -4,19 +4,48 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <utility>
 #include <vector>
 
-#include "conversion/file_errors.h"
-#include "errors/exit_cleanup.h"
+#include "errors/file_errors.h"
+#include "system/exit_actions.h"
+#include "system/posix_io.h"
 
 namespace dirlume {
 namespace {
 
 // The longest chain of symbolic links followed from a page name.
 constexpr int maxLinkHops = 40;
+
+// The unfinished page file to remove however the process ends, in plain
+// storage that a signal handler may read.
+volatile std::sig_atomic_t temporaryRemembered = 0;
+std::array<char, PATH_MAX + 1> temporaryPath{};
+
+void removeRememberedTemporary() noexcept {
+  if (!temporaryRemembered) return;
+  temporaryRemembered = 0;
+  ::unlink(temporaryPath.data());
+}
+
+void rememberTemporary(std::string_view path) {
+  temporaryRemembered = 0;
+  std::size_t length = std::min(path.size(), temporaryPath.size() - 1);
+  std::copy_n(path.begin(), length, temporaryPath.begin());
+  temporaryPath[length] = '\0';
+  temporaryRemembered = 1;
+  exitActions::add(removeRememberedTemporary);
+}
+
+void forgetTemporary() {
+  temporaryRemembered = 0;
+  exitActions::remove(removeRememberedTemporary);
+}
 
 // An open descriptor, closed when it goes out of scope.
 class UniqueFd {
@@ -146,11 +175,11 @@ class PageSink : public ByteSink {
     {
       // Nothing between creating the file and remembering it may fail.
       std::string name = temporaryPattern(pagePath_);
-      exitCleanup::SignalsHeld held;
+      exitActions::SignalsHeld held;
       descriptor_ = UniqueFd(::mkstemp(name.data()));
       if (!descriptor_.isOpen()) raiseFileError(FileOperation::createPage, errno);
       temporaryPath_ = std::move(name);
-      exitCleanup::rememberTemporaryFile(temporaryPath_);
+      rememberTemporary(temporaryPath_);
     }
     try {
       takePermissions(target);
@@ -164,18 +193,9 @@ class PageSink : public ByteSink {
   PageSink& operator=(const PageSink&) = delete;
   ~PageSink() override { discard(); }
 
+  // A disk that takes no byte at all is full.
   void write(const char* data, std::size_t size) override {
-    while (size > 0) {
-      ssize_t written = ::write(descriptor_.get(), data, size);
-      if (written < 0) {
-        if (errno == EINTR) continue;
-        raiseFileError(FileOperation::writePage, errno);
-      }
-      // A disk that takes no byte at all is full.
-      if (written == 0) raiseFileError(FileOperation::writePage, ENOSPC);
-      data += written;
-      size -= static_cast<std::size_t>(written);
-    }
+    if (int failure = writeAll(descriptor_.get(), {data, size})) raiseFileError(FileOperation::writePage, failure);
   }
 
   void commit() override {
@@ -188,7 +208,7 @@ class PageSink : public ByteSink {
       raiseFileError(FileOperation::commitPage, errno);
     }
     temporaryPath_.clear();
-    exitCleanup::forgetTemporaryFile();
+    forgetTemporary();
     syncDirectory();
   }
 
@@ -221,7 +241,7 @@ class PageSink : public ByteSink {
     descriptor_.reset();
     if (temporaryPath_.empty()) return;
     ::unlink(temporaryPath_.c_str());
-    exitCleanup::forgetTemporaryFile();
+    forgetTemporary();
     temporaryPath_.clear();
   }
 
@@ -235,11 +255,9 @@ class ListingSource : public ByteSource {
   explicit ListingSource(UniqueFd descriptor) : descriptor_(std::move(descriptor)) {}
 
   std::size_t read(char* buffer, std::size_t size) override {
-    for (;;) {
-      ssize_t got = ::read(descriptor_.get(), buffer, size);
-      if (got >= 0) return static_cast<std::size_t>(got);
-      if (errno != EINTR) raiseFileError(FileOperation::readListing, errno);
-    }
+    ReadResult got = readSome(descriptor_.get(), buffer, size);
+    if (got.error != 0) raiseFileError(FileOperation::readListing, got.error);
+    return got.count;
   }
 
  private:

@@ -1,5 +1,6 @@
 // Numbered run-time errors: every console, file, text and number failure is
 // thrown as a RunError carrying its number, and ends in the one error trap.
+// This folder is the leaf every layer may use; it uses nothing.
 #pragma once
 
 #include <exception>
@@ -12,7 +13,6 @@ enum ErrorNumber : int {
   overflow = 6,              // a typed number too large
   typeMismatch = 13,         // a misplaced type character after a typed number
   outOfStringSpace = 14,     // the store for texts is exhausted
-  writeFault = 25,
   badFileNameOrNumber = 52,
   fileNotFound = 53,
   deviceIoError = 57,        // any other disk failure: a read or write error
@@ -20,12 +20,18 @@ enum ErrorNumber : int {
   inputPastEnd = 62,         // a line read when nothing is left to read
   badFileName = 64,
   tooManyFiles = 67,         // the page file cannot be created: no free descriptor, no entry
-  deviceUnavailable = 68,
+  deviceUnavailable = 68,    // the terminal cannot be set up
   permissionDenied = 70,     // a lock or sharing violation, a read-only file system
-  diskNotReady = 71,
-  diskMediaError = 72,
   pathFileAccessError = 75,  // access refused: read-only file, a directory, not a regular file
   pathNotFound = 76,         // a directory on the path does not exist
+};
+
+// Numbers that nothing raises but that the error trap still knows, with a
+// text or a meaning line of their own.
+enum TrapOnlyErrorNumber : int {
+  writeFault = 25,
+  diskNotReady = 71,
+  diskMediaError = 72,
 };
 
 // The longest text the program handles, in bytes.

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/cp437.h"
+#include "text/cp437.h"
 #include "console/entry_form.h"
 #include "console/field_input.h"
 #include "support/scripted_keys.h"
@@ -365,7 +365,7 @@ TEST(AnsiDisplayCost, FormIsSmallAndATypedCharacterIsCheap) {
   AnsiDisplay display(output);
   Console console(display);
   console.clear();
-  showEntryForm(console, "2.02R");
+  showEntryForm(console);
   std::size_t formBytes = output.totalBytes();
   RecordProperty("formBytes", static_cast<int>(formBytes));
   std::printf("clear and entry form: %zu bytes\n", formBytes);
@@ -378,7 +378,7 @@ TEST(AnsiDisplayCost, FormIsSmallAndATypedCharacterIsCheap) {
     AnsiDisplay answerDisplay(answerOutput);
     Console answerConsole(answerDisplay);
     answerConsole.clear();
-    showEntryForm(answerConsole, "2.02R");
+    showEntryForm(answerConsole);
     std::size_t before = answerOutput.totalBytes();
     ScriptedKeys keys;
     keys.type(typed).type(enterKey);

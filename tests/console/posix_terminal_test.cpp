@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "console/ansi_display.h"
-#include "errors/exit_cleanup.h"
+#include "system/exit_actions.h"
 #include "errors/run_error.h"
 #include "support/frame_rows.h"
 #include "support/raised_error.h"
@@ -256,7 +256,7 @@ using PosixTerminalDeathTest = PosixTerminalTest;
 TEST_F(PosixTerminalDeathTest, SignalRestoresTheTerminal) {
   EXPECT_EXIT(
       {
-        exitCleanup::installSignalHandlers();
+        exitActions::installSignalHandlers();
         PosixTerminal terminal(pty.device(), pty.device(), ansiRestoreBytes);
         std::raise(SIGTERM);
         std::_Exit(0);

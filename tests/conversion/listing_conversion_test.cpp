@@ -24,7 +24,7 @@ struct Conversion {
 };
 
 Conversion convert(std::unique_ptr<ByteSource> source, float headerLinesToSkip, std::string fileLinkPrefix = "files/") {
-  Answers answers;
+  PageSettings answers;
   answers.headerLinesToSkip = headerLinesToSkip;
   answers.fileLinkPrefix = std::move(fileLinkPrefix);
   SinkRecord record;

@@ -14,8 +14,8 @@
 namespace dirlume {
 namespace {
 
-Answers sampleAnswers() {
-  Answers answers;
+PageSettings sampleSettings() {
+  PageSettings answers;
   answers.sourceFile = "files.lst";
   answers.pageTitle = "Files of <The> BBS & \"Co\"";
   answers.backgroundImage = "";
@@ -24,13 +24,12 @@ Answers sampleAnswers() {
   answers.fileLinkPrefix = "files/";
   answers.backLinkText = "Main <menu>";
   answers.backLinkTarget = "index.htm?a=\"b\"&c";
-  answers.headerLineCount = "1";
   answers.headerLinesToSkip = 1;
   return answers;
 }
 
 TEST(PageTemplateTest, WritesTheWholePageAroundTheRows) {
-  Answers answers = sampleAnswers();
+  PageSettings answers = sampleSettings();
   SinkRecord record;
   PageWriter page(std::make_unique<MemorySink>(record));
   writePageStart(page, answers, "03-05-1996");
@@ -71,12 +70,12 @@ TEST(PageTemplateTest, WritesTheWholePageAroundTheRows) {
       "<hr width=\"100%\"></p></div>"
       "<div align=center><p></p></div>";
   EXPECT_EQ(record.bytes, expected);
-  EXPECT_EQ(answers.pageTitle,
-            "Files of <The> BBS & \"Co\"<br><i><b><font SIZE=+1>(Last updated on the 5th of March 1996)</font>");
+  // The caption is made for the page; the settings stay as they were given.
+  EXPECT_EQ(answers.pageTitle, sampleSettings().pageTitle);
 }
 
 TEST(PageTemplateTest, PageStartIsNineLinesAndAnEmptyListingLeavesTen) {
-  Answers answers = sampleAnswers();
+  PageSettings answers = sampleSettings();
   SinkRecord record;
   PageWriter page(std::make_unique<MemorySink>(record));
   writePageStart(page, answers, "12-31-1999");
@@ -95,13 +94,18 @@ TEST(PageTemplateTest, TitleMayNotGrowBeyondTheTextLimit) {
   const std::size_t extension =
       std::string("<br><i><b><font SIZE=+1>(Last updated on the 5th of March 1996)</font>").size();
   for (std::size_t length : {32767 - extension, 32767 - extension + 1}) {
-    Answers answers = sampleAnswers();
+    PageSettings answers = sampleSettings();
     answers.pageTitle.assign(length, 't');
     SinkRecord record;
     PageWriter page(std::make_unique<MemorySink>(record));
     const int error = errorOf([&] { writePageStart(page, answers, "03-05-1996"); });
     EXPECT_EQ(error, length + extension > 32767 ? illegalFunctionCall : 0) << length;
-    EXPECT_EQ(answers.pageTitle.size(), error == 0 ? 32767 : length) << length;
+    page.close();
+    const std::size_t caption = record.bytes.find("<CAPTION ALIGN=top><H2><B>");
+    if (error == 0) {
+      EXPECT_EQ(record.bytes.find("</H2>", caption) - caption - std::string("<CAPTION ALIGN=top><H2><B>").size(), 32767u)
+          << length;
+    }
   }
 }
 

@@ -18,7 +18,7 @@
 #include <set>
 #include <string>
 
-#include "errors/exit_cleanup.h"
+#include "system/exit_actions.h"
 #include "errors/run_error.h"
 #include "support/memory_files.h"
 #include "support/raised_error.h"
@@ -145,7 +145,7 @@ TEST_F(PosixFileSystemTest, KilledRunLeavesNoTemporaryFile) {
   auto sink = files.createPage("page.html");
   sink->write("half", 4);
   // What the signal handler does when the process is killed.
-  exitCleanup::removeTemporaryFile();
+  exitActions::runAll();
   EXPECT_TRUE(entriesBelow(".").empty());
 }
 

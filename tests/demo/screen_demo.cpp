@@ -11,8 +11,8 @@
 #include "console/console.h"
 #include "console/posix_terminal.h"
 #include "console/window.h"
-#include "errors/exit_cleanup.h"
 #include "errors/run_error.h"
+#include "system/exit_actions.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ void drawDemo(dirlume::Console& console) {
 int main() {
   std::optional<dirlume::TerminalSize> size;
   try {
-    dirlume::exitCleanup::installSignalHandlers();
+    dirlume::exitActions::installSignalHandlers();
     dirlume::PosixTerminal terminal(STDIN_FILENO, STDOUT_FILENO, dirlume::ansiRestoreBytes);
     size = terminal.size();
     dirlume::AnsiDisplay display(terminal);

@@ -19,8 +19,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/answers.h"
-#include "conversion/byte_stream.h"
+#include "conversion/page_settings.h"
+#include "system/byte_stream.h"
 #include "conversion/listing_conversion.h"
 #include "conversion/listing_reader.h"
 #include "conversion/page_writer.h"
@@ -299,7 +299,7 @@ std::string printable(std::string_view text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 3) return 0;
-  dirlume::Answers answers;
+  dirlume::PageSettings answers;
   answers.fileLinkPrefix = std::string(linkPrefix);
   answers.headerLinesToSkip = headerCountOf(data[0]);
   const std::size_t chunk = data[1] == 0 ? std::numeric_limits<std::size_t>::max() : data[1];

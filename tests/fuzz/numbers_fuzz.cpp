@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "conversion/numbers.h"
+#include "text/numbers.h"
 #include "errors/run_error.h"
 #include "fuzz_require.h"
 

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "conversion/byte_stream.h"
+#include "system/byte_stream.h"
 #include "conversion/file_system.h"
 #include "errors/run_error.h"
 

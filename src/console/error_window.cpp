@@ -1,4 +1,4 @@
-#include "errors/error_trap.h"
+#include "console/error_window.h"
 
 #include <chrono>
 #include <cstdint>

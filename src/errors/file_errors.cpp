@@ -1,4 +1,4 @@
-#include "conversion/file_errors.h"
+#include "errors/file_errors.h"
 
 #include <cerrno>
 #include <optional>
@@ -21,6 +21,12 @@ using enum FileOperation;
 
 // Searched from the top; the first row that fits gives the number.
 constexpr Row fileErrorTable[] = {
+    // The devices: whatever goes wrong.
+    {setUpTerminal, otherFailure, deviceUnavailable},  // not a terminal, or its modes cannot be set
+    {readKeyboard, otherFailure, deviceIoError},        // hung up, closed or failed
+    {writeScreen, otherFailure, deviceIoError},
+    {readStandardInput, otherFailure, deviceIoError},
+
     // The name itself.
     {anyOperation, Refusal::emptyName, badFileNameOrNumber},
     {anyOperation, Refusal::controlByteInName, badFileName},

@@ -1,6 +1,6 @@
 // The error window for every number with a meaning line and for the rest,
 // and the plain report of an error raised inside the trap.
-#include "errors/error_trap.h"
+#include "console/error_window.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "conversion/numbers.h"
+#include "text/numbers.h"
 
 namespace dirlume {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "conversion/numbers.h"
+#include "text/numbers.h"
 #include "errors/run_error.h"
 
 namespace dirlume {

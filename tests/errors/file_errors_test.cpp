@@ -1,5 +1,5 @@
 // Which number each kind of file failure raises, by operation.
-#include "conversion/file_errors.h"
+#include "errors/file_errors.h"
 
 #include <gtest/gtest.h>
 

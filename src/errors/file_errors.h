@@ -1,15 +1,19 @@
-// The one mapping from a failed file operation onto the program's error
-// number: what was being done, and what went wrong (the errno of a system
-// call, or a refusal the file layer makes itself after looking at a name or
-// a file).
+// The one mapping from a failed system operation onto the program's error
+// number: what was being done (to a file, the terminal or standard input),
+// and what went wrong (the errno of a system call, or a refusal the file
+// layer makes itself after looking at a name or a file).
 #pragma once
 
 #include <variant>
 
 namespace dirlume {
 
-// What the file layer was doing when it failed.
+// What the program was doing when it failed.
 enum class FileOperation {
+  setUpTerminal,      // reading and changing the terminal's modes
+  readKeyboard,       // waiting for and reading the terminal's bytes
+  writeScreen,        // writing to the terminal or to standard output
+  readStandardInput,  // reading the answers of an unattended run
   findDirectory,  // looking up the directory a file lies in
   createPage,     // examining the page's target and creating its temporary file
   writePage,      // writing the page's bytes to the temporary file

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "conversion/numbers.h"
+#include "text/numbers.h"
 #include "errors/run_error.h"
 #include "support/raised_error.h"
 

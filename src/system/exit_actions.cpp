@@ -1,0 +1,69 @@
+#include "system/exit_actions.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+
+namespace dirlume::exitActions {
+namespace {
+
+// Lock-free pointers, so that a handler may read a slot while it changes.
+std::array<std::atomic<Action>, maxActions> actions{};
+static_assert(std::atomic<Action>::is_always_lock_free);
+
+// The signals that end the run through endOnSignal.
+constexpr std::array<int, 4> endingSignalNumbers{SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+
+sigset_t endingSignals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (int signalNumber : endingSignalNumbers) sigaddset(&signals, signalNumber);
+  return signals;
+}
+
+extern "C" void endOnSignal(int signalNumber) {
+  runAll();
+  ::_exit(128 + signalNumber);
+}
+
+}  // namespace
+
+void add(Action action) {
+  for (auto& slot : actions) {
+    if (slot.load() == action) return;
+  }
+  for (auto& slot : actions) {
+    Action empty = nullptr;
+    if (slot.compare_exchange_strong(empty, action)) return;
+  }
+}
+
+void remove(Action action) {
+  for (auto& slot : actions) {
+    Action registered = action;
+    slot.compare_exchange_strong(registered, nullptr);
+  }
+}
+
+void runAll() noexcept {
+  for (auto slot = actions.rbegin(); slot != actions.rend(); ++slot) {
+    if (Action action = slot->load()) action();
+  }
+}
+
+void installSignalHandlers() {
+  struct sigaction action {};
+  action.sa_handler = endOnSignal;
+  action.sa_mask = endingSignals();
+  for (int signalNumber : endingSignalNumbers) ::sigaction(signalNumber, &action, nullptr);
+}
+
+SignalsHeld::SignalsHeld() {
+  sigset_t held = endingSignals();
+  ::sigprocmask(SIG_BLOCK, &held, &previous_);
+}
+
+SignalsHeld::~SignalsHeld() { ::sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+
+}  // namespace dirlume::exitActions

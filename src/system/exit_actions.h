@@ -1,0 +1,43 @@
+// What must happen however the process ends, a fatal signal included: a
+// small registry of async-signal-safe actions (the terminal layer puts back
+// its modes, the file layer removes its unfinished file), the handlers of
+// the signals that end a run, and a hold that keeps those signals waiting.
+#pragma once
+
+#include <signal.h>
+
+namespace dirlume::exitActions {
+
+// An action run from a signal handler: only async-signal-safe calls, no
+// allocation, no locks. It must do nothing when there is nothing to undo.
+using Action = void (*)() noexcept;
+
+// The most actions registered at once; the program needs two.
+inline constexpr int maxActions = 8;
+
+// Registers `action` (once, however often it is added); a full registry
+// ignores it. Safe against a signal arriving meanwhile.
+void add(Action action);
+void remove(Action action);
+// Runs every registered action.
+void runAll() noexcept;
+
+// SIGTERM, SIGHUP, SIGINT and SIGQUIT: run the actions and end with exit
+// status 128 + the signal number.
+void installSignalHandlers();
+
+// Keeps those signals waiting while it lives, so that a file created and
+// remembered under it is never left behind by a signal arriving in between.
+// A signal that came meanwhile ends the process when the hold is let go.
+class SignalsHeld {
+ public:
+  SignalsHeld();
+  ~SignalsHeld();
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t previous_{};
+};
+
+}  // namespace dirlume::exitActions
