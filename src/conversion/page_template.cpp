@@ -1,14 +1,27 @@
 #include "conversion/page_template.h"
 
+#include <algorithm>
 #include <string>
 
 #include "build_settings.h"
 #include "conversion/date_stamp.h"
-#include "conversion/row_markup.h"
 #include "errors/run_error.h"
 
 namespace dirlume {
 namespace {
+
+// The fixed fragments a table row is made of. Listing rows leave their
+// description cell open so that continuation text lands inside it; only the
+// empty first row of the table is closed with rowEnd.
+struct RowMarkup {
+  static constexpr std::string_view rowStart = "<TR><TD ALIGN=LEFT VALIGN=TOP>";
+  static constexpr std::string_view nameEnd = "</TD><TD ALIGN=RIGHT VALIGN=TOP>";
+  static constexpr std::string_view sizeEnd = "</TD><TD ALIGN=MIDDLE VALIGN=TOP>";
+  static constexpr std::string_view dateEnd = "</TD><TD>";
+  static constexpr std::string_view rowEnd = "</TD></TR>";
+};
+
+
 
 // The caption: the title with the date stamp appended.
 std::string captionText(const std::string& title, std::string_view dateText) {
@@ -17,7 +30,36 @@ std::string captionText(const std::string& title, std::string_view dateText) {
   return title + extension;
 }
 
+// The link address holds the name with each double quote written as %22, so
+// that the quote cannot end the attribute.
+void writeLinkAddress(PageWriter& page, std::string_view prefix, std::string_view name) {
+  page.writeText(prefix);
+  for (auto quote = std::find(name.begin(), name.end(), '"'); quote != name.end();
+       quote = std::find(name.begin(), name.end(), '"')) {
+    page.writeText({name.begin(), quote});
+    page.writeText("%22");
+    name = {quote + 1, name.end()};
+  }
+  page.writeText(name);
+}
+
 }  // namespace
+
+void writeFileRow(PageWriter& page, std::string_view linkPrefix, const ListingEntry& entry) {
+  page.writeText(RowMarkup::rowStart);
+  page.writeText("<a href=\"");
+  writeLinkAddress(page, linkPrefix, entry.name);
+  page.writeText("\">");
+  page.writeText(entry.name);
+  page.writeText(RowMarkup::nameEnd);
+  page.writeText(entry.size);
+  page.writeText(RowMarkup::sizeEnd);
+  page.writeText(entry.date);
+  page.writeText(RowMarkup::dateEnd);
+  page.writeText(entry.description);
+}
+
+void writeContinuation(PageWriter& page, std::string_view description) { page.writeText(description); }
 
 void writePageStart(PageWriter& page, const PageSettings& pageSettings, std::string_view dateText) {
   page.writeLine("<HTML>");

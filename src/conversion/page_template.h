@@ -1,10 +1,11 @@
-// The bytes of the page around the listing rows: the head, the table start
-// with its caption, the column header row and an empty row; and after the
-// rows the table end, the back link and the credit footer.
+// The markup of the page, all of it: the head, the table start with its
+// caption, the column header row and an empty row; the listing rows; and
+// after the rows the table end, the back link and the credit footer.
 #pragma once
 
 #include <string_view>
 
+#include "conversion/listing_entry.h"
 #include "conversion/page_settings.h"
 #include "conversion/page_writer.h"
 
@@ -15,6 +16,12 @@ namespace dirlume {
 // Raises error 5, once the title element has been written, when the
 // extended title would grow beyond 32,767 bytes.
 void writePageStart(PageWriter& page, const PageSettings& pageSettings, std::string_view dateText);
+
+// One file's row: the linked name, the size, the date and the description,
+// with the description cell left open for the continuation lines.
+void writeFileRow(PageWriter& page, std::string_view linkPrefix, const ListingEntry& entry);
+// More description for the row above, directly after what it has.
+void writeContinuation(PageWriter& page, std::string_view description);
 
 // The table end, the back link and the footer, with no line end anywhere.
 void writePageEnd(PageWriter& page, const PageSettings& pageSettings);

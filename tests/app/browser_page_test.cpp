@@ -134,7 +134,7 @@ struct Element {
 
 std::vector<Element> elements(std::string_view html, std::string_view tag) {
   std::vector<Element> found;
-  const std::string open = "<" + std::string(tag), close = "</" + std::string(tag) + ">";
+  const std::string open = std::string("<").append(tag), close = std::string("</").append(tag).append(">");
   std::size_t at = 0;
   while ((at = html.find(open, at)) != std::string_view::npos) {
     const char next = at + open.size() < html.size() ? html[at + open.size()] : '\0';
@@ -184,7 +184,7 @@ std::string textOf(std::string_view html) {
 }
 
 std::string attribute(std::string_view startTag, std::string_view name) {
-  const std::string key = " " + std::string(name) + "=\"";
+  const std::string key = std::string(" ").append(name).append("=\"");
   const std::size_t at = startTag.find(key);
   if (at == std::string_view::npos) return "(missing)";
   const std::size_t from = at + key.size();

@@ -3,8 +3,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "text/numbers.h"
@@ -25,6 +27,14 @@ struct ErrorCase {
 };
 
 std::string repeated(char c, std::size_t count) { return std::string(count, c); }
+
+// Texts joined by appending: GCC 12 warns (-Wrestrict, falsely) about a
+// literal put before a temporary string with operator+.
+std::string joined(std::initializer_list<std::string_view> parts) {
+  std::string text;
+  for (std::string_view part : parts) text.append(part);
+  return text;
+}
 
 int parseError(const std::string& text) {
   return errorOf([&] { parseNumber(text); });
@@ -47,15 +57,15 @@ TEST(ParseNumber, ReadsDecimalAndPrefixedTexts) {
       {"32767%", 32767}, {"0%", 0}, {"40000&", 40000}, {"-2147483648&", -2147483648.0},
       {"2147483647&", 2147483647.0}, {"-&", 0},
       // leading zeros are not significant
-      {repeated('0', 40) + "1", 1}, {"." + repeated('0', 26) + "1", 1e-27},
+      {repeated('0', 40) + "1", 1}, {joined({".", repeated('0', 26), "1"}), 1e-27},
       // beyond 18 significant digits the rest is cut, not rounded: the full
       // text would round up to 2^60 + 256
       {"1152921504606847109", 1152921504606846976.0},
       // only 255 characters from the first non-blank take part
-      {"1" + repeated('0', 299), 1e254}, {repeated(' ', 300) + "7", 7},
-      {"1" + repeated(' ', 253) + "23", 12}, {"5.5" + repeated(' ', 252) + "%", 5.5},
+      {joined({"1", repeated('0', 299)}), 1e254}, {repeated(' ', 300) + "7", 7},
+      {joined({"1", repeated(' ', 253), "23"}), 12}, {joined({"5.5", repeated(' ', 252), "%"}), 5.5},
       // the exponent is combined with the digits' position in integers
-      {"0." + repeated('0', 100) + "1E400", 1e299}, {"1" + repeated('0', 200) + "E-32767", 0},
+      {joined({"0.", repeated('0', 100), "1E400"}), 1e299}, {joined({"1", repeated('0', 200), "E-32767"}), 0},
       {"1E-99999999999999999999999", 0},
       // near the ends of the double range
       {"1.7976931348623155E308", std::nextafter(std::numeric_limits<double>::max(), 0.0)},
@@ -67,7 +77,7 @@ TEST(ParseNumber, ReadsDecimalAndPrefixedTexts) {
       {"&o17", 15}, {"&-17", -15}, {"&HFFFF", -1}, {"&HFFFF&", 65535}, {"&H8000", -32768},
       {"&H7FFF", 32767}, {"&H10000", 65536}, {"&H-FFFF", -65535}, {"&H-1", -1}, {"&H-0", 0},
       {"&HFFFFFFFF", -1}, {"&H80000000", -2147483648.0}, {"&H7FFFFFFF", 2147483647.0},
-      {"&37777777777", -1}, {"&H" + repeated('0', 300) + "FF", 255}, {"&H-FFFFFFFF", 1},
+      {"&37777777777", -1}, {joined({"&H", repeated('0', 300), "FF"}), 255}, {"&H-FFFFFFFF", 1},
       {"&", 0}, {"& H1F", 0}, {"&H", 0}, {"&&", 0}, {"&H1F 5", 31}, {"&H1G", 1}, {"&19", 1},
       {"&O8", 0}, {"&HFFFF%", -1}, {"&H1F#", 31}, {"&H1F!", 31},
   };
@@ -93,11 +103,11 @@ TEST(ParseNumber, RaisesTypeMismatchAndOverflow) {
       {".%", typeMismatch}, {"5.%", typeMismatch}, {"5E3%", typeMismatch}, {"5E%", typeMismatch},
       {"E5%", typeMismatch}, {"32768%", typeMismatch}, {"-32769%", typeMismatch},
       {"2147483648&", typeMismatch}, {"-2147483649&", typeMismatch}, {"1.0&", typeMismatch},
-      {"1E2&", typeMismatch}, {"5.5" + repeated(' ', 251) + "%", typeMismatch},
+      {"1E2&", typeMismatch}, {joined({"5.5", repeated(' ', 251), "%"}), typeMismatch},
       {"&H10000%", typeMismatch}, {"&%", typeMismatch},
       // values too large
       {"1E309", overflow}, {"-1E309", overflow}, {"1.8E308", overflow},
-      {"1.7976931348623157E308", overflow}, {"0." + repeated('0', 200) + "1E32767", overflow},
+      {"1.7976931348623157E308", overflow}, {joined({"0.", repeated('0', 200), "1E32767"}), overflow},
       {"1E99999999999999999999", overflow}, {"1E400%", overflow},
       {"&H100000000", overflow}, {"&H-100000000", overflow}, {"&40000000000", overflow},
   };
