@@ -8,8 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "text/cp437.h"
+#include "console/key_table.h"
 #include "errors/run_error.h"
+#include "text/cp437.h"
 
 namespace dirlume {
 namespace {
@@ -148,7 +149,7 @@ std::optional<Meaning> numberMeaning(int number) {
 // The numeric keypad of a terminal left in application keypad mode sends
 // ESC O and a letter: Enter, the digits and the signs type what they show.
 std::optional<Key> keypadKey(char final) {
-  if (final == 'M') return characterKey(13);
+  if (final == 'M') return characterKey(enterCode);
   if (final == 'X') return characterKey('=');
   constexpr std::string_view keypad = "*+,-./0123456789";  // ESC O j to ESC O y
   if (final >= 'j' && final <= 'y') return characterKey(static_cast<std::uint8_t>(keypad[final - 'j']));
@@ -203,17 +204,6 @@ Key singleShiftSequence(KeyBytes& bytes) {
   return sequence ? sequenceKey(*sequence, true) : unknownKey;
 }
 
-// Codes below 32 that the line editor types as characters. A character that
-// arrives as UTF-8 (a pasted smiley, heart or arrow) with one of the other
-// low codes would act as an editing key and is ignored instead.
-bool typesCharacter(std::uint8_t code) {
-  constexpr std::array<std::uint8_t, 11> typed{1, 4, 15, 16, 17, 19, 22, 23, 24, 25, 26};
-  for (std::uint8_t c : typed) {
-    if (c == code) return true;
-  }
-  return code >= 32;
-}
-
 Key utf8Character(int lead, KeyBytes& bytes) {
   int length = 0;
   char32_t character = 0;
@@ -242,8 +232,10 @@ Key utf8Character(int lead, KeyBytes& bytes) {
   bool overlong = character < smallest[static_cast<std::size_t>(length)];
   bool surrogate = character >= 0xD800 && character <= 0xDFFF;
   if (overlong || surrogate || character > 0x10FFFF) return unknownKey;
+  // A pasted character whose code is an editing key's (a smiley, heart or
+  // arrow) is ignored instead of acting as that key.
   auto code = unicodeToCp437(character);
-  if (!code || !typesCharacter(*code)) return unknownKey;
+  if (!code || editsLine(*code)) return unknownKey;
   return characterKey(*code);
 }
 
@@ -253,18 +245,18 @@ Key keyFrom(int first, KeyBytes& bytes, bool afterAlt);
 // key pressed with Alt, which terminals send as Esc and that key.
 Key afterEscape(KeyBytes& bytes, bool afterAlt) {
   int next = bytes.next(byteWait);
-  if (next < 0) return characterKey(27);
+  if (next < 0) return characterKey(escCode);
   if (next == '[') return controlSequence(bytes);
   if (next == 'O') return singleShiftSequence(bytes);
   bool letterOrDigit = (next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z') || (next >= '0' && next <= '9');
   if (letterOrDigit || next == '-' || next == '=') return namedKey(KeyKind::alt);
-  // Alt-Backspace types code 127, the character Ctrl-Backspace types on a
-  // PC keyboard: terminals send Ctrl-Backspace as a plain Backspace.
-  if (next == 127 || next == 8) return characterKey(127);
+  // Alt-Backspace types the character Ctrl-Backspace types on a PC
+  // keyboard: terminals send Ctrl-Backspace as a plain Backspace.
+  if (next == delCode || next == backspaceCode) return characterKey(delCode);
   // Alt with any other key: that key is read whole and dropped. A third Esc
   // in a row starts a key of its own.
-  if (next == 27 && afterAlt) {
-    bytes.giveBack(27);
+  if (next == escCode && afterAlt) {
+    bytes.giveBack(escCode);
     return unknownKey;
   }
   keyFrom(next, bytes, true);
@@ -272,9 +264,9 @@ Key afterEscape(KeyBytes& bytes, bool afterAlt) {
 }
 
 Key keyFrom(int first, KeyBytes& bytes, bool afterAlt) {
-  if (first == 0) return namedKey(KeyKind::ctrl2);  // Ctrl-2, Ctrl-Space, Ctrl-@
-  if (first == 27) return afterEscape(bytes, afterAlt);
-  if (first == 127) return characterKey(8);  // what the Backspace key sends
+  if (first == nulCode) return namedKey(KeyKind::ctrl2);  // Ctrl-2, Ctrl-Space, Ctrl-@
+  if (first == escCode) return afterEscape(bytes, afterAlt);
+  if (first == delCode) return characterKey(backspaceCode);  // what the Backspace key sends
   if (first < 128) return characterKey(static_cast<std::uint8_t>(first));
   return utf8Character(first, bytes);
 }

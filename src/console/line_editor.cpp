@@ -1,11 +1,13 @@
-// The line editor's key table, the placing of typed characters and the
-// redraw that keeps the screen in step with the line.
+// The line editor: what each action of the key table does to the line, the
+// placing of typed characters and the redraw that keeps the screen in step
+// with the line.
 #include "console/line_editor.h"
 
 #include <algorithm>
 #include <cstdint>
 
 #include "console/break_message.h"
+#include "console/key_table.h"
 
 namespace dirlume {
 
@@ -14,83 +16,12 @@ namespace {
 constexpr std::uint8_t blank = 32;
 constexpr std::size_t tabWidth = 8;
 
-// What a key does to the line.
-enum class Action : std::uint8_t {
-  type,          // the key's character joins `pending`
-  enter,
-  erase,         // Esc, Ctrl-U
-  backspace,
-  deleteAtCaret,
-  left,
-  right,
-  home,
-  end,
-  wordLeft,
-  wordRight,
-  deleteToEnd,   // Ctrl-End, Ctrl-E
-  toggleInsert,
-  tab,
-  toggleKeyLine,
-  insertOff,     // Ctrl-J, Ctrl-Enter: nothing but overwrite mode again
-  bell,
-  breakRun,      // Ctrl-C, Ctrl-Break
-  ignore,
-};
-
-Action actionOfCode(std::uint8_t code) {
-  switch (code) {
-    case 2: return Action::wordLeft;
-    case 3: return Action::breakRun;
-    case 5: return Action::deleteToEnd;
-    case 6: return Action::wordRight;
-    case 7: case 12: case 30: case 31: return Action::bell;
-    case 8: return Action::backspace;
-    case 9: return Action::tab;
-    case 10: return Action::insertOff;
-    case 11: return Action::home;
-    case 13: return Action::enter;
-    case 14: return Action::end;
-    case 18: return Action::toggleInsert;
-    case 20: return Action::toggleKeyLine;
-    case 21: case 27: return Action::erase;
-    case 28: return Action::right;
-    case 29: return Action::left;
-    case 1: case 4: case 15: case 16: case 17: case 19:
-    case 22: case 23: case 24: case 25: case 26: return Action::type;
-    case 0: case 253: return Action::ignore;
-    default: return code >= 32 ? Action::type : Action::ignore;
-  }
-}
-
-Action actionOf(Key key) {
-  switch (key.kind) {
-    case KeyKind::code: return actionOfCode(key.code);
-    case KeyKind::left: return Action::left;
-    case KeyKind::right: return Action::right;
-    case KeyKind::home: return Action::home;
-    case KeyKind::end: return Action::end;
-    case KeyKind::insert: return Action::toggleInsert;
-    case KeyKind::del: return Action::deleteAtCaret;
-    case KeyKind::ctrlLeft: return Action::wordLeft;
-    case KeyKind::ctrlRight: return Action::wordRight;
-    case KeyKind::ctrlEnd: return Action::deleteToEnd;
-    case KeyKind::ctrlEnter: return Action::insertOff;
-    case KeyKind::ctrlBreak: return Action::breakRun;
-    case KeyKind::up: case KeyKind::down: case KeyKind::pageUp: case KeyKind::pageDown:
-    case KeyKind::ctrlHome: case KeyKind::ctrlPageUp: case KeyKind::ctrlPageDown:
-    case KeyKind::shiftTab: case KeyKind::modifiedFunction: case KeyKind::alt:
-    case KeyKind::ctrl2: case KeyKind::ctrlPrtSc: return Action::bell;
-    case KeyKind::function: case KeyKind::unknown: return Action::ignore;
-  }
-  return Action::ignore;
-}
-
 // The keys that leave the line in overwrite mode.
-bool endsInsertMode(Action action) {
+bool endsInsertMode(KeyAction action) {
   switch (action) {
-    case Action::enter: case Action::erase: case Action::left: case Action::right:
-    case Action::home: case Action::end: case Action::wordLeft: case Action::wordRight:
-    case Action::deleteToEnd: case Action::insertOff: return true;
+    case KeyAction::enter: case KeyAction::erase: case KeyAction::left: case KeyAction::right:
+    case KeyAction::home: case KeyAction::end: case KeyAction::wordLeft: case KeyAction::wordRight:
+    case KeyAction::deleteToEnd: case KeyAction::insertOff: return true;
     default: return false;
   }
 }
@@ -218,38 +149,40 @@ std::size_t nextWordStart(const std::string& text, std::size_t caret) {
   return caret;
 }
 
-void apply(Console& console, EditLine& line, Action action) {
+void apply(Console& console, EditLine& line, KeyAction action) {
   const std::string& text = line.lineText;
   switch (action) {
-    case Action::erase: eraseLine(console, line); break;
-    case Action::backspace:
+    case KeyAction::erase: eraseLine(console, line); break;
+    case KeyAction::backspace:
       if (text.empty()) break;
       deleteAt(console, line, line.caret == 0 ? 0 : line.caret - 1);
       break;
-    case Action::deleteAtCaret:
+    case KeyAction::deleteAtCaret:
       if (line.caret < text.size()) deleteAt(console, line, line.caret);
       break;
-    case Action::left:
+    case KeyAction::left:
       if (line.caret > 0) moveCaret(console, line, line.caret - 1);
       break;
-    case Action::right:
+    case KeyAction::right:
       if (line.caret < text.size()) {
         moveCaret(console, line, line.caret + 1);
       } else {
         place(console, line, std::string(1, static_cast<char>(blank)));
       }
       break;
-    case Action::home: moveCaret(console, line, 0); break;
-    case Action::end: moveCaret(console, line, text.size()); break;
-    case Action::wordLeft: moveCaret(console, line, previousWordStart(text, line.caret)); break;
-    case Action::wordRight: moveCaret(console, line, nextWordStart(text, line.caret)); break;
-    case Action::deleteToEnd: deleteToEnd(console, line); break;
-    case Action::toggleInsert: line.insertMode = !line.insertMode; break;
-    case Action::tab: place(console, line, std::string(tabWidth - line.caret % tabWidth, static_cast<char>(blank))); break;
-    case Action::toggleKeyLine: console.toggleKeyLine(); break;
-    case Action::bell: console.beep(); break;
-    case Action::type: case Action::enter: case Action::insertOff: case Action::breakRun:
-    case Action::ignore: break;
+    case KeyAction::home: moveCaret(console, line, 0); break;
+    case KeyAction::end: moveCaret(console, line, text.size()); break;
+    case KeyAction::wordLeft: moveCaret(console, line, previousWordStart(text, line.caret)); break;
+    case KeyAction::wordRight: moveCaret(console, line, nextWordStart(text, line.caret)); break;
+    case KeyAction::deleteToEnd: deleteToEnd(console, line); break;
+    case KeyAction::toggleInsert: line.insertMode = !line.insertMode; break;
+    case KeyAction::tab:
+      place(console, line, std::string(tabWidth - line.caret % tabWidth, static_cast<char>(blank)));
+      break;
+    case KeyAction::toggleKeyLine: console.toggleKeyLine(); break;
+    case KeyAction::bell: console.beep(); break;
+    case KeyAction::type: case KeyAction::enter: case KeyAction::insertOff: case KeyAction::breakRun:
+    case KeyAction::ignore: break;
   }
 }
 
@@ -260,17 +193,17 @@ std::string editLine(Console& console, KeySource& keys) {
   for (;;) {
     if (!line.pending.empty() && !keys.keyWaiting()) placePending(console, line);
     Key key = awaitKey(console, keys, line.insertMode);
-    Action action = actionOf(key);
-    if (action == Action::type) {
+    KeyAction action = actionOf(key);
+    if (action == KeyAction::type) {
       if (line.pending.size() == maxPendingCharacters) placePending(console, line);
       line.pending.push_back(static_cast<char>(key.code));
       continue;
     }
     placePending(console, line);
-    if (action == Action::enter || action == Action::breakRun) {
+    if (action == KeyAction::enter || action == KeyAction::breakRun) {
       // The cursor runs over the rest of the line to its end.
       writeFrom(console, line, line.caret, line.lineText.size());
-      if (action == Action::breakRun) breakOffRun(console, keys);
+      if (action == KeyAction::breakRun) breakOffRun(console, keys);
       stepBack(console, line.lineText.size() - line.caret);
       return std::move(line.lineText);
     }

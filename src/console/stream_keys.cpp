@@ -1,5 +1,6 @@
 #include "console/stream_keys.h"
 
+#include "console/key_table.h"
 #include "errors/file_errors.h"
 #include "errors/run_error.h"
 #include "system/posix_io.h"
@@ -31,16 +32,19 @@ Key StreamKeys::readKey() {
     if (byte < 0) {
       if (!lineOpen_) raiseError(inputPastEnd);
       lineOpen_ = false;
-      return characterKey(13);
+      return characterKey(enterCode);
     }
     if (byte == '\n') {
       lineOpen_ = false;
-      return characterKey(13);
+      return characterKey(enterCode);
     }
-    bool typed = byte == '\t' || (byte >= 32 && byte != 127 && byte != 253);
+    // DEL is a control byte here, not the character of code 127; a code the
+    // editor ignores is no typed key, so it opens no line.
+    auto code = static_cast<std::uint8_t>(byte);
+    bool typed = code == tabCode || (code >= firstPrintableCode && code != delCode && typesCharacter(code));
     if (typed) {
       lineOpen_ = true;
-      return characterKey(static_cast<std::uint8_t>(byte));
+      return characterKey(code);
     }
   }
 }

@@ -22,12 +22,13 @@ class DescriptorBytes : public ByteSource {
   int fd_;
 };
 
-// Bytes 32-126 and 128-255 (but 253) are character keys, a tab is the Tab
-// key, a line feed is Enter; every other byte (a CR before the LF among
-// them) is dropped. A last line without a line feed still ends with Enter,
-// unless nothing of it was typed (a trailing Ctrl-Z, a stray CR). When the
-// input has ended, reading a key raises 62. Nothing is ever typed ahead, and
-// there is nothing to pause for.
+// Bytes 32-126 and 128-255 but 253 (the superscript two, which the line
+// editor ignores) are character keys, a tab is the Tab key, a line feed is
+// Enter; every other byte (a CR before the LF among them) is dropped. A last
+// line without a line feed still ends with Enter, unless nothing of it was
+// typed (a trailing Ctrl-Z, a stray CR). When the input has ended, reading a
+// key raises 62. Nothing is ever typed ahead, and there is nothing to pause
+// for.
 class StreamKeys : public KeySource {
  public:
   explicit StreamKeys(ByteSource& input) : input_(input) {}

@@ -1,9 +1,11 @@
 // Fuzzing the keyboard path: any bytes as terminal input, decoded into keys
 // and typed into the line editor on an in-memory console, line after line
-// until the input runs out. Each line is checked against a model of the key
-// table driven by the keys the editor actually received: the line it gives,
-// the bells, the key line, Enter and the break, the echo on the screen and
-// the cursor, which must stay on the screen at every step.
+// until the input runs out. The action of each key the editor actually
+// received is read from the editor's own key table; what the action must do
+// is modelled here, and each line is checked against the model: the line the
+// editor gives, the bells, the key line, Enter and the break, the echo on the
+// screen and the cursor, which must stay on the screen at every step. Whether
+// an entry of the table is right is shown by the line editor's unit tests.
 //
 // Input layout: byte 0 picks the row (1-25) and byte 1 the column (1-80)
 // where the first line starts; bit 0 of byte 2 starts every line there
@@ -23,6 +25,7 @@
 
 #include "console/console.h"
 #include "console/display.h"
+#include "console/key_table.h"
 #include "console/keys.h"
 #include "console/line_editor.h"
 #include "console/screen.h"
@@ -35,7 +38,7 @@ namespace {
 
 using dirlume::Key;
 using dirlume::fuzz::require;
-using dirlume::KeyKind;
+using dirlume::KeyAction;
 
 constexpr std::size_t headerSize = 3;
 constexpr std::string_view hitAnyKey = "Hit any key to return to system";
@@ -87,74 +90,20 @@ class CheckingDisplay final : public dirlume::Display {
   long long beeps = 0;
 };
 
-// What a key does by the editor's key table. This is a second, independent
-// writing of the table, so that the fuzzer checks how the editor carries out
-// each key; whether an entry of the table is right is shown by the line
-// editor's unit tests, and a change to the table is made in both places.
-enum class Effect {
-  type, enter, erase, backspace, del, left, right, home, end, wordLeft, wordRight,
-  deleteToEnd, toggleInsert, tab, toggleKeyLine, insertOff, bell, breakRun, nothing,
-};
-
-Effect effectOfCode(std::uint8_t code) {
-  switch (code) {
-    case 0: case 253: return Effect::nothing;
-    case 2: return Effect::wordLeft;
-    case 3: return Effect::breakRun;
-    case 5: return Effect::deleteToEnd;
-    case 6: return Effect::wordRight;
-    case 7: case 12: case 30: case 31: return Effect::bell;
-    case 8: return Effect::backspace;
-    case 9: return Effect::tab;
-    case 10: return Effect::insertOff;
-    case 11: return Effect::home;
-    case 13: return Effect::enter;
-    case 14: return Effect::end;
-    case 18: return Effect::toggleInsert;
-    case 20: return Effect::toggleKeyLine;
-    case 21: case 27: return Effect::erase;
-    case 28: return Effect::right;
-    case 29: return Effect::left;
-    default: return Effect::type;  // 1, 4, 15-17, 19, 22-26, and 32-255 but 253
-  }
-}
-
-Effect effectOf(Key key) {
-  switch (key.kind) {
-    case KeyKind::code: return effectOfCode(key.code);
-    case KeyKind::left: return Effect::left;
-    case KeyKind::right: return Effect::right;
-    case KeyKind::home: return Effect::home;
-    case KeyKind::end: return Effect::end;
-    case KeyKind::insert: return Effect::toggleInsert;
-    case KeyKind::del: return Effect::del;
-    case KeyKind::ctrlLeft: return Effect::wordLeft;
-    case KeyKind::ctrlRight: return Effect::wordRight;
-    case KeyKind::ctrlEnd: return Effect::deleteToEnd;
-    case KeyKind::ctrlEnter: return Effect::insertOff;
-    case KeyKind::ctrlBreak: return Effect::breakRun;
-    case KeyKind::up: case KeyKind::down: case KeyKind::pageUp: case KeyKind::pageDown:
-    case KeyKind::ctrlHome: case KeyKind::ctrlPageUp: case KeyKind::ctrlPageDown: case KeyKind::shiftTab:
-    case KeyKind::ctrlPrtSc: case KeyKind::alt: case KeyKind::modifiedFunction: case KeyKind::ctrl2:
-      return Effect::bell;
-    case KeyKind::function: case KeyKind::unknown: return Effect::nothing;
-  }
-  return Effect::nothing;
-}
-
-bool leavesOverwrite(Effect effect) {
-  switch (effect) {
-    case Effect::enter: case Effect::erase: case Effect::left: case Effect::right: case Effect::home:
-    case Effect::end: case Effect::wordLeft: case Effect::wordRight: case Effect::deleteToEnd:
-    case Effect::insertOff: return true;
+// The keys that leave the line in overwrite mode.
+bool leavesOverwrite(KeyAction action) {
+  switch (action) {
+    case KeyAction::enter: case KeyAction::erase: case KeyAction::left: case KeyAction::right:
+    case KeyAction::home: case KeyAction::end: case KeyAction::wordLeft: case KeyAction::wordRight:
+    case KeyAction::deleteToEnd: case KeyAction::insertOff: return true;
     default: return false;
   }
 }
 
 bool isWordCharacter(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-// The edit line as the key table says it must be, fed with every key the
-// editor reads and every answer to its look for waiting keys.
+// The edit line as the actions of the keys say it must be, fed with every
+// key the editor reads and every answer to its look for waiting keys.
 class LineModel {
  public:
   enum class State { editing, entered, breakSeen, breakAcknowledged };
@@ -173,15 +122,15 @@ class LineModel {
     require(state_ == State::editing, "no key is read after Enter or the break's key");
     require(pending_.empty() || looked_, "a look for waiting keys before each wait with characters pending");
     looked_ = false;
-    Effect effect = effectOf(key);
-    if (effect == Effect::type) {
+    KeyAction action = dirlume::actionOf(key);
+    if (action == KeyAction::type) {
       if (pending_.size() == dirlume::maxPendingCharacters) placePending();
       pending_.push_back(static_cast<char>(key.code));
       return;
     }
     placePending();
-    if (leavesOverwrite(effect)) insertMode_ = false;
-    apply(effect);
+    if (leavesOverwrite(action)) insertMode_ = false;
+    apply(action);
   }
 
   State state() const { return state_; }
@@ -212,15 +161,15 @@ class LineModel {
     pending_.clear();
   }
 
-  void apply(Effect effect) {
-    switch (effect) {
-      case Effect::enter: state_ = State::entered; break;
-      case Effect::breakRun: state_ = State::breakSeen; break;
-      case Effect::erase:
+  void apply(KeyAction action) {
+    switch (action) {
+      case KeyAction::enter: state_ = State::entered; break;
+      case KeyAction::breakRun: state_ = State::breakSeen; break;
+      case KeyAction::erase:
         text_.clear();
         caret_ = 0;
         break;
-      case Effect::backspace:
+      case KeyAction::backspace:
         if (text_.empty()) break;
         if (caret_ == 0) {
           text_.erase(0, 1);
@@ -228,35 +177,35 @@ class LineModel {
           text_.erase(--caret_, 1);
         }
         break;
-      case Effect::del:
+      case KeyAction::deleteAtCaret:
         if (caret_ < text_.size()) text_.erase(caret_, 1);
         break;
-      case Effect::left:
+      case KeyAction::left:
         if (caret_ > 0) --caret_;
         break;
-      case Effect::right:
+      case KeyAction::right:
         if (caret_ < text_.size()) {
           ++caret_;
         } else {
           place(" ");
         }
         break;
-      case Effect::home: caret_ = 0; break;
-      case Effect::end: caret_ = text_.size(); break;
-      case Effect::wordLeft:
+      case KeyAction::home: caret_ = 0; break;
+      case KeyAction::end: caret_ = text_.size(); break;
+      case KeyAction::wordLeft:
         while (caret_ > 0 && !isWordCharacter(text_[caret_ - 1])) --caret_;
         while (caret_ > 0 && isWordCharacter(text_[caret_ - 1])) --caret_;
         break;
-      case Effect::wordRight:
+      case KeyAction::wordRight:
         while (caret_ < text_.size() && isWordCharacter(text_[caret_])) ++caret_;
         while (caret_ < text_.size() && !isWordCharacter(text_[caret_])) ++caret_;
         break;
-      case Effect::deleteToEnd: text_.erase(caret_); break;
-      case Effect::toggleInsert: insertMode_ = !insertMode_; break;
-      case Effect::tab: place(std::string(8 - caret_ % 8, ' ')); break;
-      case Effect::toggleKeyLine: ++keyLineToggles_; break;
-      case Effect::bell: ++beeps_; break;
-      case Effect::insertOff: case Effect::nothing: case Effect::type: break;
+      case KeyAction::deleteToEnd: text_.erase(caret_); break;
+      case KeyAction::toggleInsert: insertMode_ = !insertMode_; break;
+      case KeyAction::tab: place(std::string(8 - caret_ % 8, ' ')); break;
+      case KeyAction::toggleKeyLine: ++keyLineToggles_; break;
+      case KeyAction::bell: ++beeps_; break;
+      case KeyAction::insertOff: case KeyAction::ignore: case KeyAction::type: break;
     }
   }
 
@@ -317,9 +266,13 @@ void checkEnteredLine(const dirlume::Console& console, const LineModel& model, c
   require(line.size() <= dirlume::maxLineLength, "line at most 255 characters",
           static_cast<long long>(dirlume::maxLineLength),
           static_cast<long long>(line.size()));
-  require(line.find('\0') == std::string::npos && line.find('\xFD') == std::string::npos,
+  require(line.find(static_cast<char>(dirlume::nulCode)) == std::string::npos &&
+              line.find(static_cast<char>(dirlume::superscriptTwoCode)) == std::string::npos,
           "no code 0 or 253 in a line");
-  require(line == model.text(), "the line the key table gives", static_cast<long long>(model.text().size()),
+  require(std::all_of(line.begin(), line.end(),
+                      [](char c) { return dirlume::typesCharacter(static_cast<std::uint8_t>(c)); }),
+          "only codes that type a character in a line");
+  require(line == model.text(), "the line the keys' actions give", static_cast<long long>(model.text().size()),
           static_cast<long long>(line.size()));
   // The longest line and the blank after it, without reaching row 24's end.
   const int startOffset = cellOffset(start);
