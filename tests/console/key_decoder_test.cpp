@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "console/cp437.h"
 #include "console/key_decoder.h"
+#include "console/key_table.h"
 #include "console/terminal.h"
 #include "console/terminal_keys.h"
 
@@ -217,6 +219,22 @@ TEST(KeyDecoder, Utf8Characters) {
       {"cut short by a pause", {{"\xe2\x96"}, late("b")}, {unknown, ch('b')}},
       {"surrogate and overlong forms", {{"\xed\xa0\x80\xe0\x80\xa9\xf4\x90\x80\x80"}}, {unknown, unknown, unknown}},
   });
+}
+
+// Every glyph of code page 437 outside ASCII, pasted as UTF-8: one the
+// editor would take as an editing key (a smiley for Ctrl-B, a note for
+// Enter) is dropped, every other arrives as its own code.
+TEST(KeyDecoder, NoPastedGlyphActsAsAnEditingKey) {
+  for (int code = 0; code < 256; ++code) {
+    std::string glyph(cp437Utf8(static_cast<std::uint8_t>(code)));
+    if (glyph.size() == 1) continue;
+    SCOPED_TRACE("code " + std::to_string(code));
+    FakeTerminalInput input({{glyph}});
+    Key key = decodeAll(input, 1)[0];
+    KeyAction action = actionOf(key);
+    EXPECT_TRUE(action == KeyAction::type || action == KeyAction::ignore);
+    EXPECT_EQ(key, editsLine(static_cast<std::uint8_t>(code)) ? unknown : ch(static_cast<std::uint8_t>(code)));
+  }
 }
 
 TEST(TerminalKeys, KeyWaitingLooksWithoutWaitingAndKeepsTheByte) {
