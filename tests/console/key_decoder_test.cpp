@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "console/cp437.h"
 #include "console/key_decoder.h"
 #include "console/key_table.h"
 #include "console/terminal.h"
 #include "console/terminal_keys.h"
+#include "text/cp437.h"
 
 namespace dirlume {
 namespace {
