@@ -4,26 +4,12 @@
 
 #include "console/entry_form.h"
 #include "console/error_window.h"
-#include "conversion/listing_conversion.h"
-#include "conversion/listing_reader.h"
+#include "conversion/page_job.h"
 #include "conversion/page_settings.h"
-#include "conversion/page_template.h"
-#include "conversion/page_writer.h"
 #include "errors/run_error.h"
 
 namespace dirlume {
 namespace {
-
-// The output file is opened first and holds the page head before the
-// listing is opened; the page replaces an earlier one only once complete.
-void writePage(const PageSettings& settings, FileSystem& files, const std::string& dateText) {
-  PageWriter page(files.createPage(settings.outputFile));
-  writePageStart(page, settings, dateText);
-  ListingReader listing(files.openListing(settings.sourceFile));
-  convertListing(settings, listing, page);
-  writePageEnd(page, settings);
-  page.close();
-}
 
 PageSettings settingsOf(const FormAnswers& form) {
   return PageSettings{

@@ -7,7 +7,8 @@
 
 namespace dirlume {
 
-void convertListing(const PageSettings& pageSettings, ListingReader& listing, PageWriter& page) {
+void convertListing(const PageSettings& pageSettings, ListingReader& listing, PageWriter& page,
+                    ListingSummary* summary) {
   std::string line;
   for (float counter = 1; counter <= pageSettings.headerLinesToSkip; counter += 1) listing.readLine(line);
 
@@ -18,6 +19,7 @@ void convertListing(const PageSettings& pageSettings, ListingReader& listing, Pa
       writeContinuation(page, entry.description);
     } else {
       writeFileRow(page, pageSettings.fileLinkPrefix, entry);
+      if (summary != nullptr) summary->count(entry);
     }
   }
 }

@@ -3,6 +3,7 @@
 
 #include "conversion/page_settings.h"
 #include "conversion/listing_reader.h"
+#include "conversion/listing_summary.h"
 #include "conversion/page_writer.h"
 
 namespace dirlume {
@@ -12,6 +13,8 @@ namespace dirlume {
 // then writes every further line as a table row when it names a file, or as
 // bare description text for the row above when it does not. Writes no line
 // end and leaves the last row's description cell open.
-void convertListing(const PageSettings& pageSettings, ListingReader& listing, PageWriter& page);
+// Every file line is counted into `summary` when one is given.
+void convertListing(const PageSettings& pageSettings, ListingReader& listing, PageWriter& page,
+                    ListingSummary* summary = nullptr);
 
 }  // namespace dirlume

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "conversion/page_format.h"
+
 namespace dirlume {
 
 struct PageSettings {
@@ -17,6 +19,7 @@ struct PageSettings {
   std::string backLinkText;
   std::string backLinkTarget;
   float headerLinesToSkip = 0;  // the bound of the header-line skip, in single precision
+  PageFormat format = PageFormat::classic;
 };
 
 }  // namespace dirlume

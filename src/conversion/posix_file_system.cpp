@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "errors/file_errors.h"
+#include "errors/run_error.h"
 #include "system/exit_actions.h"
 #include "system/posix_io.h"
 
@@ -171,7 +172,7 @@ mode_t currentUmask() {
 // Bytes go to a temporary file that replaces the page on commit.
 class PageSink : public ByteSink {
  public:
-  explicit PageSink(const PageTarget& target) : pagePath_(target.path) {
+  PageSink(const std::string& pageName, const PageTarget& target) : pageName_(pageName), pagePath_(target.path) {
     {
       // Nothing between creating the file and remembering it may fail.
       std::string name = temporaryPattern(pagePath_);
@@ -195,10 +196,21 @@ class PageSink : public ByteSink {
 
   // A disk that takes no byte at all is full.
   void write(const char* data, std::size_t size) override {
-    if (int failure = writeAll(descriptor_.get(), {data, size})) raiseFileError(FileOperation::writePage, failure);
+    if (int failure = writeAll(descriptor_.get(), {data, size})) {
+      throw RunError(fileErrorNumber(FileOperation::writePage, failure), pageName_);
+    }
   }
 
   void commit() override {
+    try {
+      commitInPlace();
+    } catch (const RunError& error) {
+      throw error.about(pageName_);
+    }
+  }
+
+ private:
+  void commitInPlace() {
     if (::fsync(descriptor_.get()) != 0) raiseFileError(FileOperation::commitPage, errno);
     // On Linux the descriptor is gone even when close reports EINTR.
     if (::close(descriptor_.release()) != 0 && errno != EINTR) {
@@ -212,7 +224,6 @@ class PageSink : public ByteSink {
     syncDirectory();
   }
 
- private:
   // A replaced page keeps its permission bits (and, when root writes it, its
   // owner and group); a new one gets those of any newly created file.
   void takePermissions(const PageTarget& target) {
@@ -245,6 +256,7 @@ class PageSink : public ByteSink {
     temporaryPath_.clear();
   }
 
+  std::string pageName_;  // as the user named it
   std::string pagePath_;
   std::string temporaryPath_;  // empty once renamed or removed
   UniqueFd descriptor_;
@@ -252,15 +264,16 @@ class PageSink : public ByteSink {
 
 class ListingSource : public ByteSource {
  public:
-  explicit ListingSource(UniqueFd descriptor) : descriptor_(std::move(descriptor)) {}
+  ListingSource(const std::string& name, UniqueFd descriptor) : name_(name), descriptor_(std::move(descriptor)) {}
 
   std::size_t read(char* buffer, std::size_t size) override {
     ReadResult got = readSome(descriptor_.get(), buffer, size);
-    if (got.error != 0) raiseFileError(FileOperation::readListing, got.error);
+    if (got.error != 0) throw RunError(fileErrorNumber(FileOperation::readListing, got.error), name_);
     return got.count;
   }
 
  private:
+  std::string name_;
   UniqueFd descriptor_;
 };
 
@@ -278,6 +291,22 @@ void lockForReading(int descriptor) {
 }  // namespace
 
 std::unique_ptr<ByteSink> PosixFileSystem::createPage(const std::string& name) {
+  try {
+    return createPageNamed(name);
+  } catch (const RunError& error) {
+    throw error.about(name);
+  }
+}
+
+std::unique_ptr<ByteSource> PosixFileSystem::openListing(const std::string& name) {
+  try {
+    return openListingNamed(name);
+  } catch (const RunError& error) {
+    throw error.about(name);
+  }
+}
+
+std::unique_ptr<ByteSink> PosixFileSystem::createPageNamed(const std::string& name) {
   checkName(name, FileOperation::createPage);
   PageTarget target = resolvePageTarget(name);
   replacedPage_.reset();
@@ -285,10 +314,10 @@ std::unique_ptr<ByteSink> PosixFileSystem::createPage(const std::string& name) {
     checkReplaceable(target);
     replacedPage_ = FileIdentity{target.existing->st_dev, target.existing->st_ino};
   }
-  return std::make_unique<PageSink>(target);
+  return std::make_unique<PageSink>(name, target);
 }
 
-std::unique_ptr<ByteSource> PosixFileSystem::openListing(const std::string& name) {
+std::unique_ptr<ByteSource> PosixFileSystem::openListingNamed(const std::string& name) {
   checkName(name, FileOperation::openListing);
   // O_NONBLOCK: opening a FIFO without a writer must not wait for one.
   UniqueFd descriptor(::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
@@ -309,7 +338,7 @@ std::unique_ptr<ByteSource> PosixFileSystem::openListing(const std::string& name
   if (flags < 0 || ::fcntl(descriptor.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
     raiseFileError(FileOperation::openListing, errno);
   }
-  return std::make_unique<ListingSource>(std::move(descriptor));
+  return std::make_unique<ListingSource>(name, std::move(descriptor));
 }
 
 }  // namespace dirlume

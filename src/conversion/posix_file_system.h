@@ -1,5 +1,6 @@
 // The files of a run on a POSIX system. Names are taken exactly as typed,
-// relative to the current directory. The page is written to a hidden
+// relative to the current directory, and every failure names the file it
+// is about (RunError::subject). The page is written to a hidden
 // temporary file next to it and renamed over it only on commit, so a failed
 // run never loses an earlier page; the listing must be a regular file other
 // than the page itself.
@@ -27,6 +28,10 @@ class PosixFileSystem : public FileSystem {
   std::unique_ptr<ByteSource> openListing(const std::string& name) override;
 
  private:
+  // The work of the two above; they tag its failures with the name.
+  std::unique_ptr<ByteSink> createPageNamed(const std::string& name);
+  std::unique_ptr<ByteSource> openListingNamed(const std::string& name);
+
   struct FileIdentity {
     dev_t device;
     ino_t inode;

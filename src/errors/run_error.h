@@ -4,6 +4,9 @@
 #pragma once
 
 #include <exception>
+#include <memory>
+#include <string>
+#include <string_view>
 
 namespace dirlume {
 
@@ -40,11 +43,20 @@ inline constexpr long maxTextLength = 32767;
 class RunError : public std::exception {
  public:
   explicit RunError(int number) noexcept : number_(number) {}
+  RunError(int number, std::string_view subject)
+      : number_(number), subject_(std::make_shared<const std::string>(subject)) {}
   int number() const noexcept { return number_; }
+  // The file or setting the failure is about, as the user named it; empty
+  // when nothing more than the number is known.
+  std::string_view subject() const noexcept { return subject_ ? std::string_view(*subject_) : std::string_view(); }
+  // This error, about `subject` unless it already names what it is about.
+  RunError about(std::string_view subject) const { return subject_ ? *this : RunError(number_, subject); }
   const char* what() const noexcept override { return "dirlume run-time error"; }
 
  private:
   int number_;
+  // Shared, so that copying the error never throws.
+  std::shared_ptr<const std::string> subject_;
 };
 
 [[noreturn]] inline void raiseError(int number) { throw RunError(number); }

@@ -1,0 +1,63 @@
+#include "conversion/listing_summary.h"
+
+#include <array>
+#include <cstdio>
+#include <limits>
+
+namespace dirlume {
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+int twoDigits(std::string_view text) { return (text[0] - '0') * 10 + (text[1] - '0'); }
+
+// Years below this are read as 20YY, the others as 19YY.
+constexpr int centuryPivot = 80;
+
+bool isLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int daysInMonth(int year, int month) {
+  constexpr std::array<int, 12> days{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && isLeapYear(year) ? 29 : days[static_cast<std::size_t>(month - 1)];
+}
+
+}  // namespace
+
+std::optional<ListingDate> listingDate(std::string_view text) {
+  if (text.size() != 8 || text[2] != '-' || text[5] != '-') return std::nullopt;
+  for (std::size_t at : {0, 1, 3, 4, 6, 7}) {
+    if (!isDigit(text[at])) return std::nullopt;
+  }
+  const int shortYear = twoDigits(text.substr(6));
+  ListingDate date{shortYear + (shortYear < centuryPivot ? 2000 : 1900), twoDigits(text), twoDigits(text.substr(3))};
+  if (date.month < 1 || date.month > 12 || date.day < 1 || date.day > daysInMonth(date.year, date.month)) {
+    return std::nullopt;
+  }
+  return date;
+}
+
+std::string isoDateText(const ListingDate& date) {
+  std::array<char, 16> text{};
+  std::snprintf(text.data(), text.size(), "%04d-%02d-%02d", date.year, date.month, date.day);
+  return text.data();
+}
+
+std::optional<std::int64_t> listingSize(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return std::nullopt;
+  text = text.substr(first, text.find_last_not_of(' ') - first + 1);
+  std::int64_t bytes = 0;
+  for (char c : text) {
+    if (!isDigit(c) || bytes > (std::numeric_limits<std::int64_t>::max() - 9) / 10) return std::nullopt;
+    bytes = bytes * 10 + (c - '0');
+  }
+  return bytes;
+}
+
+void ListingSummary::count(const ListingEntry& entry) {
+  ++files;
+  if (auto bytes = listingSize(entry.size)) totalBytes += *bytes;
+  if (auto date = listingDate(entry.date); date && (!newest || *date > *newest)) newest = date;
+}
+
+}  // namespace dirlume

@@ -1,0 +1,43 @@
+// What an index tells of one listing: how many files it lists, their total
+// size and the newest file date, gathered while the listing is converted.
+#pragma once
+
+#include <compare>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "conversion/listing_entry.h"
+
+namespace dirlume {
+
+struct ListingDate {
+  int year = 0;  // four digits
+  int month = 0;
+  int day = 0;
+  friend auto operator<=>(const ListingDate&, const ListingDate&) = default;
+};
+
+// The date of a listing's date column, "MM-DD-YY", with years below 80 read
+// as 20YY and the others as 19YY; nothing for any other text or a day the
+// calendar does not have.
+std::optional<ListingDate> listingDate(std::string_view text);
+
+// "YYYY-MM-DD".
+std::string isoDateText(const ListingDate& date);
+
+// The size column as a number of bytes: digits with blanks around them;
+// nothing for any other text.
+std::optional<std::int64_t> listingSize(std::string_view text);
+
+struct ListingSummary {
+  std::int64_t files = 0;       // file lines
+  std::int64_t totalBytes = 0;  // the sum of the sizes that are numbers
+  std::optional<ListingDate> newest;
+
+  void count(const ListingEntry& entry);
+  friend bool operator==(const ListingSummary&, const ListingSummary&) = default;
+};
+
+}  // namespace dirlume

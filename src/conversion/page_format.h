@@ -1,0 +1,49 @@
+// The page formats and their names, as the command line and the site file
+// spell them.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace dirlume {
+
+enum class PageFormat {
+  classic,  // the old layout, byte for byte
+};
+
+struct PageFormatName {
+  PageFormat format;
+  std::string_view name;
+};
+
+inline constexpr std::array<PageFormatName, 1> pageFormatNames = {{
+    {PageFormat::classic, "classic"},
+}};
+
+inline std::optional<PageFormat> pageFormatNamed(std::string_view name) {
+  for (const PageFormatName& entry : pageFormatNames) {
+    if (entry.name == name) return entry.format;
+  }
+  return std::nullopt;
+}
+
+inline std::string_view nameOf(PageFormat format) {
+  for (const PageFormatName& entry : pageFormatNames) {
+    if (entry.format == format) return entry.name;
+  }
+  return {};
+}
+
+// "classic, modern ...": for messages that list the choices.
+inline std::string pageFormatChoices() {
+  std::string choices;
+  for (const PageFormatName& entry : pageFormatNames) {
+    if (!choices.empty()) choices += ", ";
+    choices += entry.name;
+  }
+  return choices;
+}
+
+}  // namespace dirlume
