@@ -1,0 +1,71 @@
+// The site file of `dirlume build`: one TOML file that names a board's file
+// areas, where their listings lie and how their pages look. Reading it gives
+// plain structs with every default filled in, or one SiteFileError that says
+// where in the file the mistake is.
+#pragma once
+
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dirlume {
+
+// The page layouts a site can ask for; page_formats.cpp names them.
+enum class PageFormat { classic };
+
+// A line and column in the site file, both counted from 1.
+struct SourcePlace {
+  int line = 1;
+  int column = 1;
+};
+
+struct SiteArea {
+  std::string name;                // 1 to 32 of A-Z, a-z, 0-9, "_" and "-"
+  std::string title;
+  std::filesystem::path listing;   // resolved against the site file's folder
+  std::string linkPrefix;          // every "{name}" replaced by the area name
+  std::string page;                // a plain file name in the output folder; NAME.html unless given
+  std::string description;         // shown on the index; may be empty
+  std::string headerLines;         // a whole number 0 to 32767 as text; "0" unless given
+  std::string border;              // a whole number 0 to 32767 as text; empty unless given
+  std::string background;          // may be empty
+  std::string backText;            // the site title unless given
+  std::string backLink;            // the site's index page unless given
+  SourcePlace place;               // where the area's table starts
+};
+
+struct Site {
+  std::filesystem::path file;      // the site file as given
+  std::string title;
+  std::filesystem::path output;    // resolved against the site file's folder
+  PageFormat format = PageFormat::classic;
+  std::string index = "index.html";  // a plain file name in the output folder
+  std::vector<SiteArea> areas;     // in file order; never empty
+};
+
+// A mistake in the site file, or a site file that cannot be read. what()
+// gives "FILE:LINE:COLUMN: message".
+struct SiteFileError : std::exception {
+  SiteFileError(std::string file, SourcePlace place, std::string message);
+  const char* what() const noexcept override;
+
+  std::string file;
+  int line;
+  int column;
+  std::string message;
+
+ private:
+  std::string whole_;
+};
+
+// The site that `text` describes. `file` names the text in error messages,
+// and relative paths in it are resolved against file.parent_path().
+Site parseSite(std::string_view text, const std::filesystem::path& file);
+
+// The site that `file` describes. A file that cannot be read is an error at
+// 1:1 with the system's reason: "cannot read: No such file or directory".
+Site readSiteFile(const std::filesystem::path& file);
+
+}  // namespace dirlume

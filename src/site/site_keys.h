@@ -1,0 +1,36 @@
+// The keys a site file may hold, where each may stand and what its value
+// must be.
+#pragma once
+
+#include <string_view>
+
+namespace dirlume {
+
+// What a key's value must be.
+enum class KeyValue {
+  text,       // any string
+  path,       // a string naming a file or folder: not empty, no control bytes
+  fileName,   // a string that isPlainFileName accepts
+  areaName,   // a string that isAreaName accepts
+  count,      // a whole number from 0 to maxKeyCount
+  format,     // a string naming one of the page formats
+  areaTables, // an array of tables, one per area
+};
+
+// Where a key may stand.
+enum class KeyScope { site, area };
+
+struct SiteKey {
+  std::string_view key;
+  KeyValue value;
+  bool inSite;  // at the top of the file
+  bool inArea;  // in an [[area]] table; at the top it is then every area's default
+};
+
+// The largest header line count or border width.
+inline constexpr long long maxKeyCount = 32767;
+
+// The key called `key` if it may stand in `scope`, otherwise nullptr.
+const SiteKey* findSiteKey(std::string_view key, KeyScope scope);
+
+}  // namespace dirlume

@@ -1,0 +1,131 @@
+#include "site/site_settings.h"
+
+#include <algorithm>
+#include <tuple>
+#include <vector>
+
+#include "site/page_formats.h"
+#include "site/site_names.h"
+#include "site/site_places.h"
+
+namespace dirlume {
+namespace {
+
+struct Entry {
+  const toml::key* key;
+  const toml::node* value;
+};
+
+bool comesFirst(const Entry& a, const Entry& b) {
+  const toml::source_position& first = a.key->source().begin;
+  const toml::source_position& second = b.key->source().begin;
+  return std::tie(first.line, first.column) < std::tie(second.line, second.column);
+}
+
+// The parser keeps a table's keys sorted by name; this puts them back in
+// the order the file gives them.
+std::vector<Entry> entriesInFileOrder(const toml::table& table) {
+  std::vector<Entry> entries;
+  for (auto&& [key, value] : table) entries.push_back({&key, &value});
+  std::ranges::stable_sort(entries, comesFirst);
+  return entries;
+}
+
+std::string quotedKey(const toml::key& key) { return quotedText(key.str()); }
+
+class ValueCheck {
+ public:
+  ValueCheck(const toml::key& key, const toml::node& value, const std::filesystem::path& file)
+      : key_(key), value_(value), file_(file), place_(placeOf(value.source())) {}
+
+  Setting setting(KeyValue kind) const {
+    switch (kind) {
+      case KeyValue::text: return {string(), place_};
+      case KeyValue::path: return {path(), place_};
+      case KeyValue::fileName: return {fileName(), place_};
+      case KeyValue::areaName: return {areaName(), place_};
+      case KeyValue::count: return {count(), place_};
+      case KeyValue::format: return {format(), place_};
+      case KeyValue::areaTables: return {areaTables(), place_};
+    }
+    return {};
+  }
+
+ private:
+  [[noreturn]] void fail(const std::string& mustBe) const {
+    raiseSiteError(file_, place_, quotedKey(key_) + " must be " + mustBe);
+  }
+
+  std::string string() const {
+    const std::string* text = value_.as_string() ? &value_.as_string()->get() : nullptr;
+    if (!text) fail("a string");
+    return *text;
+  }
+
+  std::string path() const {
+    std::string text = string();
+    if (text.empty()) fail("a path, not empty");
+    if (hasControlByte(text)) fail("a path without control bytes, not " + quotedText(text));
+    return text;
+  }
+
+  std::string fileName() const {
+    std::string text = string();
+    if (!isPlainFileName(text)) fail("a plain file name, not " + quotedText(text));
+    return text;
+  }
+
+  std::string areaName() const {
+    std::string text = string();
+    if (!isAreaName(text)) {
+      fail("1 to " + std::to_string(maxAreaNameLength) + R"( letters, digits, "_" or "-", not )" + quotedText(text));
+    }
+    return text;
+  }
+
+  std::string count() const {
+    const toml::value<std::int64_t>* number = value_.as_integer();
+    if (!number) fail("a whole number");
+    if (number->get() < 0 || number->get() > maxKeyCount) {
+      fail("from 0 to " + std::to_string(maxKeyCount) + ", not " + std::to_string(number->get()));
+    }
+    return std::to_string(number->get());
+  }
+
+  std::string format() const {
+    std::string text = string();
+    if (!pageFormatNamed(text)) fail("one of " + knownPageFormats() + ", not " + quotedText(text));
+    return text;
+  }
+
+  std::string areaTables() const {
+    const toml::array* tables = value_.as_array();
+    // An empty array is let through: the site then has no areas, which is
+    // said as such.
+    if (!tables || (!tables->empty() && !tables->is_array_of_tables())) fail("an array of tables, written [[area]]");
+    return {};
+  }
+
+  const toml::key& key_;
+  const toml::node& value_;
+  const std::filesystem::path& file_;
+  SourcePlace place_;
+};
+
+}  // namespace
+
+Settings readSettings(const toml::table& table, KeyScope scope, const std::filesystem::path& file) {
+  Settings settings;
+  for (const Entry& entry : entriesInFileOrder(table)) {
+    const SiteKey* known = findSiteKey(entry.key->str(), scope);
+    if (!known) {
+      const char* where = scope == KeyScope::site ? "site" : "area";
+      raiseSiteError(file, placeOf(entry.key->source()),
+                     std::string("unknown ") + where + " key " + quotedKey(*entry.key));
+    }
+    settings.emplace(entry.key->str(), ValueCheck(*entry.key, *entry.value, file).setting(known->value));
+  }
+  return settings;
+}
+
+}  // namespace dirlume
