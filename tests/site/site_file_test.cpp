@@ -1,0 +1,240 @@
+#include "site/site_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace dirlume {
+namespace {
+
+namespace fs = std::filesystem;
+
+// What parseSite throws for `text`, as its what() text; empty when it
+// throws nothing.
+std::string errorText(const std::string& text, const fs::path& file) {
+  try {
+    parseSite(text, file);
+  } catch (const SiteFileError& error) {
+    return error.what();
+  }
+  return {};
+}
+
+TEST(SiteFileTest, ReadsEveryKeyAndFillsInTheDefaults) {
+  const std::string text = R"(
+title = "The Lantern Room"
+output = "out"
+index = "start.html"
+link_prefix = "files/{name}/{name}-"
+header_lines = 4
+background = "paper.gif"
+
+[[area]]
+name = "utils"
+title = "Utilities"
+listing = "lists/utils.lst"
+
+[[area]]
+name = "new_2"
+title = "New Uploads"
+listing = "/var/bbs/new.lst"
+link_prefix = "https://example.org/new/"
+page = "new.html"
+description = "Arrived this week"
+header_lines = 0
+border = 32767
+background = ""
+back_text = "Back"
+back_link = "../index.html"
+)";
+  const Site site = parseSite(text, "/srv/bbs/site.toml");
+  EXPECT_EQ(site.file, fs::path("/srv/bbs/site.toml"));
+  EXPECT_EQ(site.title, "The Lantern Room");
+  EXPECT_EQ(site.output, fs::path("/srv/bbs/out"));
+  EXPECT_EQ(site.format, PageFormat::classic);
+  EXPECT_EQ(site.index, "start.html");
+  ASSERT_EQ(site.areas.size(), 2u);
+
+  // Everything the first area leaves out comes from the site.
+  const SiteArea& utils = site.areas[0];
+  EXPECT_EQ(utils.name, "utils");
+  EXPECT_EQ(utils.title, "Utilities");
+  EXPECT_EQ(utils.listing, fs::path("/srv/bbs/lists/utils.lst"));
+  EXPECT_EQ(utils.linkPrefix, "files/utils/utils-");
+  EXPECT_EQ(utils.page, "utils.html");
+  EXPECT_EQ(utils.description, "");
+  EXPECT_EQ(utils.headerLines, "4");
+  EXPECT_EQ(utils.border, "");
+  EXPECT_EQ(utils.background, "paper.gif");
+  EXPECT_EQ(utils.backText, "The Lantern Room");
+  EXPECT_EQ(utils.backLink, "start.html");
+  EXPECT_EQ(utils.place.line, 9);
+  EXPECT_EQ(utils.place.column, 1);
+
+  // The second area's own values win, an empty one included.
+  const SiteArea& uploads = site.areas[1];
+  EXPECT_EQ(uploads.name, "new_2");
+  EXPECT_EQ(uploads.listing, fs::path("/var/bbs/new.lst"));
+  EXPECT_EQ(uploads.linkPrefix, "https://example.org/new/");
+  EXPECT_EQ(uploads.page, "new.html");
+  EXPECT_EQ(uploads.description, "Arrived this week");
+  EXPECT_EQ(uploads.headerLines, "0");
+  EXPECT_EQ(uploads.border, "32767");
+  EXPECT_EQ(uploads.background, "");
+  EXPECT_EQ(uploads.backText, "Back");
+  EXPECT_EQ(uploads.backLink, "../index.html");
+  EXPECT_EQ(uploads.place.line, 14);
+}
+
+TEST(SiteFileTest, TheSmallestSiteGetsTheDefaultIndexAndFormat) {
+  const std::string text =
+      "title = 'BBS'\noutput = 'web'\n"
+      "area = [{name = 'a', title = 'A', listing = 'a.lst', link_prefix = ''}]\n";
+  // A site file given without a folder resolves against the current one.
+  const Site site = parseSite(text, "site.toml");
+  EXPECT_EQ(site.output, fs::path("web"));
+  EXPECT_EQ(site.index, "index.html");
+  EXPECT_EQ(site.format, PageFormat::classic);
+  ASSERT_EQ(site.areas.size(), 1u);
+  EXPECT_EQ(site.areas[0].listing, fs::path("a.lst"));
+  EXPECT_EQ(site.areas[0].page, "a.html");
+  EXPECT_EQ(site.areas[0].headerLines, "0");
+  EXPECT_EQ(site.areas[0].backLink, "index.html");
+  EXPECT_EQ(site.areas[0].backText, "BBS");
+  EXPECT_EQ(site.areas[0].place.column, 9);
+}
+
+// The site keys every bad text below starts with: lines 1 to 3.
+constexpr const char* siteHead = "title = \"Lantern\"\noutput = \"site\"\nlink_prefix = \"f/\"\n";
+// One good area after siteHead: lines 4 to 7.
+constexpr const char* utilsArea = "[[area]]\nname = \"utils\"\ntitle = \"Utilities\"\nlisting = \"u.lst\"\n";
+
+TEST(SiteFileTest, EveryMistakeIsReportedWhereItStands) {
+  struct Case {
+    std::string text;
+    const char* error;
+  };
+  const std::string head = siteHead;
+  const std::string utils = utilsArea;
+  const std::vector<Case> cases = {
+      // TOML itself, in the parser's words.
+      {"title = \"Lantern\noutput = \"site\"\n",
+       "bbs/site.toml:1:17: Error while parsing string: unescaped control characters other than TAB (U+0009) are "
+       "explicitly prohibited"},
+      {head + "title = \"again\"\n",
+       "bbs/site.toml:4:9: Error while parsing key-value pair: cannot redefine existing string 'title'"},
+
+      // Keys that do not belong, the first one in the file reported.
+      {"titel = \"Lantern\"\n" + head, "bbs/site.toml:1:1: unknown site key \"titel\""},
+      {head + "name = \"utils\"\n", "bbs/site.toml:4:1: unknown site key \"name\""},
+      {head + utils + "  zz = 1\naa = 2\n", "bbs/site.toml:8:3: unknown area key \"zz\""},
+      {head + utils + "output = \"x\"\n", "bbs/site.toml:8:1: unknown area key \"output\""},
+      {head + "[site]\n" + utils, "bbs/site.toml:4:2: unknown site key \"site\""},
+
+      // Values of the wrong type or out of range.
+      {"title = 5\n", "bbs/site.toml:1:9: \"title\" must be a string"},
+      {head + "[[area]]\nname = \"utils\"\ntitle = [\"x\"]\n", "bbs/site.toml:6:9: \"title\" must be a string"},
+      {head + utils + "border = 1.5\n", "bbs/site.toml:8:10: \"border\" must be a whole number"},
+      {head + utils + "border = \"2\"\n", "bbs/site.toml:8:10: \"border\" must be a whole number"},
+      {head + utils + "header_lines = -1\n", "bbs/site.toml:8:16: \"header_lines\" must be from 0 to 32767, not -1"},
+      {"border = 32768\n" + head, "bbs/site.toml:1:10: \"border\" must be from 0 to 32767, not 32768"},
+      {head + "format = \"modern\"\n", "bbs/site.toml:4:10: \"format\" must be one of \"classic\", not \"modern\""},
+      {head + "area = \"utils\"\n", "bbs/site.toml:4:8: \"area\" must be an array of tables, written [[area]]"},
+      {head + "area = [1]\n", "bbs/site.toml:4:8: \"area\" must be an array of tables, written [[area]]"},
+      {head + "[area]\nname = \"utils\"\n", "bbs/site.toml:4:1: \"area\" must be an array of tables, written [[area]]"},
+
+      // Names of areas and files.
+      {head + "[[area]]\nname = \"my utils\"\n",
+       "bbs/site.toml:5:8: \"name\" must be 1 to 32 letters, digits, \"_\" or \"-\", not \"my utils\""},
+      {head + "[[area]]\nname = \"\"\n",
+       "bbs/site.toml:5:8: \"name\" must be 1 to 32 letters, digits, \"_\" or \"-\", not \"\""},
+      {head + "[[area]]\nname = \"abcdefghijklmnopqrstuvwxyz0123456\"\n",
+       "bbs/site.toml:5:8: \"name\" must be 1 to 32 letters, digits, \"_\" or \"-\", "
+       "not \"abcdefghijklmnopqrstuvwxyz0123456\""},
+      {head + utils + "page = \"sub/u.html\"\n",
+       "bbs/site.toml:8:8: \"page\" must be a plain file name, not \"sub/u.html\""},
+      {head + utils + "page = 'sub\\u.html'\n",
+       "bbs/site.toml:8:8: \"page\" must be a plain file name, not \"sub\\\\u.html\""},
+      {head + utils + "page = \"..\"\n", "bbs/site.toml:8:8: \"page\" must be a plain file name, not \"..\""},
+      {head + utils + "page = \".\"\n", "bbs/site.toml:8:8: \"page\" must be a plain file name, not \".\""},
+      {head + utils + "page = \".u.html\"\n",
+       "bbs/site.toml:8:8: \"page\" must be a plain file name, not \".u.html\""},
+      {head + utils + "page = \"\"\n", "bbs/site.toml:8:8: \"page\" must be a plain file name, not \"\""},
+      {head + utils + "page = \"u\\u0007.html\"\n",
+       "bbs/site.toml:8:8: \"page\" must be a plain file name, not \"u\\u0007.html\""},
+      {"index = \"www/index.html\"\n" + head,
+       "bbs/site.toml:1:9: \"index\" must be a plain file name, not \"www/index.html\""},
+      {head + "[[area]]\nname = \"utils\"\ntitle = \"U\"\nlisting = \"\"\n", "bbs/site.toml:7:11: \"listing\" must be a path, not empty"},
+      {"output = \"we\\tb\"\n",
+       "bbs/site.toml:1:10: \"output\" must be a path without control bytes, not \"we\\u0009b\""},
+
+      // Keys that are missing.
+      {"output = \"site\"\n" + utils, "bbs/site.toml:1:1: site file has no \"title\""},
+      {"title = \"Lantern\"\n" + utils, "bbs/site.toml:1:1: site file has no \"output\""},
+      {head, "bbs/site.toml:1:1: site file has no [[area]] tables"},
+      {head + "area = []\n", "bbs/site.toml:4:8: site file has no [[area]] tables"},
+      {head + "[[area]]\ntitle = \"Utilities\"\n", "bbs/site.toml:4:1: area has no \"name\""},
+      {head + "[[area]]\nname = \"utils\"\nlisting = \"u.lst\"\n", "bbs/site.toml:4:1: area \"utils\" has no \"title\""},
+      {head + "[[area]]\nname = \"utils\"\ntitle = \"Utilities\"\n",
+       "bbs/site.toml:4:1: area \"utils\" has no \"listing\""},
+      {"title = \"Lantern\"\noutput = \"site\"\n" + utils,
+       "bbs/site.toml:3:1: area \"utils\" has no \"link_prefix\" and the site file gives no default"},
+
+      // Areas and pages that clash.
+      {head + utils + utils, "bbs/site.toml:9:8: area name \"utils\" is already used by the area on line 4"},
+      {head + utils + "[[area]]\nname = \"more\"\ntitle = \"More\"\nlisting = \"m.lst\"\npage = \"utils.html\"\n",
+       "bbs/site.toml:12:8: page \"utils.html\" of area \"more\" is already the page of area \"utils\""},
+      {"index = \"utils.html\"\n" + head + utils,
+       "bbs/site.toml:6:8: page \"utils.html\" of area \"utils\" is the site's index page"},
+      {head + utils + "page = \"index.html\"\n",
+       "bbs/site.toml:8:8: page \"index.html\" of area \"utils\" is the site's index page"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(errorText(c.text, "bbs/site.toml"), c.error) << c.text;
+}
+
+TEST(SiteFileTest, TheErrorKeepsItsParts) {
+  try {
+    parseSite(std::string(siteHead) + utilsArea + "border = -3\n", "site.toml");
+    FAIL() << "no error";
+  } catch (const SiteFileError& error) {
+    EXPECT_EQ(error.file, "site.toml");
+    EXPECT_EQ(error.line, 8);
+    EXPECT_EQ(error.column, 10);
+    EXPECT_EQ(error.message, "\"border\" must be from 0 to 32767, not -3");
+  }
+}
+
+TEST(SiteFileTest, AFileThatCannotBeReadIsAnErrorAtItsStart) {
+  const fs::path missing = fs::path(testing::TempDir()) / "no-such-folder" / "site.toml";
+  try {
+    readSiteFile(missing);
+    FAIL() << "no error";
+  } catch (const SiteFileError& error) {
+    EXPECT_EQ(error.what(), missing.string() + ":1:1: cannot read: No such file or directory");
+  }
+  const fs::path folder = testing::TempDir();
+  try {
+    readSiteFile(folder);
+    FAIL() << "no error";
+  } catch (const SiteFileError& error) {
+    EXPECT_EQ(error.message, "cannot read: Is a directory");
+  }
+}
+
+TEST(SiteFileTest, TheExampleSiteIsAccepted) {
+  const fs::path file = fs::path(DIRLUME_SOURCE_DIR) / "examples" / "site.toml";
+  const Site site = readSiteFile(file);
+  EXPECT_EQ(site.output, file.parent_path() / "site");
+  ASSERT_EQ(site.areas.size(), 2u);
+  for (const SiteArea& area : site.areas) {
+    EXPECT_TRUE(fs::is_regular_file(area.listing)) << area.listing;
+    EXPECT_EQ(area.headerLines, "4");
+  }
+  EXPECT_EQ(site.areas[0].linkPrefix, "files/utils/");
+  EXPECT_EQ(site.areas[1].page, "new.html");
+}
+
+}  // namespace
+}  // namespace dirlume
