@@ -1,7 +1,6 @@
 #include "site/site_file.h"
 
 #include <map>
-#include <optional>
 #include <utility>
 
 #include "site/page_formats.h"

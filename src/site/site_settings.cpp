@@ -1,6 +1,7 @@
 #include "site/site_settings.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <tuple>
 #include <vector>
 

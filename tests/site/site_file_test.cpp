@@ -166,7 +166,8 @@ TEST(SiteFileTest, EveryMistakeIsReportedWhereItStands) {
        "bbs/site.toml:8:8: \"page\" must be a plain file name, not \"u\\u0007.html\""},
       {"index = \"www/index.html\"\n" + head,
        "bbs/site.toml:1:9: \"index\" must be a plain file name, not \"www/index.html\""},
-      {head + "[[area]]\nname = \"utils\"\ntitle = \"U\"\nlisting = \"\"\n", "bbs/site.toml:7:11: \"listing\" must be a path, not empty"},
+      {head + "[[area]]\nname = \"utils\"\ntitle = \"U\"\nlisting = \"\"\n",
+       "bbs/site.toml:7:11: \"listing\" must be a path, not empty"},
       {"output = \"we\\tb\"\n",
        "bbs/site.toml:1:10: \"output\" must be a path without control bytes, not \"we\\u0009b\""},
 
@@ -176,7 +177,8 @@ TEST(SiteFileTest, EveryMistakeIsReportedWhereItStands) {
       {head, "bbs/site.toml:1:1: site file has no [[area]] tables"},
       {head + "area = []\n", "bbs/site.toml:4:8: site file has no [[area]] tables"},
       {head + "[[area]]\ntitle = \"Utilities\"\n", "bbs/site.toml:4:1: area has no \"name\""},
-      {head + "[[area]]\nname = \"utils\"\nlisting = \"u.lst\"\n", "bbs/site.toml:4:1: area \"utils\" has no \"title\""},
+      {head + "[[area]]\nname = \"utils\"\nlisting = \"u.lst\"\n",
+       "bbs/site.toml:4:1: area \"utils\" has no \"title\""},
       {head + "[[area]]\nname = \"utils\"\ntitle = \"Utilities\"\n",
        "bbs/site.toml:4:1: area \"utils\" has no \"listing\""},
       {"title = \"Lantern\"\noutput = \"site\"\n" + utils,
@@ -194,7 +196,7 @@ TEST(SiteFileTest, EveryMistakeIsReportedWhereItStands) {
   for (const Case& c : cases) EXPECT_EQ(errorText(c.text, "bbs/site.toml"), c.error) << c.text;
 }
 
-TEST(SiteFileTest, TheErrorKeepsItsParts) {
+TEST(SiteFileTest, TheErrorKeepsFileLineColumnAndMessage) {
   try {
     parseSite(std::string(siteHead) + utilsArea + "border = -3\n", "site.toml");
     FAIL() << "no error";
