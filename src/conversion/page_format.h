@@ -36,12 +36,12 @@ inline std::string_view nameOf(PageFormat format) {
   return {};
 }
 
-// "classic, modern ...": for messages that list the choices.
+// "\"classic\", \"modern\" ...": for messages that list the choices.
 inline std::string pageFormatChoices() {
   std::string choices;
   for (const PageFormatName& entry : pageFormatNames) {
     if (!choices.empty()) choices += ", ";
-    choices += entry.name;
+    choices.append(1, '"').append(entry.name).append(1, '"');
   }
   return choices;
 }

@@ -3,7 +3,6 @@
 #include <map>
 #include <utility>
 
-#include "site/page_formats.h"
 #include "site/site_names.h"
 #include "site/site_places.h"
 #include "site/site_settings.h"

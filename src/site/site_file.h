@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "conversion/page_format.h"
+
 namespace dirlume {
 
-// The page layouts a site can ask for; page_formats.cpp names them.
-enum class PageFormat { classic };
 
 // A line and column in the site file, both counted from 1.
 struct SourcePlace {

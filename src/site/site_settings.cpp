@@ -5,7 +5,7 @@
 #include <tuple>
 #include <vector>
 
-#include "site/page_formats.h"
+#include "conversion/page_format.h"
 #include "site/site_names.h"
 #include "site/site_places.h"
 
@@ -95,7 +95,7 @@ class ValueCheck {
 
   std::string format() const {
     std::string text = string();
-    if (!pageFormatNamed(text)) fail("one of " + knownPageFormats() + ", not " + quotedText(text));
+    if (!pageFormatNamed(text)) fail("one of " + pageFormatChoices() + ", not " + quotedText(text));
     return text;
   }
 
