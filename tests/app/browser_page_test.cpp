@@ -1,15 +1,10 @@
 // The converted page as a browser sees it: a listing is converted by the real
 // program in batch mode, the page is loaded in headless Chromium, and the
 // document Chromium parsed (dumped with --dump-dom) is taken apart and checked.
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -17,11 +12,11 @@
 #include <regex>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "build_settings.h"
 #include "support/batch_program.h"
+#include "support/child_process.h"
 #include "support/scratch_files.h"
 
 namespace dirlume {
@@ -29,84 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-// ---- Running a program with a time limit ----
-
-struct Outcome {
-  bool timedOut = false;
-  int status = -1;  // exit status; -1 when the program did not exit by itself
-  std::string output;
-  std::string errors;
-};
-
-// Runs `command` in `directory` with no standard input. The program gets its
-// own process group, so a browser that hangs is killed together with its
-// helper processes when `limit` runs out.
-Outcome runWithin(const std::vector<std::string>& command, const fs::path& directory, std::chrono::seconds limit) {
-  std::vector<char*> argv;
-  for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
-  argv.push_back(nullptr);
-  const std::string where = directory.string();
-
-  int out[2], err[2];
-  if (pipe(out) != 0 || pipe(err) != 0) return {};
-  const pid_t child = fork();
-  if (child == 0) {
-    setpgid(0, 0);
-    const int in = open("/dev/null", O_RDONLY);
-    if (in < 0 || chdir(where.c_str()) != 0) _exit(126);
-    dup2(in, 0);
-    dup2(out[1], 1);
-    dup2(err[1], 2);
-    close(in), close(out[0]), close(out[1]), close(err[0]), close(err[1]);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  close(out[1]), close(err[1]);
-  Outcome outcome;
-  if (child < 0) {
-    close(out[0]), close(err[0]);
-    return outcome;
-  }
-  setpgid(child, child);
-
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  auto left = [&] {
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    return static_cast<int>(std::max<long long>(0, ms.count()));
-  };
-  pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-  std::string* sinks[2] = {&outcome.output, &outcome.errors};
-  int pending = 2;
-  while (pending > 0 && left() > 0) {
-    if (poll(fds, 2, left()) <= 0) continue;
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-      char buffer[4096];
-      const ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
-      if (got > 0) {
-        sinks[i]->append(buffer, static_cast<std::size_t>(got));
-      } else {
-        close(fds[i].fd);
-        fds[i].fd = -1;
-        --pending;
-      }
-    }
-  }
-  int status = 0;
-  pid_t ended = 0;
-  while ((ended = waitpid(child, &status, WNOHANG)) == 0 && left() > 0) std::this_thread::sleep_for(10ms);
-  if (ended != child) {
-    outcome.timedOut = true;
-    kill(-child, SIGKILL);
-    waitpid(child, &status, 0);
-  } else if (WIFEXITED(status)) {
-    outcome.status = WEXITSTATUS(status);
-  }
-  for (const pollfd& fd : fds)
-    if (fd.fd >= 0) close(fd.fd);
-  return outcome;
-}
 
 // The browser named by DIRLUME_CHROMIUM, else `chromium` on PATH; empty if none.
 std::string findChromium() {
@@ -266,10 +183,15 @@ class BrowserPage : public testing::Test {
     if (geteuid() == 0) browser.push_back("--no-sandbox");
     browser.push_back("--dump-dom");
     browser.push_back("file://" + (scratch.path() / "area3.htm").string());
-    const Outcome load = runWithin(browser, scratch.path(), 60s);
-    EXPECT_FALSE(load.timedOut) << "chromium did not finish within 60 seconds";
-    EXPECT_EQ(load.status, 0) << load.errors;
-    return load.output;
+    // A browser that hangs is killed with its helper processes, its process
+    // group, when the child goes.
+    ChildSetup setup;
+    setup.directory = scratch.path();
+    ChildProcess load(browser, setup);
+    const std::optional<int> loaded = load.wait(60s);
+    EXPECT_TRUE(loaded.has_value()) << "chromium did not finish within 60 seconds";
+    EXPECT_EQ(loaded.value_or(-1), 0) << load.errors();
+    return load.output();
   }
 
   std::string chromium;

@@ -7,7 +7,6 @@
 #include <limits.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,10 +19,12 @@
 
 #include "system/exit_actions.h"
 #include "errors/run_error.h"
+#include "support/child_process.h"
 #include "support/memory_files.h"
 #include "support/raised_error.h"
 #include "support/scratch_files.h"
 #include "support/small_tmpfs.h"
+#include "support/wait_until.h"
 
 namespace dirlume {
 namespace {
@@ -258,34 +259,27 @@ TEST_F(PosixFileSystemTest, ListingThatIsThePagesOwnFileIsRefused) {
 
 TEST_F(PosixFileSystemTest, ListingLockedForWritingByAnotherProcessIsRefused) {
   writeFile("list.txt", "being written");
-  int ready[2];
-  int release[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  ASSERT_EQ(::pipe(release), 0);
-  pid_t writer = ::fork();
-  ASSERT_GE(writer, 0);
-  if (writer == 0) {
-    ::close(release[1]);
+  // The lock has to belong to another process: a process's own locks never
+  // stand in its way. The writer says whether it holds the lock and keeps it
+  // until it is killed.
+  ChildProcess writer = ChildProcess::calling([] {
     int fd = ::open("list.txt", O_RDWR);
     struct flock lock {};
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
-    char signal = ::fcntl(fd, F_SETLK, &lock) == 0 ? 'y' : 'n';
-    (void)!::write(ready[1], &signal, 1);
-    (void)!::read(release[0], &signal, 1);  // until the parent is done
-    ::_exit(0);
-  }
-  ::close(ready[1]);
-  ::close(release[0]);
-  char locked = 0;
-  bool heard = ::read(ready[0], &locked, 1) == 1;
+    const char locked = ::fcntl(fd, F_SETLK, &lock) == 0 ? 'y' : 'n';
+    (void)!::write(STDOUT_FILENO, &locked, 1);
+    for (;;) ::pause();
+    return 0;
+  });
+  ASSERT_TRUE(writer.started());
+  waitUntil([&] { return !writer.output().empty() || !writer.running(); });
+  const std::string locked = writer.output();
   int number = errorOf([&] { files.openListing("list.txt"); });
-  ::close(release[1]);
-  ::close(ready[0]);
-  ::waitpid(writer, nullptr, 0);
+  writer.kill();
 
-  ASSERT_TRUE(heard);
-  ASSERT_EQ(locked, 'y') << "the writer could not take its lock";
+  ASSERT_FALSE(locked.empty()) << "the writer never said whether it took its lock";
+  ASSERT_EQ(locked, "y") << "the writer could not take its lock";
   EXPECT_EQ(number, permissionDenied);
 }
 

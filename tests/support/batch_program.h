@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/child_process.h"
 #include "support/wait_until.h"
 
 namespace dirlume {
@@ -25,25 +26,21 @@ class BatchProgram {
  public:
   BatchProgram(const std::filesystem::path& workingDirectory, const std::string& input,
                const std::vector<std::string>& arguments = {});
-  ~BatchProgram();
   BatchProgram(const BatchProgram&) = delete;
   BatchProgram& operator=(const BatchProgram&) = delete;
 
-  pid_t pid() const { return pid_; }
-  bool running();
+  pid_t pid() const { return child_->pid(); }
+  bool running() { return child_->running(); }
   // The exit status once the program has ended by itself (-1 if a signal
   // killed it); nothing if it is still running after `limit`.
-  std::optional<int> wait(std::chrono::milliseconds limit = patientWait);
+  std::optional<int> wait(std::chrono::milliseconds limit = patientWait) { return child_->wait(limit); }
   // What it wrote to standard output, and the row `number` (from 1) of it.
   std::string screen() const;
   std::string screenRow(int number) const;
 
  private:
-  void poll();
-
   std::filesystem::path screen_;
-  pid_t pid_ = -1;
-  std::optional<int> status_;
+  std::optional<ChildProcess> child_;
 };
 
 }  // namespace dirlume

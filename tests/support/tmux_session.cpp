@@ -2,29 +2,14 @@
 // text needs no shell quoting; the pane read back as text and as colours.
 #include "support/tmux_session.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <ostream>
 #include <sstream>
-#include <stdexcept>
 
 #include "support/text_lines.h"
 
-extern char** environ;
-
 namespace dirlume {
 namespace {
-
-std::vector<char*> argumentPointers(std::vector<std::string>& arguments) {
-  std::vector<char*> pointers;
-  for (std::string& argument : arguments) pointers.push_back(argument.data());
-  pointers.push_back(nullptr);
-  return pointers;
-}
 
 // The SGR parameters between "\x1b[" and "m", an empty field counting as 0.
 std::vector<int> sgrValues(std::string_view parameters) {
@@ -67,41 +52,6 @@ std::string trimmedLine(std::string text) {
 }
 
 }  // namespace
-
-ToolResult runTool(const std::vector<std::string>& arguments) {
-  int pipeEnds[2];
-  if (::pipe2(pipeEnds, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  std::vector<std::string> copy = arguments;
-  std::vector<char*> argv = argumentPointers(copy);
-  pid_t child = -1;
-  int spawned = ::posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(pipeEnds[1]);
-  ToolResult result;
-  if (spawned != 0) {
-    ::close(pipeEnds[0]);
-    return result;
-  }
-  char chunk[4096];
-  for (ssize_t got; (got = ::read(pipeEnds[0], chunk, sizeof chunk)) != 0;) {
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    result.output.append(chunk, static_cast<std::size_t>(got));
-  }
-  ::close(pipeEnds[0]);
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
 
 bool tmuxAvailable() {
   static const bool available = runTool({"tmux", "-V"}).status == 0;

@@ -12,18 +12,11 @@
 #include <string_view>
 #include <vector>
 
+#include "support/child_process.h"
 #include "support/scratch_files.h"
 #include "support/wait_until.h"
 
 namespace dirlume {
-
-// A program run to completion with its arguments (no shell): exit status
-// (-1 when it did not exit normally) and standard output.
-struct ToolResult {
-  int status = -1;
-  std::string output;
-};
-ToolResult runTool(const std::vector<std::string>& arguments);
 
 bool tmuxAvailable();
 
