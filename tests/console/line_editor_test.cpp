@@ -71,7 +71,7 @@ class ObservedKeys : public KeySource {
 };
 
 // A console on a recording display and an editor fed from a key script.
-struct Bench {
+struct EditorOnScreen {
   MarkCheckingDisplay display;
   Console console{display};
   ScriptedKeys script;
@@ -153,10 +153,10 @@ TEST(LineEditor, EditingKeysGiveTheLine) {
   };
   for (const EditCase& c : cases) {
     SCOPED_TRACE(c.name);
-    Bench bench;
-    bench.typeEach(c.keys);
-    bench.script.type(enterKey);
-    EXPECT_EQ(bench.edit(), c.line);
+    EditorOnScreen editor;
+    editor.typeEach(c.keys);
+    editor.script.type(enterKey);
+    EXPECT_EQ(editor.edit(), c.line);
   }
 }
 
@@ -195,15 +195,15 @@ TEST(LineEditor, EachKeyLeavesInsertModeAndTheBellAsItsTableSays) {
   for (const ModeCase& c : cases) {
     SCOPED_TRACE("key kind " + std::to_string(static_cast<int>(c.key[0].kind)) + " code " +
                  std::to_string(c.key[0].code));
-    Bench bench;
-    bench.typeEach(seq({text("ab"), named(KeyKind::home), named(KeyKind::insert), c.key}));
-    bench.script.type(enterKey);
-    EXPECT_EQ(bench.edit(), c.line);
-    EXPECT_EQ(bench.display.beepCount, c.bell ? 1 : 0);
-    ASSERT_EQ(bench.keys.waits.size(), 6u);
-    EXPECT_EQ(bench.keys.waits[3].mark, CursorMark::underline);
-    EXPECT_EQ(bench.keys.waits[4].mark, CursorMark::halfBlock);
-    EXPECT_EQ(bench.keys.waits[5].mark, c.insertModeAfter ? CursorMark::halfBlock : CursorMark::underline);
+    EditorOnScreen editor;
+    editor.typeEach(seq({text("ab"), named(KeyKind::home), named(KeyKind::insert), c.key}));
+    editor.script.type(enterKey);
+    EXPECT_EQ(editor.edit(), c.line);
+    EXPECT_EQ(editor.display.beepCount, c.bell ? 1 : 0);
+    ASSERT_EQ(editor.keys.waits.size(), 6u);
+    EXPECT_EQ(editor.keys.waits[3].mark, CursorMark::underline);
+    EXPECT_EQ(editor.keys.waits[4].mark, CursorMark::halfBlock);
+    EXPECT_EQ(editor.keys.waits[5].mark, c.insertModeAfter ? CursorMark::halfBlock : CursorMark::underline);
   }
 }
 
@@ -233,42 +233,42 @@ TEST(LineEditor, RedrawKeepsTheScreenInStepWithTheLine) {
   };
   for (const RedrawCase& c : cases) {
     SCOPED_TRACE(c.name);
-    Bench bench;
-    bench.putAt(4, 37, "Z");
-    bench.typeEach(c.keys);
-    bench.script.type(enterKey);
-    bench.edit();
-    EXPECT_EQ(bench.cells(4, 30, 8), c.cells);
-    EXPECT_EQ(bench.keys.waits.back().cursor, (CursorPlace{4, c.cursorColumn}));
+    EditorOnScreen editor;
+    editor.putAt(4, 37, "Z");
+    editor.typeEach(c.keys);
+    editor.script.type(enterKey);
+    editor.edit();
+    EXPECT_EQ(editor.cells(4, 30, 8), c.cells);
+    EXPECT_EQ(editor.keys.waits.back().cursor, (CursorPlace{4, c.cursorColumn}));
   }
 }
 
 TEST(LineEditor, RedrawWritesFromTheFirstChangedCellInTheCurrentColour) {
-  Bench bench;
-  bench.console.setColor(14, 1);
-  bench.typeEach(seq({text("abcdef"), named(KeyKind::home), named(KeyKind::right), named(KeyKind::right),
+  EditorOnScreen editor;
+  editor.console.setColor(14, 1);
+  editor.typeEach(seq({text("abcdef"), named(KeyKind::home), named(KeyKind::right), named(KeyKind::right),
                       named(KeyKind::insert), text("X")}));
-  bench.script.type(enterKey);
+  editor.script.type(enterKey);
   // Light red on black from the insert on.
-  bench.keys.beforeRead = [&](std::size_t waits) {
-    if (waits == 10) bench.console.setColor(12, 0);
+  editor.keys.beforeRead = [&](std::size_t waits) {
+    if (waits == 10) editor.console.setColor(12, 0);
   };
-  EXPECT_EQ(bench.edit(), "abXcdef");
-  EXPECT_EQ(bench.cells(4, 30, 7), "abXcdef");
+  EXPECT_EQ(editor.edit(), "abXcdef");
+  EXPECT_EQ(editor.cells(4, 30, 7), "abXcdef");
   for (int column = 30; column <= 36; ++column) {
     SCOPED_TRACE(column);
-    EXPECT_EQ(bench.console.screen().at(4, column).attribute, column < 32 ? 0x1E : 0x0C);
+    EXPECT_EQ(editor.console.screen().at(4, column).attribute, column < 32 ? 0x1E : 0x0C);
   }
 }
 
 TEST(LineEditor, CursorWrapsToTheNextRowOverWhatStoodThere) {
-  Bench bench;
-  bench.putAt(5, 1, std::string(80, 'Q'));
-  bench.typeEach(seq({text(std::string(51, 'a')), named(KeyKind::home), named(KeyKind::end), named(KeyKind::left),
+  EditorOnScreen editor;
+  editor.putAt(5, 1, std::string(80, 'Q'));
+  editor.typeEach(seq({text(std::string(51, 'a')), named(KeyKind::home), named(KeyKind::end), named(KeyKind::left),
                       named(KeyKind::right), text("b")}));
-  bench.script.type(enterKey);
-  EXPECT_EQ(bench.edit(), std::string(51, 'a') + "b");
-  const std::vector<Wait>& waits = bench.keys.waits;
+  editor.script.type(enterKey);
+  EXPECT_EQ(editor.edit(), std::string(51, 'a') + "b");
+  const std::vector<Wait>& waits = editor.keys.waits;
   ASSERT_EQ(waits.size(), 57u);
   EXPECT_EQ(waits[50].cursor, (CursorPlace{4, 80}));
   EXPECT_EQ(waits[51].cursor, (CursorPlace{5, 1}));  // after the 51st character
@@ -277,37 +277,37 @@ TEST(LineEditor, CursorWrapsToTheNextRowOverWhatStoodThere) {
   EXPECT_EQ(waits[54].cursor, (CursorPlace{4, 80}));  // Left
   EXPECT_EQ(waits[55].cursor, (CursorPlace{5, 1}));   // Right
   EXPECT_EQ(waits[56].cursor, (CursorPlace{5, 2}));   // the 52nd character went to row 5, column 1
-  EXPECT_EQ(bench.cells(4, 30, 51), std::string(51, 'a'));
-  EXPECT_EQ(bench.cells(5, 1, 3), "bQQ");
+  EXPECT_EQ(editor.cells(4, 30, 51), std::string(51, 'a'));
+  EXPECT_EQ(editor.cells(5, 1, 3), "bQQ");
 }
 
 TEST(LineEditor, WrapBlankIsWrittenOverTheOldRowBelow) {
-  Bench bench;
-  bench.putAt(5, 1, std::string(80, 'Q'));
-  bench.typeEach(text(std::string(51, 'a')));
-  bench.script.type(enterKey);
-  bench.edit();
-  EXPECT_EQ(bench.cells(5, 1, 2), " Q");
-  EXPECT_EQ(bench.console.cursorPosition(), (CursorPlace{5, 1}));
+  EditorOnScreen editor;
+  editor.putAt(5, 1, std::string(80, 'Q'));
+  editor.typeEach(text(std::string(51, 'a')));
+  editor.script.type(enterKey);
+  editor.edit();
+  EXPECT_EQ(editor.cells(5, 1, 2), " Q");
+  EXPECT_EQ(editor.console.cursorPosition(), (CursorPlace{5, 1}));
 }
 
 TEST(LineEditor, LineEndingOnRow24ScrollsTheViewPort) {
-  Bench bench;
-  bench.putAt(1, 1, "first");
-  bench.putAt(2, 1, "second");
-  bench.putAt(25, 1, "bottom");
-  bench.typeEach(seq({text(std::string(51, 'a')), named(KeyKind::home), named(KeyKind::end), text("b")}));
-  bench.script.type(enterKey);
-  EXPECT_EQ(bench.edit(24, 30), std::string(51, 'a') + "b");
-  const std::vector<Wait>& waits = bench.keys.waits;
+  EditorOnScreen editor;
+  editor.putAt(1, 1, "first");
+  editor.putAt(2, 1, "second");
+  editor.putAt(25, 1, "bottom");
+  editor.typeEach(seq({text(std::string(51, 'a')), named(KeyKind::home), named(KeyKind::end), text("b")}));
+  editor.script.type(enterKey);
+  EXPECT_EQ(editor.edit(24, 30), std::string(51, 'a') + "b");
+  const std::vector<Wait>& waits = editor.keys.waits;
   ASSERT_EQ(waits.size(), 55u);
   EXPECT_EQ(waits[51].cursor, (CursorPlace{24, 1}));
   EXPECT_EQ(waits[52].cursor, (CursorPlace{23, 30}));  // Home finds the line where it scrolled to
   EXPECT_EQ(waits[53].cursor, (CursorPlace{24, 1}));
-  EXPECT_EQ(bench.cells(1, 1, 6), "second");
-  EXPECT_EQ(bench.cells(23, 30, 51), std::string(51, 'a'));
-  EXPECT_EQ(bench.cells(24, 1, 2), "b ");
-  EXPECT_EQ(bench.cells(25, 1, 6), "bottom");
+  EXPECT_EQ(editor.cells(1, 1, 6), "second");
+  EXPECT_EQ(editor.cells(23, 30, 51), std::string(51, 'a'));
+  EXPECT_EQ(editor.cells(24, 1, 2), "b ");
+  EXPECT_EQ(editor.cells(25, 1, 6), "bottom");
 }
 
 struct EnterCase {
@@ -325,20 +325,20 @@ TEST(LineEditor, EnterLeavesTheCursorWhereItStood) {
   };
   for (const EnterCase& c : cases) {
     SCOPED_TRACE(c.name);
-    Bench bench;
-    bench.typeEach(c.keys);
-    bench.script.type(enterKey);
-    bench.edit();
-    EXPECT_EQ(bench.console.cursorPosition(), c.after);
+    EditorOnScreen editor;
+    editor.typeEach(c.keys);
+    editor.script.type(enterKey);
+    editor.edit();
+    EXPECT_EQ(editor.console.cursorPosition(), c.after);
   }
 }
 
 TEST(LineEditor, EnterPlacesCharactersStillPending) {
-  Bench bench;
-  bench.script.burst(seq({text("abc"), Keys{enterKey}}));
-  EXPECT_EQ(bench.edit(), "abc");
-  EXPECT_EQ(bench.cells(4, 30, 3), "abc");
-  EXPECT_EQ(bench.console.cursorPosition(), (CursorPlace{4, 33}));
+  EditorOnScreen editor;
+  editor.script.burst(seq({text("abc"), Keys{enterKey}}));
+  EXPECT_EQ(editor.edit(), "abc");
+  EXPECT_EQ(editor.cells(4, 30, 3), "abc");
+  EXPECT_EQ(editor.console.cursorPosition(), (CursorPlace{4, 33}));
 }
 
 struct LimitCase {
@@ -365,29 +365,29 @@ TEST(LineEditor, LineHoldsAtMost255Characters) {
   };
   for (const LimitCase& c : cases) {
     SCOPED_TRACE(c.name);
-    Bench bench;
-    bench.typeEach(c.keys);
-    bench.script.type(enterKey);
-    EXPECT_EQ(bench.edit(1, 1), c.line);
-    EXPECT_EQ(bench.display.beepCount, c.beeps);
+    EditorOnScreen editor;
+    editor.typeEach(c.keys);
+    editor.script.type(enterKey);
+    EXPECT_EQ(editor.edit(1, 1), c.line);
+    EXPECT_EQ(editor.display.beepCount, c.beeps);
   }
 }
 
 TEST(LineEditor, BatchPassingTheLimitIsDroppedWhole) {
-  Bench bench;
-  bench.typeEach(text(std::string(250, 'a')));
-  bench.script.burst("bcdefghijk");
-  bench.script.type("z").type(enterKey);
-  EXPECT_EQ(bench.edit(1, 1), std::string(250, 'a') + "z");
-  EXPECT_EQ(bench.display.beepCount, 1);
+  EditorOnScreen editor;
+  editor.typeEach(text(std::string(250, 'a')));
+  editor.script.burst("bcdefghijk");
+  editor.script.type("z").type(enterKey);
+  EXPECT_EQ(editor.edit(1, 1), std::string(250, 'a') + "z");
+  EXPECT_EQ(editor.display.beepCount, 1);
 }
 
 TEST(LineEditor, TypedAheadCharactersArePlacedInBatchesOf16) {
-  Bench bench;
-  bench.script.burst(std::string(20, 'x'));
-  bench.script.type(enterKey);
-  EXPECT_EQ(bench.edit(4, 1), std::string(20, 'x'));
-  const std::vector<Wait>& waits = bench.keys.waits;
+  EditorOnScreen editor;
+  editor.script.burst(std::string(20, 'x'));
+  editor.script.type(enterKey);
+  EXPECT_EQ(editor.edit(4, 1), std::string(20, 'x'));
+  const std::vector<Wait>& waits = editor.keys.waits;
   ASSERT_EQ(waits.size(), 21u);
   // Nothing is echoed until the 17th key finds 16 waiting; the last 4 go in
   // when the burst is over.
@@ -397,12 +397,12 @@ TEST(LineEditor, TypedAheadCharactersArePlacedInBatchesOf16) {
 }
 
 TEST(LineEditor, NonCharacterKeyPlacesPendingBeforeItActs) {
-  Bench bench;
-  bench.script.burst(seq({text("abc"), named(KeyKind::left), text("d")}));
-  bench.script.burst("ef");
-  bench.script.type(enterKey);
-  EXPECT_EQ(bench.edit(4, 1), "abdef");
-  const std::vector<Wait>& waits = bench.keys.waits;
+  EditorOnScreen editor;
+  editor.script.burst(seq({text("abc"), named(KeyKind::left), text("d")}));
+  editor.script.burst("ef");
+  editor.script.type(enterKey);
+  EXPECT_EQ(editor.edit(4, 1), "abdef");
+  const std::vector<Wait>& waits = editor.keys.waits;
   ASSERT_EQ(waits.size(), 8u);
   EXPECT_EQ(waits[3].cursor.column, 1);  // Left awaited, "abc" still pending
   EXPECT_EQ(waits[4].cursor.column, 3);  // "abc" placed, then Left
@@ -411,41 +411,41 @@ TEST(LineEditor, NonCharacterKeyPlacesPendingBeforeItActs) {
 }
 
 TEST(LineEditor, CtrlTShowsAndHidesTheKeyLine) {
-  Bench bench;
-  bench.typeEach(seq({text("a"), ctrl(20)}));
-  bench.keys.beforeRead = [&](std::size_t waits) {
+  EditorOnScreen editor;
+  editor.typeEach(seq({text("a"), ctrl(20)}));
+  editor.keys.beforeRead = [&](std::size_t waits) {
     if (waits == 2) {
-      EXPECT_EQ(bench.cells(25, 1, 10), "1       2 ");
-      EXPECT_EQ(bench.console.cursorPosition(), (CursorPlace{4, 31}));
+      EXPECT_EQ(editor.cells(25, 1, 10), "1       2 ");
+      EXPECT_EQ(editor.console.cursorPosition(), (CursorPlace{4, 31}));
     }
   };
-  bench.typeEach(seq({ctrl(20), text("b")}));
-  bench.script.type(enterKey);
-  EXPECT_EQ(bench.edit(), "ab");
-  EXPECT_EQ(bench.cells(25, 1, 10), std::string(10, ' '));
+  editor.typeEach(seq({ctrl(20), text("b")}));
+  editor.script.type(enterKey);
+  EXPECT_EQ(editor.edit(), "ab");
+  EXPECT_EQ(editor.cells(25, 1, 10), std::string(10, ' '));
 }
 
 TEST(LineEditor, BreakKeysShowTheBreakMessageAndEndTheRun) {
   for (Key breakKey : {characterKey(3), namedKey(KeyKind::ctrlBreak)}) {
     SCOPED_TRACE(static_cast<int>(breakKey.kind));
-    Bench bench;
-    bench.putAt(5, 1, std::string(40, 'Q'));
-    bench.typeEach(seq({text("abcdef"), named(KeyKind::home), named(KeyKind::right)}));
-    bench.script.burst(Keys{characterKey('X'), breakKey, characterKey('q'), characterKey('r')});
-    bench.script.type("k");
-    bench.console.locate(4, 30);
-    EXPECT_THROW(editLine(bench.console, bench.keys), BreakRequested);
-    EXPECT_EQ(bench.cells(4, 30, 14), "aXcdef*Break* ");
-    EXPECT_EQ(bench.cells(5, 1, 32), "Hit any key to return to system" "Q");
-    EXPECT_EQ(bench.cells(6, 1, 1), " ");  // the acknowledging key is not shown
-    EXPECT_EQ(bench.console.cursorPosition(), (CursorPlace{6, 1}));
-    EXPECT_EQ(bench.console.screen().mark, CursorMark::hidden);
-    EXPECT_EQ(bench.script.keysLeft(), 0u);
-    EXPECT_EQ(bench.script.keysDiscarded(), 2u);
-    EXPECT_EQ(bench.script.discardCount(), 2);
-    EXPECT_EQ(bench.script.pauseCount(), 1);
-    EXPECT_GT(bench.script.pausedFor().count(), 0);
-    EXPECT_EQ(bench.display.changesWithMarkShown, 0);
+    EditorOnScreen editor;
+    editor.putAt(5, 1, std::string(40, 'Q'));
+    editor.typeEach(seq({text("abcdef"), named(KeyKind::home), named(KeyKind::right)}));
+    editor.script.burst(Keys{characterKey('X'), breakKey, characterKey('q'), characterKey('r')});
+    editor.script.type("k");
+    editor.console.locate(4, 30);
+    EXPECT_THROW(editLine(editor.console, editor.keys), BreakRequested);
+    EXPECT_EQ(editor.cells(4, 30, 14), "aXcdef*Break* ");
+    EXPECT_EQ(editor.cells(5, 1, 32), "Hit any key to return to system" "Q");
+    EXPECT_EQ(editor.cells(6, 1, 1), " ");  // the acknowledging key is not shown
+    EXPECT_EQ(editor.console.cursorPosition(), (CursorPlace{6, 1}));
+    EXPECT_EQ(editor.console.screen().mark, CursorMark::hidden);
+    EXPECT_EQ(editor.script.keysLeft(), 0u);
+    EXPECT_EQ(editor.script.keysDiscarded(), 2u);
+    EXPECT_EQ(editor.script.discardCount(), 2);
+    EXPECT_EQ(editor.script.pauseCount(), 1);
+    EXPECT_GT(editor.script.pausedFor().count(), 0);
+    EXPECT_EQ(editor.display.changesWithMarkShown, 0);
   }
 }
 
