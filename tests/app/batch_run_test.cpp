@@ -110,12 +110,21 @@ TEST_F(BatchRun, FailuresEndWithTheirNumberAndLeaveNoPage) {
 }
 
 TEST_F(BatchRun, CommandLine) {
-  Outcome version = run("", {"--version"});
-  EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.screen, "dirlume 2.02R\n");
-  Outcome wrong = run("", {"week.lst"});
-  EXPECT_EQ(wrong.status, 2);
-  EXPECT_EQ(wrong.screen, "");
+  struct Case {
+    std::string argument;
+    int status;
+    std::string screen;
+  };
+  const std::vector<Case> cases = {
+      {"--version", 0, "dirlume 2.02R\n"},
+      {"week.lst", 2, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argument);
+    Outcome outcome = run("", {c.argument});
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_EQ(outcome.screen, c.screen);
+  }
 }
 
 }  // namespace

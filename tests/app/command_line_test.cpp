@@ -2,21 +2,35 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 namespace dirlume {
 namespace {
 
-TEST(CommandLine, NoArgumentsRunsTheForm) {
-  EXPECT_EQ(parseCommandLine({}).action, CommandAction::run);
-}
-
-TEST(CommandLine, HelpAndVersion) {
-  CommandChoice help = parseCommandLine({"--help"});
-  EXPECT_EQ(help.action, CommandAction::showHelp);
-  EXPECT_NE(help.message.find("Usage: dirlume"), std::string::npos);
-
-  CommandChoice version = parseCommandLine({"--version"});
-  EXPECT_EQ(version.action, CommandAction::showVersion);
-  EXPECT_EQ(version.message, "dirlume 2.02R\n");
+TEST(CommandLine, NoArgumentsHelpAndVersionChooseTheirAction) {
+  struct Case {
+    std::vector<std::string_view> arguments;
+    CommandAction action;
+    std::string message;  // found in the message; the whole of it when `wholeMessage`
+    bool wholeMessage;
+  };
+  const std::vector<Case> cases = {
+      {{}, CommandAction::run, "", false},
+      {{"--help"}, CommandAction::showHelp, "Usage: dirlume", false},
+      {{"--version"}, CommandAction::showVersion, "dirlume 2.02R\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.empty() ? "no arguments" : std::string(c.arguments.front()));
+    CommandChoice choice = parseCommandLine(c.arguments);
+    EXPECT_EQ(choice.action, c.action);
+    if (c.wholeMessage) {
+      EXPECT_EQ(choice.message, c.message);
+    } else {
+      EXPECT_NE(choice.message.find(c.message), std::string::npos) << choice.message;
+    }
+  }
 }
 
 TEST(CommandLine, AnythingElseIsAUsageErrorOnOneLine) {

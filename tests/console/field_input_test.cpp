@@ -111,22 +111,39 @@ TEST_F(ReadAnswerTest, PositionOffTheScreenRaisesError5BeforeAnyKeyIsRead) {
   }
 }
 
-TEST_F(ReadAnswerTest, BreakEndsTheAnswerWithBreakRequested) {
-  keys.type("abc").type(characterKey(3)).type("k");
-  EXPECT_THROW(readAnswer(console, keys, 4, 30), BreakRequested);
-  EXPECT_EQ(cells(4, 30, 10), "abc*Break*");
-  EXPECT_EQ(cells(5, 1, 31), "Hit any key to return to system");
-  EXPECT_EQ(console.cursorPosition(), (CursorPlace{6, 1}));
-}
-
-TEST_F(ReadAnswerTest, BreakWordRunsOnFromTheEndOfTheLineIntoTheNextRow) {
-  // 47 characters from column 30 end in column 76: "*Bre" fills the row.
-  keys.type(std::string(47, 'a')).type(characterKey(3)).type("k");
-  EXPECT_THROW(readAnswer(console, keys, 4, 30), BreakRequested);
-  EXPECT_EQ(cells(4, 74, 7), "aaa*Bre");
-  EXPECT_EQ(cells(5, 1, 4), "ak* ");
-  EXPECT_EQ(cells(6, 1, 31), "Hit any key to return to system");
-  EXPECT_EQ(console.cursorPosition(), (CursorPlace{7, 1}));
+TEST_F(ReadAnswerTest, BreakEndsTheAnswerWithTheBreakWordAndTheKeyPrompt) {
+  struct Shown {
+    int row;
+    int column;
+    std::string cells;
+  };
+  struct Case {
+    const char* name;
+    std::string typed;  // Ctrl-C and then "k" follow
+    std::vector<Shown> shown;
+    CursorPlace cursor;
+  };
+  const std::vector<Case> cases = {
+      {"the break word after the typed text", "abc",
+       {{4, 30, "abc*Break*"}, {5, 1, "Hit any key to return to system"}}, {6, 1}},
+      // 47 characters from column 30 end in column 76: "*Bre" fills the row.
+      {"the break word runs on from the end of the line into the next row", std::string(47, 'a'),
+       {{4, 74, "aaa*Bre"}, {5, 1, "ak* "}, {6, 1, "Hit any key to return to system"}}, {7, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingDisplay caseDisplay;
+    Console caseConsole{caseDisplay};
+    ScriptedKeys caseKeys;
+    caseKeys.type(c.typed).type(characterKey(3)).type("k");
+    EXPECT_THROW(readAnswer(caseConsole, caseKeys, 4, 30), BreakRequested);
+    for (const Shown& shown : c.shown) {
+      EXPECT_EQ(cellCodes(caseConsole.screen(), shown.row, shown.column, static_cast<int>(shown.cells.size())),
+                shown.cells)
+          << "row " << shown.row << ", column " << shown.column;
+    }
+    EXPECT_EQ(caseConsole.cursorPosition(), c.cursor);
+  }
 }
 
 }  // namespace

@@ -57,28 +57,26 @@ const std::string twoLine = "TWO.TXT           200  02-02-96 second";
 const std::string oneRow = row("files/one.txt", "one.txt", "      10", "02-01-96", "first");
 const std::string twoRow = row("files/two.txt", "two.txt", "     200", "02-02-96", "second");
 
-TEST(ConvertListingTest, WritesTheExampleRowByteForByte) {
-  Conversion result = convert(abcLine + "\r\n" + docsLine + "\r\n", 0);
-  EXPECT_EQ(result.error, 0);
-  EXPECT_EQ(result.page,
-            "<TR><TD ALIGN=LEFT VALIGN=TOP>"
-            "<a href=\"files/abc.zip\">abc.zip"
-            "</TD><TD ALIGN=RIGHT VALIGN=TOP>"
-            "     812"
-            "</TD><TD ALIGN=MIDDLE VALIGN=TOP>"
-            "01-15-96"
-            "</TD><TD>"
-            "A (tiny) tool"
-            "with docs");
-}
-
 TEST(ConvertListingTest, TurnsLinesIntoRowsAndContinuationText) {
   struct Case {
     const char* label;
     std::string listing;
     std::string expected;
+    std::string fileLinkPrefix = "files/";
   };
   const std::vector<Case> cases = {
+      {"the example row byte for byte", abcLine + "\r\n" + docsLine + "\r\n",
+       "<TR><TD ALIGN=LEFT VALIGN=TOP>"
+       "<a href=\"files/abc.zip\">abc.zip"
+       "</TD><TD ALIGN=RIGHT VALIGN=TOP>"
+       "     812"
+       "</TD><TD ALIGN=MIDDLE VALIGN=TOP>"
+       "01-15-96"
+       "</TD><TD>"
+       "A (tiny) tool"
+       "with docs"},
+      {"the prefix and the name joined with nothing between", oneLine,
+       row("http://bbs/x?f=one.txt", "one.txt", "      10", "02-01-96", "first"), "http://bbs/x?f="},
       {"two file lines in a row", oneLine + "\r\n" + twoLine + "\r\n", oneRow + twoRow},
       {"a continuation line first", docsLine + "\r\n" + oneLine, "with docs" + oneRow},
       {"continuation lines join with nothing between", oneLine + "\r\n" + docsLine + "\r\n" + docsLine + "\r\n",
@@ -95,15 +93,10 @@ TEST(ConvertListingTest, TurnsLinesIntoRowsAndContinuationText) {
        row("files/(a).zip", "(a).zip", "   (1)  ", "(1-2-96)", "(b)")},
   };
   for (const Case& c : cases) {
-    Conversion result = convert(c.listing, 0);
+    Conversion result = convert(c.listing, 0, c.fileLinkPrefix);
     EXPECT_EQ(result.error, 0) << c.label;
     EXPECT_EQ(result.page, c.expected) << c.label;
   }
-}
-
-TEST(ConvertListingTest, JoinsThePrefixAndTheNameWithNothingBetween) {
-  EXPECT_EQ(convert(oneLine, 0, "http://bbs/x?f=").page,
-            row("http://bbs/x?f=one.txt", "one.txt", "      10", "02-01-96", "first"));
 }
 
 TEST(ConvertListingTest, SkipsHeaderLinesWithASinglePrecisionCounter) {

@@ -187,6 +187,7 @@ TEST(FormatNumber, WritesSixteenBitIntegers) {
     const char* expected;
   } cases[] = {{0, " 0"}, {53, " 53"}, {-7, "-7"}, {255, " 255"}, {32767, " 32767"}, {-32768, "-32768"}};
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
     EXPECT_EQ(formatNumber(c.value), c.expected);
   }
 }
