@@ -12,12 +12,8 @@ namespace {
 // Text-mode colour order (blue first) to ANSI colour order (red first).
 constexpr std::array<int, 8> ansiColourIndex = {0, 4, 2, 6, 1, 5, 3, 7};
 
-int foregroundOf(std::uint8_t attribute) { return attribute & 0x0F; }
-int backgroundOf(std::uint8_t attribute) { return (attribute >> 4) & 0x07; }
-bool blinks(std::uint8_t attribute) { return (attribute & 0x80) != 0; }
-
 void appendParameter(std::string& parameters, int value) {
-  if (!parameters.empty()) parameters += ';';
+  if (!parameters.empty()) parameters += ansi::parameterSeparator;
   parameters += std::to_string(value);
 }
 
@@ -27,23 +23,27 @@ CursorPlace visiblePlace(CursorPlace cursor) {
   return CursorPlace{cursor.row, std::min(cursor.column, screenColumns)};
 }
 
+int ansiIndexOf(int colour) {
+  return ansiColourIndex[static_cast<std::size_t>(colour & (colour::brightBit - 1))];
+}
+
 }  // namespace
 
 int foregroundSgr(int colour) {
-  int index = ansiColourIndex[static_cast<std::size_t>(colour & 0x07)];
-  return colour >= 8 ? 90 + index : 30 + index;
+  int index = ansiIndexOf(colour);
+  return colour >= colour::brightBit ? ansi::sgrBrightForeground + index : ansi::sgrForeground + index;
 }
 
-int backgroundSgr(int colour) { return 40 + ansiColourIndex[static_cast<std::size_t>(colour & 0x07)]; }
+int backgroundSgr(int colour) { return ansi::sgrBackground + ansiIndexOf(colour); }
 
 void AnsiDisplay::refresh(const Screen& screen) {
   std::string out;
   if (!autowrapOff_) {
-    out += "\x1b[?7l";
+    out += ansi::autowrapOff;
     autowrapOff_ = true;
   }
   if (screen.mark == CursorMark::hidden && terminalMark_ != CursorMark::hidden) {
-    out += "\x1b[?25l";
+    out += ansi::hideCursor;
     terminalMark_ = CursorMark::hidden;
   }
   appendCells(out, screen);
@@ -51,7 +51,7 @@ void AnsiDisplay::refresh(const Screen& screen) {
   if (!out.empty()) output_.write(out);
 }
 
-void AnsiDisplay::beep() { output_.write("\a"); }
+void AnsiDisplay::beep() { output_.write(ansi::bell); }
 
 void AnsiDisplay::repaint(const Screen& screen) {
   shown_.reset();
@@ -63,13 +63,14 @@ void AnsiDisplay::repaint(const Screen& screen) {
 
 void AnsiDisplay::finish(const Screen& screen) {
   std::string out;
-  if (!autowrapOff_) out += "\x1b[?7l";
+  if (!autowrapOff_) out += ansi::autowrapOff;
   appendCells(out, screen);
-  out += "\x1b[0m";
+  out += ansi::resetAttributes;
   terminalAttribute_.reset();
   CursorPlace place = visiblePlace(screen.cursor);
   if (terminalCursor_ != place) appendMoveTo(out, place);
-  out += "\x1b[0 q\x1b[?25h\x1b[?7h";
+  out += ansi::terminalCursorBack;
+  out += ansi::autowrapOn;
   terminalMark_.reset();
   autowrapOff_ = false;
   output_.write(out);
@@ -81,7 +82,7 @@ void AnsiDisplay::appendCells(std::string& out, const Screen& screen) {
     // The model's first operation is a clear, so its first cell carries the
     // colour the rest of the terminal is cleared in; a repaint does the same.
     appendAttribute(out, screen.at(1, 1).attribute);
-    out += "\x1b[2J";
+    out += ansi::eraseScreen;
   }
   for (int row = 1; row <= screenRows; ++row) {
     for (int column = 1; column <= screenColumns; ++column) {
@@ -103,11 +104,11 @@ void AnsiDisplay::appendCells(std::string& out, const Screen& screen) {
 }
 
 void AnsiDisplay::appendMoveTo(std::string& out, CursorPlace place) {
-  out += "\x1b[";
+  out += ansi::controlSequenceIntroducer;
   out += std::to_string(place.row);
-  out += ';';
+  out += ansi::parameterSeparator;
   out += std::to_string(place.column);
-  out += 'H';
+  out += ansi::cursorPositionEnd;
   terminalCursor_ = place;
 }
 
@@ -115,10 +116,10 @@ void AnsiDisplay::appendAttribute(std::string& out, std::uint8_t attribute) {
   if (terminalAttribute_ == attribute) return;
   std::string parameters;
   if (!terminalAttribute_) {
-    appendParameter(parameters, 0);
+    appendParameter(parameters, ansi::sgrReset);
     appendParameter(parameters, foregroundSgr(foregroundOf(attribute)));
     appendParameter(parameters, backgroundSgr(backgroundOf(attribute)));
-    if (blinks(attribute)) appendParameter(parameters, 5);
+    if (blinks(attribute)) appendParameter(parameters, ansi::sgrBlink);
   } else {
     std::uint8_t before = *terminalAttribute_;
     if (foregroundOf(before) != foregroundOf(attribute)) {
@@ -127,11 +128,11 @@ void AnsiDisplay::appendAttribute(std::string& out, std::uint8_t attribute) {
     if (backgroundOf(before) != backgroundOf(attribute)) {
       appendParameter(parameters, backgroundSgr(backgroundOf(attribute)));
     }
-    if (blinks(before) != blinks(attribute)) appendParameter(parameters, blinks(attribute) ? 5 : 25);
+    if (blinks(before) != blinks(attribute)) appendParameter(parameters, blinks(attribute) ? ansi::sgrBlink : ansi::sgrNoBlink);
   }
-  out += "\x1b[";
+  out += ansi::controlSequenceIntroducer;
   out += parameters;
-  out += 'm';
+  out += ansi::selectGraphicRenditionEnd;
   terminalAttribute_ = attribute;
 }
 
@@ -140,9 +141,9 @@ void AnsiDisplay::appendCursorMark(std::string& out, const Screen& screen) {
   CursorPlace place = visiblePlace(screen.cursor);
   if (terminalCursor_ != place) appendMoveTo(out, place);
   if (terminalMark_ == screen.mark) return;
-  // DECSCUSR: 4 a steady underline, 2 a steady block, the taller mark.
-  out += screen.mark == CursorMark::underline ? "\x1b[4 q" : "\x1b[2 q";
-  out += "\x1b[?25h";
+  // The half block mark shows as the taller of the two shapes.
+  out += screen.mark == CursorMark::underline ? ansi::underlineCursorShape : ansi::blockCursorShape;
+  out += ansi::showCursor;
   terminalMark_ = screen.mark;
 }
 

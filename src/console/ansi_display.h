@@ -3,6 +3,8 @@
 // the last one, in a single write.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,11 +16,74 @@
 
 namespace dirlume {
 
+// The escape sequences the display sends, all of them in one place. CSI is
+// ESC [, the start of every one but the bell.
+//
+//   SGR       CSI parameters m: select graphic rendition. 0 resets to the
+//             terminal's default colours and no blinking; 30-37 set the
+//             foreground, 90-97 the bright foreground (xterm and the
+//             terminals after it, the Linux console too), 40-47 the
+//             background, 5 blinking and 25 no blinking.
+//   CUP       CSI row ; column H: cursor position, both counted from 1.
+//   ED        CSI 2J: erases the whole screen; terminals with background
+//             colour erase (xterm, VTE, tmux, the Linux console) blank it in
+//             the current background. The cursor does not move.
+//   DECAWM    CSI ?7l and CSI ?7h: autowrap off and on. While it is off a
+//             character written in the last column leaves the cursor there,
+//             so column 80 of row 25 can be written without a scroll.
+//   DECTCEM   CSI ?25l and CSI ?25h: the cursor hidden and shown.
+//   DECSCUSR  CSI n SP q: the cursor shape, 0 the terminal's own, 2 a steady
+//             block, 4 a steady underline. xterm, VTE and tmux know it; the
+//             Linux console ignores it and keeps its own shape.
+//   BEL       the bell: a beep, or a flash where the terminal is set so.
+namespace ansi {
+
+inline constexpr std::string_view controlSequenceIntroducer = "\x1b[";
+inline constexpr char parameterSeparator = ';';
+inline constexpr char selectGraphicRenditionEnd = 'm';
+inline constexpr char cursorPositionEnd = 'H';
+
+inline constexpr int sgrReset = 0;
+inline constexpr int sgrForeground = 30;
+inline constexpr int sgrBrightForeground = 90;
+inline constexpr int sgrBackground = 40;
+inline constexpr int sgrBlink = 5;
+inline constexpr int sgrNoBlink = 25;
+
+inline constexpr std::string_view resetAttributes = "\x1b[0m";
+inline constexpr std::string_view eraseScreen = "\x1b[2J";
+inline constexpr std::string_view autowrapOff = "\x1b[?7l";
+inline constexpr std::string_view autowrapOn = "\x1b[?7h";
+inline constexpr std::string_view hideCursor = "\x1b[?25l";
+inline constexpr std::string_view showCursor = "\x1b[?25h";
+inline constexpr std::string_view terminalCursorShape = "\x1b[0 q";
+inline constexpr std::string_view blockCursorShape = "\x1b[2 q";
+inline constexpr std::string_view underlineCursorShape = "\x1b[4 q";
+inline constexpr std::string_view bell = "\a";
+
+// Escape sequences sent one after another, as one constant.
+template <const std::string_view&... sequences>
+struct Chain {
+  static constexpr std::array<char, (sequences.size() + ...)> bytes = [] {
+    std::array<char, (sequences.size() + ...)> joined{};
+    auto next = joined.begin();
+    ((next = std::copy(sequences.begin(), sequences.end(), next)), ...);
+    return joined;
+  }();
+  static constexpr std::string_view text{bytes.data(), bytes.size()};
+};
+
+// The terminal's own cursor, shown: what the model's cursor marks give back.
+inline constexpr std::string_view terminalCursorBack = Chain<terminalCursorShape, showCursor>::text;
+
+}  // namespace ansi
+
 // What gives the terminal back its own state whatever the model left on it:
 // default colours, autowrap on, the terminal's cursor shape, the cursor shown.
 // The terminal layer writes these when it is given back, and on a fatal
 // signal, when no finish may have run.
-inline constexpr std::string_view ansiRestoreBytes = "\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h";
+inline constexpr std::string_view ansiRestoreBytes =
+    ansi::Chain<ansi::resetAttributes, ansi::autowrapOn, ansi::terminalCursorBack>::text;
 
 // The SGR parameter of a text-mode colour (0 black, 1 blue, ... 15 white):
 // 30-37 and 90-97 as a foreground, 40-47 as a background (0 to 7 only).

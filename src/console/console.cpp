@@ -9,8 +9,6 @@
 namespace dirlume {
 namespace {
 
-constexpr int viewPortLastRow = 24;
-constexpr int keyLineRow = 25;
 constexpr std::uint8_t blank = 32;
 
 // Each of the ten keys owns eight cells of the key line; no key has a label.
@@ -22,7 +20,7 @@ constexpr int keyLineEntries = 10;
 Console::Console(Display& display) : display_(display) {}
 
 void Console::clear() {
-  for (int row = 1; row <= viewPortLastRow; ++row) blankRow(row);
+  for (int row = 1; row <= lastScrollingRow; ++row) blankRow(row);
   if (keyLineShown_) {
     drawKeyLine();
   } else {
@@ -33,16 +31,20 @@ void Console::clear() {
 }
 
 void Console::locate(int row, int column) {
-  int lastRow = keyLineShown_ ? viewPortLastRow : keyLineRow;
+  int lastRow = keyLineShown_ ? lastScrollingRow : keyLineRow;
   if (row < 1 || row > lastRow || column < 1 || column > screenColumns) raiseError(illegalFunctionCall);
   screen_.cursor = CursorPlace{row, column};
   refresh();
 }
 
 void Console::setColor(int foreground, int background) {
-  if (foreground < 0 || foreground > 31 || background < 0 || background > 15) raiseError(illegalFunctionCall);
-  int blink = foreground >= 16 ? 128 : 0;
-  attribute_ = static_cast<std::uint8_t>((background % 8) * 16 + foreground % 16 + blink);
+  if (foreground < 0 || foreground > colour::lastBlinkingForeground || background < 0 ||
+      background > colour::lastBackground) {
+    raiseError(illegalFunctionCall);
+  }
+  const bool blinking = foreground >= colour::foregroundColours;
+  attribute_ = static_cast<std::uint8_t>(attributeOf(ColourPair{foreground, background}) |
+                                         (blinking ? blinkAttribute : 0));
   refresh();
 }
 
@@ -129,8 +131,8 @@ void Console::writeChar(std::uint8_t code) {
 void Console::newLine() {
   CursorPlace& cursor = screen_.cursor;
   cursor.column = 1;
-  if (cursor.row >= viewPortLastRow) {
-    cursor.row = viewPortLastRow;
+  if (cursor.row >= lastScrollingRow) {
+    cursor.row = lastScrollingRow;
     scroll();
   } else {
     ++cursor.row;
@@ -138,9 +140,9 @@ void Console::newLine() {
 }
 
 void Console::scroll() {
-  auto viewPortEnd = screen_.cells.begin() + viewPortLastRow * screenColumns;
+  auto viewPortEnd = screen_.cells.begin() + lastScrollingRow * screenColumns;
   std::copy(screen_.cells.begin() + screenColumns, viewPortEnd, screen_.cells.begin());
-  blankRow(viewPortLastRow);
+  blankRow(lastScrollingRow);
 }
 
 void Console::blankRow(int row) {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "console/display.h"
+#include "console/palette.h"
 #include "console/screen.h"
 
 namespace dirlume {
@@ -27,6 +28,7 @@ class Console {
   // Raises error 5, with no effect, outside foreground 0-31, background 0-15.
   // Backgrounds 8-15 show as 0-7; foregrounds 16-31 are 0-15 blinking.
   void setColor(int foreground, int background);
+  void setColor(ColourPair colours) { setColor(colours.foreground, colours.background); }
   // A text longer than the room left on the row starts on the next row,
   // unless the cursor stands in column 1; then every byte goes to putChar.
   void print(std::string_view text);
@@ -69,7 +71,7 @@ class Console {
 
   Display& display_;
   Screen screen_{};
-  std::uint8_t attribute_ = 7;
+  std::uint8_t attribute_ = attributeOf(plainColours);
   bool keyLineShown_ = false;
 };
 

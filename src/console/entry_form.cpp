@@ -11,17 +11,36 @@
 namespace dirlume {
 namespace {
 
-// Rows 1 to 13 across the whole screen, yellow on blue.
-WindowSpec formWindowSpec() {
-  return WindowSpec{.top = 1, .width = 79, .bottom = 12, .left = 1, .foreground = 14, .background = 9,
-                    .frameStyle = 1, .fillFlag = 1, .message = "", .shadowFlag = 0,
-                    .shadowForeground = 8, .shadowBackground = 8};
+// The window covers rows 1 to 13 across the whole screen: the title and the
+// rule line at the top, the last question on the last row inside.
+constexpr int formTopRow = 1;
+constexpr int formBottomRow = questions.back().row;
+// The title is on the first row inside the frame, from this column.
+constexpr int titleRow = formTopRow + 1;
+constexpr int titleColumn = 12;
+// The title's line end leaves the cursor at the start of the rule line, and
+// the questions follow right under it.
+constexpr int ruleRow = titleRow + 1;
+static_assert(questions.front().row == ruleRow + 1);
+// The first row under the frame's bottom border.
+constexpr int contactRow = formBottomRow + 2;
+
+// Code page 437 line pieces of the rule: it joins the side lines of the frame.
+constexpr char ruleLeftEnd = static_cast<char>(195);   // ├
+constexpr char ruleHorizontal = static_cast<char>(196);  // ─
+constexpr char ruleRightEnd = static_cast<char>(180);  // ┤
+
+WindowLayout formWindowLayout() {
+  return WindowLayout{.top = formTopRow, .width = fullWidthWindow, .bottom = formBottomRow, .left = 1,
+                      .foreground = formWindowColours.foreground, .background = formWindowColours.background,
+                      .frameStyle = FrameStyle::singleLine, .fill = Fill::filled, .message = "", .shadow = false,
+                      .shadowForeground = shadowColours.foreground, .shadowBackground = shadowColours.background};
 }
 
 std::string ruleLine() {
-  std::string rule(80, static_cast<char>(196));
-  rule.front() = static_cast<char>(195);
-  rule.back() = static_cast<char>(180);
+  std::string rule(screenColumns, ruleHorizontal);
+  rule.front() = ruleLeftEnd;
+  rule.back() = ruleRightEnd;
   return rule;
 }
 
@@ -43,21 +62,21 @@ FormAnswer ask(Console& console, KeySource& keys, const QuestionLayout& question
 
 void showEntryForm(Console& console) {
   console.clear();
-  WindowSpec spec = formWindowSpec();
-  drawWindow(console, spec);
-  console.locate(2, 12);
-  console.setColor(14, 1);
+  WindowLayout layout = formWindowLayout();
+  drawWindow(console, layout);
+  console.locate(titleRow, titleColumn);
+  console.setColor(formTextColours);
   console.printLine(std::string("DIRLUME converter - Version ").append(settings::versionText).append(settings::titleCredit));
   console.printLine(ruleLine());
   console.printLine("");
   for (const QuestionLayout& question : questions) {
-    console.locate(question.row, 2);
+    console.locate(question.row, labelColumn);
     console.printLine(question.label);
   }
-  console.locate(14, 1);
-  console.setColor(4, 7);
+  console.locate(contactRow, 1);
+  console.setColor(contactLineColours);
   console.printLine(settings::contactLine);
-  console.setColor(14, 1);
+  console.setColor(formTextColours);
 }
 
 FormAnswers askAnswers(Console& console, KeySource& keys) {

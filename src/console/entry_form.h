@@ -20,13 +20,15 @@ enum class Question : std::size_t {
 inline constexpr std::size_t questionCount = 9;
 
 struct QuestionLayout {
-  std::string_view label;  // written at column 2 of its row
+  std::string_view label;  // written at labelColumn of its row
   int row;                 // the answer is typed at answerColumn of this row
   bool required;           // an empty answer is asked again
   bool numeric;            // the answer is read as a number once it is given
 };
 
-// Where every answer is typed.
+// Where every label starts: the first column inside the frame.
+inline constexpr int labelColumn = 2;
+// Where every answer is typed: just after the longest label.
 inline constexpr int answerColumn = 30;
 
 // Row by row, rows 4 to 12. An optional number left empty is 0, and its

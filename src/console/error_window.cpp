@@ -11,36 +11,50 @@
 namespace dirlume {
 namespace {
 
-// Rows 14 to 17 across the whole screen, yellow on red, over the contact line.
-WindowSpec errorWindowSpec() {
-  return WindowSpec{.top = 14, .width = 79, .bottom = 16, .left = 1, .foreground = 14, .background = 4,
-                    .frameStyle = 1, .fillFlag = 1, .message = "", .shadowFlag = 0,
-                    .shadowForeground = 8, .shadowBackground = 8};
+// The window covers rows 14 to 17 across the whole screen, over the contact
+// line of the form; its two texts are on the rows inside.
+constexpr int errorTopRow = 14;
+constexpr int errorBottomRow = 16;
+constexpr int headlineRow = errorTopRow + 1;
+constexpr int meaningRow = headlineRow + 1;
+// The columns that centre each text in the window.
+constexpr int headlineColumn = 25;
+constexpr int meaningColumn = 23;
+constexpr int unknownHeadlineColumn = 20;
+// Where the cursor is left when the screen is given back: two rows under the
+// bottom border, so that what the shell writes next stands apart.
+constexpr int afterWindowRow = errorBottomRow + 3;
+
+WindowLayout errorWindowLayout() {
+  return WindowLayout{.top = errorTopRow, .width = fullWidthWindow, .bottom = errorBottomRow, .left = 1,
+                      .foreground = errorWindowColours.foreground, .background = errorWindowColours.background,
+                      .frameStyle = FrameStyle::singleLine, .fill = Fill::filled, .message = "", .shadow = false,
+                      .shadowForeground = shadowColours.foreground, .shadowBackground = shadowColours.background};
 }
 
 void showErrorWindow(Console& console, int errorNumber) {
-  WindowSpec spec = errorWindowSpec();
-  drawWindow(console, spec);
-  console.setColor(14, 4);
+  WindowLayout layout = errorWindowLayout();
+  drawWindow(console, layout);
+  console.setColor(errorWindowColours);
   const auto number = static_cast<std::int16_t>(errorNumber);
   if (auto meaning = errorMeaning(errorNumber)) {
-    console.locate(15, 25);
+    console.locate(headlineRow, headlineColumn);
     console.print("Error code [");
     console.printNumber(number, false);
     console.printLine("] has occurred");
-    console.locate(16, 23);
+    console.locate(meaningRow, meaningColumn);
     console.printLine(meaning->line);
     if (meaning->restoresScreen) {
-      console.setColor(7, 0);
-      console.locate(19, 1);
+      console.setColor(plainColours);
+      console.locate(afterWindowRow, 1);
     }
   } else {
-    console.locate(15, 20);
+    console.locate(headlineRow, unknownHeadlineColumn);
     console.print("Unknown error code [");
     console.printNumber(number, false);
     console.printLine("] please notify author");
-    console.setColor(7, 0);
-    console.locate(19, 1);
+    console.setColor(plainColours);
+    console.locate(afterWindowRow, 1);
   }
 }
 

@@ -11,6 +11,7 @@
 #include <chrono>
 
 #include "console/descriptor_output.h"
+#include "console/screen.h"
 #include "errors/file_errors.h"
 #include "system/exit_actions.h"
 #include "system/posix_io.h"
@@ -78,9 +79,10 @@ extern "C" void noteWindowChange(int) { windowChanged = 1; }
 bool isTerminal(int fd) { return ::isatty(fd) == 1; }
 
 std::optional<std::string> smallTerminalWarning(TerminalSize size) {
-  if (size.rows >= 25 && size.columns >= 80) return std::nullopt;
+  if (size.rows >= screenRows && size.columns >= screenColumns) return std::nullopt;
   return "dirlume: this terminal was " + std::to_string(size.columns) + "x" + std::to_string(size.rows) +
-         "; the screen needs 80x25, so part of it was not visible";
+         "; the screen needs " + std::to_string(screenColumns) + "x" + std::to_string(screenRows) +
+         ", so part of it was not visible";
 }
 
 PosixTerminal::PosixTerminal(int inputFd, int outputFd, std::string_view restoreBytes)

@@ -5,17 +5,23 @@
 #include <array>
 #include <cstdint>
 
+#include "console/palette.h"
+
 namespace dirlume {
 
 inline constexpr int screenRows = 25;
 inline constexpr int screenColumns = 80;
 // The cursor column after a character went into column 80: the pending wrap.
-inline constexpr int pendingWrapColumn = 81;
+inline constexpr int pendingWrapColumn = screenColumns + 1;
+// Rows 1 to 24 scroll up at a line end on the last of them; row 25 is the
+// key line and never scrolls.
+inline constexpr int lastScrollingRow = screenRows - 1;
+inline constexpr int keyLineRow = screenRows;
 
 // Attribute bits: 0-3 foreground, 4-6 background, 7 blink.
 struct Cell {
   std::uint8_t code = 32;
-  std::uint8_t attribute = 7;
+  std::uint8_t attribute = attributeOf(plainColours);
   friend bool operator==(const Cell&, const Cell&) = default;
 };
 

@@ -19,15 +19,22 @@ constexpr std::array<FrameGlyphs, 4> frameStyles = {{
     {"\xD6", "\xC4", "\xB7", "\xBA", "\xD3", "\xBD"},  // single across, double down
 }};
 
+static_assert(static_cast<std::size_t>(FrameStyle::none) == frameStyles.size());
+
 // Any other style draws its frame with empty texts: nothing is written, but
 // every line end of the frame still happens.
 constexpr FrameGlyphs noFrame{};
 
 constexpr std::string_view shade = "\xB0";
 
-const FrameGlyphs& glyphsOf(int style) {
-  if (style < 0 || style >= static_cast<int>(frameStyles.size())) return noFrame;
-  return frameStyles[static_cast<std::size_t>(style)];
+// A bottom too low for the screen becomes this one: the bottom border then
+// stands on the last row that scrolls.
+constexpr int lowestBottom = lastScrollingRow - 1;
+
+const FrameGlyphs& glyphsOf(FrameStyle style) {
+  const int index = static_cast<int>(style);
+  if (index < 0 || index >= static_cast<int>(frameStyles.size())) return noFrame;
+  return frameStyles[static_cast<std::size_t>(index)];
 }
 
 // twice / 2 rounded to the nearest whole number, an exact half to the even one.
@@ -41,71 +48,71 @@ void printRepeated(Console& console, std::string_view text, int times) {
   for (int i = 0; i < times; ++i) console.print(text);
 }
 
-void drawFrame(Console& console, const WindowSpec& spec) {
-  const FrameGlyphs& frame = glyphsOf(spec.frameStyle);
+void drawFrame(Console& console, const WindowLayout& layout) {
+  const FrameGlyphs& frame = glyphsOf(layout.frameStyle);
   console.print(frame.topLeft);
-  printRepeated(console, frame.horizontal, spec.width - 1);
+  printRepeated(console, frame.horizontal, layout.width - 1);
   console.printLine(frame.topRight);
-  for (int row = spec.top + 1; row <= spec.bottom; ++row) {
-    console.locate(row, spec.left);
+  for (int row = layout.top + 1; row <= layout.bottom; ++row) {
+    console.locate(row, layout.left);
     console.printLine(frame.vertical);
-    console.locate(row, spec.left + spec.width);
+    console.locate(row, layout.left + layout.width);
     console.printLine(frame.vertical);
   }
-  console.locate(spec.bottom + 1, spec.left);
+  console.locate(layout.bottom + 1, layout.left);
   console.print(frame.bottomLeft);
-  printRepeated(console, frame.horizontal, spec.width - 1);
+  printRepeated(console, frame.horizontal, layout.width - 1);
   console.print(frame.bottomRight);
 }
 
-void fillInside(Console& console, const WindowSpec& spec) {
-  const std::string blanks(static_cast<std::size_t>(spec.width > 1 ? spec.width - 1 : 0), ' ');
-  for (int row = spec.top + 1; row <= spec.bottom; ++row) {
-    console.locate(row, spec.left + 1);
+void fillInside(Console& console, const WindowLayout& layout) {
+  const std::string blanks(static_cast<std::size_t>(layout.width > 1 ? layout.width - 1 : 0), ' ');
+  for (int row = layout.top + 1; row <= layout.bottom; ++row) {
+    console.locate(row, layout.left + 1);
     console.printLine(blanks);
   }
 }
 
-void drawMessage(Console& console, WindowSpec& spec) {
-  if (spec.fillFlag == 0) console.setColor(7, 0);
-  const int row = halfRoundedToEven(spec.top + spec.bottom + 1);
+void drawMessage(Console& console, WindowLayout& layout) {
+  if (layout.fill == Fill::plainMessage) console.setColor(plainColours);
+  const int row = halfRoundedToEven(layout.top + layout.bottom + 1);
   const int column =
-      halfRoundedToEven(spec.width + 2 * spec.left) - halfRoundedToEven(static_cast<int>(spec.message.size()));
+      halfRoundedToEven(layout.width + 2 * layout.left) - halfRoundedToEven(static_cast<int>(layout.message.size()));
   console.locate(row, column);
-  console.printLine(spec.message);
-  spec.message.clear();
+  console.printLine(layout.message);
+  layout.message.clear();
 }
 
-void drawShadow(Console& console, const WindowSpec& spec) {
-  console.setColor(spec.shadowForeground, spec.shadowBackground);
-  for (int row = spec.top + 1; row <= spec.bottom + 1; ++row) {
-    console.locate(row, spec.left + spec.width + 1);
+void drawShadow(Console& console, const WindowLayout& layout) {
+  console.setColor(layout.shadowForeground, layout.shadowBackground);
+  for (int row = layout.top + 1; row <= layout.bottom + 1; ++row) {
+    console.locate(row, layout.left + layout.width + 1);
     console.print(shade);
   }
-  console.locate(spec.bottom + 2, spec.left + 1);
-  printRepeated(console, shade, spec.width + 1);
+  console.locate(layout.bottom + 2, layout.left + 1);
+  printRepeated(console, shade, layout.width + 1);
 }
 
 }  // namespace
 
-void drawWindow(Console& console, WindowSpec& spec) {
-  if (spec.top == 0) spec.top = 1;
-  if (spec.left == 0) spec.left = 1;
-  if (spec.bottom > 24) spec.bottom = 23;
-  console.setColor(spec.foreground, spec.background);
-  console.locate(spec.top, spec.left);
-  if (spec.left + spec.width > screenColumns) spec.width = static_cast<std::int16_t>(screenColumns - spec.left);
+void drawWindow(Console& console, WindowLayout& layout) {
+  if (layout.top == 0) layout.top = 1;
+  if (layout.left == 0) layout.left = 1;
+  if (layout.bottom > lastScrollingRow) layout.bottom = lowestBottom;
+  console.setColor(layout.foreground, layout.background);
+  console.locate(layout.top, layout.left);
+  if (layout.left + layout.width > screenColumns) layout.width = static_cast<std::int16_t>(screenColumns - layout.left);
 
-  drawFrame(console, spec);
-  if (spec.fillFlag == 1) fillInside(console, spec);
+  drawFrame(console, layout);
+  if (layout.fill == Fill::filled) fillInside(console, layout);
   // A message that does not fit inside is left unwritten, and the window
   // then gets no shadow either.
-  if (static_cast<long>(spec.message.size()) < spec.width) {
-    drawMessage(console, spec);
+  if (static_cast<long>(layout.message.size()) < layout.width) {
+    drawMessage(console, layout);
     // A window as wide as the screen has no room for a shadow.
-    if (spec.width != 79 && spec.shadowFlag == 1) drawShadow(console, spec);
+    if (layout.width != fullWidthWindow && layout.shadow) drawShadow(console, layout);
   }
-  console.setColor(7, 0);
+  console.setColor(plainColours);
 }
 
 }  // namespace dirlume

@@ -327,6 +327,19 @@ TEST_F(AnsiDisplayTest, FinishLeavesTheScreenAndGivesTheTerminalBack) {
   EXPECT_EQ(output.writes.front(), "\x1b[15;1H\x1b[93;44m!\x1b[0m\x1b[15;80H\x1b[0 q\x1b[?25h\x1b[?7h");
 }
 
+// The bytes written when the terminal is given back without a finish, as on
+// a fatal signal: whatever the model left, the terminal's own state returns.
+TEST(AnsiRestoreBytes, GiveTheTerminalItsOwnStateBack) {
+  EXPECT_EQ(ansiRestoreBytes, "\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h");
+  EmulatedTerminal terminal;
+  terminal.feed("\x1b[?7l\x1b[0;93;44;5m\x1b[4 q\x1b[?25l");
+  terminal.feed(ansiRestoreBytes);
+  EXPECT_FALSE(terminal.autowrapOff);
+  EXPECT_EQ(terminal.pen, EmulatedTerminal::Pen{});
+  EXPECT_EQ(terminal.cursorShape, 0);
+  EXPECT_TRUE(terminal.cursorVisible);
+}
+
 TEST_F(AnsiDisplayTest, BeepIsTheBell) {
   display.beep();
   EXPECT_EQ(output.writes, std::vector<std::string>{"\a"});

@@ -65,8 +65,8 @@ int countCode(const Screen& screen, std::uint8_t code) {
   return count;
 }
 
-WindowSpec windowAt(int top, int left, int bottom, int width) {
-  WindowSpec spec;
+WindowLayout windowAt(int top, int left, int bottom, int width) {
+  WindowLayout spec;
   spec.top = static_cast<std::int16_t>(top);
   spec.left = static_cast<std::int16_t>(left);
   spec.bottom = static_cast<std::int16_t>(bottom);
@@ -99,9 +99,9 @@ TEST_F(WindowTest, EntryFormAndErrorWindowCellByCell) {
     SCOPED_TRACE(c.name);
     console.clear();
     console.setColor(3, 2);
-    WindowSpec spec = windowAt(c.top, 1, c.bottom, 79);
+    WindowLayout spec = windowAt(c.top, 1, c.bottom, 79);
     spec.background = static_cast<std::int16_t>(c.background);
-    spec.shadowFlag = 0;
+    spec.shadow = false;
     drawWindow(console, spec);
     expectSameCells(screen(), filledBox(c.top, 1, c.bottom + 1, 80, singleLine, c.attribute));
     EXPECT_EQ(console.attribute(), 7);
@@ -111,20 +111,20 @@ TEST_F(WindowTest, EntryFormAndErrorWindowCellByCell) {
 
 TEST_F(WindowTest, FrameStyles) {
   struct Case {
-    int style;
+    FrameStyle style;
     Glyphs glyphs;
   };
   const std::vector<Case> cases = {
-      {0, {201, 205, 187, 186, 200, 188}},
-      {1, singleLine},
-      {2, {213, 205, 184, 179, 212, 190}},
-      {3, {214, 196, 183, 186, 211, 189}},
+      {FrameStyle::doubleLine, {201, 205, 187, 186, 200, 188}},
+      {FrameStyle::singleLine, singleLine},
+      {FrameStyle::doubleAcross, {213, 205, 184, 179, 212, 190}},
+      {FrameStyle::doubleDown, {214, 196, 183, 186, 211, 189}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.style);
+    SCOPED_TRACE(static_cast<int>(c.style));
     console.clear();
-    WindowSpec spec = windowAt(2, 3, 4, 5);
-    spec.frameStyle = static_cast<std::int16_t>(c.style);
+    WindowLayout spec = windowAt(2, 3, 4, 5);
+    spec.frameStyle = c.style;
     drawWindow(console, spec);
     expectSameCells(screen(), filledBox(2, 3, 5, 8, c.glyphs, 0x4E));
   }
@@ -143,7 +143,7 @@ TEST_F(WindowTest, MessageIsCentredWithHalvesRoundedToEven) {
     SCOPED_TRACE(::testing::Message() << "top " << c.top << " bottom " << c.bottom << " width " << c.width
                                       << " left " << c.left << " length " << c.length);
     console.clear();
-    WindowSpec spec = windowAt(c.top, c.left, c.bottom, c.width);
+    WindowLayout spec = windowAt(c.top, c.left, c.bottom, c.width);
     spec.message = std::string(static_cast<std::size_t>(c.length), 'm');
     drawWindow(console, spec);
     EXPECT_EQ(spec.message, "");
@@ -173,7 +173,7 @@ TEST_F(WindowTest, ClampedGeometryIsDrawnAndWrittenBack) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     console.clear();
-    WindowSpec spec = windowAt(c.top, c.left, c.bottom, c.width);
+    WindowLayout spec = windowAt(c.top, c.left, c.bottom, c.width);
     drawWindow(console, spec);
     EXPECT_EQ(spec.top, c.drawnTop);
     EXPECT_EQ(spec.left, c.drawnLeft);
@@ -185,8 +185,8 @@ TEST_F(WindowTest, ClampedGeometryIsDrawnAndWrittenBack) {
 }
 
 TEST_F(WindowTest, BottomOf24StaysAndItsLineEndsOnRow24Scroll) {
-  WindowSpec spec = windowAt(20, 5, 24, 10);
-  spec.fillFlag = 2;
+  WindowLayout spec = windowAt(20, 5, 24, 10);
+  spec.fill = Fill::unfilled;
   spec.message = std::string(10, 'm');  // too long: no message line end
   drawWindow(console, spec);
   EXPECT_EQ(spec.bottom, 24);
@@ -202,12 +202,12 @@ TEST_F(WindowTest, BottomOf24StaysAndItsLineEndsOnRow24Scroll) {
 
 TEST_F(WindowTest, ShadowBelowAndRightOfTheWindow) {
   console.setColor(3, 3);
-  WindowSpec spec = windowAt(5, 10, 9, 30);
-  spec.frameStyle = 0;
+  WindowLayout spec = windowAt(5, 10, 9, 30);
+  spec.frameStyle = FrameStyle::doubleLine;
   spec.foreground = 15;
   spec.background = 1;
   spec.message = "HELLO";
-  spec.shadowFlag = 1;
+  spec.shadow = true;
   spec.shadowForeground = 8;
   spec.shadowBackground = 0;
   drawWindow(console, spec);
@@ -235,9 +235,9 @@ TEST_F(WindowTest, MessageThatDoesNotFitIsKeptAndStopsTheShadow) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     console.clear();
-    WindowSpec spec = windowAt(2, 5, 4, c.width);
+    WindowLayout spec = windowAt(2, 5, 4, c.width);
     spec.message = c.message;
-    spec.shadowFlag = 1;
+    spec.shadow = true;
     drawWindow(console, spec);
     EXPECT_EQ(spec.message, c.message);
     EXPECT_EQ(rowText(screen(), 2), c.topRow);
@@ -248,28 +248,30 @@ TEST_F(WindowTest, MessageThatDoesNotFitIsKeptAndStopsTheShadow) {
 }
 
 TEST_F(WindowTest, FullWidthWindowGetsItsMessageButNoShadow) {
-  WindowSpec spec = windowAt(3, 1, 6, 79);
+  WindowLayout spec = windowAt(3, 1, 6, 79);
   spec.message = "hi";
-  spec.shadowFlag = 1;
+  spec.shadow = true;
   drawWindow(console, spec);
   EXPECT_EQ(spec.message, "");
   EXPECT_EQ(countCode(screen(), 'h'), 1);
   EXPECT_EQ(countCode(screen(), shadeCode), 0);
 }
 
-TEST_F(WindowTest, UnfilledWindowsKeepTheInsideAndColourTheMessageByFillFlag) {
+TEST_F(WindowTest, UnfilledWindowsKeepTheInsideAndColourTheMessageByFill) {
   struct Case {
-    int fillFlag;
+    Fill fill;
     std::uint8_t messageAttribute;
   };
-  const std::vector<Case> cases = {{0, 0x07}, {2, 0x4E}};
+  // A fill of any other value is taken as unfilled.
+  const std::vector<Case> cases = {
+      {Fill::plainMessage, 0x07}, {Fill::unfilled, 0x4E}, {static_cast<Fill>(7), 0x4E}, {static_cast<Fill>(-1), 0x4E}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.fillFlag);
+    SCOPED_TRACE(static_cast<int>(c.fill));
     console.clear();
     console.locate(3, 6);
     console.print("Q");
-    WindowSpec spec = windowAt(2, 5, 5, 10);
-    spec.fillFlag = static_cast<std::int16_t>(c.fillFlag);
+    WindowLayout spec = windowAt(2, 5, 5, 10);
+    spec.fill = c.fill;
     spec.message = "ab";
     drawWindow(console, spec);
 
@@ -285,24 +287,28 @@ TEST_F(WindowTest, UnfilledWindowsKeepTheInsideAndColourTheMessageByFillFlag) {
 }
 
 TEST_F(WindowTest, StyleOutsideTheTableWritesNoFrameGlyph) {
-  WindowSpec spec = windowAt(2, 5, 5, 10);
-  spec.frameStyle = 4;
-  spec.message = "ab";
-  spec.shadowFlag = 1;
-  spec.shadowForeground = 8;
-  spec.shadowBackground = 0;
-  drawWindow(console, spec);
+  for (FrameStyle style : {FrameStyle::none, static_cast<FrameStyle>(9), static_cast<FrameStyle>(-1)}) {
+    SCOPED_TRACE(static_cast<int>(style));
+    console.clear();
+    WindowLayout spec = windowAt(2, 5, 5, 10);
+    spec.frameStyle = style;
+    spec.message = "ab";
+    spec.shadow = true;
+    spec.shadowForeground = 8;
+    spec.shadowBackground = 0;
+    drawWindow(console, spec);
 
-  Screen expected;
-  for (int row = 3; row <= 5; ++row) {
-    for (int column = 6; column <= 14; ++column) expected.at(row, column) = Cell{32, 0x4E};
+    Screen expected;
+    for (int row = 3; row <= 5; ++row) {
+      for (int column = 6; column <= 14; ++column) expected.at(row, column) = Cell{32, 0x4E};
+    }
+    expected.at(4, 9) = Cell{'a', 0x4E};
+    expected.at(4, 10) = Cell{'b', 0x4E};
+    for (int row = 3; row <= 6; ++row) expected.at(row, 16) = Cell{shadeCode, 0x08};
+    for (int column = 6; column <= 16; ++column) expected.at(7, column) = Cell{shadeCode, 0x08};
+    expectSameCells(screen(), expected);
+    EXPECT_EQ(spec.message, "");
   }
-  expected.at(4, 9) = Cell{'a', 0x4E};
-  expected.at(4, 10) = Cell{'b', 0x4E};
-  for (int row = 3; row <= 6; ++row) expected.at(row, 16) = Cell{shadeCode, 0x08};
-  for (int column = 6; column <= 16; ++column) expected.at(7, column) = Cell{shadeCode, 0x08};
-  expectSameCells(screen(), expected);
-  EXPECT_EQ(spec.message, "");
 }
 
 TEST_F(WindowTest, ShadowOffTheScreenRaisesError5AndAbandonsTheDrawing) {
@@ -320,8 +326,8 @@ TEST_F(WindowTest, ShadowOffTheScreenRaisesError5AndAbandonsTheDrawing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     console.clear();
-    WindowSpec spec = windowAt(c.top, c.left, c.bottom, c.width);
-    spec.shadowFlag = 1;
+    WindowLayout spec = windowAt(c.top, c.left, c.bottom, c.width);
+    spec.shadow = true;
     spec.shadowForeground = 8;
     spec.shadowBackground = 0;
     spec.message = "m";

@@ -18,15 +18,15 @@ namespace {
 
 void drawDemo(dirlume::Console& console) {
   console.clear();
-  dirlume::WindowSpec window;
+  dirlume::WindowLayout window;
   window.top = 1;
   window.width = 79;
   window.bottom = 12;
   window.left = 1;
   window.foreground = 14;
   window.background = 9;
-  window.frameStyle = 1;
-  window.fillFlag = 1;
+  window.frameStyle = dirlume::FrameStyle::singleLine;
+  window.fill = dirlume::Fill::filled;
   dirlume::drawWindow(console, window);
 
   console.setColor(14, 1);
