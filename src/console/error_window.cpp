@@ -1,9 +1,9 @@
 #include "console/error_window.h"
 
-#include <chrono>
 #include <cstdint>
 #include <string>
 
+#include "console/key_to_end.h"
 #include "console/window.h"
 #include "errors/error_messages.h"
 #include "errors/run_error.h"
@@ -73,16 +73,9 @@ int errorTrap(Console& console, KeySource& keys, int errorNumber) {
 int reportErrorInTrap(Console& console, KeySource& keys, int errorNumber) {
   console.lineEnd();
   console.print(std::string(standardErrorText(errorNumber)) + " in the error trap");
-  console.lineEnd();
-  console.print("Hit any key to return to system");
-  keys.pause(std::chrono::milliseconds(250));
-  keys.discardTypeahead();
-  try {
-    keys.readKey();
-  } catch (const RunError&) {
-    // Unattended input has run out: there is no key to wait for.
-  }
-  console.lineEnd();
+  // Unattended input that has run out leaves no key to wait for, and the run
+  // still has to end here.
+  waitForKeyToEnd(console, keys, InputRunOut::endsTheWait);
   console.finish();
   return errorNumber;
 }
