@@ -73,7 +73,8 @@ struct Chain {
   static constexpr std::string_view text{bytes.data(), bytes.size()};
 };
 
-// The terminal's own cursor, shown: what the model's cursor marks give back.
+// The terminal's own cursor shape, shown: how both the finish and the restore
+// bytes end the model's cursor marks.
 inline constexpr std::string_view terminalCursorBack = Chain<terminalCursorShape, showCursor>::text;
 
 }  // namespace ansi

@@ -17,7 +17,7 @@ constexpr int errorTopRow = 14;
 constexpr int errorBottomRow = 16;
 constexpr int headlineRow = errorTopRow + 1;
 constexpr int meaningRow = headlineRow + 1;
-// The columns that centre each text in the window.
+// The columns that set each text about the middle of the window.
 constexpr int headlineColumn = 25;
 constexpr int meaningColumn = 23;
 constexpr int unknownHeadlineColumn = 20;
