@@ -34,8 +34,7 @@ int runConversion(const RunContext& context) {
     showEntryForm(console);
     const PageSettings settings = settingsOf(askAnswers(console, context.keys));
     writePage(settings, context.files, context.dateText());
-    console.setColor(7, 0);
-    console.locate(15, 1);
+    leaveEntryForm(console);
     console.finish();
     return 0;
   } catch (const RunError& error) {

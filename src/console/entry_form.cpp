@@ -5,6 +5,7 @@
 
 #include "build_settings.h"
 #include "console/field_input.h"
+#include "console/palette.h"
 #include "console/window.h"
 #include "text/numbers.h"
 
@@ -77,6 +78,11 @@ void showEntryForm(Console& console) {
   console.setColor(contactLineColours);
   console.printLine(settings::contactLine);
   console.setColor(formTextColours);
+}
+
+void leaveEntryForm(Console& console) {
+  console.setColor(plainColours);
+  console.locate(contactRow + 1, 1);
 }
 
 FormAnswers askAnswers(Console& console, KeySource& keys) {

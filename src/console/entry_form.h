@@ -58,6 +58,10 @@ struct FormAnswers {
 // Clears the screen and draws the form; leaves the colours of the form.
 void showEntryForm(Console& console);
 
+// After a completed run: the plain colours, and the cursor at the start of
+// the row below the contact line, where the shell's prompt will come.
+void leaveEntryForm(Console& console);
+
 // Asks the nine questions in order. A numeric answer is read as soon as it
 // is given, so that a number too large (error 6) or a misplaced type
 // character (13) stops the run there.
