@@ -1,35 +1,118 @@
 #include "app/command_line.h"
 
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+
 #include "build_settings.h"
+#include "conversion/page_format.h"
 
 namespace dirlume {
 namespace {
 
-constexpr std::string_view helpText =
-    "Usage: dirlume [--help | --version]\n"
+constexpr std::string_view programDescription =
+    "Turns file listings in the PCBoard directory layout into web pages.\n"
+    "Run it without arguments and answer the nine questions of its form.";
+
+constexpr std::string_view programFooter =
     "\n"
-    "Turns a file listing in the PCBoard directory layout into one HTML page.\n"
-    "Run it without arguments and answer the nine questions of its form.\n"
+    "Without arguments: when standard input is not a terminal, each answer is\n"
+    "read as one line of standard input; when standard output is not a\n"
+    "terminal, the final screen is written to it as plain text.\n"
     "\n"
-    "When standard input is not a terminal, each answer is read as one line of\n"
-    "standard input; when standard output is not a terminal, the final screen\n"
-    "is written to it as plain text. Exit status: 0 when the page was written,\n"
-    "the error number after an error, 130 when the run was broken off, 2 for a\n"
-    "bad command line.\n";
+    "Exit status: 0 when every page was written, the error number after an\n"
+    "error, 130 when the form was broken off, 128 + the signal that ended a\n"
+    "run, 2 for a bad command line or site file.\n"
+    "Run 'dirlume SUBCOMMAND --help' for the options of each subcommand.";
+
+std::vector<std::string> formatNames() {
+  std::vector<std::string> names;
+  for (const PageFormatName& entry : pageFormatNames) names.emplace_back(entry.name);
+  return names;
+}
+
+// The parser with every subcommand and option, writing into `choice`.
+struct Parser {
+  CLI::App app{std::string(programDescription), "dirlume"};
+  CLI::App* convert = nullptr;
+  CLI::App* build = nullptr;
+
+  explicit Parser(CommandChoice& choice) {
+    app.footer(std::string(programFooter));
+    app.set_version_flag("--version", "dirlume " + std::string(settings::versionText));
+    app.require_subcommand(0, 1);
+
+    ConvertOptions& c = choice.convert;
+    convert = app.add_subcommand("convert", "Write one page from one listing, without the form");
+    convert->add_option("LISTING", c.listing, "The listing to convert")->required();
+    convert->add_option("-o,--output", c.output, "The page file to write")->required()->type_name("PAGE");
+    convert->add_option("--title", c.title, "The page's title")->required()->type_name("TEXT");
+    convert->add_option("--link-prefix", c.linkPrefix, "Put before every file name in the links")
+        ->required()
+        ->type_name("TEXT");
+    convert->add_option("--back-text", c.backText, "The text of the link back")->required()->type_name("TEXT");
+    convert->add_option("--back-link", c.backLink, "Where the link back leads")->required()->type_name("TARGET");
+    convert->add_option("--header-lines", c.headerLines, "Lines at the top of the listing to leave out (0)")
+        ->type_name("N");
+    convert->add_option("--border", c.border, "The table's border width (0)")->type_name("N");
+    convert->add_option("--background", c.background, "The page's background image")->type_name("IMAGE");
+    convert->add_option("--format", c.format, "The page's format (classic)")
+        ->type_name("FORMAT")
+        ->check(CLI::IsMember(formatNames()));
+    convert->footer(
+        "\nThe numbers are read as on the form: &H4 is 4, and 1E39 is too large (error 6).\n"
+        "Exit status: 0 when the page was written, the error number otherwise.");
+
+    BuildOptions& b = choice.build;
+    build = app.add_subcommand("build", "Build every area's page and the index page of a board from a site file");
+    build->add_option("SITE", b.siteFile, "The site file (dirlume.toml)");
+    build->add_option("-j,--jobs", b.jobs, "Areas converted at once (the number of processors)")
+        ->type_name("N")
+        ->check(CLI::Range(1u, 64u));
+    build->add_flag("-f,--force", b.force, "Convert every area, also those whose page is up to date");
+    build->add_flag("-v,--verbose", b.verbose, "Tell of every page written or skipped");
+    build->footer(
+        "\nExit status: 0 when every page was written, the error number of the first\n"
+        "failing area otherwise, 2 for a mistake in the site file.");
+  }
+
+  // "convert" or "build" when a subcommand was given, for the pointer to
+  // its help.
+  std::string chosenCommand() const {
+    if (convert->parsed()) return "dirlume convert";
+    if (build->parsed()) return "dirlume build";
+    return "dirlume";
+  }
+};
 
 }  // namespace
 
 CommandChoice parseCommandLine(const std::vector<std::string_view>& arguments) {
-  if (arguments.empty()) return {};
-  if (arguments.size() == 1 && arguments[0] == "--help") {
-    return {CommandAction::showHelp, std::string(helpText)};
+  CommandChoice choice;
+  Parser parser(choice);
+  // CLI11 takes the arguments last first.
+  std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
+  try {
+    parser.app.parse(reversed);
+  } catch (const CLI::CallForHelp&) {
+    choice.action = CommandAction::showHelp;
+    choice.message = parser.app.help();
+    if (!choice.message.ends_with('\n')) choice.message += '\n';
+    return choice;
+  } catch (const CLI::CallForVersion& version) {
+    choice.action = CommandAction::showVersion;
+    choice.message = std::string(version.what()) + "\n";
+    return choice;
+  } catch (const CLI::ParseError& error) {
+    choice.action = CommandAction::usageError;
+    std::string what = error.what();
+    std::replace(what.begin(), what.end(), '\n', ' ');
+    choice.message = "dirlume: " + what + "; try '" + parser.chosenCommand() + " --help'\n";
+    return choice;
   }
-  if (arguments.size() == 1 && arguments[0] == "--version") {
-    return {CommandAction::showVersion, "dirlume " + std::string(settings::versionText) + "\n"};
-  }
-  std::string first(arguments[0]);
-  return {CommandAction::usageError,
-          "dirlume: unexpected argument '" + first + "'; run without arguments, or try 'dirlume --help'\n"};
+  if (parser.convert->parsed()) choice.action = CommandAction::convert;
+  if (parser.build->parsed()) choice.action = CommandAction::build;
+  return choice;
 }
 
 }  // namespace dirlume

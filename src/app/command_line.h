@@ -1,5 +1,6 @@
-// The command line: the program asks its questions on the form, so the only
-// arguments it takes are --help and --version.
+// The command line: no arguments for the entry form, `convert` for one page
+// without the form, `build` for a whole board from a site file, and
+// --help and --version. Read with CLI11.
 #pragma once
 
 #include <string>
@@ -8,11 +9,37 @@
 
 namespace dirlume {
 
-enum class CommandAction { run, showHelp, showVersion, usageError };
+enum class CommandAction { run, convert, build, showHelp, showVersion, usageError };
+
+// `dirlume convert`: the nine answers of the form as options. An option left
+// out is the empty answer; the numbers are texts as given, read later by
+// the same number reader as the form's.
+struct ConvertOptions {
+  std::string listing;
+  std::string output;
+  std::string title;
+  std::string linkPrefix;
+  std::string backText;
+  std::string backLink;
+  std::string headerLines;
+  std::string border;
+  std::string background;
+  std::string format = "classic";
+};
+
+// `dirlume build`.
+struct BuildOptions {
+  std::string siteFile = "dirlume.toml";
+  unsigned jobs = 0;  // 0: as many as the machine has processors
+  bool force = false;
+  bool verbose = false;
+};
 
 struct CommandChoice {
   CommandAction action = CommandAction::run;
   std::string message;  // what to print for help, version or a usage error
+  ConvertOptions convert;
+  BuildOptions build;
 };
 
 // Exit status of a command line the program does not understand.

@@ -1,10 +1,15 @@
-// The program's entry point: the command line, the signal handlers, one run.
+// The program's entry point: the command line, the signal handlers, one run
+// of the form, one page, or one whole board.
 #include <iostream>
 #include <string_view>
 #include <vector>
 
+#include "app/build_command.h"
 #include "app/command_line.h"
+#include "app/convert_command.h"
 #include "app/program.h"
+#include "conversion/date_stamp.h"
+#include "conversion/posix_file_system.h"
 #include "errors/error_messages.h"
 #include "errors/run_error.h"
 #include "system/exit_actions.h"
@@ -20,6 +25,14 @@ int main(int argc, char** argv) {
     case CommandAction::usageError:
       std::cerr << choice.message;
       return usageExitStatus;
+    case CommandAction::convert: {
+      exitActions::installSignalHandlers();
+      PosixFileSystem files;
+      return runConvert(choice.convert, files, systemDateText(), std::cerr);
+    }
+    case CommandAction::build:
+      exitActions::installSignalHandlers();
+      return runBuild(choice.build, std::cout, std::cerr);
     case CommandAction::run:
       break;
   }

@@ -42,6 +42,39 @@ std::string isoDateText(const ListingDate& date) {
   return text.data();
 }
 
+std::string listingDateText(const ListingDate& date) {
+  std::array<char, 16> text{};
+  std::snprintf(text.data(), text.size(), "%02d-%02d-%02d", date.month, date.day, date.year % 100);
+  return text.data();
+}
+
+std::optional<ListingDate> isoDate(std::string_view text) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+  for (std::size_t at : {0, 1, 2, 3, 5, 6, 8, 9}) {
+    if (!isDigit(text[at])) return std::nullopt;
+  }
+  ListingDate date{twoDigits(text) * 100 + twoDigits(text.substr(2)), twoDigits(text.substr(5)),
+                   twoDigits(text.substr(8))};
+  if (date.month < 1 || date.month > 12 || date.day < 1 || date.day > daysInMonth(date.year, date.month)) {
+    return std::nullopt;
+  }
+  return date;
+}
+
+std::string readableSize(std::int64_t bytes) {
+  constexpr std::array<const char*, 4> units{"KB", "MB", "GB", "TB"};
+  if (bytes < 1024) return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+  double value = static_cast<double>(bytes) / 1024;
+  std::size_t unit = 0;
+  while (value >= 1023.95 && unit + 1 < units.size()) {
+    value /= 1024;
+    ++unit;
+  }
+  std::array<char, 32> text{};
+  std::snprintf(text.data(), text.size(), value < 9.95 ? "%.1f %s" : "%.0f %s", value, units[unit]);
+  return text.data();
+}
+
 std::optional<std::int64_t> listingSize(std::string_view text) {
   const std::size_t first = text.find_first_not_of(' ');
   if (first == std::string_view::npos) return std::nullopt;

@@ -26,6 +26,13 @@ std::optional<ListingDate> listingDate(std::string_view text);
 
 // "YYYY-MM-DD".
 std::string isoDateText(const ListingDate& date);
+// "MM-DD-YY", as a listing writes it.
+std::string listingDateText(const ListingDate& date);
+// The date of an "YYYY-MM-DD" text; nothing for any other text.
+std::optional<ListingDate> isoDate(std::string_view text);
+
+// A size for people: "812 bytes", "47 KB", "1.2 MB", "3.4 GB" (powers of 1024).
+std::string readableSize(std::int64_t bytes);
 
 // The size column as a number of bytes: digits with blanks around them;
 // nothing for any other text.

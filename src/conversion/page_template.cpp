@@ -43,6 +43,44 @@ void writeLinkAddress(PageWriter& page, std::string_view prefix, std::string_vie
   page.writeText(name);
 }
 
+void writeHead(PageWriter& page, std::string_view title, std::string_view backgroundImage) {
+  page.writeLine("<HTML>");
+  page.writeLine("<HEAD>");
+  page.writeText("<TITLE>");
+  page.writeText(title);
+  page.writeLine("</TITLE>");
+  page.writeLine("</HEAD>");
+  page.writeText("<BODY BACKGROUND=\"");
+  page.writeText(backgroundImage);
+  page.writeLine("\">");
+}
+
+void writeTableStart(PageWriter& page, std::string_view borderWidth, std::string_view caption) {
+  page.writeText("<CENTER><TABLE BORDER=");
+  page.writeText(borderWidth);
+  page.writeLine(">");
+  page.writeText("<CAPTION ALIGN=top><H2><B>");
+  page.writeText(caption);
+  page.writeLine("</H2></B></I></CAPTION>");
+}
+
+void writeCreditFooter(PageWriter& page) {
+  page.writeText("<div align=center><p>");
+  page.writeText("<hr width=\"100%\"><b><i><a HREF=\"");
+  page.writeText(settings::programHomeAddress);
+  page.writeText("\">DIRLUME</a></i></b>");
+  page.writeText("<b><i> Version ");
+  page.writeText(settings::versionText);
+  page.writeText(settings::authorCredit);
+  page.writeText("<br></a>Visit our home pages at <a HREF=\"");
+  page.writeText(settings::makerHomeAddress);
+  page.writeText("\">");
+  page.writeText(settings::makerHomeLabel);
+  page.writeText("</a></i></b>");
+  page.writeText("<hr width=\"100%\"></p></div>");
+  page.writeText("<div align=center><p></p></div>");
+}
+
 }  // namespace
 
 void writeFileRow(PageWriter& page, std::string_view linkPrefix, const ListingEntry& entry) {
@@ -62,24 +100,8 @@ void writeFileRow(PageWriter& page, std::string_view linkPrefix, const ListingEn
 void writeContinuation(PageWriter& page, std::string_view description) { page.writeText(description); }
 
 void writePageStart(PageWriter& page, const PageSettings& pageSettings, std::string_view dateText) {
-  page.writeLine("<HTML>");
-  page.writeLine("<HEAD>");
-  page.writeText("<TITLE>");
-  page.writeText(pageSettings.pageTitle);
-  page.writeLine("</TITLE>");
-  page.writeLine("</HEAD>");
-  page.writeText("<BODY BACKGROUND=\"");
-  page.writeText(pageSettings.backgroundImage);
-  page.writeLine("\">");
-
-  const std::string caption = captionText(pageSettings.pageTitle, dateText);
-
-  page.writeText("<CENTER><TABLE BORDER=");
-  page.writeText(pageSettings.borderWidth);
-  page.writeLine(">");
-  page.writeText("<CAPTION ALIGN=top><H2><B>");
-  page.writeText(caption);
-  page.writeLine("</H2></B></I></CAPTION>");
+  writeHead(page, pageSettings.pageTitle, pageSettings.backgroundImage);
+  writeTableStart(page, pageSettings.borderWidth, captionText(pageSettings.pageTitle, dateText));
   page.writeLine(
       "<TR><TD ALIGN=MIDDLE><B><I> FILE NAME </TD><TD ALIGN=MIDDLE><B><I> SIZE </TD>"
       "<TD ALIGN=MIDDLE><B><I> DATE </TD><TD ALIGN=MIDDLE><B><I> DESCRIPTION </TD></TR>");
@@ -97,20 +119,36 @@ void writePageEnd(PageWriter& page, const PageSettings& pageSettings) {
   page.writeText("\">");
   page.writeText(pageSettings.backLinkText);
   page.writeText("</a></i></b>&nbsp;</p>");
-  page.writeText("<div align=center><p>");
-  page.writeText("<hr width=\"100%\"><b><i><a HREF=\"");
-  page.writeText(settings::programHomeAddress);
-  page.writeText("\">DIRLUME</a></i></b>");
-  page.writeText("<b><i> Version ");
-  page.writeText(settings::versionText);
-  page.writeText(settings::authorCredit);
-  page.writeText("<br></a>Visit our home pages at <a HREF=\"");
-  page.writeText(settings::makerHomeAddress);
-  page.writeText("\">");
-  page.writeText(settings::makerHomeLabel);
-  page.writeText("</a></i></b>");
-  page.writeText("<hr width=\"100%\"></p></div>");
-  page.writeText("<div align=center><p></p></div>");
+  writeCreditFooter(page);
+}
+
+void writeIndexPage(PageWriter& page, const IndexSettings& index, const std::vector<IndexRow>& rows,
+                    std::string_view dateText) {
+  writeHead(page, index.title, index.backgroundImage);
+  writeTableStart(page, index.borderWidth.empty() ? "0" : index.borderWidth, captionText(index.title, dateText));
+  page.writeLine(
+      "<TR><TD ALIGN=MIDDLE><B><I> FILE AREA </TD><TD ALIGN=MIDDLE><B><I> FILES </TD>"
+      "<TD ALIGN=MIDDLE><B><I> SIZE </TD><TD ALIGN=MIDDLE><B><I> NEWEST </TD>"
+      "<TD ALIGN=MIDDLE><B><I> DESCRIPTION </TD></TR>");
+  for (const IndexRow& row : rows) {
+    page.writeText(RowMarkup::rowStart);
+    page.writeText("<a href=\"");
+    writeLinkAddress(page, "", row.page);
+    page.writeText("\">");
+    page.writeText(row.title);
+    page.writeText("</a>");
+    page.writeText(RowMarkup::nameEnd);
+    if (row.summary) page.writeText(std::to_string(row.summary->files));
+    page.writeText(RowMarkup::nameEnd);
+    if (row.summary) page.writeText(readableSize(row.summary->totalBytes));
+    page.writeText(RowMarkup::sizeEnd);
+    if (row.summary && row.summary->newest) page.writeText(listingDateText(*row.summary->newest));
+    page.writeText(RowMarkup::dateEnd);
+    page.writeText(row.description);
+    page.writeLine(RowMarkup::rowEnd);
+  }
+  page.writeText("</TABLE></CENTER>");
+  writeCreditFooter(page);
 }
 
 }  // namespace dirlume

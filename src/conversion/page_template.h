@@ -1,11 +1,16 @@
 // The markup of the page, all of it: the head, the table start with its
 // caption, the column header row and an empty row; the listing rows; and
-// after the rows the table end, the back link and the credit footer.
+// after the rows the table end, the back link and the credit footer; and the
+// index page of a whole board in the same style.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "conversion/listing_entry.h"
+#include "conversion/listing_summary.h"
 #include "conversion/page_settings.h"
 #include "conversion/page_writer.h"
 
@@ -25,5 +30,25 @@ void writeContinuation(PageWriter& page, std::string_view description);
 
 // The table end, the back link and the footer, with no line end anywhere.
 void writePageEnd(PageWriter& page, const PageSettings& pageSettings);
+
+// The index page of a board: one row per file area.
+struct IndexSettings {
+  std::string title;
+  std::string backgroundImage;
+  std::string borderWidth;  // "0" when empty
+};
+
+struct IndexRow {
+  std::string title;
+  std::string page;  // the area's page, relative to the index
+  std::string description;
+  std::optional<ListingSummary> summary;  // empty when the area has never been converted
+};
+
+// The head, the table with its caption (the title with the date stamp), one
+// row per area (its title linked to its page, the number of files, their
+// total size, the newest file date, the description) and the credit footer.
+void writeIndexPage(PageWriter& page, const IndexSettings& index, const std::vector<IndexRow>& rows,
+                    std::string_view dateText);
 
 }  // namespace dirlume

@@ -132,6 +132,8 @@ Site parseSite(std::string_view text, const std::filesystem::path& file) {
   site.output = file.parent_path() / required("output");
   if (const Setting* format = find(settings, "format")) site.format = *pageFormatNamed(format->text);
   if (const Setting* index = find(settings, "index")) site.index = index->text;
+  if (const Setting* border = find(settings, "border")) site.border = border->text;
+  if (const Setting* background = find(settings, "background")) site.background = background->text;
 
   const toml::array* tables = root["area"].as_array();
   if (!tables || tables->empty()) {

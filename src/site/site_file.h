@@ -41,7 +41,9 @@ struct Site {
   std::string title;
   std::filesystem::path output;    // resolved against the site file's folder
   PageFormat format = PageFormat::classic;
-  std::string index = "index.html";  // a plain file name in the output folder
+  std::string index = "index.html";
+  std::string border;      // the site's default border width, also the index page's; empty unless given
+  std::string background;  // the site's default background image, also the index page's  // a plain file name in the output folder
   std::vector<SiteArea> areas;     // in file order; never empty
 };
 

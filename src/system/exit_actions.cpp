@@ -15,6 +15,13 @@ static_assert(std::atomic<Action>::is_always_lock_free);
 // The signals that end the run through endOnSignal.
 constexpr std::array<int, 4> endingSignalNumbers{SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 
+extern "C" void endOnSignal(int signalNumber) {
+  runAll();
+  ::_exit(128 + signalNumber);
+}
+
+}  // namespace
+
 sigset_t endingSignals() {
   sigset_t signals;
   sigemptyset(&signals);
@@ -22,12 +29,22 @@ sigset_t endingSignals() {
   return signals;
 }
 
-extern "C" void endOnSignal(int signalNumber) {
-  runAll();
-  ::_exit(128 + signalNumber);
+SignalsWaited::SignalsWaited() {
+  sigset_t waited = endingSignals();
+  ::pthread_sigmask(SIG_BLOCK, &waited, &previous_);
 }
 
-}  // namespace
+SignalsWaited::~SignalsWaited() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+
+std::optional<int> SignalsWaited::wait(std::chrono::milliseconds limit) {
+  sigset_t waited = endingSignals();
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(limit);
+  timespec timeout{static_cast<time_t>(seconds.count()),
+                   static_cast<long>(std::chrono::nanoseconds(limit - seconds).count())};
+  const int signalNumber = ::sigtimedwait(&waited, nullptr, &timeout);
+  if (signalNumber < 0) return std::nullopt;
+  return signalNumber;
+}
 
 void add(Action action) {
   for (auto& slot : actions) {

@@ -6,6 +6,9 @@
 
 #include <signal.h>
 
+#include <chrono>
+#include <optional>
+
 namespace dirlume::exitActions {
 
 // An action run from a signal handler: only async-signal-safe calls, no
@@ -25,6 +28,25 @@ void runAll() noexcept;
 // SIGTERM, SIGHUP, SIGINT and SIGQUIT: run the actions and end with exit
 // status 128 + the signal number.
 void installSignalHandlers();
+
+// The set of those signals.
+sigset_t endingSignals();
+
+// For a program that ends on those signals by itself, in order: while it
+// lives they are held in the thread that made it and in the threads that
+// thread starts, and wait() takes one that has come.
+class SignalsWaited {
+ public:
+  SignalsWaited();
+  ~SignalsWaited();
+  SignalsWaited(const SignalsWaited&) = delete;
+  SignalsWaited& operator=(const SignalsWaited&) = delete;
+  // The signal that came within `limit`, or nothing.
+  std::optional<int> wait(std::chrono::milliseconds limit);
+
+ private:
+  sigset_t previous_{};
+};
 
 // Keeps those signals waiting while it lives, so that a file created and
 // remembered under it is never left behind by a signal arriving in between.

@@ -19,12 +19,18 @@ TEST(CommandLine, NoArgumentsHelpAndVersionChooseTheirAction) {
   const std::vector<Case> cases = {
       {{}, CommandAction::run, "", false},
       {{"--help"}, CommandAction::showHelp, "Usage: dirlume", false},
+      {{"-h"}, CommandAction::showHelp, "Usage: dirlume", false},
+      {{"convert", "--help"}, CommandAction::showHelp, "Usage: dirlume convert", false},
+      {{"build", "-h"}, CommandAction::showHelp, "Usage: dirlume build", false},
       {{"--version"}, CommandAction::showVersion, "dirlume 2.02R\n", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.empty() ? "no arguments" : std::string(c.arguments.front()));
     CommandChoice choice = parseCommandLine(c.arguments);
     EXPECT_EQ(choice.action, c.action);
+    if (c.action == CommandAction::showHelp) {
+      EXPECT_TRUE(choice.message.ends_with('\n'));
+    }
     if (c.wholeMessage) {
       EXPECT_EQ(choice.message, c.message);
     } else {
@@ -33,14 +39,66 @@ TEST(CommandLine, NoArgumentsHelpAndVersionChooseTheirAction) {
   }
 }
 
-TEST(CommandLine, AnythingElseIsAUsageErrorOnOneLine) {
-  for (const auto& arguments : std::vector<std::vector<std::string_view>>{
-           {"listing.lst"}, {"-h"}, {"--help", "--version"}, {"--version", "x"}, {""}}) {
-    CommandChoice choice = parseCommandLine(arguments);
+TEST(CommandLine, AnythingElseIsAUsageErrorOnOneLineWithAPointerToHelp) {
+  struct Case {
+    std::vector<std::string_view> arguments;
+    std::string_view pointer;
+  };
+  const std::vector<Case> cases = {
+      {{"listing.lst"}, "try 'dirlume --help'"},
+      {{""}, "try 'dirlume --help'"},
+      {{"--bogus"}, "try 'dirlume --help'"},
+      {{"convert"}, "try 'dirlume convert --help'"},
+      {{"convert", "a.lst", "--output"}, "try 'dirlume convert --help'"},
+      {{"convert", "a.lst", "-o", "a.htm", "--title", "T", "--link-prefix", "p/", "--back-text", "b"},
+       "try 'dirlume convert --help'"},
+      {{"convert", "a.lst", "-o", "a.htm", "--title", "T", "--link-prefix", "p/", "--back-text", "b",
+        "--back-link", "i.htm", "--format", "fancy"},
+       "try 'dirlume convert --help'"},
+      {{"build", "a.toml", "b.toml"}, "try 'dirlume build --help'"},
+      {{"build", "--jobs", "0"}, "try 'dirlume build --help'"},
+      {{"build", "--jobs", "many"}, "try 'dirlume build --help'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.arguments.back()));
+    CommandChoice choice = parseCommandLine(c.arguments);
     EXPECT_EQ(choice.action, CommandAction::usageError);
     ASSERT_FALSE(choice.message.empty());
     EXPECT_EQ(choice.message.find('\n'), choice.message.size() - 1) << choice.message;
+    EXPECT_TRUE(choice.message.starts_with("dirlume: ")) << choice.message;
+    EXPECT_NE(choice.message.find(c.pointer), std::string::npos) << choice.message;
   }
+}
+
+TEST(CommandLine, ConvertAndBuildTakeTheirOptions) {
+  CommandChoice convert = parseCommandLine({"convert", "FILES.DIR", "--output", "files.htm", "--title", "Files",
+                                            "--link-prefix", "dl/", "--back-text", "Back", "--back-link",
+                                            "index.htm", "--header-lines", "&H4", "--border", "2", "--background",
+                                            "bg.gif", "--format", "classic"});
+  ASSERT_EQ(convert.action, CommandAction::convert);
+  const ConvertOptions& c = convert.convert;
+  EXPECT_EQ(c.listing, "FILES.DIR");
+  EXPECT_EQ(c.output, "files.htm");
+  EXPECT_EQ(c.title, "Files");
+  EXPECT_EQ(c.linkPrefix, "dl/");
+  EXPECT_EQ(c.backText, "Back");
+  EXPECT_EQ(c.backLink, "index.htm");
+  EXPECT_EQ(c.headerLines, "&H4");
+  EXPECT_EQ(c.border, "2");
+  EXPECT_EQ(c.background, "bg.gif");
+  EXPECT_EQ(c.format, "classic");
+
+  CommandChoice build = parseCommandLine({"build"});
+  ASSERT_EQ(build.action, CommandAction::build);
+  EXPECT_EQ(build.build.siteFile, "dirlume.toml");
+  EXPECT_EQ(build.build.jobs, 0u);
+  EXPECT_FALSE(build.build.force);
+  CommandChoice forced = parseCommandLine({"build", "board.toml", "-j", "4", "--force", "--verbose"});
+  ASSERT_EQ(forced.action, CommandAction::build);
+  EXPECT_EQ(forced.build.siteFile, "board.toml");
+  EXPECT_EQ(forced.build.jobs, 4u);
+  EXPECT_TRUE(forced.build.force);
+  EXPECT_TRUE(forced.build.verbose);
 }
 
 }  // namespace

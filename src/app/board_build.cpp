@@ -1,0 +1,231 @@
+#include "app/board_build.h"
+
+#include <algorithm>
+#include <exception>
+#include <filesystem>
+#include <new>
+#include <thread>
+#include <utility>
+
+#include "conversion/page_job.h"
+#include "conversion/page_template.h"
+#include "conversion/page_writer.h"
+#include "errors/run_error.h"
+#include "text/numbers.h"
+
+namespace dirlume {
+namespace {
+
+// Thrown inside a page job when the build is to stop; the job's page file
+// goes with the unwinding, and the earlier page stays.
+struct BuildStopped {};
+
+bool stopRequested(const BuildRequest& request) {
+  return request.stop != nullptr && request.stop->load(std::memory_order_relaxed);
+}
+
+// A listing whose reads count into the progress and stop the job when the
+// build is to stop.
+class WatchedSource final : public ByteSource {
+ public:
+  WatchedSource(std::unique_ptr<ByteSource> source, const BuildRequest& request)
+      : source_(std::move(source)), request_(request) {}
+
+  std::size_t read(char* buffer, std::size_t size) override {
+    if (stopRequested(request_)) throw BuildStopped{};
+    const std::size_t count = source_->read(buffer, size);
+    if (request_.progress != nullptr) request_.progress->bytesRead.fetch_add(static_cast<std::int64_t>(count));
+    return count;
+  }
+
+ private:
+  std::unique_ptr<ByteSource> source_;
+  const BuildRequest& request_;
+};
+
+class WatchedFiles final : public FileSystem {
+ public:
+  WatchedFiles(std::unique_ptr<FileSystem> files, const BuildRequest& request)
+      : files_(std::move(files)), request_(request) {}
+  std::unique_ptr<ByteSink> createPage(const std::string& name) override { return files_->createPage(name); }
+  std::unique_ptr<ByteSource> openListing(const std::string& name) override {
+    return std::make_unique<WatchedSource>(files_->openListing(name), request_);
+  }
+
+ private:
+  std::unique_ptr<FileSystem> files_;
+  const BuildRequest& request_;
+};
+
+std::string pathIn(const Site& site, const std::string& name) { return (site.output / name).string(); }
+
+struct AreaJob {
+  std::size_t area = 0;
+  AreaResult result;
+  std::optional<AreaRecord> record;  // after the page was written
+};
+
+void convertArea(const BuildRequest& request, AreaJob& job) {
+  const SiteArea& area = request.site.areas[job.area];
+  if (stopRequested(request)) return;
+  if (request.progress != nullptr) request.progress->convertingArea.store(static_cast<int>(job.area));
+  try {
+    WatchedFiles files(request.disk.pageFiles(), request);
+    const PageSettings settings = areaSettings(request.site, area);
+    const ListingSummary summary = writePage(settings, files, request.dateText);
+    job.result.outcome = AreaOutcome::written;
+    const std::optional<FileTime> written = request.disk.fileTime(settings.outputFile);
+    job.record = AreaRecord{area.page, summary,
+                            written ? PageStamp{written->size, written->modifiedNanoseconds} : PageStamp{}};
+  } catch (const BuildStopped&) {
+    job.result.outcome = AreaOutcome::stopped;
+  } catch (const RunError& error) {
+    job.result = {AreaOutcome::failed, error.number(), std::string(error.subject())};
+  } catch (const std::bad_alloc&) {
+    job.result = {AreaOutcome::failed, outOfStringSpace, {}};
+  }
+  if (request.progress != nullptr) request.progress->areasDone.fetch_add(1);
+}
+
+// Converts the jobs, `request.jobs` at a time.
+void convertAreas(const BuildRequest& request, std::vector<AreaJob>& jobs) {
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    for (std::size_t at = next.fetch_add(1); at < jobs.size(); at = next.fetch_add(1)) convertArea(request, jobs[at]);
+  };
+  const std::size_t threads = std::min<std::size_t>(std::max(request.jobs, 1u), jobs.size());
+  if (threads <= 1) {
+    work();
+    return;
+  }
+  std::vector<std::jthread> workers;
+  workers.reserve(threads);
+  for (std::size_t i = 0; i < threads; ++i) workers.emplace_back(work);
+}
+
+// Writes `bytes` as the whole new content of `name`, in place of the old.
+void writeWhole(FileSystem& files, const std::string& name, std::string_view bytes) {
+  PageWriter file(files.createPage(name));
+  file.writeText(bytes);
+  file.close();
+}
+
+std::optional<AreaResult> failureOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const RunError& error) {
+    return AreaResult{AreaOutcome::failed, error.number(), std::string(error.subject())};
+  } catch (const std::bad_alloc&) {
+    return AreaResult{AreaOutcome::failed, outOfStringSpace, {}};
+  }
+  return std::nullopt;
+}
+
+std::vector<IndexRow> indexRows(const Site& site, const BuildState& state) {
+  std::vector<IndexRow> rows;
+  for (const SiteArea& area : site.areas) {
+    IndexRow row{area.title, area.page, area.description, std::nullopt};
+    if (auto record = state.find(area.name); record != state.end() && record->second.page == area.page) {
+      row.summary = record->second.summary;
+    }
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+}  // namespace
+
+PageSettings areaSettings(const Site& site, const SiteArea& area) {
+  PageSettings settings;
+  settings.sourceFile = area.listing.string();
+  settings.pageTitle = area.title;
+  settings.backgroundImage = area.background;
+  settings.borderWidth = area.border.empty() ? "0" : area.border;
+  settings.outputFile = pathIn(site, area.page);
+  settings.fileLinkPrefix = area.linkPrefix;
+  settings.backLinkText = area.backText;
+  settings.backLinkTarget = area.backLink;
+  // A whole number from 0 to 32767, as the site file has checked.
+  settings.headerLinesToSkip = toSingle(parseNumber(area.headerLines));
+  settings.format = site.format;
+  return settings;
+}
+
+bool areaIsUpToDate(const std::optional<AreaRecord>& record, const std::string& page,
+                    const std::optional<FileTime>& pageTime, const std::optional<FileTime>& listingTime,
+                    const std::optional<FileTime>& siteTime) {
+  if (!record || record->page != page || !pageTime || !listingTime || !siteTime) return false;
+  if (record->stamp != PageStamp{pageTime->size, pageTime->modifiedNanoseconds}) return false;
+  return pageTime->modifiedNanoseconds > listingTime->modifiedNanoseconds &&
+         pageTime->modifiedNanoseconds > siteTime->modifiedNanoseconds;
+}
+
+BuildReport buildBoard(const BuildRequest& request) {
+  const Site& site = request.site;
+  BoardDisk& disk = request.disk;
+  disk.makeFolder(site.output.string());
+
+  const std::string statePath = pathIn(site, std::string(buildStateName));
+  const std::optional<std::string> stateFile = disk.readSmallFile(statePath);
+  const BuildState previous = stateFile ? parseState(*stateFile) : BuildState{};
+  const std::optional<FileTime> siteTime = disk.fileTime(site.file.string());
+
+  BuildReport report;
+  report.areas.resize(site.areas.size());
+  std::vector<AreaJob> jobs;
+  for (std::size_t at = 0; at < site.areas.size(); ++at) {
+    const SiteArea& area = site.areas[at];
+    std::optional<AreaRecord> record;
+    if (auto found = previous.find(area.name); found != previous.end()) record = found->second;
+    const bool upToDate = !request.force && areaIsUpToDate(record, area.page, disk.fileTime(pathIn(site, area.page)),
+                                                           disk.fileTime(area.listing.string()), siteTime);
+    if (upToDate) {
+      report.areas[at].outcome = AreaOutcome::skipped;
+    } else {
+      jobs.push_back(AreaJob{at, {}, std::nullopt});
+    }
+  }
+  if (request.progress != nullptr) request.progress->areasToConvert.store(static_cast<int>(jobs.size()));
+  convertAreas(request, jobs);
+
+  // A failed or stopped area keeps what the build knew of it; an area no
+  // longer in the site is forgotten.
+  BuildState state;
+  for (const SiteArea& area : site.areas) {
+    if (auto found = previous.find(area.name); found != previous.end()) state.insert(*found);
+  }
+  for (AreaJob& job : jobs) {
+    report.areas[job.area] = job.result;
+    if (job.record) state[site.areas[job.area].name] = *job.record;
+    if (job.result.outcome == AreaOutcome::stopped) report.stopped = true;
+  }
+
+  const std::string indexPath = pathIn(site, site.index);
+  const bool changed = state != previous || !jobs.empty() || !disk.fileTime(indexPath);
+  if (!changed) return report;
+
+  auto files = disk.pageFiles();
+  // Written even after a stop, so that the pages already replaced are known.
+  if (auto failure = failureOf([&] { writeWhole(*files, statePath, stateText(state)); })) {
+    report.indexFailure = failure;
+    return report;
+  }
+  if (report.stopped) return report;
+  report.indexFailure = failureOf([&] {
+    PageWriter page(files->createPage(indexPath));
+    writeIndexPage(page, IndexSettings{site.title, site.background, site.border}, indexRows(site, state),
+                   request.dateText);
+    page.close();
+  });
+  report.indexWritten = !report.indexFailure;
+  return report;
+}
+
+int buildExitStatus(const BuildReport& report) {
+  for (const AreaResult& area : report.areas) {
+    if (area.outcome == AreaOutcome::failed) return area.errorNumber;
+  }
+  return report.indexFailure ? report.indexFailure->errorNumber : 0;
+}
+
+}  // namespace dirlume

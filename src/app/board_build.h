@@ -1,0 +1,75 @@
+// A whole board from its site file: every area's page, converted in
+// parallel and skipped when up to date, then the index page, with what the
+// build remembers kept in the output folder.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/board_disk.h"
+#include "app/build_state.h"
+#include "conversion/listing_summary.h"
+#include "conversion/page_settings.h"
+#include "site/site_file.h"
+
+namespace dirlume {
+
+// What became of one area.
+enum class AreaOutcome { written, skipped, failed, stopped };
+
+struct AreaResult {
+  AreaOutcome outcome = AreaOutcome::stopped;
+  int errorNumber = 0;   // after a failure
+  std::string subject;   // what the failure is about, when known
+};
+
+// What a build is told while it runs, for the progress line. Called from the
+// threads that convert, so it must be cheap and thread-safe.
+struct BuildProgress {
+  std::atomic<int> areasDone{0};
+  std::atomic<int> areasToConvert{0};
+  std::atomic<std::int64_t> bytesRead{0};
+  std::atomic<int> convertingArea{-1};  // index into the site's areas
+};
+
+struct BuildRequest {
+  const Site& site;
+  BoardDisk& disk;
+  std::string dateText;  // today as "MM-DD-YYYY"
+  unsigned jobs = 1;
+  bool force = false;
+  // Set from outside to stop the build as soon as it can: each page then is
+  // the old one or the new one, complete.
+  const std::atomic<bool>* stop = nullptr;
+  BuildProgress* progress = nullptr;
+};
+
+struct BuildReport {
+  std::vector<AreaResult> areas;  // in the site's order
+  bool indexWritten = false;
+  std::optional<AreaResult> indexFailure;
+  bool stopped = false;
+};
+
+// The settings an area's page is written with.
+PageSettings areaSettings(const Site& site, const SiteArea& area);
+
+// Whether the area's page can stay as it is: unless forced, when the page
+// is as the build left it and newer than both the listing and the site file.
+bool areaIsUpToDate(const std::optional<AreaRecord>& record, const std::string& page,
+                    const std::optional<FileTime>& pageTime, const std::optional<FileTime>& listingTime,
+                    const std::optional<FileTime>& siteTime);
+
+// Runs the build. Raises the numbered error about the output folder when it
+// cannot be made; every other failure is in the report.
+BuildReport buildBoard(const BuildRequest& request);
+
+// The exit status of a build: the error number of the first area that
+// failed, in the site's order, then that of the index; 0 when none did.
+int buildExitStatus(const BuildReport& report);
+
+}  // namespace dirlume

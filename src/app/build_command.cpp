@@ -1,0 +1,138 @@
+#include "app/build_command.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "app/board_build.h"
+#include "app/board_disk.h"
+#include "app/build_lock.h"
+#include "app/convert_command.h"
+#include "console/posix_terminal.h"
+#include "conversion/date_stamp.h"
+#include "errors/run_error.h"
+#include "site/site_file.h"
+#include "system/exit_actions.h"
+
+namespace dirlume {
+namespace {
+
+// The exit status of a mistake in the site file.
+constexpr int siteFileExitStatus = 2;
+
+// How often the progress line is drawn again, and how long a signal is
+// waited for between two looks at the build.
+constexpr std::chrono::milliseconds progressInterval{100};
+
+// The progress line is written over itself: a carriage return goes back to
+// its start, and ESC [ K (erase in line, every ANSI terminal) clears what a
+// longer line before left.
+constexpr std::string_view lineStart = "\r";
+constexpr std::string_view eraseToLineEnd = "\x1b[K";
+// Kept shorter than the narrowest terminal, so that it never wraps.
+constexpr std::size_t longestProgressLine = 79;
+
+std::string progressLine(const Site& site, const BuildProgress& progress) {
+  const int area = progress.convertingArea.load();
+  char megabytes[32];
+  std::snprintf(megabytes, sizeof megabytes, "%.1f MB read",
+                static_cast<double>(progress.bytesRead.load()) / (1024.0 * 1024.0));
+  std::string line = "dirlume: " + std::to_string(progress.areasDone.load()) + "/" +
+                     std::to_string(progress.areasToConvert.load()) + " areas";
+  if (area >= 0) line += ", converting " + site.areas[static_cast<std::size_t>(area)].name;
+  line += ", ";
+  line += megabytes;
+  if (line.size() > longestProgressLine) line.resize(longestProgressLine);
+  return line;
+}
+
+// The --verbose line of an area's page.
+std::string verboseLine(AreaOutcome outcome, const std::string& page) {
+  return outcome == AreaOutcome::skipped ? "skipped " + page + " (up to date)" : "wrote " + page;
+}
+
+}  // namespace
+
+int runBuild(const BuildOptions& options, std::ostream& output, std::ostream& errors) {
+  std::optional<Site> site;
+  try {
+    site = readSiteFile(options.siteFile);
+  } catch (const SiteFileError& mistake) {
+    errors << mistake.what() << '\n';
+    return siteFileExitStatus;
+  }
+
+  const bool onTerminal = isTerminal(STDERR_FILENO);
+  PosixBoardDisk disk;
+  try {
+    disk.makeFolder(site->output.string());
+    BuildLock lock(site->output.string(), [&] {
+      if (onTerminal) errors << "dirlume: waiting for the other build of " << site->output.string() << '\n' << std::flush;
+    });
+
+    BuildProgress progress;
+    std::atomic<bool> stop{false};
+    std::atomic<bool> finished{false};
+    std::optional<int> signalNumber;
+    BuildReport report;
+    std::exception_ptr failure;
+    const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+    {
+      // Held from here in this thread and every thread the build starts,
+      // so that a signal stops the build in order instead of ending it.
+      exitActions::SignalsWaited signals;
+      std::jthread builder([&] {
+        try {
+          report = buildBoard({*site, disk, systemDateText(), options.jobs == 0 ? processors : options.jobs,
+                               options.force, &stop, &progress});
+        } catch (...) {
+          failure = std::current_exception();
+        }
+        finished = true;
+      });
+      std::size_t shown = 0;
+      while (!finished) {
+        if (auto received = signals.wait(progressInterval); received && !signalNumber) {
+          signalNumber = received;
+          stop = true;
+        }
+        if (onTerminal && !finished) {
+          const std::string line = progressLine(*site, progress);
+          errors << lineStart << line << eraseToLineEnd << std::flush;
+          shown = line.size();
+        }
+      }
+      builder.join();
+      if (onTerminal && shown > 0) errors << lineStart << eraseToLineEnd << std::flush;
+    }
+    if (failure) std::rethrow_exception(failure);
+
+    for (std::size_t at = 0; at < site->areas.size(); ++at) {
+      const SiteArea& area = site->areas[at];
+      const AreaResult& result = report.areas[at];
+      if (result.outcome == AreaOutcome::failed) {
+        errors << failureLine(result.errorNumber, result.subject, "area " + area.name) << '\n';
+      } else if (options.verbose && result.outcome != AreaOutcome::stopped) {
+        output << verboseLine(result.outcome, (site->output / area.page).string()) << '\n';
+      }
+    }
+    if (report.indexFailure) {
+      errors << failureLine(report.indexFailure->errorNumber, report.indexFailure->subject) << '\n';
+    } else if (options.verbose && report.indexWritten) {
+      output << "wrote " << (site->output / site->index).string() << '\n';
+    }
+    output << std::flush;
+    if (signalNumber) return 128 + *signalNumber;
+    return buildExitStatus(report);
+  } catch (const RunError& error) {
+    errors << failureLine(error.number(), error.subject()) << '\n';
+    return error.number();
+  }
+}
+
+}  // namespace dirlume

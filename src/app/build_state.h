@@ -1,0 +1,44 @@
+// What a whole-board build remembers between runs, in a small file in the
+// output folder: each area's page as it was written and the summary of its
+// listing, so that an index made after a partial rebuild is still right.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "conversion/listing_summary.h"
+
+namespace dirlume {
+
+// The name of the state file in the output folder.
+inline constexpr std::string_view buildStateName = ".dirlume-state";
+
+// A page file as the build left it; a page that no longer matches was
+// changed by someone else, and its area is converted again.
+struct PageStamp {
+  std::int64_t size = 0;
+  std::int64_t modifiedNanoseconds = 0;
+  friend bool operator==(const PageStamp&, const PageStamp&) = default;
+};
+
+struct AreaRecord {
+  std::string page;
+  ListingSummary summary;
+  PageStamp stamp;
+  friend bool operator==(const AreaRecord&, const AreaRecord&) = default;
+};
+
+// By area name.
+using BuildState = std::map<std::string, AreaRecord>;
+
+// The text of the state file.
+std::string stateText(const BuildState& state);
+
+// The state a text describes. Whatever cannot be read is left out: a lost
+// or damaged file costs a rebuild of the areas it no longer tells of, never
+// a failure.
+BuildState parseState(std::string_view text);
+
+}  // namespace dirlume

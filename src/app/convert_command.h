@@ -1,0 +1,28 @@
+// `dirlume convert`: one page from one listing, with the nine answers of the
+// form given as options, and no screen at all.
+#pragma once
+
+#include <ostream>
+#include <string_view>
+
+#include "app/command_line.h"
+#include "conversion/file_system.h"
+#include "conversion/page_settings.h"
+
+namespace dirlume {
+
+// The settings the form would make of the same answers: an empty border is
+// 0, and both numbers go through the form's number reader (raising 6 or 13,
+// about the option that holds them).
+PageSettings settingsOf(const ConvertOptions& options);
+
+// The one line that tells of a failure on standard error:
+// "dirlume: FILES.DIR: File not found (error 53)"; `context` (such as
+// "area utils") comes first when given.
+std::string failureLine(int number, std::string_view subject, std::string_view context = {});
+
+// Writes the page and gives the exit status: 0, or the error number after
+// one line on `errors`.
+int runConvert(const ConvertOptions& options, FileSystem& files, std::string_view dateText, std::ostream& errors);
+
+}  // namespace dirlume
