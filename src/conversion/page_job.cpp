@@ -7,16 +7,29 @@
 #include "errors/run_error.h"
 
 namespace dirlume {
+namespace {
+
+// What `open` gives; a failure to open is about the file `name`.
+template <class Open>
+auto opened(Open open, const std::string& name) {
+  try {
+    return open();
+  } catch (const RunError& error) {
+    throw error.about(name);
+  }
+}
+
+}  // namespace
 
 ListingSummary writePage(const PageSettings& settings, FileSystem& files, std::string_view dateText) {
   ListingSummary summary;
-  PageWriter page(files.createPage(settings.outputFile));
+  PageWriter page(opened([&] { return files.createPage(settings.outputFile); }, settings.outputFile));
   try {
     writePageStart(page, settings, dateText);
   } catch (const RunError& error) {
     throw error.about("title");
   }
-  ListingReader listing(files.openListing(settings.sourceFile));
+  ListingReader listing(opened([&] { return files.openListing(settings.sourceFile); }, settings.sourceFile));
   try {
     convertListing(settings, listing, page, &summary);
   } catch (const RunError& error) {

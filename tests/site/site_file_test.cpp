@@ -235,7 +235,7 @@ TEST(SiteFileTest, TheExampleSiteIsAccepted) {
     EXPECT_EQ(area.headerLines, "4");
   }
   EXPECT_EQ(site.areas[0].linkPrefix, "files/utils/");
-  EXPECT_EQ(site.areas[1].page, "new.html");
+  EXPECT_EQ(site.areas[1].page, "uploads.html");
 }
 
 }  // namespace

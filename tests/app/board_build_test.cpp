@@ -1,0 +1,269 @@
+// `dirlume build` on a small board in a scratch folder, as a sysop and cron
+// run it: the pages and the index, what an up-to-date build skips, a
+// failing area, the state file lost or damaged, a mistake in the site file,
+// two builds at once and a signal in the middle of one.
+#include "app/board_build.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/build_state.h"
+#include "support/child_process.h"
+#include "support/scratch_files.h"
+
+namespace dirlume {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const std::string footer = "<div align=center><p></p></div>";
+
+// A listing line: name, size and date in their columns.
+std::string fileLine(const std::string& name, long long size, const std::string& date, const std::string& text) {
+  std::string line = name;
+  line.resize(12, ' ');
+  std::string sizeText = std::to_string(size);
+  line += std::string(9 - sizeText.size(), ' ') + sizeText + "  " + date + " " + text + "\r\n";
+  return line;
+}
+
+const std::string siteText =
+    "title = \"Lantern Room\"\n"
+    "output = \"www\"\n"
+    "link_prefix = \"files/{name}/\"\n"
+    "header_lines = 1\n"
+    "[[area]]\n"
+    "name = \"utils\"\n"
+    "title = \"Utilities\"\n"
+    "listing = \"utils.lst\"\n"
+    "description = \"Tools\"\n"
+    "[[area]]\n"
+    "name = \"games\"\n"
+    "title = \"Games\"\n"
+    "listing = \"games.lst\"\n";
+
+class BoardBuild : public ::testing::Test {
+ protected:
+  BoardBuild() {
+    writeFile(scratch / "board.toml", siteText);
+    writeFile(scratch / "utils.lst", "Utilities\r\n" + fileLine("ARJ.EXE", 1000, "01-15-96", "Packer") +
+                                         fileLine("PKZ.ZIP", 24, "03-02-24", "Zip"));
+    writeFile(scratch / "games.lst", "Games\r\n" + fileLine("DOOM.ZIP", 2048, "12-31-93", "Doom"));
+  }
+
+  struct Run {
+    int status;
+    std::string output;
+    std::string errors;
+  };
+  Run build(std::vector<std::string> arguments = {}) {
+    std::vector<std::string> command{DIRLUME_BINARY, "build", "board.toml"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    ChildProcess program(command, {.input = "/dev/null", .output = {}, .directory = scratch.path()});
+    const auto status = program.wait();
+    return {status.value_or(-2), program.output(), program.errors()};
+  }
+  std::string page(const std::string& name) { return readFile(scratch / "www" / name); }
+  fs::file_time_type timeOf(const std::string& name) { return fs::last_write_time(scratch / "www" / name); }
+  // Moves a file's time on, as an edit a little later would.
+  void touchLater(const fs::path& path) { fs::last_write_time(path, fs::last_write_time(path) + 2s); }
+
+  ScratchDirectory scratch;
+};
+
+TEST_F(BoardBuild, WritesEveryPageAndTheIndexAndSaysNothingOnSuccess) {
+  const Run run = build();
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(run.errors, "");
+  EXPECT_EQ(namesIn(scratch / "www"),
+            (std::vector<std::string>{".dirlume-state", ".dirlume.lock", "games.html", "index.html", "utils.html"}));
+  EXPECT_NE(page("utils.html").find("<a href=\"files/utils/arj.exe\">arj.exe</TD>"), std::string::npos);
+  EXPECT_NE(page("utils.html").find("Go back to <a HREF=\"index.html\">Lantern Room</a>"), std::string::npos);
+  const std::string index = page("index.html");
+  EXPECT_NE(index.find("<TITLE>Lantern Room</TITLE>"), std::string::npos);
+  EXPECT_NE(index.find("<a href=\"utils.html\">Utilities</a></TD><TD ALIGN=RIGHT VALIGN=TOP>2</TD>"
+                       "<TD ALIGN=RIGHT VALIGN=TOP>1.0 KB</TD><TD ALIGN=MIDDLE VALIGN=TOP>03-02-24</TD><TD>Tools"),
+            std::string::npos)
+      << index;
+  EXPECT_NE(index.find("<a href=\"games.html\">Games</a></TD><TD ALIGN=RIGHT VALIGN=TOP>1</TD>"
+                       "<TD ALIGN=RIGHT VALIGN=TOP>2.0 KB</TD><TD ALIGN=MIDDLE VALIGN=TOP>12-31-93</TD>"),
+            std::string::npos)
+      << index;
+  EXPECT_TRUE(index.ends_with(footer));
+}
+
+TEST_F(BoardBuild, SkipsWhatIsUpToDateAndConvertsWhatChangedOrIsForced) {
+  ASSERT_EQ(build().status, 0);
+  const auto indexTime = timeOf("index.html");
+
+  Run again = build({"--verbose"});
+  EXPECT_EQ(again.status, 0);
+  EXPECT_EQ(again.output, "skipped www/utils.html (up to date)\nskipped www/games.html (up to date)\n");
+  EXPECT_EQ(timeOf("index.html"), indexTime) << "nothing changed, nothing rewritten";
+
+  writeFile(scratch / "games.lst", "Games\r\n" + fileLine("DOOM.ZIP", 2048, "12-31-93", "Doom") +
+                                       fileLine("QUAKE.ZIP", 4096, "06-22-96", "Quake"));
+  touchLater(scratch / "games.lst");
+  Run changed = build({"-v"});
+  EXPECT_EQ(changed.output, "skipped www/utils.html (up to date)\nwrote www/games.html\nwrote www/index.html\n");
+  EXPECT_NE(page("index.html").find("<a href=\"games.html\">Games</a></TD><TD ALIGN=RIGHT VALIGN=TOP>2</TD>"),
+            std::string::npos);
+  EXPECT_NE(page("index.html").find("<a href=\"utils.html\">Utilities</a></TD><TD ALIGN=RIGHT VALIGN=TOP>2</TD>"),
+            std::string::npos)
+      << "a skipped area keeps its line";
+
+  Run forced = build({"--force", "--verbose", "--jobs", "1"});
+  EXPECT_EQ(forced.output, "wrote www/utils.html\nwrote www/games.html\nwrote www/index.html\n");
+
+  touchLater(scratch / "board.toml");
+  EXPECT_EQ(build({"-v"}).output, "wrote www/utils.html\nwrote www/games.html\nwrote www/index.html\n")
+      << "a changed site file changes every page";
+}
+
+TEST_F(BoardBuild, FailingAreaKeepsItsPageAndIndexLineWhileTheOthersGoOn) {
+  ASSERT_EQ(build().status, 0);
+  const std::string oldUtils = page("utils.html");
+  fs::remove(scratch / "utils.lst");
+  touchLater(scratch / "games.lst");
+  writeFile(scratch / "games.lst", "Games\r\n" + fileLine("DOOM.ZIP", 2048, "12-31-93", "Doom") +
+                                       fileLine("QUAKE.ZIP", 4096, "06-22-96", "Quake"));
+
+  const Run run = build({"--force"});
+  EXPECT_EQ(run.status, 53);
+  EXPECT_EQ(run.errors, "dirlume: area utils: utils.lst: File not found (error 53)\n");
+  EXPECT_EQ(page("utils.html"), oldUtils);
+  const std::string index = page("index.html");
+  EXPECT_NE(index.find("<a href=\"utils.html\">Utilities</a></TD><TD ALIGN=RIGHT VALIGN=TOP>2</TD>"),
+            std::string::npos);
+  EXPECT_NE(index.find("<a href=\"games.html\">Games</a></TD><TD ALIGN=RIGHT VALIGN=TOP>2</TD>"), std::string::npos);
+  EXPECT_EQ(scratch.hiddenNames(), std::vector<std::string>{});
+}
+
+TEST_F(BoardBuild, LostOrDamagedStateIsRebuiltNeverAFailure) {
+  ASSERT_EQ(build().status, 0);
+  const std::string index = page("index.html");
+  for (const std::string& damage : {std::string(), std::string("dirlume build state 1\nutils\tutils.html\tx\n"),
+                                   std::string("\x01\x02 not a state file"), std::string("lost")}) {
+    SCOPED_TRACE(damage);
+    if (damage == "lost") {
+      fs::remove(scratch / "www" / ".dirlume-state");
+    } else {
+      writeFile(scratch / "www" / ".dirlume-state", damage);
+    }
+    const Run run = build({"-v"});
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.output, "wrote www/utils.html\nwrote www/games.html\nwrote www/index.html\n");
+    EXPECT_EQ(page("index.html"), index);
+  }
+}
+
+TEST_F(BoardBuild, MistakeInTheSiteFileStopsBeforeAnythingIsWritten) {
+  writeFile(scratch / "board.toml", siteText + "[[area]]\nname = \"utils\"\ntitle = \"Again\"\nlisting = \"x\"\n");
+  const Run run = build();
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.errors, "board.toml:15:8: area name \"utils\" is already used by the area on line 5\n");
+  EXPECT_FALSE(fs::exists(scratch / "www"));
+}
+
+TEST_F(BoardBuild, SecondBuildOfTheSameFolderWaitsForTheFirst) {
+  ASSERT_EQ(build().status, 0);
+  // Another build holds the lock: this one waits until it lets go.
+  const int lock = ::open((scratch / "www" / ".dirlume.lock").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(lock, 0);
+  ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+  ChildProcess waiting({DIRLUME_BINARY, "build", "board.toml", "--force"}, {.input = "/dev/null", .output = {}, .directory = scratch.path()});
+  std::this_thread::sleep_for(300ms);
+  EXPECT_TRUE(waiting.running());
+  ::close(lock);
+  EXPECT_EQ(waiting.wait(), std::optional<int>(0));
+}
+
+TEST_F(BoardBuild, SignalInTheMiddleLeavesEveryPageOldOrNewAndNoTemporaryFile) {
+  // Listings large enough that the build is still converting when the signal comes.
+  std::string big = "Big\r\n";
+  for (int line = 0; line < 200000; ++line) big += fileLine("F" + std::to_string(line) + ".ZIP", line, "01-15-96", "A file");
+  std::string site = siteText;
+  for (int area = 0; area < 6; ++area) {
+    writeFile(scratch / ("big" + std::to_string(area) + ".lst"), big);
+    site += "[[area]]\nname = \"big" + std::to_string(area) + "\"\ntitle = \"Big\"\nlisting = \"big" +
+            std::to_string(area) + ".lst\"\n";
+  }
+  writeFile(scratch / "board.toml", site);
+  ASSERT_EQ(build().status, 0);
+  const std::string oldIndex = page("index.html");
+
+  for (int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signalNumber);
+    ChildProcess program({DIRLUME_BINARY, "build", "board.toml", "--force", "--jobs", "2"},
+                         {.input = "/dev/null", .output = {}, .directory = scratch.path()});
+    // Once a page's temporary file is there, the build is in the middle.
+    waitUntil([&] { return hiddenNamesIn(scratch / "www").size() > 2; }, patientWait);
+    ::kill(program.pid(), signalNumber);
+    EXPECT_EQ(program.wait(), std::optional<int>(128 + signalNumber));
+    EXPECT_EQ(hiddenNamesIn(scratch / "www"), (std::vector<std::string>{".dirlume-state", ".dirlume.lock"}));
+    for (const std::string& name : namesIn(scratch / "www")) {
+      if (name.ends_with(".html")) {
+        EXPECT_TRUE(page(name).ends_with(footer)) << name;
+      }
+    }
+    EXPECT_EQ(page("index.html"), oldIndex);
+  }
+}
+
+TEST(AreaIsUpToDate, OnlyAPageAsTheBuildLeftItAndNewerThanListingAndSite) {
+  const FileTime page{100, 5000};
+  const AreaRecord record{"a.html", {}, {100, 5000}};
+  const FileTime older{10, 4000};
+  const FileTime newer{10, 6000};
+  struct Case {
+    const char* what;
+    std::optional<AreaRecord> record;
+    std::string pageName;
+    std::optional<FileTime> page, listing, site;
+    bool upToDate;
+  };
+  const Case cases[] = {
+      {"as left, newer than both", record, "a.html", page, older, older, true},
+      {"listing newer", record, "a.html", page, newer, older, false},
+      {"site file newer", record, "a.html", page, older, newer, false},
+      {"page changed by hand", record, "a.html", FileTime{101, 5000}, older, older, false},
+      {"page renamed in the site", record, "b.html", page, older, older, false},
+      {"no record", std::nullopt, "a.html", page, older, older, false},
+      {"no page", record, "a.html", std::nullopt, older, older, false},
+      {"no listing", record, "a.html", page, std::nullopt, older, false},
+      {"same time as the listing", record, "a.html", page, FileTime{1, 5000}, older, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(areaIsUpToDate(c.record, c.pageName, c.page, c.listing, c.site), c.upToDate);
+  }
+}
+
+TEST(BuildState, ReadsWhatItWroteAndLeavesOutWhatIsDamaged) {
+  BuildState state;
+  state["utils"] = {"utils.html", {12, 34567, ListingDate{2024, 3, 2}}, {890, 1234567890123}};
+  state["empty"] = {"empty.html", {0, 0, std::nullopt}, {10, 20}};
+  const std::string text = stateText(state);
+  EXPECT_EQ(parseState(text), state);
+
+  EXPECT_EQ(parseState(text.substr(0, text.size() - 1)).size(), 1u) << "a line cut off";
+  EXPECT_EQ(parseState("other header\n" + text.substr(text.find('\n') + 1)).size(), 0u);
+  EXPECT_EQ(parseState("dirlume build state 1\nutils\tutils.html\t-1\t0\t-\t0\t0\n").size(), 0u);
+  EXPECT_EQ(parseState("dirlume build state 1\nutils\tutils.html\t1\t0\t2024-02-30\t0\t0\n").size(), 0u);
+  EXPECT_EQ(parseState("").size(), 0u);
+}
+
+}  // namespace
+}  // namespace dirlume

@@ -1,0 +1,94 @@
+// `dirlume convert` against the form: the same answers give the same page
+// bytes, and every failure is one line that names what failed.
+#include "app/convert_command.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/memory_run.h"
+
+namespace dirlume {
+namespace {
+
+const std::string listing =
+    "Files of the week\r\n"
+    "-----------------\r\n"
+    "ABC.ZIP           812  01-15-96 A <tiny> tool\r\n"
+    "                               |with docs\r\n"
+    "NOTES\"X.TXT        64  02-01-96 Read me\n"
+    "  a heading line\r";
+
+// The nine answers in form order, and the same as options.
+struct Answers {
+  std::string listing, title, background, border, page, prefix, backText, backLink, headerLines;
+
+  std::vector<std::string> typed() const {
+    return {listing, title, background, border, page, prefix, backText, backLink, headerLines};
+  }
+  ConvertOptions options() const {
+    return {listing, page, title, prefix, backText, backLink, headerLines, border, background, "classic"};
+  }
+};
+
+std::string formPage(const Answers& answers) {
+  MemoryRun<> run;
+  run.files.files["files.lst"] = listing;
+  run.answer(answers.typed());
+  EXPECT_EQ(run.go(), 0);
+  return run.files.files[answers.page];
+}
+
+TEST(ConvertCommand, WritesTheFormsPageByteForByte) {
+  const Answers cases[] = {
+      {"files.lst", "My files", "", "2", "index.htm", "files/", "Back", "main.htm", "2"},
+      {"files.lst", "Hex <b>", "bg.gif", "&H4", "out.htm", "dl/", "Back to <i>", "a.htm?x=1&y", "&H2"},
+      {"files.lst", "Bordered", "", "", "out.htm", "p/", "b", "i.htm", "0"},
+      {"files.lst", "Odd numbers", "", "-3.5", "out.htm", "p/", "b", "i.htm", " 1 "},
+  };
+  for (const Answers& answers : cases) {
+    SCOPED_TRACE(answers.title);
+    MemoryFileSystem files;
+    files.files["files.lst"] = listing;
+    std::ostringstream errors;
+    EXPECT_EQ(runConvert(answers.options(), files, "03-05-1996", errors), 0);
+    EXPECT_EQ(errors.str(), "");
+    EXPECT_EQ(files.files[answers.page], formPage(answers));
+  }
+}
+
+TEST(ConvertCommand, EachFailureIsOneLineWithItsNumber) {
+  struct Case {
+    const char* what;
+    void (*change)(ConvertOptions&);
+    int status;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"no listing", [](ConvertOptions& o) { o.listing = "FILES.DIR"; }, 53, "dirlume: FILES.DIR: File not found (error 53)\n"},
+      {"border too large", [](ConvertOptions& o) { o.border = "1E39"; }, 6, "dirlume: --border: Overflow (error 6)\n"},
+      {"header lines mistyped", [](ConvertOptions& o) { o.headerLines = "5.5%"; }, 13,
+       "dirlume: --header-lines: Type mismatch (error 13)\n"},
+      {"more header lines than lines", [](ConvertOptions& o) { o.headerLines = "99"; }, 62,
+       "dirlume: files.lst: Input past end of file (error 62)\n"},
+      {"a page that cannot be created", [](ConvertOptions& o) { o.output = "locked.htm"; }, 70,
+       "dirlume: locked.htm: Permission denied (error 70)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem files;
+    files.files["files.lst"] = listing;
+    files.failOpening("locked.htm", 70);
+    ConvertOptions options = Answers{"files.lst", "T", "", "", "out.htm", "p/", "b", "i.htm", ""}.options();
+    c.change(options);
+    std::ostringstream errors;
+    EXPECT_EQ(runConvert(options, files, "03-05-1996", errors), c.status);
+    EXPECT_EQ(errors.str(), c.line);
+    EXPECT_EQ(files.files.count("out.htm"), 0u);
+  }
+}
+
+}  // namespace
+}  // namespace dirlume
