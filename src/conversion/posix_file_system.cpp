@@ -6,9 +6,9 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <climits>
-#include <csignal>
 #include <utility>
 #include <vector>
 
@@ -23,29 +23,59 @@ namespace {
 // The longest chain of symbolic links followed from a page name.
 constexpr int maxLinkHops = 40;
 
-// The unfinished page file to remove however the process ends, in plain
-// storage that a signal handler may read.
-volatile std::sig_atomic_t temporaryRemembered = 0;
-std::array<char, PATH_MAX + 1> temporaryPath{};
+// The unfinished page files to remove however the process ends: a fixed
+// table of places, one for each page being written at the moment (a
+// parallel build writes many at once, from several threads). A place is
+// claimed and let go without a lock, and the exit action reads a path only
+// while it holds the place itself, so that a signal handler may run on any
+// thread at any moment.
+constexpr int temporaryPlaceCount = 64;
 
-void removeRememberedTemporary() noexcept {
-  if (!temporaryRemembered) return;
-  temporaryRemembered = 0;
-  ::unlink(temporaryPath.data());
+enum PlaceState : int {
+  placeFree,      // nobody's
+  placeClaimed,   // its owner is writing the path
+  placeArmed,     // the path names a file to remove
+  placeRemoving,  // the exit action is removing the file
+};
+
+struct TemporaryPlace {
+  std::atomic<int> state{placeFree};
+  std::array<char, PATH_MAX + 1> path{};
+};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+std::array<TemporaryPlace, temporaryPlaceCount> temporaryPlaces;
+
+void removeRememberedTemporaries() noexcept {
+  for (TemporaryPlace& place : temporaryPlaces) {
+    int armed = placeArmed;
+    if (!place.state.compare_exchange_strong(armed, placeRemoving)) continue;
+    ::unlink(place.path.data());
+    place.state.store(placeFree);
+  }
 }
 
-void rememberTemporary(std::string_view path) {
-  temporaryRemembered = 0;
-  std::size_t length = std::min(path.size(), temporaryPath.size() - 1);
-  std::copy_n(path.begin(), length, temporaryPath.begin());
-  temporaryPath[length] = '\0';
-  temporaryRemembered = 1;
-  exitActions::add(removeRememberedTemporary);
+// Remembers `path` in a free place and gives the place. Raises 67 when
+// every place is taken.
+TemporaryPlace& rememberTemporary(std::string_view path) {
+  exitActions::add(removeRememberedTemporaries);
+  for (TemporaryPlace& place : temporaryPlaces) {
+    int free = placeFree;
+    if (!place.state.compare_exchange_strong(free, placeClaimed)) continue;
+    std::size_t length = std::min(path.size(), place.path.size() - 1);
+    std::copy_n(path.begin(), length, place.path.begin());
+    place.path[length] = '\0';
+    place.state.store(placeArmed);
+    return place;
+  }
+  raiseFileError(FileOperation::createPage, EMFILE);
 }
 
-void forgetTemporary() {
-  temporaryRemembered = 0;
-  exitActions::remove(removeRememberedTemporary);
+// Lets the place go, unless the exit action has already taken it (and
+// removed the file): then it is no longer this owner's.
+void forgetTemporary(TemporaryPlace& place) noexcept {
+  int armed = placeArmed;
+  place.state.compare_exchange_strong(armed, placeFree);
 }
 
 // An open descriptor, closed when it goes out of scope.
@@ -179,8 +209,13 @@ class PageSink : public ByteSink {
       exitActions::SignalsHeld held;
       descriptor_ = UniqueFd(::mkstemp(name.data()));
       if (!descriptor_.isOpen()) raiseFileError(FileOperation::createPage, errno);
+      try {
+        place_ = &rememberTemporary(name);
+      } catch (...) {
+        ::unlink(name.c_str());
+        throw;
+      }
       temporaryPath_ = std::move(name);
-      rememberTemporary(temporaryPath_);
     }
     try {
       takePermissions(target);
@@ -220,7 +255,7 @@ class PageSink : public ByteSink {
       raiseFileError(FileOperation::commitPage, errno);
     }
     temporaryPath_.clear();
-    forgetTemporary();
+    forgetTemporary(*std::exchange(place_, nullptr));
     syncDirectory();
   }
 
@@ -252,13 +287,14 @@ class PageSink : public ByteSink {
     descriptor_.reset();
     if (temporaryPath_.empty()) return;
     ::unlink(temporaryPath_.c_str());
-    forgetTemporary();
+    forgetTemporary(*std::exchange(place_, nullptr));
     temporaryPath_.clear();
   }
 
   std::string pageName_;  // as the user named it
   std::string pagePath_;
   std::string temporaryPath_;  // empty once renamed or removed
+  TemporaryPlace* place_ = nullptr;  // where the exit action finds it meanwhile
   UniqueFd descriptor_;
 };
 

@@ -1,5 +1,6 @@
 #include "system/exit_actions.h"
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <array>
@@ -78,9 +79,9 @@ void installSignalHandlers() {
 
 SignalsHeld::SignalsHeld() {
   sigset_t held = endingSignals();
-  ::sigprocmask(SIG_BLOCK, &held, &previous_);
+  ::pthread_sigmask(SIG_BLOCK, &held, &previous_);
 }
 
-SignalsHeld::~SignalsHeld() { ::sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+SignalsHeld::~SignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
 
 }  // namespace dirlume::exitActions

@@ -48,8 +48,9 @@ class SignalsWaited {
   sigset_t previous_{};
 };
 
-// Keeps those signals waiting while it lives, so that a file created and
-// remembered under it is never left behind by a signal arriving in between.
+// Keeps those signals waiting in the calling thread while it lives, so that
+// a file created and remembered under it is never left behind by a signal
+// arriving in between.
 // A signal that came meanwhile ends the process when the hold is let go.
 class SignalsHeld {
  public:

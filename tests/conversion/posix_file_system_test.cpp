@@ -10,12 +10,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <barrier>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "system/exit_actions.h"
 #include "errors/run_error.h"
@@ -148,6 +151,59 @@ TEST_F(PosixFileSystemTest, KilledRunLeavesNoTemporaryFile) {
   // What the signal handler does when the process is killed.
   exitActions::runAll();
   EXPECT_TRUE(entriesBelow(".").empty());
+}
+
+TEST_F(PosixFileSystemTest, KilledRunLeavesNoTemporaryFileOfPagesWrittenAtOnce) {
+  // A parallel build: every thread has its page open at the same moment
+  // when the process is killed, and each page has its own file system.
+  constexpr int threadCount = 12;
+  std::barrier allOpen(threadCount + 1);
+  std::barrier killed(threadCount + 1);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < threadCount; ++i) {
+    threads.emplace_back([&, i] {
+      PosixFileSystem own;
+      auto sink = own.createPage("page" + std::to_string(i) + ".html");
+      sink->write("half", 4);
+      allOpen.arrive_and_wait();
+      killed.arrive_and_wait();
+    });
+  }
+  allOpen.arrive_and_wait();
+  ASSERT_EQ(entriesBelow(".").size(), static_cast<std::size_t>(threadCount));
+  // What the signal handler does when the process is killed.
+  exitActions::runAll();
+  const std::set<std::string> left = entriesBelow(".");
+  killed.arrive_and_wait();
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(left, std::set<std::string>{});
+}
+
+TEST_F(PosixFileSystemTest, PagesWrittenAtOnceFromManyThreadsAreEachComplete) {
+  // More pages than are ever open at once, so that released places are
+  // taken again.
+  constexpr int threadCount = 16;
+  constexpr int pagesEach = 20;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < threadCount; ++t) {
+    threads.emplace_back([t] {
+      PosixFileSystem own;
+      for (int p = 0; p < pagesEach; ++p) {
+        const std::string name = "page" + std::to_string(t) + "-" + std::to_string(p) + ".html";
+        auto sink = own.createPage(name);
+        sink->write(name.data(), name.size());
+        // Every other page is dropped unfinished.
+        if (p % 2 == 0) sink->commit();
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  std::set<std::string> expected;
+  for (int t = 0; t < threadCount; ++t) {
+    for (int p = 0; p < pagesEach; p += 2) expected.insert("page" + std::to_string(t) + "-" + std::to_string(p) + ".html");
+  }
+  EXPECT_EQ(entriesBelow("."), expected);
+  for (const std::string& name : expected) EXPECT_EQ(readFile(name), name);
 }
 
 TEST_F(PosixFileSystemTest, SymbolicLinkIsReplacedThroughToTheFileItNames) {
