@@ -148,6 +148,21 @@ std::string linkTarget(const std::string& path) {
   return directory + "/" + target;
 }
 
+// A link in a sticky folder that everyone may write to (such as /tmp) is
+// followed only when it belongs to the user running the program or to the
+// folder's owner: the rule the kernel's protected_symlinks applies, which
+// never comes into play here because the link is read, not opened. Another
+// user's link there would have the page replace (or create) a file of the
+// running user's choosing.
+void checkLinkMayBeFollowed(const std::string& link, const struct stat& linkInfo) {
+  struct stat folder {};
+  if (::stat(directoryOf(link).c_str(), &folder) != 0) raiseFileError(FileOperation::createPage, errno);
+  const bool sharedSticky = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+  if (sharedSticky && linkInfo.st_uid != ::geteuid() && linkInfo.st_uid != folder.st_uid) {
+    raiseFileError(FileOperation::createPage, Refusal::untrustedLink);
+  }
+}
+
 // The real file a page name leads to, and that file as it is now.
 struct PageTarget {
   std::string path;
@@ -166,6 +181,7 @@ PageTarget resolvePageTarget(const std::string& name) {
     }
     if (!S_ISLNK(info.st_mode)) return {path, info};
     if (hops == maxLinkHops) raiseFileError(FileOperation::createPage, ELOOP);
+    checkLinkMayBeFollowed(path, info);
     path = linkTarget(path);
   }
 }

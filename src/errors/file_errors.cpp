@@ -48,6 +48,7 @@ constexpr Row fileErrorTable[] = {
     {anyOperation, Refusal::notRegularFile, pathFileAccessError},
     {anyOperation, Refusal::readOnlyPage, pathFileAccessError},
     {anyOperation, Refusal::listingIsPage, pathFileAccessError},
+    {anyOperation, Refusal::untrustedLink, pathFileAccessError},
 
     // Sharing: a file that is busy, locked or on a file system that cannot be written.
     {anyOperation, EROFS, permissionDenied},

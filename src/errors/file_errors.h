@@ -32,6 +32,7 @@ enum class Refusal {
   readOnlyPage,       // an existing page without any write permission bit
   listingIsPage,      // the listing is the very file the page replaces
   listingLocked,      // another process holds a write lock on the listing
+  untrustedLink,      // a symbolic link another user planted in a shared sticky folder
 };
 
 // An errno value, or one of the refusals above.

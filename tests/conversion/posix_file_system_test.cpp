@@ -3,6 +3,8 @@
 #include "conversion/posix_file_system.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <gtest/gtest.h>
 #include <limits.h>
 #include <sys/mount.h>
@@ -226,6 +228,80 @@ TEST_F(PosixFileSystemTest, SymbolicLinkIsReplacedThroughToTheFileItNames) {
     EXPECT_EQ(entriesBelow("links"), std::set<std::string>{"page.html"});
     EXPECT_EQ(entriesBelow("real"), std::set<std::string>{"page.html"});
     EXPECT_EQ(readFile("real/page.html"), "new");
+  }
+}
+
+// Makes the symbolic link `link` to `target` as the user `uid` (from a child
+// process, so that the test itself stays root); false if it could not.
+bool linkAsUser(uid_t uid, gid_t gid, const std::string& target, const std::string& link) {
+  pid_t child = ::fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(1);
+    ::_exit(::symlink(target.c_str(), link.c_str()) == 0 ? 0 : 2);
+  }
+  int status = 0;
+  return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(PosixFileSystemTest, LinkInAStickySharedFolderIsFollowedOnlyWhereTheKernelWouldFollowIt) {
+  if (::geteuid() != 0) GTEST_SKIP() << "planting a link as another user needs root";
+  const passwd* nobody = ::getpwnam("nobody");
+  if (nobody == nullptr) GTEST_SKIP() << "there is no user nobody to plant the link";
+  const uid_t other = nobody->pw_uid;
+  const gid_t otherGroup = nobody->pw_gid;
+  // The other user must be able to reach the shared folders.
+  ASSERT_EQ(::chmod(".", 0755), 0);
+  fs::create_directory("mine");
+  writeFile("mine/secret.conf", "root's own file");
+  ASSERT_EQ(::chmod("mine/secret.conf", 0600), 0);
+
+  struct Case {
+    const char* label;
+    mode_t folderMode;
+    uid_t folderOwner;
+    uid_t linkOwner;
+    bool targetExists;
+    bool followed;
+  };
+  const Case cases[] = {
+      {"another user's link to root's file", 01777, 0, other, true, false},
+      {"another user's dangling link", 01777, 0, other, false, false},
+      {"the running user's own link", 01777, 0, 0, true, true},
+      {"a link of the folder's owner", 01777, other, other, true, true},
+      {"a shared folder that is not sticky", 0777, 0, other, true, true},
+  };
+  int folderNumber = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string folder = "shared" + std::to_string(++folderNumber);
+    fs::create_directory(folder);
+    ASSERT_EQ(::chown(folder.c_str(), c.folderOwner, 0), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
+    const std::string target = fs::absolute(c.targetExists ? "mine/secret.conf" : "mine/created.conf").string();
+    const std::string page = folder + "/index.htm";
+    if (c.linkOwner == 0) {
+      fs::create_symlink(target, page);
+    } else {
+      ASSERT_TRUE(linkAsUser(c.linkOwner, otherGroup, target, page));
+    }
+    const std::set<std::string> before = entriesBelow(".");
+
+    int number = errorOf([&] {
+      auto sink = files.createPage(page);
+      sink->write("the page", 8);
+      sink->commit();
+    });
+    if (c.followed) {
+      EXPECT_EQ(number, 0);
+      EXPECT_EQ(readFile(target), "the page");
+      writeFile("mine/secret.conf", "root's own file");
+    } else {
+      EXPECT_EQ(number, pathFileAccessError);
+      EXPECT_EQ(entriesBelow("."), before);
+      EXPECT_EQ(readFile("mine/secret.conf"), "root's own file");
+    }
+    EXPECT_TRUE(fs::is_symlink(page));
   }
 }
 

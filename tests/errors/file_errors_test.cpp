@@ -32,6 +32,7 @@ TEST(FileErrors, EachFailureGivesTheNumberOfItsKind) {
       {createPage, Refusal::readOnlyPage, pathFileAccessError},
       {openListing, Refusal::notRegularFile, pathFileAccessError},
       {openListing, Refusal::listingIsPage, pathFileAccessError},
+      {createPage, Refusal::untrustedLink, pathFileAccessError},
       // Busy, locked, or a read-only file system.
       {createPage, EROFS, permissionDenied},
       {commitPage, EBUSY, permissionDenied},
