@@ -70,7 +70,8 @@ int runProgram() {
       terminalDisplay->repaint(console.screen());
     });
   }
-  PosixFileSystem files;
+  // One page per run: once it is in place, the run has succeeded.
+  PosixFileSystem files({.commitSettlesTheRun = true});
   const int status = runConversion({console, *keys, files, systemDateText});
 
   terminal.reset();

@@ -218,7 +218,8 @@ mode_t currentUmask() {
 // Bytes go to a temporary file that replaces the page on commit.
 class PageSink : public ByteSink {
  public:
-  PageSink(const std::string& pageName, const PageTarget& target) : pageName_(pageName), pagePath_(target.path) {
+  PageSink(const std::string& pageName, const PageTarget& target, bool commitSettlesTheRun)
+      : pageName_(pageName), pagePath_(target.path), commitSettlesTheRun_(commitSettlesTheRun) {
     {
       // Nothing between creating the file and remembering it may fail.
       std::string name = temporaryPattern(pagePath_);
@@ -267,8 +268,16 @@ class PageSink : public ByteSink {
     if (::close(descriptor_.release()) != 0 && errno != EINTR) {
       raiseFileError(FileOperation::commitPage, errno);
     }
-    if (::rename(temporaryPath_.c_str(), pagePath_.c_str()) != 0) {
-      raiseFileError(FileOperation::commitPage, errno);
+    {
+      // When the page settles the run, no ending signal is taken once the
+      // new page is in place. One that comes before the rename, or while a
+      // failed rename is reported, still ends the run, and the old page is
+      // still there.
+      exitActions::SignalsHeld held;
+      if (::rename(temporaryPath_.c_str(), pagePath_.c_str()) != 0) {
+        raiseFileError(FileOperation::commitPage, errno);
+      }
+      if (commitSettlesTheRun_) held.keepUntilExit();
     }
     temporaryPath_.clear();
     forgetTemporary(*std::exchange(place_, nullptr));
@@ -311,6 +320,7 @@ class PageSink : public ByteSink {
   std::string pagePath_;
   std::string temporaryPath_;  // empty once renamed or removed
   TemporaryPlace* place_ = nullptr;  // where the exit action finds it meanwhile
+  bool commitSettlesTheRun_;
   UniqueFd descriptor_;
 };
 
@@ -366,7 +376,7 @@ std::unique_ptr<ByteSink> PosixFileSystem::createPageNamed(const std::string& na
     checkReplaceable(target);
     replacedPage_ = FileIdentity{target.existing->st_dev, target.existing->st_ino};
   }
-  return std::make_unique<PageSink>(name, target);
+  return std::make_unique<PageSink>(name, target, settings_.commitSettlesTheRun);
 }
 
 std::unique_ptr<ByteSource> PosixFileSystem::openListingNamed(const std::string& name) {

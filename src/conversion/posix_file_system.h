@@ -18,6 +18,18 @@ namespace dirlume {
 
 class PosixFileSystem : public FileSystem {
  public:
+  struct Settings {
+    // The run writes one page and has succeeded once it is in place: from
+    // just before the rename to the end of the process the ending signals
+    // are held, so that a signal arriving meanwhile cannot report a failure
+    // after the page was replaced. Otherwise they are held only across the
+    // rename itself.
+    bool commitSettlesTheRun = false;
+  };
+
+  PosixFileSystem() = default;
+  explicit PosixFileSystem(Settings settings) : settings_(settings) {}
+
   // Checks the name and the file it leads to (through symbolic links) at
   // once, then creates the temporary file. The sink commits by fsync, close,
   // rename and fsync of the directory; a sink destroyed without commit
@@ -36,6 +48,7 @@ class PosixFileSystem : public FileSystem {
     dev_t device;
     ino_t inode;
   };
+  Settings settings_;
   // The existing file the last created page replaces, if there was one.
   std::optional<FileIdentity> replacedPage_;
 };

@@ -82,6 +82,8 @@ SignalsHeld::SignalsHeld() {
   ::pthread_sigmask(SIG_BLOCK, &held, &previous_);
 }
 
-SignalsHeld::~SignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+SignalsHeld::~SignalsHeld() {
+  if (!kept_) ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+}
 
 }  // namespace dirlume::exitActions

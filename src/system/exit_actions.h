@@ -59,8 +59,14 @@ class SignalsHeld {
   SignalsHeld(const SignalsHeld&) = delete;
   SignalsHeld& operator=(const SignalsHeld&) = delete;
 
+  // Keeps the signals held after the hold goes, until the process ends: once
+  // the run's outcome is settled, no signal may report another one. A
+  // signal that came meanwhile is then dropped with the process.
+  void keepUntilExit() noexcept { kept_ = true; }
+
  private:
   sigset_t previous_{};
+  bool kept_ = false;
 };
 
 }  // namespace dirlume::exitActions

@@ -11,8 +11,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/batch_program.h"
@@ -235,6 +237,59 @@ TEST(FaultsOfTheRealProgram, SigtermWhileThePageIsWrittenRemovesTheTemporaryFile
   EXPECT_FALSE(fs::exists(*temporary)) << temporary->string();
   EXPECT_EQ(namesIn(directory / "site"), std::vector<std::string>{"index.htm"});
   EXPECT_EQ(readFile(directory / "site/index.htm"), oldPage);
+}
+
+// The environment of the child processes started while it lives.
+class ChildEnvironment {
+ public:
+  ChildEnvironment(std::initializer_list<std::pair<const char*, std::string>> variables) {
+    for (const auto& [name, value] : variables) {
+      names_.push_back(name);
+      ::setenv(name, value.c_str(), 1);
+    }
+  }
+  ~ChildEnvironment() {
+    for (const char* name : names_) ::unsetenv(name);
+  }
+  ChildEnvironment(const ChildEnvironment&) = delete;
+  ChildEnvironment& operator=(const ChildEnvironment&) = delete;
+
+ private:
+  std::vector<const char*> names_;
+};
+
+// The exit status says whether the page was replaced: a signal that comes
+// once the new page is in place no longer fails the run, and one that comes
+// before still does, with the old page kept.
+TEST(FaultsOfTheRealProgram, SignalWhileThePageIsCommittedEndsTheRunAsThePageStands) {
+  struct Case {
+    const char* moment;
+    int signalNumber;
+    bool replaced;
+  };
+  const Case cases[] = {
+      {"sync", SIGTERM, false},
+      {"renamed", SIGTERM, true},
+      {"renamed", SIGHUP, true},
+      {"renamed", SIGINT, true},
+  };
+  for (const Case& c : cases) {
+    const std::string label = std::string(c.moment) + ", signal " + std::to_string(c.signalNumber);
+    ScratchDirectory directory;
+    writeFile(directory / "files.lst", listingHeader + listingRows(50));
+    writeFile(directory / "index.htm", oldPage);
+    std::optional<BatchProgram> run;
+    {
+      ChildEnvironment environment{{"LD_PRELOAD", DIRLUME_SIGNAL_AT_COMMIT},
+                                   {"ASAN_OPTIONS", "verify_asan_link_order=0"},
+                                   {"DIRLUME_TEST_SIGNAL_AT", c.moment},
+                                   {"DIRLUME_TEST_SIGNAL", std::to_string(c.signalNumber)}};
+      run.emplace(directory.path(), answerLines(formAnswers("files.lst", "index.htm")));
+    }
+    EXPECT_EQ(run->wait(), std::optional<int>(c.replaced ? 0 : 128 + c.signalNumber)) << label;
+    EXPECT_EQ(readFile(directory / "index.htm") == oldPage, !c.replaced) << label;
+    EXPECT_EQ(directory.hiddenNames(), std::vector<std::string>{}) << label;
+  }
 }
 
 // ---------------------------------------------------------------------------
