@@ -1,0 +1,14 @@
+// Writing JSON: strings escaped as RFC 8259 asks, so that any UTF-8 text
+// can be written as a JSON string.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace dirlume {
+
+// `text` as a JSON string, quotes included. Bytes that are not valid UTF-8
+// become U+FFFD, so that the result is always valid JSON.
+std::string jsonString(std::string_view text);
+
+}  // namespace dirlume

@@ -1,0 +1,35 @@
+#include "conversion/new_files.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace dirlume {
+namespace {
+
+std::chrono::sys_days daysOf(const ListingDate& date) {
+  return std::chrono::sys_days{std::chrono::year{date.year} / std::chrono::month{static_cast<unsigned>(date.month)} /
+                               std::chrono::day{static_cast<unsigned>(date.day)}};
+}
+
+}  // namespace
+
+bool isNewFile(const std::optional<ListingDate>& date, const ListingDate& built, int newDays) {
+  if (!date) return false;
+  const auto age = (daysOf(built) - daysOf(*date)).count();
+  return age >= 0 && age <= newDays;
+}
+
+std::optional<ListingDate> dateOfDateText(std::string_view dateText) {
+  // "MM-DD-YYYY": the ISO form of the same fields.
+  if (dateText.size() != 10) return std::nullopt;
+  const std::string iso = std::string(dateText.substr(6, 4)) + "-" + std::string(dateText.substr(0, 2)) + "-" +
+                          std::string(dateText.substr(3, 2));
+  return isoDate(iso);
+}
+
+void sortNewestFirst(std::vector<NewFile>& files) {
+  std::stable_sort(files.begin(), files.end(),
+                   [](const NewFile& a, const NewFile& b) { return *a.file.date > *b.file.date; });
+}
+
+}  // namespace dirlume
