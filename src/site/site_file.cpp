@@ -104,6 +104,9 @@ class AreaReader {
   void claimPage(const SiteArea& area, SourcePlace place) {
     const std::string ofArea = "page " + quotedText(area.page) + " of area " + quotedText(area.name);
     if (area.page == site_.index) fail(place, ofArea + " is the site's index page");
+    if (area.page == site_.newPage) fail(place, ofArea + " is the site's new-files page");
+    if (area.page == site_.feed) fail(place, ofArea + " is the site's feed");
+    if (area.page.ends_with(".json")) fail(place, ofArea + " ends in .json, as the site's lists do");
     auto [earlier, isNew] = pageOwners_.emplace(area.page, area.name);
     if (!isNew) fail(place, ofArea + " is already the page of area " + quotedText(earlier->second));
   }
@@ -114,6 +117,23 @@ class AreaReader {
   std::map<std::string, int> areaLines_;          // area name: the line its table starts on
   std::map<std::string, std::string> pageOwners_;  // page: the area it belongs to
 };
+
+// The new-files page and the feed are files of the site's own: each must
+// be a name no other file of the site has.
+void checkOwnFiles(const Site& site, const Settings& settings) {
+  const std::optional<std::string>* ownFiles[] = {&site.newPage, &site.feed};
+  const char* keys[] = {"new_page", "feed"};
+  for (std::size_t at = 0; at < 2; ++at) {
+    const std::optional<std::string>& name = *ownFiles[at];
+    if (!name) continue;
+    const Setting* given = find(settings, keys[at]);
+    const SourcePlace place = given ? given->place : SourcePlace{};
+    if (*name == site.index) raiseSiteError(site.file, place, quotedText(keys[at]) + " is the site's index page");
+    if (at == 1 && site.newPage && *name == *site.newPage) {
+      raiseSiteError(site.file, place, R"("feed" is the new-files page)");
+    }
+  }
+}
 
 }  // namespace
 
@@ -134,6 +154,11 @@ Site parseSite(std::string_view text, const std::filesystem::path& file) {
   if (const Setting* index = find(settings, "index")) site.index = index->text;
   if (const Setting* border = find(settings, "border")) site.border = border->text;
   if (const Setting* background = find(settings, "background")) site.background = background->text;
+  if (const Setting* page = find(settings, "new_page")) site.newPage = page->off ? std::nullopt : std::optional(page->text);
+  if (const Setting* days = find(settings, "new_days")) site.newDays = std::stoi(days->text);
+  if (const Setting* feed = find(settings, "feed")) site.feed = feed->off ? std::nullopt : std::optional(feed->text);
+  if (const Setting* base = find(settings, "base_url")) site.baseUrl = base->text;
+  checkOwnFiles(site, settings);
 
   const toml::array* tables = root["area"].as_array();
   if (!tables || tables->empty()) {

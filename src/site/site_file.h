@@ -6,6 +6,7 @@
 
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,7 +44,11 @@ struct Site {
   PageFormat format = PageFormat::classic;
   std::string index = "index.html";
   std::string border;      // the site's default border width, also the index page's; empty unless given
-  std::string background;  // the site's default background image, also the index page's  // a plain file name in the output folder
+  std::string background;  // the site's default background image, also the index page's
+  std::optional<std::string> newPage = "new.html";  // the new-files page; nothing for none
+  int newDays = 30;                                 // how many days before the build a file is new
+  std::optional<std::string> feed = "new.xml";      // the Atom feed of the new files; nothing for none
+  std::string baseUrl;  // where the output folder is served from; the feed needs it  // a plain file name in the output folder
   std::vector<SiteArea> areas;     // in file order; never empty
 };
 

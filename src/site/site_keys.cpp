@@ -16,6 +16,10 @@ constexpr SiteKey siteKeys[] = {
     {"format", format, site, notArea},
     {"index", fileName, site, notArea},
     {"area", areaTables, site, notArea},
+    {"new_page", optionalFile, site, notArea},
+    {"new_days", count, site, notArea},
+    {"feed", optionalFile, site, notArea},
+    {"base_url", url, site, notArea},
 
     // Each area's own.
     {"name", areaName, notSite, area},

@@ -15,6 +15,8 @@ enum class KeyValue {
   count,      // a whole number from 0 to maxKeyCount
   format,     // a string naming one of the page formats
   areaTables, // an array of tables, one per area
+  optionalFile,  // a plain file name, or false for none
+  url,        // an http or https address with a host
 };
 
 // Where a key may stand.

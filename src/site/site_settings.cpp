@@ -5,6 +5,7 @@
 #include <tuple>
 #include <vector>
 
+#include "conversion/atom_feed.h"
 #include "conversion/page_format.h"
 #include "site/site_names.h"
 #include "site/site_places.h"
@@ -48,6 +49,11 @@ class ValueCheck {
       case KeyValue::count: return {count(), place_};
       case KeyValue::format: return {format(), place_};
       case KeyValue::areaTables: return {areaTables(), place_};
+      case KeyValue::optionalFile:
+        if (const toml::value<bool>* flag = value_.as_boolean(); flag && !flag->get()) return {{}, place_, true};
+        if (!value_.as_string()) fail("a plain file name or false");
+        return {fileName(), place_};
+      case KeyValue::url: return {url(), place_};
     }
     return {};
   }
@@ -96,6 +102,14 @@ class ValueCheck {
   std::string format() const {
     std::string text = string();
     if (!pageFormatNamed(text)) fail("one of " + pageFormatChoices() + ", not " + quotedText(text));
+    return text;
+  }
+
+  std::string url() const {
+    std::string text = string();
+    if (!urlHost(text) || hasControlByte(text) || text.find_first_of(" \"<>\\^`{|}") != std::string::npos) {
+      fail("an http or https address with a host, not " + quotedText(text));
+    }
     return text;
   }
 

@@ -15,6 +15,7 @@ namespace dirlume {
 struct Setting {
   std::string text;   // a whole number as its decimal digits; empty for the area tables
   SourcePlace place;  // where the value stands
+  bool off = false;   // false was given where a file may be left out
 };
 
 // By key; a key the table does not hold is absent.

@@ -41,7 +41,7 @@ name = "new_2"
 title = "New Uploads"
 listing = "/var/bbs/new.lst"
 link_prefix = "https://example.org/new/"
-page = "new.html"
+page = "uploads.html"
 description = "Arrived this week"
 header_lines = 0
 border = 32767
@@ -78,7 +78,7 @@ back_link = "../index.html"
   EXPECT_EQ(uploads.name, "new_2");
   EXPECT_EQ(uploads.listing, fs::path("/var/bbs/new.lst"));
   EXPECT_EQ(uploads.linkPrefix, "https://example.org/new/");
-  EXPECT_EQ(uploads.page, "new.html");
+  EXPECT_EQ(uploads.page, "uploads.html");
   EXPECT_EQ(uploads.description, "Arrived this week");
   EXPECT_EQ(uploads.headerLines, "0");
   EXPECT_EQ(uploads.border, "32767");
@@ -97,6 +97,10 @@ TEST(SiteFileTest, TheSmallestSiteGetsTheDefaultIndexAndFormat) {
   EXPECT_EQ(site.output, fs::path("web"));
   EXPECT_EQ(site.index, "index.html");
   EXPECT_EQ(site.format, PageFormat::classic);
+  EXPECT_EQ(site.newPage, std::optional<std::string>("new.html"));
+  EXPECT_EQ(site.newDays, 30);
+  EXPECT_EQ(site.feed, std::optional<std::string>("new.xml"));
+  EXPECT_EQ(site.baseUrl, "");
   ASSERT_EQ(site.areas.size(), 1u);
   EXPECT_EQ(site.areas[0].listing, fs::path("a.lst"));
   EXPECT_EQ(site.areas[0].page, "a.html");
@@ -192,8 +196,36 @@ TEST(SiteFileTest, EveryMistakeIsReportedWhereItStands) {
        "bbs/site.toml:6:8: page \"utils.html\" of area \"utils\" is the site's index page"},
       {head + utils + "page = \"index.html\"\n",
        "bbs/site.toml:8:8: page \"index.html\" of area \"utils\" is the site's index page"},
+      {head + utils + "page = \"new.html\"\n",
+       "bbs/site.toml:8:8: page \"new.html\" of area \"utils\" is the site's new-files page"},
+      {"feed = \"u.xml\"\n" + head + utils + "page = \"u.xml\"\n",
+       "bbs/site.toml:9:8: page \"u.xml\" of area \"utils\" is the site's feed"},
+      {head + utils + "page = \"utils.json\"\n",
+       "bbs/site.toml:8:8: page \"utils.json\" of area \"utils\" ends in .json, as the site's lists do"},
+      {"new_page = \"index.html\"\n" + head + utils, "bbs/site.toml:1:12: \"new_page\" is the site's index page"},
+      {"feed = \"new.html\"\n" + head + utils, "bbs/site.toml:1:8: \"feed\" is the new-files page"},
+
+      // What's new.
+      {"new_page = true\n" + head + utils, "bbs/site.toml:1:12: \"new_page\" must be a plain file name or false"},
+      {"feed = \"a/b.xml\"\n" + head + utils, "bbs/site.toml:1:8: \"feed\" must be a plain file name, not \"a/b.xml\""},
+      {"new_days = -3\n" + head + utils, "bbs/site.toml:1:12: \"new_days\" must be from 0 to 32767, not -3"},
+      {"base_url = \"bbs.example.org\"\n" + head + utils,
+       "bbs/site.toml:1:12: \"base_url\" must be an http or https address with a host, not \"bbs.example.org\""},
+      {"base_url = \"https://a b/\"\n" + head + utils,
+       "bbs/site.toml:1:12: \"base_url\" must be an http or https address with a host, not \"https://a b/\""},
   };
   for (const Case& c : cases) EXPECT_EQ(errorText(c.text, "bbs/site.toml"), c.error) << c.text;
+}
+
+TEST(SiteFileTest, WhatsNewCanBeSetOrLeftOut) {
+  const Site site = parseSite(std::string("new_page = false\nfeed = 'latest.xml'\nnew_days = 7\n") +
+                                  "base_url = 'https://bbs.example.org/files/'\n" + siteHead + utilsArea,
+                              "site.toml");
+  EXPECT_EQ(site.newPage, std::nullopt);
+  EXPECT_EQ(site.feed, std::optional<std::string>("latest.xml"));
+  EXPECT_EQ(site.newDays, 7);
+  EXPECT_EQ(site.baseUrl, "https://bbs.example.org/files/");
+  EXPECT_EQ(parseSite(std::string("feed = false\n") + siteHead + utilsArea, "site.toml").feed, std::nullopt);
 }
 
 TEST(SiteFileTest, TheErrorKeepsFileLineColumnAndMessage) {
