@@ -76,7 +76,7 @@ void convertArea(const BuildRequest& request, AreaJob& job) {
     job.result.outcome = AreaOutcome::written;
     const std::optional<FileTime> written = request.disk.fileTime(settings.outputFile);
     job.record = AreaRecord{area.page, summary,
-                            written ? PageStamp{written->size, written->modifiedNanoseconds} : PageStamp{}};
+                            written ? PageStamp{written->size, written->modifiedNanoseconds} : PageStamp{}, {}};
   } catch (const BuildStopped&) {
     job.result.outcome = AreaOutcome::stopped;
   } catch (const RunError& error) {
@@ -125,7 +125,7 @@ std::vector<IndexRow> indexRows(const Site& site, const BuildState& state) {
   std::vector<IndexRow> rows;
   for (const SiteArea& area : site.areas) {
     IndexRow row{area.title, area.page, area.description, std::nullopt};
-    if (auto record = state.find(area.name); record != state.end() && record->second.page == area.page) {
+    if (auto record = state.areas.find(area.name); record != state.areas.end() && record->second.page == area.page) {
       row.summary = record->second.summary;
     }
     rows.push_back(std::move(row));
@@ -176,7 +176,7 @@ BuildReport buildBoard(const BuildRequest& request) {
   for (std::size_t at = 0; at < site.areas.size(); ++at) {
     const SiteArea& area = site.areas[at];
     std::optional<AreaRecord> record;
-    if (auto found = previous.find(area.name); found != previous.end()) record = found->second;
+    if (auto found = previous.areas.find(area.name); found != previous.areas.end()) record = found->second;
     const bool upToDate = !request.force && areaIsUpToDate(record, area.page, disk.fileTime(pathIn(site, area.page)),
                                                            disk.fileTime(area.listing.string()), siteTime);
     if (upToDate) {
@@ -192,11 +192,11 @@ BuildReport buildBoard(const BuildRequest& request) {
   // longer in the site is forgotten.
   BuildState state;
   for (const SiteArea& area : site.areas) {
-    if (auto found = previous.find(area.name); found != previous.end()) state.insert(*found);
+    if (auto found = previous.areas.find(area.name); found != previous.areas.end()) state.areas.insert(*found);
   }
   for (AreaJob& job : jobs) {
     report.areas[job.area] = job.result;
-    if (job.record) state[site.areas[job.area].name] = *job.record;
+    if (job.record) state.areas[site.areas[job.area].name] = *job.record;
     if (job.result.outcome == AreaOutcome::stopped) report.stopped = true;
   }
 

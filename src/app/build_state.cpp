@@ -1,15 +1,22 @@
 #include "app/build_state.h"
 
 #include <charconv>
+#include <set>
 #include <vector>
 
 namespace dirlume {
 namespace {
 
-constexpr std::string_view header = "dirlume build state 1";
-constexpr std::string_view noDate = "-";
-constexpr std::size_t fieldCount = 7;
+constexpr std::string_view header = "dirlume build state 2";
+constexpr std::string_view noValue = "-";
+constexpr std::string_view areaLine = "area";
+constexpr std::string_view recentLine = "recent";
+constexpr std::string_view builtLine = "built";
+constexpr std::size_t areaFields = 8;
+constexpr std::size_t recentFields = 7;  // and one more per description line
 
+// The texts of the state never hold a tab or a line end: names are checked
+// by the site file, and listing text is code page 437 decoded into glyphs.
 std::vector<std::string_view> fieldsOf(std::string_view line) {
   std::vector<std::string_view> fields;
   for (;;) {
@@ -25,24 +32,81 @@ bool readNumber(std::string_view text, std::int64_t& number) {
   return error == std::errc{} && end == text.data() + text.size() && number >= 0;
 }
 
+bool readDate(std::string_view text, std::optional<ListingDate>& date) {
+  if (text == noValue) return true;
+  date = isoDate(text);
+  return date.has_value();
+}
+
+std::string dateField(const std::optional<ListingDate>& date) {
+  return date ? isoDateText(*date) : std::string(noValue);
+}
+
+void appendField(std::string& text, std::string_view field) { text.append(1, '\t').append(field); }
+
+bool readArea(const std::vector<std::string_view>& fields, BuildState& state) {
+  if (fields.size() != areaFields || fields[1].empty() || fields[2].empty()) return false;
+  AreaRecord record;
+  record.page = fields[2];
+  if (!readNumber(fields[3], record.summary.files) || !readNumber(fields[4], record.summary.totalBytes) ||
+      !readDate(fields[5], record.summary.newest) || !readNumber(fields[6], record.stamp.size) ||
+      !readNumber(fields[7], record.stamp.modifiedNanoseconds)) {
+    return false;
+  }
+  return state.areas.emplace(std::string(fields[1]), std::move(record)).second;
+}
+
+bool readRecent(const std::vector<std::string_view>& fields, BuildState& state) {
+  if (fields.size() < recentFields) return false;
+  auto area = state.areas.find(std::string(fields[1]));
+  if (area == state.areas.end()) return false;
+  FileRecord file;
+  std::int64_t size = 0;
+  if (!readDate(fields[2], file.date) || !file.date) return false;
+  if (fields[3] != noValue) {
+    if (!readNumber(fields[3], size)) return false;
+    file.size = size;
+  }
+  if (fields[4] != "0" && fields[4] != "1") return false;
+  file.offline = fields[4] == "1";
+  file.name = fields[5];
+  file.link = fields[6];
+  for (std::size_t at = recentFields; at < fields.size(); ++at) file.description.emplace_back(fields[at]);
+  area->second.recent.push_back(std::move(file));
+  return true;
+}
+
 }  // namespace
 
 std::string stateText(const BuildState& state) {
   std::string text(header);
   text += '\n';
-  for (const auto& [name, record] : state) {
+  if (state.built) text.append(builtLine).append(1, '\t').append(isoDateText(*state.built)).append(1, '\n');
+  for (const auto& [name, record] : state.areas) {
     const ListingSummary& summary = record.summary;
-    text.append(name).append(1, '\t').append(record.page).append(1, '\t');
-    text.append(std::to_string(summary.files)).append(1, '\t').append(std::to_string(summary.totalBytes));
-    text.append(1, '\t').append(summary.newest ? isoDateText(*summary.newest) : std::string(noDate));
-    text.append(1, '\t').append(std::to_string(record.stamp.size));
-    text.append(1, '\t').append(std::to_string(record.stamp.modifiedNanoseconds)).append(1, '\n');
+    text.append(areaLine);
+    for (const std::string& field : {name, record.page, std::to_string(summary.files), std::to_string(summary.totalBytes),
+                                     dateField(summary.newest), std::to_string(record.stamp.size),
+                                     std::to_string(record.stamp.modifiedNanoseconds)}) {
+      appendField(text, field);
+    }
+    text += '\n';
+    for (const FileRecord& file : record.recent) {
+      text.append(recentLine);
+      for (const std::string& field : {name, dateField(file.date), file.size ? std::to_string(*file.size) : std::string(noValue),
+                                       std::string(file.offline ? "1" : "0"), file.name, file.link}) {
+        appendField(text, field);
+      }
+      for (const std::string& line : file.description) appendField(text, line);
+      text += '\n';
+    }
   }
   return text;
 }
 
 BuildState parseState(std::string_view text) {
   BuildState state;
+  std::set<std::string, std::less<>> damaged;
   const std::size_t firstEnd = text.find('\n');
   if (firstEnd == std::string_view::npos || text.substr(0, firstEnd) != header) return state;
   text.remove_prefix(firstEnd + 1);
@@ -52,20 +116,17 @@ BuildState parseState(std::string_view text) {
     if (end == std::string_view::npos) break;
     const std::vector<std::string_view> fields = fieldsOf(text.substr(0, end));
     text.remove_prefix(end + 1);
-    if (fields.size() != fieldCount || fields[0].empty() || fields[1].empty()) continue;
-    AreaRecord record;
-    record.page = fields[1];
-    const bool numbers = readNumber(fields[2], record.summary.files) &&
-                         readNumber(fields[3], record.summary.totalBytes) &&
-                         readNumber(fields[5], record.stamp.size) &&
-                         readNumber(fields[6], record.stamp.modifiedNanoseconds);
-    if (!numbers) continue;
-    if (fields[4] != noDate) {
-      record.summary.newest = isoDate(fields[4]);
-      if (!record.summary.newest) continue;
+    // A line that cannot be read is left out, and an area whose recent
+    // files cannot all be read is left out whole, to be converted again.
+    if (fields[0] == areaLine) {
+      readArea(fields, state);
+    } else if (fields[0] == recentLine) {
+      if (!readRecent(fields, state) && fields.size() > 1) damaged.emplace(fields[1]);
+    } else if (fields[0] == builtLine && fields.size() == 2) {
+      state.built = isoDate(fields[1]);
     }
-    state.emplace(std::string(fields[0]), std::move(record));
   }
+  for (const auto& name : damaged) state.areas.erase(std::string(name));
   return state;
 }
 

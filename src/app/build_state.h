@@ -7,7 +7,9 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "conversion/file_record.h"
 #include "conversion/listing_summary.h"
 
 namespace dirlume {
@@ -27,11 +29,19 @@ struct AreaRecord {
   std::string page;
   ListingSummary summary;
   PageStamp stamp;
+  // The files dated no earlier than the start of the new-files window of
+  // the build that converted the area, later ones included: a file can
+  // only age out of the window while its listing stays the same.
+  std::vector<FileRecord> recent;
   friend bool operator==(const AreaRecord&, const AreaRecord&) = default;
 };
 
-// By area name.
-using BuildState = std::map<std::string, AreaRecord>;
+struct BuildState {
+  std::map<std::string, AreaRecord> areas;  // by area name
+  // The day the new-files page and the feed were made for.
+  std::optional<ListingDate> built;
+  friend bool operator==(const BuildState&, const BuildState&) = default;
+};
 
 // The text of the state file.
 std::string stateText(const BuildState& state);

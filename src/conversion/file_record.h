@@ -19,6 +19,7 @@ struct FileRecord {
   std::optional<ListingDate> date;   // nothing for an off-line file
   bool offline = false;              // OFF-LINE or DELETED in the date column
   std::vector<std::string> description;  // one text per description line
+  friend bool operator==(const FileRecord&, const FileRecord&) = default;
 };
 
 }  // namespace dirlume

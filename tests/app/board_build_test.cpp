@@ -224,7 +224,7 @@ TEST_F(BoardBuild, SignalInTheMiddleLeavesEveryPageOldOrNewAndNoTemporaryFile) {
 
 TEST(AreaIsUpToDate, OnlyAPageAsTheBuildLeftItAndNewerThanListingAndSite) {
   const FileTime page{100, 5000};
-  const AreaRecord record{"a.html", {}, {100, 5000}};
+  const AreaRecord record{"a.html", {}, {100, 5000}, {}};
   const FileTime older{10, 4000};
   const FileTime newer{10, 6000};
   struct Case {
@@ -253,16 +253,26 @@ TEST(AreaIsUpToDate, OnlyAPageAsTheBuildLeftItAndNewerThanListingAndSite) {
 
 TEST(BuildState, ReadsWhatItWroteAndLeavesOutWhatIsDamaged) {
   BuildState state;
-  state["utils"] = {"utils.html", {12, 34567, ListingDate{2024, 3, 2}}, {890, 1234567890123}};
-  state["empty"] = {"empty.html", {0, 0, std::nullopt}, {10, 20}};
+  state.built = ListingDate{2026, 12, 23};
+  state.areas["utils"] = {"utils.html", {12, 34567, ListingDate{2024, 3, 2}}, {890, 1234567890123}, {}};
+  state.areas["utils"].recent = {
+      {"arj.exe", "files/arj.exe", 1000, ListingDate{2026, 12, 1}, false, {"Packer \xE2\x98\xBA", "two"}},
+      {"gone.zip", "", std::nullopt, ListingDate{2026, 12, 24}, true, {}}};
+  state.areas["empty"] = {"empty.html", {0, 0, std::nullopt}, {10, 20}, {}};
   const std::string text = stateText(state);
   EXPECT_EQ(parseState(text), state);
 
-  EXPECT_EQ(parseState(text.substr(0, text.size() - 1)).size(), 1u) << "a line cut off";
-  EXPECT_EQ(parseState("other header\n" + text.substr(text.find('\n') + 1)).size(), 0u);
-  EXPECT_EQ(parseState("dirlume build state 1\nutils\tutils.html\t-1\t0\t-\t0\t0\n").size(), 0u);
-  EXPECT_EQ(parseState("dirlume build state 1\nutils\tutils.html\t1\t0\t2024-02-30\t0\t0\n").size(), 0u);
-  EXPECT_EQ(parseState("").size(), 0u);
+  const std::string head = "dirlume build state 2\n";
+  const std::string utils = "area\tutils\tutils.html\t1\t0\t-\t0\t0\n";
+  EXPECT_EQ(parseState(text.substr(0, text.size() - 1)).areas.size(), 1u) << "a line cut off";
+  EXPECT_EQ(parseState("dirlume build state 1\n" + text.substr(text.find('\n') + 1)).areas.size(), 0u);
+  EXPECT_EQ(parseState(head + "area\tutils\tutils.html\t-1\t0\t-\t0\t0\n").areas.size(), 0u);
+  EXPECT_EQ(parseState(head + "area\tutils\tutils.html\t1\t0\t2024-02-30\t0\t0\n").areas.size(), 0u);
+  EXPECT_EQ(parseState(head + utils).areas.size(), 1u);
+  EXPECT_EQ(parseState(head + utils + "recent\tutils\tnot a date\t-\t0\ta.zip\t\n").areas.size(), 0u)
+      << "an area whose recent files are damaged is converted again";
+  EXPECT_EQ(parseState(head + utils + "recent\tother\t2026-01-01\t-\t0\ta.zip\t\n").areas.size(), 1u);
+  EXPECT_EQ(parseState("").areas.size(), 0u);
 }
 
 }  // namespace

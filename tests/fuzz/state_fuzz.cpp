@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const BuildState state = parseState(std::string_view(reinterpret_cast<const char*>(data), size));
   const BuildState again = parseState(stateText(state));
   fuzz::require(again == state, "a state read, written and read again is the same");
-  for (const auto& [name, record] : state) {
+  for (const auto& [name, record] : state.areas) {
     fuzz::require(!name.empty() && !record.page.empty(), "an area and its page have names");
     fuzz::require(record.summary.files >= 0 && record.summary.totalBytes >= 0, "counts are not negative");
   }
