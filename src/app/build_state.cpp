@@ -112,9 +112,12 @@ BuildState parseState(std::string_view text) {
   text.remove_prefix(firstEnd + 1);
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
-    // A last line without its line end was cut off.
-    if (end == std::string_view::npos) break;
     const std::vector<std::string_view> fields = fieldsOf(text.substr(0, end));
+    if (end == std::string_view::npos) {
+      // A last line without its line end was cut off.
+      if (fields.size() > 1) damaged.emplace(fields[1]);
+      break;
+    }
     text.remove_prefix(end + 1);
     // A line that cannot be read is left out, and an area whose recent
     // files cannot all be read is left out whole, to be converted again.

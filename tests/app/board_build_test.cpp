@@ -265,6 +265,7 @@ TEST(BuildState, ReadsWhatItWroteAndLeavesOutWhatIsDamaged) {
   const std::string head = "dirlume build state 2\n";
   const std::string utils = "area\tutils\tutils.html\t1\t0\t-\t0\t0\n";
   EXPECT_EQ(parseState(text.substr(0, text.size() - 1)).areas.size(), 1u) << "a line cut off";
+  EXPECT_EQ(parseState(text.substr(0, text.size() - 8)).areas.count("utils"), 0u) << "a recent file cut off";
   EXPECT_EQ(parseState("dirlume build state 1\n" + text.substr(text.find('\n') + 1)).areas.size(), 0u);
   EXPECT_EQ(parseState(head + "area\tutils\tutils.html\t-1\t0\t-\t0\t0\n").areas.size(), 0u);
   EXPECT_EQ(parseState(head + "area\tutils\tutils.html\t1\t0\t2024-02-30\t0\t0\n").areas.size(), 0u);
