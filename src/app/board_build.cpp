@@ -121,11 +121,13 @@ std::optional<AreaResult> failureOf(const std::function<void()>& action) {
   return std::nullopt;
 }
 
+// An area that has never been converted has no page to link to yet.
 std::vector<IndexRow> indexRows(const Site& site, const BuildState& state) {
   std::vector<IndexRow> rows;
   for (const SiteArea& area : site.areas) {
-    IndexRow row{area.title, area.page, area.description, std::nullopt};
+    IndexRow row{area.title, {}, area.description, std::nullopt};
     if (auto record = state.areas.find(area.name); record != state.areas.end() && record->second.page == area.page) {
+      row.page = area.page;
       row.summary = record->second.summary;
     }
     rows.push_back(std::move(row));

@@ -25,9 +25,11 @@ namespace {
 // The exit status of a mistake in the site file.
 constexpr int siteFileExitStatus = 2;
 
-// How often the progress line is drawn again, and how long a signal is
-// waited for between two looks at the build.
-constexpr std::chrono::milliseconds progressInterval{100};
+// How long a signal is waited for between two looks at the build, which is
+// how late at most the end of a build is noticed; and how often the
+// progress line is drawn again.
+constexpr std::chrono::milliseconds lookInterval{5};
+constexpr int looksPerProgress = 20;
 
 // The progress line is written over itself: a carriage return goes back to
 // its start, and ESC [ K (erase in line, every ANSI terminal) clears what a
@@ -40,8 +42,9 @@ constexpr std::size_t longestProgressLine = 79;
 std::string progressLine(const Site& site, const BuildProgress& progress) {
   const int area = progress.convertingArea.load();
   char megabytes[32];
+  constexpr double bytesPerMegabyte = 1e6;
   std::snprintf(megabytes, sizeof megabytes, "%.1f MB read",
-                static_cast<double>(progress.bytesRead.load()) / (1024.0 * 1024.0));
+                static_cast<double>(progress.bytesRead.load()) / bytesPerMegabyte);
   std::string line = "dirlume: " + std::to_string(progress.areasDone.load()) + "/" +
                      std::to_string(progress.areasToConvert.load()) + " areas";
   if (area >= 0) line += ", converting " + site.areas[static_cast<std::size_t>(area)].name;
@@ -96,12 +99,12 @@ int runBuild(const BuildOptions& options, std::ostream& output, std::ostream& er
         finished = true;
       });
       std::size_t shown = 0;
-      while (!finished) {
-        if (auto received = signals.wait(progressInterval); received && !signalNumber) {
+      for (int look = 1; !finished; ++look) {
+        if (auto received = signals.wait(lookInterval); received && !signalNumber) {
           signalNumber = received;
           stop = true;
         }
-        if (onTerminal && !finished) {
+        if (onTerminal && !finished && look % looksPerProgress == 0) {
           const std::string line = progressLine(*site, progress);
           errors << lineStart << line << eraseToLineEnd << std::flush;
           shown = line.size();

@@ -25,6 +25,11 @@ constexpr std::string_view programFooter =
     "run, 2 for a bad command line or site file.\n"
     "Run 'dirlume SUBCOMMAND --help' for the options of each subcommand.";
 
+// The answers the form asks again for while they are empty may not be
+// given empty here.
+const CLI::Validator notEmpty(
+    [](const std::string& value) { return value.empty() ? std::string("may not be empty") : std::string(); }, "", "");
+
 std::vector<std::string> formatNames() {
   std::vector<std::string> names;
   for (const PageFormatName& entry : pageFormatNames) names.emplace_back(entry.name);
@@ -44,14 +49,24 @@ struct Parser {
 
     ConvertOptions& c = choice.convert;
     convert = app.add_subcommand("convert", "Write one page from one listing, without the form");
-    convert->add_option("LISTING", c.listing, "The listing to convert")->required();
-    convert->add_option("-o,--output", c.output, "The page file to write")->required()->type_name("PAGE");
-    convert->add_option("--title", c.title, "The page's title")->required()->type_name("TEXT");
+    convert->add_option("LISTING", c.listing, "The listing to convert")->required()->check(notEmpty);
+    convert->add_option("-o,--output", c.output, "The page file to write")
+        ->required()
+        ->check(notEmpty)
+        ->type_name("PAGE");
+    convert->add_option("--title", c.title, "The page's title")->required()->check(notEmpty)->type_name("TEXT");
     convert->add_option("--link-prefix", c.linkPrefix, "Put before every file name in the links")
         ->required()
+        ->check(notEmpty)
         ->type_name("TEXT");
-    convert->add_option("--back-text", c.backText, "The text of the link back")->required()->type_name("TEXT");
-    convert->add_option("--back-link", c.backLink, "Where the link back leads")->required()->type_name("TARGET");
+    convert->add_option("--back-text", c.backText, "The text of the link back")
+        ->required()
+        ->check(notEmpty)
+        ->type_name("TEXT");
+    convert->add_option("--back-link", c.backLink, "Where the link back leads")
+        ->required()
+        ->check(notEmpty)
+        ->type_name("TARGET");
     convert->add_option("--header-lines", c.headerLines, "Lines at the top of the listing to leave out (0)")
         ->type_name("N");
     convert->add_option("--border", c.border, "The table's border width (0)")->type_name("N");
@@ -61,7 +76,8 @@ struct Parser {
         ->check(CLI::IsMember(formatNames()));
     convert->footer(
         "\nThe numbers are read as on the form: &H4 is 4, and 1E39 is too large (error 6).\n"
-        "Exit status: 0 when the page was written, the error number otherwise.");
+        "Exit status: 0 when the page was written, the error number otherwise, 2 for a\n"
+        "bad command line, 128 + the signal that ended the run.");
 
     BuildOptions& b = choice.build;
     build = app.add_subcommand("build", "Build every area's page and the index page of a board from a site file");
@@ -73,7 +89,8 @@ struct Parser {
     build->add_flag("-v,--verbose", b.verbose, "Tell of every page written or skipped");
     build->footer(
         "\nExit status: 0 when every page was written, the error number of the first\n"
-        "failing area otherwise, 2 for a mistake in the site file.");
+        "failing area otherwise, 2 for a mistake in the site file or a bad command line,\n"
+        "128 + the signal that stopped the build.");
   }
 
   // "convert" or "build" when a subcommand was given, for the pointer to

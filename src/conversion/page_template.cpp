@@ -132,11 +132,15 @@ void writeIndexPage(PageWriter& page, const IndexSettings& index, const std::vec
       "<TD ALIGN=MIDDLE><B><I> DESCRIPTION </TD></TR>");
   for (const IndexRow& row : rows) {
     page.writeText(RowMarkup::rowStart);
-    page.writeText("<a href=\"");
-    writeLinkAddress(page, "", row.page);
-    page.writeText("\">");
-    page.writeText(row.title);
-    page.writeText("</a>");
+    if (row.page.empty()) {
+      page.writeText(row.title);
+    } else {
+      page.writeText("<a href=\"");
+      writeLinkAddress(page, "", row.page);
+      page.writeText("\">");
+      page.writeText(row.title);
+      page.writeText("</a>");
+    }
     page.writeText(RowMarkup::nameEnd);
     if (row.summary) page.writeText(std::to_string(row.summary->files));
     page.writeText(RowMarkup::nameEnd);

@@ -40,7 +40,7 @@ struct IndexSettings {
 
 struct IndexRow {
   std::string title;
-  std::string page;  // the area's page, relative to the index
+  std::string page;  // the area's page, relative to the index; empty while there is none
   std::string description;
   std::optional<ListingSummary> summary;  // empty when the area has never been converted
 };

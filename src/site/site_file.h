@@ -42,13 +42,13 @@ struct Site {
   std::string title;
   std::filesystem::path output;    // resolved against the site file's folder
   PageFormat format = PageFormat::classic;
-  std::string index = "index.html";
+  std::string index = "index.html";  // a plain file name in the output folder
   std::string border;      // the site's default border width, also the index page's; empty unless given
   std::string background;  // the site's default background image, also the index page's
   std::optional<std::string> newPage = "new.html";  // the new-files page; nothing for none
   int newDays = 30;                                 // how many days before the build a file is new
   std::optional<std::string> feed = "new.xml";      // the Atom feed of the new files; nothing for none
-  std::string baseUrl;  // where the output folder is served from; the feed needs it  // a plain file name in the output folder
+  std::string baseUrl;  // where the output folder is served from; the feed needs it
   std::vector<SiteArea> areas;     // in file order; never empty
 };
 
