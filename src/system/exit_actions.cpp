@@ -13,8 +13,23 @@ namespace {
 std::array<std::atomic<Action>, maxActions> actions{};
 static_assert(std::atomic<Action>::is_always_lock_free);
 
-// The signals that end the run through endOnSignal.
-constexpr std::array<int, 4> endingSignalNumbers{SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+// The signals that end the run through endOnSignal: every signal whose
+// default is to end the process, and the real-time signals (see
+// endingSignals). Left out are the ones a fault of the program itself
+// raises (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT, SIGSYS), which
+// keep their core dump, and SIGPIPE and SIGXFSZ, which are ignored: a closed
+// pipe and a full file-size limit are then write errors of their own.
+constexpr int endingSignalNumbers[] = {
+    SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+
+constexpr int ignoredSignalNumbers[] = {SIGPIPE, SIGXFSZ};
 
 extern "C" void endOnSignal(int signalNumber) {
   runAll();
@@ -27,6 +42,7 @@ sigset_t endingSignals() {
   sigset_t signals;
   sigemptyset(&signals);
   for (int signalNumber : endingSignalNumbers) sigaddset(&signals, signalNumber);
+  for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber) sigaddset(&signals, signalNumber);
   return signals;
 }
 
@@ -74,7 +90,12 @@ void installSignalHandlers() {
   struct sigaction action {};
   action.sa_handler = endOnSignal;
   action.sa_mask = endingSignals();
-  for (int signalNumber : endingSignalNumbers) ::sigaction(signalNumber, &action, nullptr);
+  for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
+    if (sigismember(&action.sa_mask, signalNumber) == 1) ::sigaction(signalNumber, &action, nullptr);
+  }
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  for (int signalNumber : ignoredSignalNumbers) ::sigaction(signalNumber, &ignore, nullptr);
 }
 
 SignalsHeld::SignalsHeld() {

@@ -25,8 +25,11 @@ void remove(Action action);
 // Runs every registered action.
 void runAll() noexcept;
 
-// SIGTERM, SIGHUP, SIGINT and SIGQUIT: run the actions and end with exit
-// status 128 + the signal number.
+// Every signal whose default is to end the process (SIGTERM, SIGHUP, SIGINT,
+// SIGQUIT, SIGUSR1, SIGALRM, the real-time signals ...) runs the actions and
+// ends with exit status 128 + the signal number; the signals of a fault of
+// the program itself keep their default. SIGPIPE and SIGXFSZ are ignored, so
+// that a closed pipe and a full file-size limit fail the write instead.
 void installSignalHandlers();
 
 // The set of those signals.

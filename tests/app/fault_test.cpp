@@ -3,7 +3,11 @@
 // end the program while the form waits for a key or while the page is being
 // written. Whatever happens, a page that was there before stays byte for
 // byte as it was, and no temporary file is left beside it.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -190,6 +194,8 @@ TEST(FaultsOfTheRealProgram, ReadErrorOfTheListingEndsWith57) {
   EXPECT_EQ(directory.hiddenNames(), std::vector<std::string>{});
 }
 
+const std::string smallListing = listingHeader + listingRows(3);
+
 // A listing that takes about half a second to convert, many times the
 // polling step of the test. Blocks of whole lines are written one after the
 // other, so memory holds only one block.
@@ -213,7 +219,9 @@ std::optional<fs::path> temporaryPageIn(const fs::path& directory) {
   return std::nullopt;
 }
 
-TEST(FaultsOfTheRealProgram, SigtermWhileThePageIsWrittenRemovesTheTemporaryFile) {
+// Ends a run of the large listing with `signalNumber` while rows are going
+// into the temporary file.
+void expectSignalWhileWritingRemovesTheTemporaryFile(int signalNumber) {
   ScratchDirectory directory;
   fs::create_directory(directory / "site");
   writeLargeListing(directory / "big.lst");
@@ -230,13 +238,104 @@ TEST(FaultsOfTheRealProgram, SigtermWhileThePageIsWrittenRemovesTheTemporaryFile
     return (sizeAtSignal != static_cast<std::uintmax_t>(-1) && sizeAtSignal >= (1U << 20)) || !run.running();
   })) << "the temporary page file did not grow";
   ASSERT_TRUE(run.running()) << "the run ended before it could be signalled; the listing is too small";
-  ASSERT_EQ(::kill(run.pid(), SIGTERM), 0);
+  ASSERT_EQ(::kill(run.pid(), signalNumber), 0);
 
-  EXPECT_EQ(run.wait(), std::optional<int>(128 + SIGTERM));
+  EXPECT_EQ(run.wait(), std::optional<int>(128 + signalNumber));
   EXPECT_LT(sizeAtSignal, largeListingBytes) << "the signal came after the conversion";
   EXPECT_FALSE(fs::exists(*temporary)) << temporary->string();
   EXPECT_EQ(namesIn(directory / "site"), std::vector<std::string>{"index.htm"});
   EXPECT_EQ(readFile(directory / "site/index.htm"), oldPage);
+}
+
+TEST(FaultsOfTheRealProgram, SigtermWhileThePageIsWrittenRemovesTheTemporaryFile) {
+  expectSignalWhileWritingRemovesTheTemporaryFile(SIGTERM);
+}
+
+std::string signalName(const ::testing::TestParamInfo<int>& info) {
+  if (info.param >= SIGRTMIN && info.param <= SIGRTMAX) return "SIGRTMIN_" + std::to_string(info.param - SIGRTMIN);
+  const char* abbreviation = ::sigabbrev_np(info.param);
+  return abbreviation != nullptr ? std::string("SIG") + abbreviation : "signal" + std::to_string(info.param);
+}
+
+// Every signal whose default is to end the process, but the ones a fault of
+// the program itself raises (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP,
+// SIGABRT, SIGSYS), which keep their core dump.
+const auto otherEndingSignals = ::testing::Values(SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,
+                                                  SIGPWR, SIGSTKFLT, SIGRTMIN, SIGRTMIN + 5, SIGRTMAX);
+
+class OtherSignalWhileWriting : public ::testing::TestWithParam<int> {};
+
+TEST_P(OtherSignalWhileWriting, RemovesTheTemporaryFileAndEndsWith128PlusTheSignal) {
+  expectSignalWhileWritingRemovesTheTemporaryFile(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, OtherSignalWhileWriting, otherEndingSignals, signalName);
+
+// A file-size limit reached while the page is written is a full disk (61),
+// not a death by SIGXFSZ, and the old page stays.
+TEST(FaultsOfTheRealProgram, FileSizeLimitEndsWith61AndKeepsTheOldPage) {
+  ScratchDirectory directory;
+  writeFile(directory / "files.lst", listingHeader + listingRows(1200));
+  writeFile(directory / "index.htm", oldPage);
+  const std::string answers = answerLines(formAnswers("files.lst", "index.htm"));
+  writeFile(directory / "answers.txt", answers);
+  rlimit previous{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+  std::optional<BatchProgram> run;
+  {
+    // Only the program is started under the limit.
+    rlimit limited = previous;
+    limited.rlim_cur = 64 * 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    run.emplace(directory.path(), answers);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &previous), 0);
+  }
+  EXPECT_EQ(run->wait(), std::optional<int>(diskFull));
+  EXPECT_EQ(run->screenRow(15), framedRow(25, "Error code [ 61 ] has occurred"));
+  EXPECT_EQ(readFile(directory / "index.htm"), oldPage);
+  EXPECT_EQ(directory.hiddenNames(), std::vector<std::string>{});
+}
+
+// The program with its answers from `answers` and its standard output into
+// a pipe whose reader has gone; what it writes to standard error goes to
+// `errors`. Gives the raw wait status.
+int runIntoClosedPipe(const fs::path& directory, const std::string& answers, const fs::path& errors) {
+  writeFile(directory / "answers.txt", answers);
+  const std::string answersName = (directory / "answers.txt").string();
+  const std::string errorsName = errors.string();
+  const std::string directoryName = directory.string();
+  int pipeEnds[2];
+  if (::pipe(pipeEnds) != 0) return -1;
+  ::close(pipeEnds[0]);
+  pid_t child = ::fork();
+  if (child == 0) {
+    int in = ::open(answersName.c_str(), O_RDONLY);
+    int err = ::open(errorsName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || err < 0 || ::chdir(directoryName.c_str()) != 0) ::_exit(126);
+    if (::dup2(in, STDIN_FILENO) < 0 || ::dup2(pipeEnds[1], STDOUT_FILENO) < 0 || ::dup2(err, STDERR_FILENO) < 0) {
+      ::_exit(126);
+    }
+    ::signal(SIGPIPE, SIG_DFL);
+    ::execl(DIRLUME_BINARY, DIRLUME_BINARY, static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(pipeEnds[1]);
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child) return -1;
+  return status;
+}
+
+// A closed output pipe is a write error that is reported, not a silent
+// death by SIGPIPE; the page was made before the screen went out.
+TEST(FaultsOfTheRealProgram, ClosedOutputPipeIsAWriteErrorNotASilentDeath) {
+  ScratchDirectory directory;
+  writeFile(directory / "files.lst", smallListing);
+  const int status = runIntoClosedPipe(directory.path(), answerLines(formAnswers("files.lst", "index.htm")),
+                                       directory / "errors.txt");
+  ASSERT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_NE(readFile(directory / "errors.txt"), "");
+  EXPECT_TRUE(fs::exists(directory / "index.htm"));
 }
 
 // The environment of the child processes started while it lives.
@@ -295,8 +394,6 @@ TEST(FaultsOfTheRealProgram, SignalWhileThePageIsCommittedEndsTheRunAsThePageSta
 // ---------------------------------------------------------------------------
 // The real program in a terminal, ended by a signal while the form waits.
 
-const std::string smallListing = listingHeader + listingRows(3);
-
 class SignalAtTheForm : public ::testing::TestWithParam<int> {};
 
 TEST_P(SignalAtTheForm, EndsWith128PlusTheSignalAndGivesTheTerminalBack) {
@@ -331,17 +428,9 @@ TEST_P(SignalAtTheForm, EndsWith128PlusTheSignalAndGivesTheTerminalBack) {
   EXPECT_EQ(program.errorOutput(), "");
 }
 
-std::string signalName(const ::testing::TestParamInfo<int>& info) {
-  switch (info.param) {
-    case SIGTERM: return "SIGTERM";
-    case SIGHUP: return "SIGHUP";
-    case SIGINT: return "SIGINT";
-    case SIGQUIT: return "SIGQUIT";
-    default: return "signal" + std::to_string(info.param);
-  }
-}
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalAtTheForm, ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT), signalName);
+INSTANTIATE_TEST_SUITE_P(OtherSignals, SignalAtTheForm, otherEndingSignals, signalName);
 
 }  // namespace
 }  // namespace dirlume
