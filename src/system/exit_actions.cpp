@@ -63,6 +63,11 @@ std::optional<int> SignalsWaited::wait(std::chrono::milliseconds limit) {
   return signalNumber;
 }
 
+bool ignoredAtStart(int signalNumber) {
+  struct sigaction current {};
+  return ::sigaction(signalNumber, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
 void add(Action action) {
   for (auto& slot : actions) {
     if (slot.load() == action) return;
@@ -91,7 +96,8 @@ void installSignalHandlers() {
   action.sa_handler = endOnSignal;
   action.sa_mask = endingSignals();
   for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
-    if (sigismember(&action.sa_mask, signalNumber) == 1) ::sigaction(signalNumber, &action, nullptr);
+    if (sigismember(&action.sa_mask, signalNumber) != 1 || ignoredAtStart(signalNumber)) continue;
+    ::sigaction(signalNumber, &action, nullptr);
   }
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;

@@ -29,7 +29,9 @@ void runAll() noexcept;
 // SIGQUIT, SIGUSR1, SIGALRM, the real-time signals ...) runs the actions and
 // ends with exit status 128 + the signal number; the signals of a fault of
 // the program itself keep their default. SIGPIPE and SIGXFSZ are ignored, so
-// that a closed pipe and a full file-size limit fail the write instead.
+// that a closed pipe and a full file-size limit fail the write instead. A
+// signal that is ignored when this is called (by nohup, or in a background
+// job of a shell without job control) stays ignored.
 void installSignalHandlers();
 
 // The set of those signals.
@@ -50,6 +52,10 @@ class SignalsWaited {
  private:
   sigset_t previous_{};
 };
+
+// Whether `signalNumber` is ignored now; before any handler is installed,
+// whether the program was started with it ignored.
+bool ignoredAtStart(int signalNumber);
 
 // Keeps those signals waiting in the calling thread while it lives, so that
 // a file created and remembered under it is never left behind by a signal

@@ -271,6 +271,35 @@ TEST_P(OtherSignalWhileWriting, RemovesTheTemporaryFileAndEndsWith128PlusTheSign
 
 INSTANTIATE_TEST_SUITE_P(Signals, OtherSignalWhileWriting, otherEndingSignals, signalName);
 
+// What nohup does for SIGHUP, and a non-interactive shell for SIGINT (and
+// SIGQUIT) in a background job: a signal ignored when the program starts
+// stays ignored, and the run goes on to its page.
+TEST(FaultsOfTheRealProgram, SignalIgnoredAtTheStartStaysIgnored) {
+  for (int signalNumber : {SIGHUP, SIGINT, SIGQUIT}) {
+    const std::string label = signalName(::testing::TestParamInfo<int>(signalNumber, 0));
+    ScratchDirectory directory;
+    writeLargeListing(directory / "big.lst");
+    writeFile(directory / "index.htm", oldPage);
+    std::optional<BatchProgram> run;
+    {
+      // Only the program starts with the signal ignored.
+      struct sigaction ignore {};
+      struct sigaction previous {};
+      ignore.sa_handler = SIG_IGN;
+      ASSERT_EQ(::sigaction(signalNumber, &ignore, &previous), 0);
+      run.emplace(directory.path(), answerLines(formAnswers("big.lst", "index.htm")));
+      ASSERT_EQ(::sigaction(signalNumber, &previous, nullptr), 0);
+    }
+    ASSERT_TRUE(waitUntil([&] { return temporaryPageIn(directory.path()).has_value() || !run->running(); }));
+    ASSERT_TRUE(run->running()) << label << ": the run ended before it could be signalled";
+    ASSERT_EQ(::kill(run->pid(), signalNumber), 0);
+
+    EXPECT_EQ(run->wait(), std::optional<int>(0)) << label;
+    EXPECT_NE(readFile(directory / "index.htm"), oldPage) << label;
+    EXPECT_EQ(directory.hiddenNames(), std::vector<std::string>{}) << label;
+  }
+}
+
 // A file-size limit reached while the page is written is a full disk (61),
 // not a death by SIGXFSZ, and the old page stays.
 TEST(FaultsOfTheRealProgram, FileSizeLimitEndsWith61AndKeepsTheOldPage) {
