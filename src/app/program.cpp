@@ -69,6 +69,11 @@ int runProgram() {
       checkSize();
       terminalDisplay->repaint(console.screen());
     });
+    // Back from a stop: the shell has had the terminal meanwhile.
+    terminal->onResume([&] {
+      checkSize();
+      terminalDisplay->repaintTakenBack(console.screen());
+    });
   }
   // One page per run: once it is in place, the run has succeeded.
   PosixFileSystem files({.commitSettlesTheRun = true});

@@ -61,6 +61,11 @@ void AnsiDisplay::repaint(const Screen& screen) {
   refresh(screen);
 }
 
+void AnsiDisplay::repaintTakenBack(const Screen& screen) {
+  autowrapOff_ = false;
+  repaint(screen);
+}
+
 void AnsiDisplay::finish(const Screen& screen) {
   std::string out;
   if (!autowrapOff_) out += ansi::autowrapOff;

@@ -103,6 +103,9 @@ class AnsiDisplay final : public Display {
   // again, whatever it is thought to show: for a terminal that may have lost
   // or moved its contents, as when its window changed size.
   void repaint(const Screen& screen);
+  // The same for a terminal that was given back meanwhile, as while the
+  // process was stopped: its autowrap and cursor are set up again as well.
+  void repaintTakenBack(const Screen& screen);
   // Sends what changed, then leaves the cells as they are, with default
   // colours, the cursor shown in its own shape at the model's cursor and
   // autowrap on again.

@@ -1,6 +1,7 @@
 #include "console/posix_terminal.h"
 
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <termios.h>
 #include <sys/ioctl.h>
@@ -41,6 +42,7 @@ volatile std::sig_atomic_t windowChanged = 0;
 struct RememberedTerminal {
   int fd = -1;
   termios modes{};
+  termios rawModes{};
   std::array<char, 64> restoreBytes{};
   std::size_t restoreLength = 0;
 };
@@ -61,6 +63,7 @@ void rememberTerminal(int fd, const termios& modes, std::string_view restoreByte
   terminalRemembered = 0;
   remembered.fd = fd;
   remembered.modes = modes;
+  remembered.rawModes = rawModes(modes);
   remembered.restoreLength = std::min(restoreBytes.size(), remembered.restoreBytes.size());
   std::copy_n(restoreBytes.begin(), remembered.restoreLength, remembered.restoreBytes.begin());
   terminalRemembered = 1;
@@ -73,6 +76,48 @@ void forgetTerminal() {
 }
 
 extern "C" void noteWindowChange(int) { windowChanged = 1; }
+
+volatile std::sig_atomic_t continued = 0;
+
+// Sets modes from a signal handler: a background process that is stopped
+// for it (SIGTTOU) and continued again is interrupted, and tries again.
+void setModes(const termios& modes) noexcept {
+  while (::tcsetattr(remembered.fd, TCSADRAIN, &modes) != 0 && errno == EINTR) {
+  }
+}
+
+// SIGTSTP from outside (typed Ctrl-Z is a key): the terminal is given back
+// as it was found, modes, colours and cursor, and the process stops as the
+// signal's default would have it. Everything here is async-signal-safe.
+extern "C" void stopOnSignal(int signalNumber) {
+  const int savedErrno = errno;
+  if (terminalRemembered) {
+    writeAll(remembered.fd, std::string_view(remembered.restoreBytes.data(), remembered.restoreLength));
+    setModes(remembered.modes);
+  }
+  struct sigaction byDefault {};
+  struct sigaction mine {};
+  byDefault.sa_handler = SIG_DFL;
+  ::sigaction(signalNumber, &byDefault, &mine);
+  sigset_t stopSignal;
+  sigemptyset(&stopSignal);
+  sigaddset(&stopSignal, signalNumber);
+  ::pthread_sigmask(SIG_UNBLOCK, &stopSignal, nullptr);
+  ::raise(signalNumber);  // stopped here until SIGCONT
+  ::pthread_sigmask(SIG_BLOCK, &stopSignal, nullptr);
+  ::sigaction(signalNumber, &mine, nullptr);
+  errno = savedErrno;
+}
+
+// SIGCONT, after our own stop or any other: raw mode again, and the screen is
+// drawn anew the next time a key is awaited, for the shell has had the
+// terminal in the meantime.
+extern "C" void continueOnSignal(int) {
+  const int savedErrno = errno;
+  if (terminalRemembered) setModes(remembered.rawModes);
+  continued = 1;
+  errno = savedErrno;
+}
 
 }  // namespace
 
@@ -112,9 +157,31 @@ PosixTerminal::PosixTerminal(int inputFd, int outputFd, std::string_view restore
   action.sa_handler = noteWindowChange;
   sigemptyset(&action.sa_mask);
   ::sigaction(SIGWINCH, &action, &previousWindowAction_);
+
+  // Suspending and resuming, unless the program was started with SIGTSTP
+  // ignored (by a shell without job control): then it stays ignored. The
+  // stop runs to its end before the raw modes come back.
+  continued = 0;
+  handlesSuspend_ = !exitActions::ignoredAtStart(SIGTSTP);
+  if (handlesSuspend_) {
+    struct sigaction suspend {};
+    sigemptyset(&suspend.sa_mask);
+    sigaddset(&suspend.sa_mask, SIGCONT);
+    suspend.sa_handler = stopOnSignal;
+    ::sigaction(SIGTSTP, &suspend, &previousStopAction_);
+    struct sigaction resume {};
+    sigemptyset(&resume.sa_mask);
+    sigaddset(&resume.sa_mask, SIGTSTP);
+    resume.sa_handler = continueOnSignal;
+    ::sigaction(SIGCONT, &resume, &previousContinueAction_);
+  }
 }
 
 PosixTerminal::~PosixTerminal() {
+  if (handlesSuspend_) {
+    ::sigaction(SIGTSTP, &previousStopAction_, nullptr);
+    ::sigaction(SIGCONT, &previousContinueAction_, nullptr);
+  }
   ::sigaction(SIGWINCH, &previousWindowAction_, nullptr);
   ::sigprocmask(SIG_SETMASK, &previousMask_, nullptr);
   restoreRememberedTerminal();
@@ -132,6 +199,12 @@ bool PosixTerminal::fillBuffer(int timeoutMilliseconds) {
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMilliseconds, 0));
   for (;;) {
+    if (continued) {
+      // A change of size while stopped is taken in with the redraw.
+      continued = 0;
+      windowChanged = 0;
+      if (resume_) resume_();
+    }
     if (windowChanged) {
       windowChanged = 0;
       if (windowChange_) windowChange_();

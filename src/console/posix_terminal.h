@@ -60,6 +60,12 @@ class PosixTerminal final : public TerminalOutput, public TerminalInput {
   // or moved what it showed.
   void onWindowChange(std::function<void()> handler) { windowChange_ = std::move(handler); }
 
+  // Called the next time a key is awaited after the process was stopped
+  // (SIGTSTP from outside, the terminal given back meanwhile) and continued
+  // (SIGCONT, raw mode taken again): the terminal shows whatever the shell
+  // left on it, with its own settings.
+  void onResume(std::function<void()> handler) { resume_ = std::move(handler); }
+
  private:
   // Fills the buffer from the device when input is waiting within the time.
   bool fillBuffer(int timeoutMilliseconds);
@@ -71,8 +77,13 @@ class PosixTerminal final : public TerminalOutput, public TerminalInput {
   std::size_t bufferStart_ = 0;
   std::size_t bufferEnd_ = 0;
   std::function<void()> windowChange_;
+  std::function<void()> resume_;
   // SIGWINCH is held except while a key is awaited; both put back at the end.
   struct sigaction previousWindowAction_ {};
+  // SIGTSTP and SIGCONT, handled unless SIGTSTP was ignored at the start.
+  bool handlesSuspend_ = false;
+  struct sigaction previousStopAction_ {};
+  struct sigaction previousContinueAction_ {};
   sigset_t previousMask_{};
   sigset_t waitMask_{};
 };

@@ -2,6 +2,7 @@
 // answers are typed key by key, and the pane, the page, the exit status and
 // the terminal's modes are looked at afterwards.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <chrono>
@@ -256,6 +257,79 @@ TEST_F(TerminalRun, CtrlCWhileTypingBreaksOffTheRunWith130) {
   EXPECT_EQ(pane().cursor(), (PanePlace{7, 1}));
   EXPECT_EQ(pane().row(7), labelled(7, "")) << "the key is not shown";
   EXPECT_EQ(directory.names(), std::vector<std::string>{"files.lst"}) << "no page and no temporary file";
+}
+
+// The process id of the only child of `parent`, once there is one.
+std::optional<int> childOf(const std::string& parent) {
+  std::ifstream children("/proc/" + parent + "/task/" + parent + "/children");
+  int child = 0;
+  if (children >> child) return child;
+  return std::nullopt;
+}
+
+// The state letter of /proc/<pid>/stat: "T" while the process is stopped.
+char processState(int pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  std::string::size_type end = line.rfind(')');
+  return end != std::string::npos && end + 2 < line.size() ? line[end + 2] : '?';
+}
+
+// Stopped from outside while the form waits, then brought back with fg by
+// an interactive shell that has had the terminal in the meantime: the
+// terminal is given back while stopped, and the form is whole again and
+// takes the rest of the answers afterwards.
+TEST(TerminalSuspend, StoppedAndBroughtBackTheFormIsDrawnAgainAndGoesOn) {
+  DIRLUME_SKIP_WITHOUT_TMUX();
+  ScratchDirectory directory;
+  writeFile(directory / "files.lst", listing);
+  TmuxSession pane("cd '" + directory.path().string() + "' && PS1='$ ' exec bash --norc --noprofile -i");
+  ASSERT_TRUE(pane.started());
+  ASSERT_TRUE(pane.waitForText("$")) << pane.capture();
+  pane.type(DIRLUME_BINARY);
+  pane.press({"Enter"});
+  ASSERT_TRUE(pane.waitForCursor({4, 30})) << pane.capture();
+  pane.type("files.lst");
+  pane.press({"Enter"});
+  ASSERT_TRUE(pane.waitForCursor({5, 30})) << pane.capture();
+  pane.type("My page");
+  ASSERT_TRUE(pane.waitForCursor({5, 37})) << pane.capture();
+
+  std::optional<int> pid = childOf(pane.paneFormat("#{pane_pid}"));
+  ASSERT_TRUE(pid);
+  ASSERT_EQ(::kill(*pid, SIGTSTP), 0);
+  ASSERT_TRUE(pane.waitForText("Stopped")) << pane.capture();
+  EXPECT_EQ(processState(*pid), 'T');
+  EXPECT_EQ(pane.paneFormat("#{cursor_flag} #{wrap_flag}"), "1 1") << "cursor shown and autowrap on while stopped";
+
+  pane.type("fg");
+  pane.press({"Enter"});
+  const std::vector<std::string> expected = formRows({"files.lst", "My page"});
+  auto formShown = [&] {
+    for (int row = 1; row <= 14; ++row) {
+      if (pane.row(row) != expected[static_cast<std::size_t>(row - 1)]) return false;
+    }
+    return pane.cursor() == PanePlace{5, 37};
+  };
+  EXPECT_TRUE(waitUntil(formShown)) << pane.capture();
+  const std::string modes = runTool({"stty", "-a", "-F", pane.paneFormat("#{pane_tty}")}).output;
+  EXPECT_NE(modes.find("-icanon"), std::string::npos) << modes;
+  EXPECT_NE(modes.find("-echo "), std::string::npos) << modes;
+  EXPECT_EQ(pane.paneFormat("#{wrap_flag}"), "0");
+
+  pane.press({"Enter"});
+  for (const char* answer : {"", "2", "index.htm", "files/", "Back", "main.htm", "2"}) {
+    ASSERT_NE(processState(*pid), 'T');
+    pane.type(answer);
+    pane.press({"Enter"});
+  }
+  ASSERT_TRUE(waitUntil([&] { return !childOf(pane.paneFormat("#{pane_pid}")); })) << pane.capture();
+  pane.type("echo \"status $?\"");
+  pane.press({"Enter"});
+  EXPECT_TRUE(pane.waitForText("status 0")) << pane.capture();
+  EXPECT_NE(readFile(directory / "index.htm").find("<TITLE>My page</TITLE>"), std::string::npos);
+  EXPECT_NE(readFile(directory / "index.htm").find("files/lantern.zip"), std::string::npos);
 }
 
 }  // namespace
