@@ -75,8 +75,9 @@ int runProgram() {
       terminalDisplay->repaintTakenBack(console.screen());
     });
   }
-  // One page per run: once it is in place, the run has succeeded.
-  PosixFileSystem files({.commitSettlesTheRun = true});
+  // One page per run: once it is in place, the run has succeeded. The names
+  // are answers, code page 437 text like the rest of them.
+  PosixFileSystem files({.commitSettlesTheRun = true, .namesInCodePage437 = true});
   const int status = runConversion({console, *keys, files, systemDateText});
 
   terminal.reset();

@@ -4,6 +4,7 @@
 #include "errors/file_errors.h"
 #include "errors/run_error.h"
 #include "system/posix_io.h"
+#include "text/cp437.h"
 
 namespace dirlume {
 
@@ -14,6 +15,7 @@ std::size_t DescriptorBytes::read(char* buffer, std::size_t size) {
 }
 
 int StreamKeys::nextByte() {
+  if (givenBackCount_ > 0) return givenBack_[--givenBackCount_];
   if (start_ == end_) {
     if (ended_) return -1;
     start_ = 0;
@@ -26,9 +28,60 @@ int StreamKeys::nextByte() {
   return static_cast<unsigned char>(buffer_[start_++]);
 }
 
+void StreamKeys::giveBack(std::uint8_t byte) { givenBack_[givenBackCount_++] = byte; }
+
+// The code of the UTF-8 character that `lead` begins, its bytes taken; or
+// nothing, with every byte after `lead` handed back, when `lead` begins no
+// character or the character has no code. The checks are those of the
+// terminal's keys.
+std::optional<std::uint8_t> StreamKeys::utf8Code(int lead) {
+  int length = 0;
+  char32_t character = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    character = static_cast<char32_t>(lead & 0x1F);
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    character = static_cast<char32_t>(lead & 0x0F);
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    character = static_cast<char32_t>(lead & 0x07);
+  } else {
+    return std::nullopt;
+  }
+  std::array<std::uint8_t, 3> taken{};
+  int takenCount = 0;
+  auto handBack = [&] {
+    while (takenCount > 0) giveBack(taken[static_cast<std::size_t>(--takenCount)]);
+    return std::nullopt;
+  };
+  for (int i = 1; i < length; ++i) {
+    int byte = nextByte();
+    if (byte < 0) return handBack();
+    if ((byte & 0xC0) != 0x80) {
+      giveBack(static_cast<std::uint8_t>(byte));
+      return handBack();
+    }
+    taken[static_cast<std::size_t>(takenCount++)] = static_cast<std::uint8_t>(byte);
+    character = (character << 6) | static_cast<char32_t>(byte & 0x3F);
+  }
+  constexpr std::array<char32_t, 5> smallest{0, 0, 0x80, 0x800, 0x10000};
+  bool overlong = character < smallest[static_cast<std::size_t>(length)];
+  bool surrogate = character >= 0xD800 && character <= 0xDFFF;
+  if (overlong || surrogate || character > 0x10FFFF) return handBack();
+  auto code = unicodeToCp437(character);
+  if (!code) return handBack();
+  return code;
+}
+
 Key StreamKeys::readKey() {
   for (;;) {
     int byte = nextByte();
+    if (byte >= 0x80) {
+      // A character whose code is one of the control codes (a smiley, an
+      // arrow) is dropped like the control byte itself.
+      if (auto code = utf8Code(byte)) byte = *code;
+    }
     if (byte < 0) {
       if (!lineOpen_) raiseError(inputPastEnd);
       lineOpen_ = false;

@@ -5,6 +5,8 @@
 #include <array>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 
 #include "console/keys.h"
 #include "system/byte_stream.h"
@@ -22,7 +24,9 @@ class DescriptorBytes : public ByteSource {
   int fd_;
 };
 
-// Bytes 32-126 and 128-255 but 253 (the superscript two, which the line
+// A valid UTF-8 sequence is read as its character's code page 437 code, as
+// typed keys are; any other byte is a code of its own. Codes 32-126 and
+// 128-255 but 253 (the superscript two, which the line
 // editor ignores) are character keys, a tab is the Tab key, a line feed is
 // Enter; every other byte (a CR before the LF among them) is dropped. A last
 // line without a line feed still ends with Enter, unless nothing of it was
@@ -41,6 +45,9 @@ class StreamKeys : public KeySource {
  private:
   // The next byte, or -1 at the end of the input.
   int nextByte();
+  // Hands back a byte, to be given again by nextByte (three at most).
+  void giveBack(std::uint8_t byte);
+  std::optional<std::uint8_t> utf8Code(int lead);
 
   ByteSource& input_;
   std::array<char, 4096> buffer_{};
@@ -48,6 +55,10 @@ class StreamKeys : public KeySource {
   std::size_t end_ = 0;
   bool ended_ = false;
   bool lineOpen_ = false;  // a key of the current line has been given
+  // Bytes read after a lead byte that began no character, the last given
+  // back on top.
+  std::array<std::uint8_t, 3> givenBack_{};
+  std::size_t givenBackCount_ = 0;
 };
 
 }  // namespace dirlume

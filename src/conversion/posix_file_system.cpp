@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -16,12 +17,16 @@
 #include "errors/run_error.h"
 #include "system/exit_actions.h"
 #include "system/posix_io.h"
+#include "text/cp437.h"
 
 namespace dirlume {
 namespace {
 
 // The longest chain of symbolic links followed from a page name.
 constexpr int maxLinkHops = 40;
+
+// The first code whose code page 437 glyph is no ASCII character.
+constexpr std::uint8_t delCode = 127;
 
 // The unfinished page files to remove however the process ends: a fixed
 // table of places, one for each page being written at the moment (a
@@ -111,6 +116,21 @@ void checkName(const std::string& name, FileOperation operation) {
   }
   // PATH_MAX counts the terminating zero byte.
   if (name.size() >= PATH_MAX) raiseFileError(operation, Refusal::nameTooLong);
+}
+
+// The name in UTF-8, from code page 437 codes 32 to 255.
+std::string utf8Name(const std::string& name) {
+  std::string converted;
+  converted.reserve(name.size());
+  for (char byte : name) {
+    auto code = static_cast<std::uint8_t>(byte);
+    if (code < delCode) {
+      converted += byte;
+    } else {
+      converted += cp437Utf8(code);
+    }
+  }
+  return converted;
 }
 
 std::string directoryOf(const std::string& path) {
@@ -368,9 +388,16 @@ std::unique_ptr<ByteSource> PosixFileSystem::openListing(const std::string& name
   }
 }
 
+std::string PosixFileSystem::systemName(const std::string& name, FileOperation operation) const {
+  checkName(name, operation);
+  if (!settings_.namesInCodePage437) return name;
+  std::string converted = utf8Name(name);
+  checkName(converted, operation);
+  return converted;
+}
+
 std::unique_ptr<ByteSink> PosixFileSystem::createPageNamed(const std::string& name) {
-  checkName(name, FileOperation::createPage);
-  PageTarget target = resolvePageTarget(name);
+  PageTarget target = resolvePageTarget(systemName(name, FileOperation::createPage));
   replacedPage_.reset();
   if (target.existing) {
     checkReplaceable(target);
@@ -380,12 +407,12 @@ std::unique_ptr<ByteSink> PosixFileSystem::createPageNamed(const std::string& na
 }
 
 std::unique_ptr<ByteSource> PosixFileSystem::openListingNamed(const std::string& name) {
-  checkName(name, FileOperation::openListing);
+  const std::string path = systemName(name, FileOperation::openListing);
   // O_NONBLOCK: opening a FIFO without a writer must not wait for one.
-  UniqueFd descriptor(::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  UniqueFd descriptor(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (!descriptor.isOpen()) {
     int failure = errno;
-    if (failure == ENOENT) requireDirectory(directoryOf(name));
+    if (failure == ENOENT) requireDirectory(directoryOf(path));
     raiseFileError(FileOperation::openListing, failure);
   }
   struct stat info {};

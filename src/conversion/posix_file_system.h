@@ -1,5 +1,6 @@
-// The files of a run on a POSIX system. Names are taken exactly as typed,
-// relative to the current directory, and every failure names the file it
+// The files of a run on a POSIX system. Names are taken as typed (in UTF-8
+// when they are code page 437 text, see Settings), relative to the current
+// directory, and every failure names the file it
 // is about (RunError::subject). The page is written to a hidden
 // temporary file next to it and renamed over it only on commit, so a failed
 // run never loses an earlier page; the listing must be a regular file other
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "conversion/file_system.h"
+#include "errors/file_errors.h"
 
 namespace dirlume {
 
@@ -25,6 +27,11 @@ class PosixFileSystem : public FileSystem {
     // after the page was replaced. Otherwise they are held only across the
     // rename itself.
     bool commitSettlesTheRun = false;
+    // Names are code page 437 text, as typed in the form (or piped to
+    // it), and are turned into UTF-8 to be opened or created; the subject of
+    // an error stays the name as typed. Otherwise names are taken as the
+    // system gives them.
+    bool namesInCodePage437 = false;
   };
 
   PosixFileSystem() = default;
@@ -40,6 +47,8 @@ class PosixFileSystem : public FileSystem {
   std::unique_ptr<ByteSource> openListing(const std::string& name) override;
 
  private:
+  // The name to give the system, once it is checked.
+  std::string systemName(const std::string& name, FileOperation operation) const;
   // The work of the two above; they tag its failures with the name.
   std::unique_ptr<ByteSink> createPageNamed(const std::string& name);
   std::unique_ptr<ByteSource> openListingNamed(const std::string& name);

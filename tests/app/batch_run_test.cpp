@@ -51,6 +51,28 @@ class BatchRun : public ::testing::Test {
 const std::vector<std::string> typical = {"week.lst", "My files", "", "2", "week.htm",
                                           "files/",   "Back",     "index.htm", "1"};
 
+// A name piped in UTF-8, or in code page 437, is the name on disk in
+// UTF-8, and the screen shows it in its code page 437 glyphs as typed.
+TEST_F(BatchRun, PipedFileNamesAreTheNamesOnDisk) {
+  writeFile(directory / "caf\u00e9.lst", listing);
+  for (const char* coding : {"UTF-8", "code page 437"}) {
+    SCOPED_TRACE(coding);
+    const std::string e = coding == std::string("UTF-8") ? "\u00e9" : "\x82";
+    std::vector<std::string> answers = typical;
+    answers[0] = "caf" + e + ".lst";
+    answers[4] = "caf" + e + ".htm";
+    Outcome outcome = run(answerLines(answers));
+    EXPECT_EQ(outcome.status, 0) << outcome.screen;
+    const std::string row4 = "│Filename to convert       : caf\u00e9.lst ";
+    ASSERT_GE(outcome.rows.size(), 4U) << outcome.screen;
+    EXPECT_EQ(startOf(outcome.rows[3], row4), row4);
+    EXPECT_EQ(directory.names(),
+              (std::vector<std::string>{"answers.txt", "caf\u00e9.htm", "caf\u00e9.lst", "screen.txt", "week.lst"}));
+    EXPECT_NE(readFile(directory / "caf\u00e9.htm").find("abc.zip"), std::string::npos);
+    fs::remove(directory / "caf\u00e9.htm");
+  }
+}
+
 TEST_F(BatchRun, PipedAnswersWriteThePageAndThePlainScreen) {
   for (const char* lineEnd : {"\n", "\r\n"}) {
     fs::remove(directory / "week.htm");

@@ -241,6 +241,17 @@ TEST_F(TerminalRun, ResizedWindowGetsTheWholeScreenBack) {
             "dirlume: this terminal was 60x20; the screen needs 80x25, so part of it was not visible\n");
 }
 
+// The names typed in the form are the names on disk, in UTF-8.
+TEST_F(TerminalRun, TypedFileNamesAreTheNamesOnDisk) {
+  writeFile(directory / "caf\u00e9.lst", listing);
+  const std::vector<std::string> answers = {"caf\u00e9.lst", "My files", "", "2", "\u00fcber.htm",
+                                            "files/", "Back", "main.htm", "2"};
+  for (std::size_t i = 0; i < answers.size(); ++i) answer(static_cast<int>(i) + 4, answers[i]);
+  EXPECT_EQ(program->waitForExit(), std::optional<int>(0)) << pane().capture();
+  EXPECT_EQ(directory.names(), (std::vector<std::string>{"caf\u00e9.lst", "files.lst", "\u00fcber.htm"}));
+  EXPECT_NE(readFile(directory / "\u00fcber.htm").find("files/lantern.zip"), std::string::npos);
+}
+
 TEST_F(TerminalRun, CtrlCWhileTypingBreaksOffTheRunWith130) {
   answer(4, "files.lst");
   ASSERT_TRUE(pane().waitForCursor({5, 30}));

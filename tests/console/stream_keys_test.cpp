@@ -31,6 +31,32 @@ std::vector<Key> keysUntilTheEnd(KeySource& keys) {
   }
 }
 
+// Piped answers are read like typed ones: a UTF-8 character is its code
+// page 437 code, and any other byte is a code of its own.
+TEST(StreamKeys, Utf8CharactersBecomeTheirCodePage437Codes) {
+  struct Case {
+    const char* what;
+    std::string input;
+    std::string typed;
+  };
+  const std::vector<Case> cases = {
+      {"two-byte characters", "caf\xc3\xa9 \xc3\x9c\xc3\xb1\n", "caf\x82 \x9a\xa4\r"},
+      {"three-byte characters", "\xe2\x96\x91\xe2\x95\x94\xe2\x8c\x82\n", "\xb0\xc9\r"},
+      {"a character without a code keeps its bytes as codes", "\xe2\x82\xac\n", "\xe2\x82\xac\r"},
+      {"a broken sequence is codes", "\xc3(\xe2\x96\n", "\xc3(\xe2\x96\r"},
+      {"an overlong form is codes", "\xc1\x81\xe0\x81\x81\n", "\xc1\x81\xe0\x81\x81\r"},
+      {"a sequence cut by the end of the input", "x\xc3", "x\xc3\r"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{1} << 20}) {
+      MemorySource input(c.input, chunk);
+      StreamKeys keys(input);
+      EXPECT_EQ(keysUntilTheEnd(keys), keysOf(c.typed)) << "read " << chunk << " bytes at a time";
+    }
+  }
+}
+
 TEST(StreamKeys, LinesBecomeTypedCharactersAndEnter) {
   struct Case {
     const char* what;

@@ -340,6 +340,26 @@ TEST_F(PosixFileSystemTest, RefusedPagesRaiseTheirNumberAndChangeNothing) {
   EXPECT_EQ(readFile("readonly.html"), "kept");
 }
 
+// The names of a form run are code page 437 text, as typed; on disk they
+// are UTF-8. Names given as the system gives them are taken as they are.
+TEST_F(PosixFileSystemTest, CodePage437NamesAreOpenedAndCreatedInUtf8) {
+  writeFile("caf\u00e9 \u2591.lst", "listing");
+  PosixFileSystem formFiles({.namesInCodePage437 = true});
+  auto source = formFiles.openListing("caf\x82 \xb0.lst");
+  EXPECT_EQ(readAll(*source, blockSize), "listing");
+  auto sink = formFiles.createPage("\x9c" "ber caf\x82.htm");
+  sink->write("page", 4);
+  sink->commit();
+  EXPECT_EQ(entriesBelow("."), (std::set<std::string>{"caf\u00e9 \u2591.lst", "\u00a3ber caf\u00e9.htm"}));
+
+  // A name in UTF-8 given to the form's file layer is code page 437 codes.
+  EXPECT_EQ(errorOf([&] { formFiles.openListing("caf\u00e9 \u2591.lst"); }), fileNotFound);
+  EXPECT_EQ(errorOf([&] { files.openListing("caf\u00e9 \u2591.lst"); }), 0);
+  EXPECT_EQ(errorOf([&] { files.openListing("caf\x82 \xb0.lst"); }), fileNotFound);
+  // Control codes are refused before any conversion.
+  EXPECT_EQ(errorOf([&] { formFiles.createPage("page\x01.htm"); }), badFileName);
+}
+
 TEST_F(PosixFileSystemTest, ListingIsReadByteForByte) {
   const std::string bytes = pageBytes(2 * blockSize + 77);
   writeFile("LISTING.TXT", bytes);
