@@ -43,9 +43,14 @@ void writeLinkAddress(PageWriter& page, std::string_view prefix, std::string_vie
   page.writeText(name);
 }
 
-void writeHead(PageWriter& page, std::string_view title, std::string_view backgroundImage) {
+// For a page of the old style whose text is UTF-8.
+constexpr std::string_view utf8Declaration = "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=utf-8\">";
+
+void writeHead(PageWriter& page, std::string_view title, std::string_view backgroundImage,
+               std::string_view declaration = {}) {
   page.writeLine("<HTML>");
   page.writeLine("<HEAD>");
+  if (!declaration.empty()) page.writeLine(declaration);
   page.writeText("<TITLE>");
   page.writeText(title);
   page.writeLine("</TITLE>");
@@ -79,6 +84,11 @@ void writeCreditFooter(PageWriter& page) {
   page.writeText("</a></i></b>");
   page.writeText("<hr width=\"100%\"></p></div>");
   page.writeText("<div align=center><p></p></div>");
+}
+
+// "1 new file", "12 new files".
+std::string newFilesCount(std::int64_t count) {
+  return std::to_string(count) + (count == 1 ? " new file" : " new files");
 }
 
 }  // namespace
@@ -123,7 +133,7 @@ void writePageEnd(PageWriter& page, const PageSettings& pageSettings) {
 }
 
 void writeIndexPage(PageWriter& page, const IndexSettings& index, const std::vector<IndexRow>& rows,
-                    std::string_view dateText) {
+                    std::string_view dateText, const std::optional<NewFilesNote>& newFiles) {
   writeHead(page, index.title, index.backgroundImage);
   writeTableStart(page, index.borderWidth.empty() ? "0" : index.borderWidth, captionText(index.title, dateText));
   page.writeLine(
@@ -152,6 +162,60 @@ void writeIndexPage(PageWriter& page, const IndexSettings& index, const std::vec
     page.writeLine(RowMarkup::rowEnd);
   }
   page.writeText("</TABLE></CENTER>");
+  if (newFiles) {
+    page.writeText("<p><b><i><a HREF=\"");
+    writeLinkAddress(page, "", newFiles->page);
+    page.writeText("\">");
+    page.writeText(newFilesCount(newFiles->count));
+    page.writeText("</a> in the last ");
+    page.writeText(std::to_string(newFiles->days));
+    page.writeText(newFiles->days == 1 ? " day" : " days");
+    page.writeText("</i></b>&nbsp;</p>");
+  }
+  writeCreditFooter(page);
+}
+
+void writeNewFilesPage(PageWriter& page, const IndexSettings& settings, const std::vector<NewFileRow>& rows,
+                       int days, std::string_view backTarget, std::string_view backText, std::string_view dateText) {
+  writeHead(page, settings.title, settings.backgroundImage, utf8Declaration);
+  writeTableStart(page, settings.borderWidth.empty() ? "0" : settings.borderWidth, captionText(settings.title, dateText));
+  page.writeLine(
+      "<TR><TD ALIGN=MIDDLE><B><I> FILE AREA </TD><TD ALIGN=MIDDLE><B><I> FILE NAME </TD>"
+      "<TD ALIGN=MIDDLE><B><I> SIZE </TD><TD ALIGN=MIDDLE><B><I> DATE </TD>"
+      "<TD ALIGN=MIDDLE><B><I> DESCRIPTION </TD></TR>");
+  for (const NewFileRow& row : rows) {
+    page.writeText(RowMarkup::rowStart);
+    page.writeText("<a href=\"");
+    writeLinkAddress(page, "", row.areaPage);
+    page.writeText("\">");
+    page.writeText(row.areaTitle);
+    page.writeText("</a>");
+    page.writeText(RowMarkup::nameEnd);
+    page.writeText("<a href=\"");
+    writeLinkAddress(page, "", row.link);
+    page.writeText("\">");
+    page.writeText(row.name);
+    page.writeText("</a>");
+    page.writeText(RowMarkup::nameEnd);
+    page.writeText(row.size);
+    page.writeText(RowMarkup::sizeEnd);
+    page.writeText(row.date);
+    page.writeText(RowMarkup::dateEnd);
+    page.writeText(row.description);
+    page.writeLine(RowMarkup::rowEnd);
+  }
+  page.writeText("</TABLE></CENTER>");
+  if (rows.empty()) {
+    page.writeText("<p><b><i>Nothing new in the last ");
+    page.writeText(std::to_string(days));
+    page.writeText(days == 1 ? " day" : " days");
+    page.writeText(".</i></b>&nbsp;</p>");
+  }
+  page.writeText("<p><b><i>Go back to <a HREF=\"");
+  page.writeText(backTarget);
+  page.writeText("\">");
+  page.writeText(backText);
+  page.writeText("</a></i></b>&nbsp;</p>");
   writeCreditFooter(page);
 }
 

@@ -4,6 +4,7 @@
 // index page of a whole board in the same style.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,6 +39,13 @@ struct IndexSettings {
   std::string borderWidth;  // "0" when empty
 };
 
+// The line of the index that leads to the new-files page.
+struct NewFilesNote {
+  std::string page;  // the new-files page, relative to the index
+  std::int64_t count = 0;
+  int days = 0;
+};
+
 struct IndexRow {
   std::string title;
   std::string page;  // the area's page, relative to the index; empty while there is none
@@ -49,6 +57,27 @@ struct IndexRow {
 // row per area (its title linked to its page, the number of files, their
 // total size, the newest file date, the description) and the credit footer.
 void writeIndexPage(PageWriter& page, const IndexSettings& index, const std::vector<IndexRow>& rows,
-                    std::string_view dateText);
+                    std::string_view dateText, const std::optional<NewFilesNote>& newFiles = std::nullopt);
+
+// One new file of the board on the new-files page, every text as it is to
+// stand in the page (the caller escapes what must be escaped).
+struct NewFileRow {
+  std::string areaTitle;
+  std::string areaPage;  // relative to the new-files page
+  std::string name;
+  std::string link;      // the file's address as on the area page
+  std::string size;      // the bytes
+  std::string date;      // MM-DD-YY, as in the listing
+  std::string description;
+};
+
+// The new-files page, in UTF-8 (its head says so): the same head and caption
+// as the index, then one row
+// per file (its area's title linked to the area page, the name linked to
+// the file, the size, the date and the description), newest first; a line
+// that says there is nothing new when there is not; the link back and the
+// footer.
+void writeNewFilesPage(PageWriter& page, const IndexSettings& settings, const std::vector<NewFileRow>& rows,
+                       int days, std::string_view backTarget, std::string_view backText, std::string_view dateText);
 
 }  // namespace dirlume
