@@ -7,6 +7,8 @@ namespace {
 
 constexpr std::string_view filesOpen = "\"files\":[\n";
 constexpr std::string_view filesClose = "],\n";
+// How much of an area's JSON is read at a time.
+constexpr std::size_t readChunk = 64 * 1024;
 
 std::string dateJson(const std::optional<ListingDate>& date) {
   return date ? jsonString(isoDateText(*date)) : std::string("null");
@@ -56,8 +58,36 @@ std::optional<std::string_view> fileLinesOf(std::string_view areaJson) {
   return rest.substr(0, close + 1);
 }
 
-std::string siteJson(std::string_view title, const ListingDate& built, const std::vector<SiteJsonArea>& areas,
-                     const std::vector<std::string>& fileLines) {
+bool copyFileLines(ByteSource& areaJson, PageWriter& out, bool first) {
+  // Only whole lines are written, each one file, so that what is written
+  // stays a well-formed list even when the file turns out to be cut short.
+  bool needsComma = !first;
+  bool copied = false;
+  bool inFiles = false;
+  std::string line;
+  std::string buffer(readChunk, '\0');
+  for (std::size_t count; (count = areaJson.read(buffer.data(), buffer.size())) != 0;) {
+    std::string_view chunk(buffer.data(), count);
+    for (std::size_t end; (end = chunk.find('\n')) != std::string_view::npos; chunk.remove_prefix(end + 1)) {
+      line.append(chunk.substr(0, end + 1));
+      if (!inFiles) {
+        inFiles = line == filesOpen;
+      } else if (line == filesClose) {
+        return copied;
+      } else {
+        if (needsComma && line.front() == '{') out.writeText(",");
+        needsComma = false;
+        out.writeText(line);
+        copied = true;
+      }
+      line.clear();
+    }
+    line.append(chunk);
+  }
+  return false;
+}
+
+std::string siteJsonStart(std::string_view title, const ListingDate& built, const std::vector<SiteJsonArea>& areas) {
   std::string json = "{\"title\":" + jsonString(title) + ",\"generated\":" + jsonString(isoDateText(built)) +
                      ",\n\"areas\":[\n";
   for (std::size_t at = 0; at < areas.size(); ++at) {
@@ -70,6 +100,14 @@ std::string siteJson(std::string_view title, const ListingDate& built, const std
   }
   json += "],\n";
   json += filesOpen;
+  return json;
+}
+
+std::string_view siteJsonEnd() { return "]}\n"; }
+
+std::string siteJson(std::string_view title, const ListingDate& built, const std::vector<SiteJsonArea>& areas,
+                     const std::vector<std::string>& fileLines) {
+  std::string json = siteJsonStart(title, built, areas);
   bool first = true;
   for (const std::string& lines : fileLines) {
     if (lines.empty()) continue;
@@ -78,7 +116,7 @@ std::string siteJson(std::string_view title, const ListingDate& built, const std
     json += lines;
     first = false;
   }
-  json += "]}\n";
+  json += siteJsonEnd();
   return json;
 }
 

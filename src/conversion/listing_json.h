@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "conversion/file_record.h"
+#include "conversion/page_writer.h"
+#include "system/byte_stream.h"
 #include "conversion/listing_summary.h"
 
 namespace dirlume {
@@ -35,7 +37,13 @@ std::string areaJsonEnd(const ListingSummary& summary);
 // them; nothing when the text is not such a file.
 std::optional<std::string_view> fileLinesOf(std::string_view areaJson);
 
-struct SiteArea;
+// Copies the file lines of an area's JSON, read from `areaJson`, to `out`,
+// with the comma that parts them from the files before when `first` is
+// false; gives whether any line was copied from a list that was read to
+// its end. Reads line by line, so that an area's list of any length costs
+// no more memory than one line.
+bool copyFileLines(ByteSource& areaJson, PageWriter& out, bool first);
+
 struct SiteJsonArea {
   AreaHeading heading;
   std::string json;         // the area's JSON file, relative to site.json
@@ -48,5 +56,10 @@ struct SiteJsonArea {
 // per area as fileLinesOf gave it, in the areas' order).
 std::string siteJson(std::string_view title, const ListingDate& built, const std::vector<SiteJsonArea>& areas,
                      const std::vector<std::string>& fileLines);
+
+// site.json in pieces, for a board too large to hold: what comes before
+// the files, and what comes after them.
+std::string siteJsonStart(std::string_view title, const ListingDate& built, const std::vector<SiteJsonArea>& areas);
+std::string_view siteJsonEnd();
 
 }  // namespace dirlume

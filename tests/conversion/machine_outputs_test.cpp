@@ -2,6 +2,7 @@
 // and site.json made of it, the window of new files, the feed's addresses.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "conversion/json_text.h"
 #include "conversion/listing_json.h"
 #include "conversion/new_files.h"
+#include "support/memory_files.h"
 
 namespace dirlume {
 namespace {
@@ -61,6 +63,28 @@ TEST(AreaJson, FramesItsFileLinesSoThatSiteJsonTakesThemWhole) {
   EXPECT_NE(site.find("\"description\":[]}\n,{\"area\":\"utils\",\"name\":\"arj.exe\""), std::string::npos)
       << "the second area's first file is parted from the first area's last";
   EXPECT_NE(site.find("\"count\":null,\"bytes\":null,\"newest\":null"), std::string::npos);
+}
+
+TEST(AreaJson, FileLinesAreCopiedFromAnAreaFileReadInSmallPieces) {
+  const FileRecord a{"a.zip", "f/a.zip", 1, ListingDate{1996, 1, 15}, false, {"A"}};
+  const FileRecord b{"b.zip", "f/b.zip", 2, ListingDate{1996, 1, 16}, false, {"B"}};
+  const std::string utils = areaJsonStart({"utils", "U", "u.html"}) + fileJsonLine(a, "utils", true) +
+                            fileJsonLine(b, "utils", false) + areaJsonEnd({2, 3, ListingDate{1996, 1, 16}});
+  const std::string games = areaJsonStart({"games", "G", "g.html"}) + fileJsonLine(a, "games", true) +
+                            areaJsonEnd({1, 1, ListingDate{1996, 1, 15}});
+  SinkRecord record;
+  PageWriter out(std::make_unique<MemorySink>(record));
+  MemorySource first(utils, 7);
+  MemorySource second(games, 3);
+  // Cut in the middle of the second file's line.
+  const std::string aLine = fileJsonLine(a, "utils", true);
+  MemorySource damaged(utils.substr(0, utils.find(aLine) + aLine.size() + 10), 5);
+  EXPECT_TRUE(copyFileLines(first, out, true));
+  EXPECT_TRUE(copyFileLines(second, out, false));
+  EXPECT_FALSE(copyFileLines(damaged, out, false));
+  out.close();
+  EXPECT_EQ(record.bytes, std::string(*fileLinesOf(utils)) + "," + std::string(*fileLinesOf(games)) + "," + aLine)
+      << "a file cut short still gives its whole lines";
 }
 
 TEST(NewFiles, TheWindowIncludesItsFirstDayAndTheBuildDateAndNothingAfter) {
