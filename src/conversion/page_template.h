@@ -37,6 +37,7 @@ struct IndexSettings {
   std::string title;
   std::string backgroundImage;
   std::string borderWidth;  // "0" when empty
+  std::string language = "en";  // the modern index page's lang
 };
 
 // The line of the index that leads to the new-files page.

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "conversion/link_case.h"
 #include "conversion/page_format.h"
 
 namespace dirlume {
@@ -34,6 +35,7 @@ struct SiteArea {
   std::string background;          // may be empty
   std::string backText;            // the site title unless given
   std::string backLink;            // the site's index page unless given
+  LinkCase linkCase = LinkCase::lower;  // of the names in the modern page's links
   SourcePlace place;               // where the area's table starts
 };
 
@@ -42,6 +44,7 @@ struct Site {
   std::string title;
   std::filesystem::path output;    // resolved against the site file's folder
   PageFormat format = PageFormat::classic;
+  std::string language = "en";     // the lang of the modern pages
   std::string index = "index.html";  // a plain file name in the output folder
   std::string border;      // the site's default border width, also the index page's; empty unless given
   std::string background;  // the site's default background image, also the index page's

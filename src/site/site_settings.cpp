@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "conversion/atom_feed.h"
+#include "conversion/language_tag.h"
+#include "conversion/link_case.h"
 #include "conversion/page_format.h"
 #include "site/site_names.h"
 #include "site/site_places.h"
@@ -48,6 +50,8 @@ class ValueCheck {
       case KeyValue::areaName: return {areaName(), place_};
       case KeyValue::count: return {count(), place_};
       case KeyValue::format: return {format(), place_};
+      case KeyValue::language: return {language(), place_};
+      case KeyValue::linkCase: return {linkCase(), place_};
       case KeyValue::areaTables: return {areaTables(), place_};
       case KeyValue::optionalFile:
         if (const toml::value<bool>* flag = value_.as_boolean(); flag && !flag->get()) return {{}, place_, true};
@@ -110,6 +114,18 @@ class ValueCheck {
     if (!urlHost(text) || hasControlByte(text) || text.find_first_of(" \"<>\\^`{|}") != std::string::npos) {
       fail("an http or https address with a host, not " + quotedText(text));
     }
+    return text;
+  }
+
+  std::string language() const {
+    std::string text = string();
+    if (!isLanguageTag(text)) fail("a language tag such as \"en\" or \"de-CH\", not " + quotedText(text));
+    return text;
+  }
+
+  std::string linkCase() const {
+    std::string text = string();
+    if (!linkCaseNamed(text)) fail("one of " + linkCaseChoices() + ", not " + quotedText(text));
     return text;
   }
 
