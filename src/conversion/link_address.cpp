@@ -1,6 +1,8 @@
 #include "conversion/link_address.h"
 
 #include <array>
+#include <string>
+#include <utility>
 
 #include "conversion/html_text.h"
 #include "text/cp437.h"
@@ -28,7 +30,18 @@ bool isUrlCharacter(unsigned char c) {
   return isUnreserved(c) || delimiters.find(static_cast<char>(c)) != std::string_view::npos;
 }
 
-void writePercentEncoded(PageWriter& page, unsigned char byte) {
+// What the link is written into: the page (inside an attribute, so "&" is
+// written as a reference) or a plain text (for JSON and the feed).
+template <class Out>
+concept TextOut = requires(Out out, std::string_view text) { out.writeText(text); };
+
+struct PlainText {
+  std::string text;
+  void writeText(std::string_view more) { text.append(more); }
+};
+
+template <TextOut Out>
+void writePercentEncoded(Out& page, unsigned char byte) {
   const std::array<char, 3> encoded = {'%', hexDigits[byte >> 4], hexDigits[byte & 0x0F]};
   page.writeText({encoded.data(), encoded.size()});
 }
@@ -41,13 +54,13 @@ bool keptInPrefix(std::string_view text, std::size_t at) {
 
 // The UTF-8 form of a code page 437 code, percent-encoded: the codes below
 // 32 and 127 are their pictures, as the page shows them.
-void writeGlyphEncoded(PageWriter& page, unsigned char code) {
+template <TextOut Out>
+void writeGlyphEncoded(Out& page, unsigned char code) {
   for (char utf8 : cp437Utf8(code)) writePercentEncoded(page, static_cast<unsigned char>(utf8));
 }
 
-}  // namespace
-
-void writeLinkPrefix(PageWriter& page, std::string_view prefix) {
+template <TextOut Out>
+void writePrefix(Out& page, std::string_view prefix, std::string_view ampersand) {
   const bool utf8 = isUtf8(prefix);
   for (std::size_t at = 0; at < prefix.size(); ++at) {
     const auto byte = static_cast<unsigned char>(prefix[at]);
@@ -56,12 +69,13 @@ void writeLinkPrefix(PageWriter& page, std::string_view prefix) {
     } else if (!keptInPrefix(prefix, at)) {
       writePercentEncoded(page, byte);
     } else {
-      page.writeText(byte == '&' ? std::string_view("&amp;") : prefix.substr(at, 1));
+      page.writeText(byte == '&' ? ampersand : prefix.substr(at, 1));
     }
   }
 }
 
-void writeLinkName(PageWriter& page, std::string_view name, LinkCase linkCase) {
+template <TextOut Out>
+void writeName(Out& page, std::string_view name, LinkCase linkCase) {
   for (char c : name) {
     auto byte = static_cast<unsigned char>(c);
     if (linkCase == LinkCase::lower && byte >= 'A' && byte <= 'Z') byte = static_cast<unsigned char>(byte - 'A' + 'a');
@@ -74,6 +88,19 @@ void writeLinkName(PageWriter& page, std::string_view name, LinkCase linkCase) {
       writeGlyphEncoded(page, byte);
     }
   }
+}
+
+}  // namespace
+
+void writeLinkPrefix(PageWriter& page, std::string_view prefix) { writePrefix(page, prefix, "&amp;"); }
+
+void writeLinkName(PageWriter& page, std::string_view name, LinkCase linkCase) { writeName(page, name, linkCase); }
+
+std::string linkAddress(std::string_view prefix, std::string_view name, LinkCase linkCase) {
+  PlainText address;
+  writePrefix(address, prefix, "&");
+  writeName(address, name, linkCase);
+  return std::move(address.text);
 }
 
 }  // namespace dirlume

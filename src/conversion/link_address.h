@@ -2,6 +2,7 @@
 // valid URL, then the file name as one percent-encoded path segment.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "conversion/link_case.h"
@@ -19,5 +20,9 @@ void writeLinkPrefix(PageWriter& page, std::string_view prefix);
 // other byte of its UTF-8 form becomes %XX in upper case. A to Z are
 // lower-cased first unless `linkCase` says as-is.
 void writeLinkName(PageWriter& page, std::string_view name, LinkCase linkCase);
+
+// The whole address as plain text, not as an attribute: for the JSON lists
+// and the feed.
+std::string linkAddress(std::string_view prefix, std::string_view name, LinkCase linkCase);
 
 }  // namespace dirlume

@@ -8,20 +8,25 @@
 namespace dirlume {
 
 void convertListing(const PageSettings& pageSettings, ListingReader& listing, PageWriter& page,
-                    ListingSummary* summary) {
+                    ListingLines* lines) {
   std::string line;
-  for (float counter = 1; counter <= pageSettings.headerLinesToSkip; counter += 1) listing.readLine(line);
+  for (float counter = 1; counter <= pageSettings.headerLinesToSkip; counter += 1) {
+    listing.readLine(line);
+    if (lines != nullptr) lines->headerLine(line);
+  }
+  if (lines != nullptr) lines->headerEnd();
 
   while (!listing.atEnd()) {
     listing.readLine(line);
+    if (lines != nullptr) lines->bodyLine(line);
     const ListingEntry entry = splitListingLine(line);
     if (entry.name.empty()) {
       writeContinuation(page, entry.description);
     } else {
       writeFileRow(page, pageSettings.fileLinkPrefix, entry);
-      if (summary != nullptr) summary->count(entry);
     }
   }
+  if (lines != nullptr) lines->end();
 }
 
 }  // namespace dirlume

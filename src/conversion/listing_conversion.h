@@ -1,9 +1,10 @@
 // convertListing: the listing's lines turned into the rows of the page's table.
 #pragma once
 
+#include <string_view>
+
 #include "conversion/page_settings.h"
 #include "conversion/listing_reader.h"
-#include "conversion/listing_summary.h"
 #include "conversion/page_writer.h"
 
 namespace dirlume {
@@ -13,8 +14,19 @@ namespace dirlume {
 // then writes every further line as a table row when it names a file, or as
 // bare description text for the row above when it does not. Writes no line
 // end and leaves the last row's description cell open.
-// Every file line is counted into `summary` when one is given.
+// Sees every line of the listing before the page changes it: the header
+// lines, then the others, then the end.
+class ListingLines {
+ public:
+  virtual ~ListingLines() = default;
+  virtual void headerLine(std::string_view line) = 0;
+  virtual void headerEnd() = 0;
+  virtual void bodyLine(std::string_view line) = 0;
+  virtual void end() = 0;
+};
+
+// `lines`, when given, is shown every line.
 void convertListing(const PageSettings& pageSettings, ListingReader& listing, PageWriter& page,
-                    ListingSummary* summary = nullptr);
+                    ListingLines* lines = nullptr);
 
 }  // namespace dirlume

@@ -1,5 +1,7 @@
 #include "conversion/modern_page.h"
 
+#include "conversion/file_records.h"
+
 #include <array>
 #include <charconv>
 #include <cstdint>
@@ -169,9 +171,15 @@ void writeModernPageStart(PageWriter& page, const PageSettings& settings, std::s
 }
 
 void convertModernListing(const PageSettings& settings, std::string_view dateText, ListingReader& listing,
-                          PageWriter& page, ListingSummary& summary) {
+                          PageWriter& page, ListingSummary& summary, FileListener* listener) {
   ModernRows rows(settings, dateText, page);
-  readPcboardListing(listing, settings.headerLinesToSkip, rows, summary);
+  if (listener != nullptr) {
+    FileRecordMaker records(settings, *listener);
+    BothRecords<ModernRows, FileRecordMaker> both{rows, records};
+    readPcboardListing(listing, settings.headerLinesToSkip, both, summary);
+  } else {
+    readPcboardListing(listing, settings.headerLinesToSkip, rows, summary);
+  }
   rows.tableEnd();
 }
 

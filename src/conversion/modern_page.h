@@ -5,6 +5,7 @@
 
 #include <string_view>
 
+#include "conversion/file_records.h"
 #include "conversion/listing_reader.h"
 #include "conversion/listing_summary.h"
 #include "conversion/page_settings.h"
@@ -17,9 +18,10 @@ namespace dirlume {
 void writeModernPageStart(PageWriter& page, const PageSettings& settings, std::string_view dateText);
 
 // The banner, the search field and the whole table, from the listing; every
-// file line is counted into `summary`.
+// file line is counted into `summary`, and made a record for `listener`
+// when there is one.
 void convertModernListing(const PageSettings& settings, std::string_view dateText, ListingReader& listing,
-                          PageWriter& page, ListingSummary& summary);
+                          PageWriter& page, ListingSummary& summary, FileListener* listener = nullptr);
 
 // The link back, the footer, the script and the end of the page.
 void writeModernPageEnd(PageWriter& page, const PageSettings& settings);

@@ -23,13 +23,38 @@ auto opened(Open open, const std::string& name) {
 // The parts of a page in the order writePage writes them, for one format.
 struct PageParts {
   void (*start)(PageWriter&, const PageSettings&, std::string_view dateText);
-  void (*body)(const PageSettings&, std::string_view dateText, ListingReader&, PageWriter&, ListingSummary&);
+  void (*body)(const PageSettings&, std::string_view dateText, ListingReader&, PageWriter&, ListingSummary&,
+               FileListener*);
   void (*end)(PageWriter&, const PageSettings&);
 };
 
+// The classic page's lines read once more by the PCBoard rules, for the
+// summary and the records.
+template <PcboardRecords Records>
+class FedLines final : public ListingLines {
+ public:
+  FedLines(Records& records, ListingSummary& summary) : feed_(records), summary_(summary) {}
+  void headerLine(std::string_view line) override { feed_.headerLine(line); }
+  void headerEnd() override { feed_.headerEnd(); }
+  void bodyLine(std::string_view line) override { feed_.bodyLine(line, summary_); }
+  void end() override { feed_.end(); }
+
+ private:
+  PcboardFeed<Records> feed_;
+  ListingSummary& summary_;
+};
+
 void classicBody(const PageSettings& settings, std::string_view, ListingReader& listing, PageWriter& page,
-                 ListingSummary& summary) {
-  convertListing(settings, listing, page, &summary);
+                 ListingSummary& summary, FileListener* listener) {
+  if (listener != nullptr) {
+    FileRecordMaker records(settings, *listener);
+    FedLines<FileRecordMaker> lines(records, summary);
+    convertListing(settings, listing, page, &lines);
+  } else {
+    NoRecords records;
+    FedLines<NoRecords> lines(records, summary);
+    convertListing(settings, listing, page, &lines);
+  }
 }
 
 PageParts partsOf(PageFormat format) {
@@ -42,7 +67,8 @@ PageParts partsOf(PageFormat format) {
 
 }  // namespace
 
-ListingSummary writePage(const PageSettings& settings, FileSystem& files, std::string_view dateText) {
+ListingSummary writePage(const PageSettings& settings, FileSystem& files, std::string_view dateText,
+                         FileListener* listener) {
   const PageParts parts = partsOf(settings.format);
   ListingSummary summary;
   PageWriter page(opened([&] { return files.createPage(settings.outputFile); }, settings.outputFile));
@@ -53,7 +79,7 @@ ListingSummary writePage(const PageSettings& settings, FileSystem& files, std::s
   }
   ListingReader listing(opened([&] { return files.openListing(settings.sourceFile); }, settings.sourceFile));
   try {
-    parts.body(settings, dateText, listing, page, summary);
+    parts.body(settings, dateText, listing, page, summary, listener);
   } catch (const RunError& error) {
     // A failure of the page file names the page already; what is left is
     // the listing's: a line too long, or fewer lines than the header.

@@ -5,6 +5,7 @@
 
 #include <string_view>
 
+#include "conversion/file_records.h"
 #include "conversion/file_system.h"
 #include "conversion/listing_summary.h"
 #include "conversion/page_settings.h"
@@ -17,6 +18,10 @@ namespace dirlume {
 // one only once complete. A failure raises its RunError, about the file or
 // setting it concerns where that is known: the page or listing name, or
 // "title" for a caption too long.
-ListingSummary writePage(const PageSettings& settings, FileSystem& files, std::string_view dateText);
+// The files of the listing, by the PCBoard rules whatever the format, are
+// counted into the summary and, when `listener` is given, told to it as
+// records.
+ListingSummary writePage(const PageSettings& settings, FileSystem& files, std::string_view dateText,
+                         FileListener* listener = nullptr);
 
 }  // namespace dirlume

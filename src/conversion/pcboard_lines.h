@@ -63,43 +63,70 @@ concept PcboardRecords = requires(Records records, std::string_view text, const 
   records.heading(text);
 };
 
+// The rules above, fed one line at a time: header lines first, then the
+// body, then the end. For a reader that reads the listing itself, such as
+// the classic page, which sees every line before it changes it.
+template <PcboardRecords Records>
+class PcboardFeed {
+ public:
+  explicit PcboardFeed(Records& records) : records_(records) {}
+
+  void headerLine(std::string_view line) {
+    if (classifyPcboardLine(line) != PcboardLine::omitted) records_.bannerLine(line);
+  }
+  void headerEnd() { records_.bannerEnd(); }
+
+  // Every file line is counted into `summary`.
+  void bodyLine(std::string_view line, ListingSummary& summary) {
+    const PcboardLine kind = classifyPcboardLine(line);
+    if (kind == PcboardLine::omitted) return;
+    if (kind == PcboardLine::secondary) {
+      if (inRecord_) {
+        records_.descriptionLine(secondaryText(line));
+      } else {
+        records_.heading(secondaryText(line));
+      }
+      return;
+    }
+    if (inRecord_) records_.fileEnd();
+    inRecord_ = kind == PcboardLine::file;
+    if (inRecord_) {
+      const PcboardFile file = pcboardFile(line);
+      summary.count(file.entry());
+      records_.fileStart(file);
+    } else {
+      records_.heading(line);
+    }
+  }
+
+  void end() {
+    if (inRecord_) records_.fileEnd();
+    inRecord_ = false;
+  }
+
+ private:
+  Records& records_;
+  bool inRecord_ = false;
+};
+
 // Reads the listing to its end: `headerLines` lines first as the banner
 // (counted in single precision, as the classic page skips them; a listing
 // with fewer raises error 62), then the body. Every file line is counted
 // into `summary`.
 template <PcboardRecords Records>
 void readPcboardListing(ListingReader& listing, float headerLines, Records& records, ListingSummary& summary) {
+  PcboardFeed<Records> feed(records);
   std::string line;
   for (float counter = 1; counter <= headerLines; counter += 1) {
     listing.readLine(line);
-    if (classifyPcboardLine(line) != PcboardLine::omitted) records.bannerLine(line);
+    feed.headerLine(line);
   }
-  records.bannerEnd();
-
-  bool inRecord = false;
+  feed.headerEnd();
   while (!listing.atEnd()) {
     listing.readLine(line);
-    const PcboardLine kind = classifyPcboardLine(line);
-    if (kind == PcboardLine::omitted) continue;
-    if (kind == PcboardLine::secondary) {
-      if (inRecord) {
-        records.descriptionLine(secondaryText(line));
-      } else {
-        records.heading(secondaryText(line));
-      }
-      continue;
-    }
-    if (inRecord) records.fileEnd();
-    inRecord = kind == PcboardLine::file;
-    if (inRecord) {
-      const PcboardFile file = pcboardFile(line);
-      summary.count(file.entry());
-      records.fileStart(file);
-    } else {
-      records.heading(line);
-    }
+    feed.bodyLine(line, summary);
   }
-  if (inRecord) records.fileEnd();
+  feed.end();
 }
 
 }  // namespace dirlume

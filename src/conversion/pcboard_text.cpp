@@ -4,6 +4,7 @@
 
 #include "conversion/display_macros.h"
 #include "conversion/html_text.h"
+#include "text/cp437.h"
 
 namespace dirlume {
 namespace {
@@ -91,6 +92,25 @@ bool showsText(std::string_view line, bool banner) {
     at += code == 0 ? 1 : code;
   }
   return false;
+}
+
+std::string plainText(std::string_view text) {
+  std::string plain;
+  plain.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    const std::string_view rest = text.substr(at);
+    if (rest[0] == '@') {
+      if (const std::size_t code = colourCodeLength(rest) ? colourCodeLength(rest) : displayMacroLength(rest)) {
+        at += code;
+        continue;
+      }
+    }
+    plain.append(cp437Utf8(static_cast<unsigned char>(rest[0])));
+    ++at;
+  }
+  const std::size_t first = plain.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return plain.substr(first, plain.find_last_not_of(' ') - first + 1);
 }
 
 void PcboardText::render(std::string_view text, Mode mode) {

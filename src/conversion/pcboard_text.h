@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "conversion/page_writer.h"
@@ -26,6 +27,11 @@ std::size_t escapeSequenceLength(std::string_view text);
 // Whether the line shows anything but blanks once its codes, macros (and,
 // in the banner, escape sequences) are left out.
 bool showsText(std::string_view line, bool banner);
+
+// Listing text as plain UTF-8, for the JSON lists and the feed: code page
+// 437 decoded, @X codes and display macros left out, blanks at both ends
+// trimmed.
+std::string plainText(std::string_view text);
 
 class PcboardText {
  public:
