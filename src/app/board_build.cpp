@@ -7,6 +7,7 @@
 #include <thread>
 #include <utility>
 
+#include "conversion/modern_index.h"
 #include "conversion/page_job.h"
 #include "conversion/page_template.h"
 #include "conversion/page_writer.h"
@@ -148,6 +149,8 @@ PageSettings areaSettings(const Site& site, const SiteArea& area) {
   // A whole number from 0 to 32767, as the site file has checked.
   settings.headerLinesToSkip = toSingle(parseNumber(area.headerLines));
   settings.format = site.format;
+  settings.language = site.language;
+  settings.linkCase = area.linkCase;
   return settings;
 }
 
@@ -213,8 +216,12 @@ BuildReport buildBoard(const BuildRequest& request) {
   if (report.stopped) return report;
   report.indexFailure = failureOf([&] {
     PageWriter page(files->createPage(indexPath));
-    writeIndexPage(page, IndexSettings{site.title, site.background, site.border}, indexRows(site, state),
-                   request.dateText);
+    const IndexSettings index{site.title, site.background, site.border, site.language};
+    if (site.format == PageFormat::modern) {
+      writeModernIndexPage(page, index, indexRows(site, state), request.dateText);
+    } else {
+      writeIndexPage(page, index, indexRows(site, state), request.dateText);
+    }
     page.close();
   });
   report.indexWritten = !report.indexFailure;

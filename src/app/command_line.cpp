@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "build_settings.h"
+#include "conversion/language_tag.h"
+#include "conversion/link_case.h"
 #include "conversion/page_format.h"
 
 namespace dirlume {
@@ -29,6 +31,17 @@ std::vector<std::string> formatNames() {
   std::vector<std::string> names;
   for (const PageFormatName& entry : pageFormatNames) names.emplace_back(entry.name);
   return names;
+}
+
+std::vector<std::string> linkCaseNameList() {
+  std::vector<std::string> names;
+  for (const LinkCaseName& entry : linkCaseNames) names.emplace_back(entry.name);
+  return names;
+}
+
+// The check of --lang: the empty text when the value is a language tag.
+std::string languageTagProblem(const std::string& value) {
+  return isLanguageTag(value) ? std::string() : "not a language tag such as en or de-CH: " + value;
 }
 
 // The parser with every subcommand and option, writing into `choice`.
@@ -59,6 +72,12 @@ struct Parser {
     convert->add_option("--format", c.format, "The page's format (classic)")
         ->type_name("FORMAT")
         ->check(CLI::IsMember(formatNames()));
+    convert->add_option("--lang", c.language, "The modern page's language (en)")
+        ->type_name("TAG")
+        ->check(CLI::Validator(languageTagProblem, "TAG"));
+    convert->add_option("--link-case", c.linkCase, "The file names in the modern page's links: lower-cased, or as-is (lower)")
+        ->type_name("CASE")
+        ->check(CLI::IsMember(linkCaseNameList()));
     convert->footer(
         "\nThe numbers are read as on the form: &H4 is 4, and 1E39 is too large (error 6).\n"
         "Exit status: 0 when the page was written, the error number otherwise.");

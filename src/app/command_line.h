@@ -25,6 +25,8 @@ struct ConvertOptions {
   std::string border;
   std::string background;
   std::string format = "classic";
+  std::string language = "en";    // the modern page's lang
+  std::string linkCase = "lower";  // of the names in the modern page's links
 };
 
 // `dirlume build`.

@@ -34,6 +34,8 @@ PageSettings settingsOf(const ConvertOptions& options) {
   settings.backLinkTarget = options.backLink;
   settings.headerLinesToSkip = numberOf(options.headerLines, "--header-lines");
   settings.format = pageFormatNamed(options.format).value_or(PageFormat::classic);
+  settings.language = options.language;
+  settings.linkCase = linkCaseNamed(options.linkCase).value_or(LinkCase::lower);
   return settings;
 }
 

@@ -1,6 +1,7 @@
 #include "conversion/listing_summary.h"
 
 #include <array>
+#include <charconv>
 #include <cstdio>
 #include <limits>
 
@@ -61,19 +62,33 @@ std::optional<ListingDate> isoDate(std::string_view text) {
   return date;
 }
 
-std::string readableSize(std::int64_t bytes) {
-  constexpr std::array<const char*, 4> units{"KB", "MB", "GB", "TB"};
-  if (bytes < 1024) return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+SizeText readableSizeText(std::int64_t bytes) {
+  constexpr std::array<std::string_view, 4> units{"KB", "MB", "GB", "TB"};
+  SizeText text;
+  char* const first = text.chars.data();
+  char* const last = first + text.chars.size();
+  auto append = [&](char* at, std::string_view words) {
+    for (char c : words) *at++ = c;
+    text.size = static_cast<std::size_t>(at - first);
+  };
+  if (bytes < 1024) {
+    append(std::to_chars(first, last, bytes).ptr, bytes == 1 ? " byte" : " bytes");
+    return text;
+  }
   double value = static_cast<double>(bytes) / 1024;
   std::size_t unit = 0;
   while (value >= 1023.95 && unit + 1 < units.size()) {
     value /= 1024;
     ++unit;
   }
-  std::array<char, 32> text{};
-  std::snprintf(text.data(), text.size(), value < 9.95 ? "%.1f %s" : "%.0f %s", value, units[unit]);
-  return text.data();
+  // One decimal below 10, as "1.2 MB"; none from there on, as "47 KB".
+  char* end = std::to_chars(first, last, value, std::chars_format::fixed, value < 9.95 ? 1 : 0).ptr;
+  *end++ = ' ';
+  append(end, units[unit]);
+  return text;
 }
+
+std::string readableSize(std::int64_t bytes) { return std::string(readableSizeText(bytes).text()); }
 
 std::optional<std::int64_t> listingSize(std::string_view text) {
   const std::size_t first = text.find_first_not_of(' ');

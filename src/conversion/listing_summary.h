@@ -2,6 +2,7 @@
 // size and the newest file date, gathered while the listing is converted.
 #pragma once
 
+#include <array>
 #include <compare>
 #include <cstdint>
 #include <optional>
@@ -33,6 +34,14 @@ std::optional<ListingDate> isoDate(std::string_view text);
 
 // A size for people: "812 bytes", "47 KB", "1.2 MB", "3.4 GB" (powers of 1024).
 std::string readableSize(std::int64_t bytes);
+
+// The same text without a string, for a page that writes one per file.
+struct SizeText {
+  std::array<char, 32> chars{};
+  std::size_t size = 0;
+  std::string_view text() const { return {chars.data(), size}; }
+};
+SizeText readableSizeText(std::int64_t bytes);
 
 // The size column as a number of bytes: digits with blanks around them;
 // nothing for any other text.

@@ -11,6 +11,7 @@ namespace dirlume {
 
 enum class PageFormat {
   classic,  // the old layout, byte for byte
+  modern,   // HTML5 in UTF-8: the banner, colours, sorting and a filter
 };
 
 struct PageFormatName {
@@ -18,8 +19,9 @@ struct PageFormatName {
   std::string_view name;
 };
 
-inline constexpr std::array<PageFormatName, 1> pageFormatNames = {{
+inline constexpr std::array<PageFormatName, 2> pageFormatNames = {{
     {PageFormat::classic, "classic"},
+    {PageFormat::modern, "modern"},
 }};
 
 inline std::optional<PageFormat> pageFormatNamed(std::string_view name) {

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "conversion/link_case.h"
 #include "conversion/page_format.h"
 
 namespace dirlume {
@@ -20,6 +21,9 @@ struct PageSettings {
   std::string backLinkTarget;
   float headerLinesToSkip = 0;  // the bound of the header-line skip, in single precision
   PageFormat format = PageFormat::classic;
+  // The modern page's own; the classic page is the same whatever they say.
+  std::string language = "en";           // the html element's lang
+  LinkCase linkCase = LinkCase::lower;   // of the names in the file links
 };
 
 }  // namespace dirlume

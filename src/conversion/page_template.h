@@ -36,6 +36,7 @@ struct IndexSettings {
   std::string title;
   std::string backgroundImage;
   std::string borderWidth;  // "0" when empty
+  std::string language = "en";  // the modern index page's lang
 };
 
 struct IndexRow {

@@ -69,6 +69,9 @@ class AreaReader {
     area.background = text(areaValue(own, siteSettings_, "background"), "");
     area.backText = text(areaValue(own, siteSettings_, "back_text"), site_.title);
     area.backLink = text(areaValue(own, siteSettings_, "back_link"), site_.index);
+    if (const Setting* linkCase = areaValue(own, siteSettings_, "link_case")) {
+      area.linkCase = *linkCaseNamed(linkCase->text);
+    }
 
     claimName(area, name->place);
     claimPage(area, page ? page->place : name->place);
@@ -131,6 +134,7 @@ Site parseSite(std::string_view text, const std::filesystem::path& file) {
   site.title = required("title");
   site.output = file.parent_path() / required("output");
   if (const Setting* format = find(settings, "format")) site.format = *pageFormatNamed(format->text);
+  if (const Setting* language = find(settings, "lang")) site.language = language->text;
   if (const Setting* index = find(settings, "index")) site.index = index->text;
   if (const Setting* border = find(settings, "border")) site.border = border->text;
   if (const Setting* background = find(settings, "background")) site.background = background->text;

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "conversion/link_case.h"
 #include "conversion/page_format.h"
 
 namespace dirlume {
@@ -33,6 +34,7 @@ struct SiteArea {
   std::string background;          // may be empty
   std::string backText;            // the site title unless given
   std::string backLink;            // the site's index page unless given
+  LinkCase linkCase = LinkCase::lower;  // of the names in the modern page's links
   SourcePlace place;               // where the area's table starts
 };
 
@@ -41,9 +43,10 @@ struct Site {
   std::string title;
   std::filesystem::path output;    // resolved against the site file's folder
   PageFormat format = PageFormat::classic;
+  std::string language = "en";     // the lang of the modern pages
   std::string index = "index.html";
   std::string border;      // the site's default border width, also the index page's; empty unless given
-  std::string background;  // the site's default background image, also the index page's  // a plain file name in the output folder
+  std::string background;  // the site's default background image, also the index page's
   std::vector<SiteArea> areas;     // in file order; never empty
 };
 

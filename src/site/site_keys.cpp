@@ -14,6 +14,7 @@ constexpr SiteKey siteKeys[] = {
     // The site's own.
     {"output", path, site, notArea},
     {"format", format, site, notArea},
+    {"lang", language, site, notArea},
     {"index", fileName, site, notArea},
     {"area", areaTables, site, notArea},
 
@@ -33,6 +34,7 @@ constexpr SiteKey siteKeys[] = {
     {"background", text, site, area},
     {"back_text", text, site, area},
     {"back_link", text, site, area},
+    {"link_case", linkCase, site, area},
 };
 
 }  // namespace

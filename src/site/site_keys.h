@@ -14,6 +14,8 @@ enum class KeyValue {
   areaName,   // a string that isAreaName accepts
   count,      // a whole number from 0 to maxKeyCount
   format,     // a string naming one of the page formats
+  language,   // a string that isLanguageTag accepts
+  linkCase,   // a string naming one of the link cases
   areaTables, // an array of tables, one per area
 };
 

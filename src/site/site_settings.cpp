@@ -5,6 +5,8 @@
 #include <tuple>
 #include <vector>
 
+#include "conversion/language_tag.h"
+#include "conversion/link_case.h"
 #include "conversion/page_format.h"
 #include "site/site_names.h"
 #include "site/site_places.h"
@@ -47,6 +49,8 @@ class ValueCheck {
       case KeyValue::areaName: return {areaName(), place_};
       case KeyValue::count: return {count(), place_};
       case KeyValue::format: return {format(), place_};
+      case KeyValue::language: return {language(), place_};
+      case KeyValue::linkCase: return {linkCase(), place_};
       case KeyValue::areaTables: return {areaTables(), place_};
     }
     return {};
@@ -96,6 +100,18 @@ class ValueCheck {
   std::string format() const {
     std::string text = string();
     if (!pageFormatNamed(text)) fail("one of " + pageFormatChoices() + ", not " + quotedText(text));
+    return text;
+  }
+
+  std::string language() const {
+    std::string text = string();
+    if (!isLanguageTag(text)) fail("a language tag such as \"en\" or \"de-CH\", not " + quotedText(text));
+    return text;
+  }
+
+  std::string linkCase() const {
+    std::string text = string();
+    if (!linkCaseNamed(text)) fail("one of " + linkCaseChoices() + ", not " + quotedText(text));
     return text;
   }
 

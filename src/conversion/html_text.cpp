@@ -1,0 +1,117 @@
+#include "conversion/html_text.h"
+
+#include <algorithm>
+
+#include "text/cp437.h"
+
+namespace dirlume {
+namespace {
+
+struct Reference {
+  char byte;
+  std::string_view text;
+};
+
+// The four bytes HTML would read as markup or as the end of an attribute.
+constexpr Reference references[] = {
+    {'&', "&amp;"},
+    {'<', "&lt;"},
+    {'>', "&gt;"},
+    {'"', "&quot;"},
+};
+
+HtmlGlyph glyphOf(std::string_view text) {
+  HtmlGlyph glyph;
+  std::copy(text.begin(), text.end(), glyph.bytes.begin());
+  glyph.size = static_cast<std::uint8_t>(text.size());
+  return glyph;
+}
+
+// The first byte from `at` on that cannot be copied as it is.
+std::size_t plainRunEnd(std::string_view text, std::size_t at) {
+  while (at < text.size() && isPlainHtmlByte(static_cast<unsigned char>(text[at]))) ++at;
+  return at;
+}
+
+// The length of the UTF-8 sequence starting the text, 0 when it is not one.
+std::size_t utf8SequenceLength(std::string_view text) {
+  const auto lead = static_cast<unsigned char>(text[0]);
+  auto continuation = [&](std::size_t at) {
+    return at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80;
+  };
+  if (lead < 0x80) return 1;
+  if (lead < 0xC2) return 0;  // a continuation byte, or an overlong two-byte form
+  if (lead < 0xE0) return continuation(1) ? 2 : 0;
+  if (lead < 0xF0) {
+    if (!continuation(1) || !continuation(2)) return 0;
+    const auto second = static_cast<unsigned char>(text[1]);
+    if (lead == 0xE0 && second < 0xA0) return 0;   // overlong
+    if (lead == 0xED && second >= 0xA0) return 0;  // a surrogate
+    return 3;
+  }
+  if (lead < 0xF5) {
+    if (!continuation(1) || !continuation(2) || !continuation(3)) return 0;
+    const auto second = static_cast<unsigned char>(text[1]);
+    if (lead == 0xF0 && second < 0x90) return 0;   // overlong
+    if (lead == 0xF4 && second >= 0x90) return 0;  // beyond U+10FFFF
+    return 4;
+  }
+  return 0;
+}
+
+}  // namespace
+
+const std::array<HtmlGlyph, 256>& htmlGlyphs() {
+  static const std::array<HtmlGlyph, 256> glyphs = [] {
+    std::array<HtmlGlyph, 256> all;
+    for (std::size_t code = 0; code < all.size(); ++code) all[code] = glyphOf(cp437Utf8(static_cast<std::uint8_t>(code)));
+    for (const Reference& reference : references) all[static_cast<unsigned char>(reference.byte)] = glyphOf(reference.text);
+    return all;
+  }();
+  return glyphs;
+}
+
+bool isUtf8(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t length = utf8SequenceLength(text.substr(at));
+    if (length == 0) return false;
+    at += length;
+  }
+  return true;
+}
+
+void writeCp437Html(PageWriter& page, std::string_view text) {
+  const std::array<HtmlGlyph, 256>& glyphs = htmlGlyphs();
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = plainRunEnd(text, at);
+    page.writeText(text.substr(at, end - at));
+    if (end == text.size()) break;
+    page.writeText(glyphs[static_cast<unsigned char>(text[end])].text());
+    at = end + 1;
+  }
+}
+
+void writeSettingHtml(PageWriter& page, std::string_view text) {
+  if (!isUtf8(text)) {
+    writeCp437Html(page, text);
+    return;
+  }
+  // UTF-8 sequences of two bytes or more hold no byte below 128, so they
+  // are copied; the ASCII bytes are treated as in code page 437, which
+  // agrees with ASCII except for the control bytes' pictures.
+  const std::array<HtmlGlyph, 256>& glyphs = htmlGlyphs();
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = at;
+    while (end < text.size()) {
+      const auto byte = static_cast<unsigned char>(text[end]);
+      if (byte < 128 && !isPlainHtmlByte(byte)) break;
+      ++end;
+    }
+    page.writeText(text.substr(at, end - at));
+    if (end == text.size()) break;
+    page.writeText(glyphs[static_cast<unsigned char>(text[end])].text());
+    at = end + 1;
+  }
+}
+
+}  // namespace dirlume

@@ -1,0 +1,23 @@
+// The address of a file's link in a modern page: the link prefix, made a
+// valid URL, then the file name as one percent-encoded path segment.
+#pragma once
+
+#include <string_view>
+
+#include "conversion/link_case.h"
+#include "conversion/page_writer.h"
+
+namespace dirlume {
+
+// The prefix as given, with only what a URL does not allow written as %XX:
+// blanks, quotes, angle brackets, control bytes, bytes beyond ASCII (of its
+// UTF-8 form, read as code page 437 when it is not UTF-8) and a "%" that
+// starts no %XX. A "&" is written as &amp;, as an attribute needs.
+void writeLinkPrefix(PageWriter& page, std::string_view prefix);
+
+// The name (code page 437) as a path segment: A-Z a-z 0-9 - . _ ~ stay, every
+// other byte of its UTF-8 form becomes %XX in upper case. A to Z are
+// lower-cased first unless `linkCase` says as-is.
+void writeLinkName(PageWriter& page, std::string_view name, LinkCase linkCase);
+
+}  // namespace dirlume

@@ -1,0 +1,169 @@
+// The style sheet and the script that every modern page carries inline, so
+// that a page asks for nothing outside itself and works from a disk and
+// offline.
+//
+// The style: the reader's light or dark preference; cells that wrap, so
+// that at 360 pixels the page itself never scrolls sideways (the banner
+// scrolls in its own box); the sixteen text-mode colours as fg0-fgF and
+// bg0-bgF; a print form without the search field.
+//
+// The script: each column header becomes a button that sorts by its column,
+// ascending and then descending, with aria-sort on the sorted header (texts
+// without regard to case, sizes by data-bytes, dates by the datetime of
+// their time element, empty values last); the search field is shown and
+// hides the file rows whose name and description do not hold the typed
+// text, and #shown says how many of how many files are shown. Heading rows
+// are hidden once the table is sorted or filtered, since they head no
+// longer what follows them. Without scripts the page is the table in
+// listing order.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace dirlume {
+
+inline constexpr std::string_view modernStyle = R"css(
+:root{color-scheme:light dark;--page:#fcfcfa;--text:#1c1c1c;--muted:#555;--line:#d6d6d0;--head:#ecece6;--link:#0645ad;--visited:#5b3596}
+@media (prefers-color-scheme:dark){:root{--page:#121212;--text:#e8e8e8;--muted:#aaa;--line:#3b3b3b;--head:#202020;--link:#8ab4f8;--visited:#c9a0ff}}
+*{box-sizing:border-box}
+body{margin:0;background:var(--page);color:var(--text);font:1rem/1.45 system-ui,-apple-system,"Segoe UI",Roboto,"Noto Sans",sans-serif}
+main{max-width:72rem;margin:0 auto;padding:.75rem}
+a{color:var(--link)}a:visited{color:var(--visited)}
+pre.banner{margin:0 0 1rem;padding:.5rem .75rem;overflow-x:auto;background:#000;color:#aaa;border-radius:4px;font:.875rem/1.15 ui-monospace,"DejaVu Sans Mono","Cascadia Mono",Consolas,monospace}
+.filter{display:flex;flex-wrap:wrap;align-items:center;gap:.25rem .75rem;margin:0 0 .75rem}
+.filter[hidden]{display:none}
+.filter input{flex:1 1 12rem;max-width:28rem;min-width:0;padding:.3rem .5rem;font:inherit;color:inherit;background:var(--page);border:1px solid var(--muted);border-radius:4px}
+.filter output{color:var(--muted)}
+table{width:100%;border-collapse:collapse;table-layout:fixed}
+caption{text-align:left;padding:0 0 .5rem}
+caption h1{margin:0;font-size:1.5rem;line-height:1.25}
+.updated{color:var(--muted);font-size:.9rem}
+th,td{padding:.3rem .5rem;border-bottom:1px solid var(--line);text-align:left;vertical-align:top;overflow-wrap:anywhere}
+thead th{background:var(--head)}
+th.name{width:10rem}th.size,th.files{width:6rem}th.date{width:6.5rem}
+th.size,td.size,th.files,td.files{text-align:right}
+td.date{white-space:nowrap}
+tr.heading td{padding-top:.8rem;font-weight:600}
+th button{width:100%;margin:0;padding:0;border:0;background:none;font:inherit;color:inherit;text-align:inherit;cursor:pointer}
+th button:focus-visible{outline:2px solid var(--link);outline-offset:2px}
+th[aria-sort=ascending] button::after{content:" \25B2"}
+th[aria-sort=descending] button::after{content:" \25BC"}
+.back{margin:1rem 0}
+footer{margin-top:1.5rem;padding-top:.5rem;border-top:1px solid var(--line);color:var(--muted);font-size:.875rem}
+@media (max-width:40rem){main{padding:.5rem}body{font-size:.875rem}th,td{padding:.25rem .3rem}th.name{width:30%}th.size,th.files{width:18%}th.date{width:22%}td.date{white-space:normal}}
+@media print{.filter{display:none}th[aria-sort] button::after{content:none}pre.banner{overflow:visible;white-space:pre-wrap}a{color:inherit}}
+.fg0{color:#000}.fg1{color:#00a}.fg2{color:#0a0}.fg3{color:#0aa}.fg4{color:#a00}.fg5{color:#a0a}.fg6{color:#a50}.fg7{color:#aaa}
+.fg8{color:#555}.fg9{color:#55f}.fgA{color:#5f5}.fgB{color:#5ff}.fgC{color:#f55}.fgD{color:#f5f}.fgE{color:#ff5}.fgF{color:#fff}
+.bg0{background:#000}.bg1{background:#00a}.bg2{background:#0a0}.bg3{background:#0aa}.bg4{background:#a00}.bg5{background:#a0a}.bg6{background:#a50}.bg7{background:#aaa}
+.bg8{background:#555}.bg9{background:#55f}.bgA{background:#5f5}.bgB{background:#5ff}.bgC{background:#f55}.bgD{background:#f5f}.bgE{background:#ff5}.bgF{background:#fff}
+)css";
+
+inline constexpr std::string_view modernScript = R"js(
+(function () {
+  "use strict";
+  var table = document.querySelector("main table");
+  if (!table || !table.tHead || !table.tBodies.length) return;
+  var body = table.tBodies[0];
+  var rows = Array.prototype.slice.call(body.rows);
+  var headings = rows.filter(function (row) { return row.classList.contains("heading"); });
+  var files = rows.filter(function (row) { return !row.classList.contains("heading"); });
+  var headers = Array.prototype.slice.call(table.tHead.rows[0].cells);
+  var search = document.getElementById("filter");
+  var shown = document.getElementById("shown");
+  var collator = new Intl.Collator(undefined, { sensitivity: "base" });
+  var keys = [];
+  var haystacks = null;
+  var sortedBy = -1;
+  var descending = false;
+  var needle = "";
+
+  function keyOf(row, column, kind) {
+    var cell = row.cells[column];
+    if (!cell) return null;
+    if (kind === "number") {
+      var number = cell.getAttribute("data-bytes") || cell.getAttribute("data-count");
+      return number ? Number(number) : null;
+    }
+    if (kind === "date") {
+      var time = cell.querySelector("time");
+      return time ? time.getAttribute("datetime") : null;
+    }
+    return cell.textContent;
+  }
+
+  function showHeadings() {
+    var hide = sortedBy >= 0 || needle !== "";
+    headings.forEach(function (row) { if (row.hidden !== hide) row.hidden = hide; });
+  }
+
+  function sortBy(column) {
+    var header = headers[column];
+    var kind = header.getAttribute("data-sort");
+    descending = sortedBy === column ? !descending : false;
+    sortedBy = column;
+    var values = keys[column] || (keys[column] = files.map(function (row) { return keyOf(row, column, kind); }));
+    var compare = kind === "text" ? collator.compare : function (a, b) { return a < b ? -1 : a > b ? 1 : 0; };
+    var order = files.map(function (row, at) { return at; });
+    order.sort(function (a, b) {
+      var x = values[a];
+      var y = values[b];
+      if (x === null || y === null) return x === y ? a - b : x === null ? 1 : -1;
+      var c = compare(x, y);
+      return (descending ? -c : c) || a - b;
+    });
+    var fragment = document.createDocumentFragment();
+    order.forEach(function (at) { fragment.appendChild(files[at]); });
+    headings.forEach(function (row) { fragment.appendChild(row); });
+    body.appendChild(fragment);
+    headers.forEach(function (other) { if (other !== header) other.removeAttribute("aria-sort"); });
+    header.setAttribute("aria-sort", descending ? "descending" : "ascending");
+    showHeadings();
+  }
+
+  function cellText(row, name) {
+    var cell = row.querySelector("td." + name);
+    return cell ? cell.textContent : "";
+  }
+
+  function filterRows() {
+    needle = search.value.toLowerCase();
+    if (!haystacks) {
+      haystacks = files.map(function (row) { return (cellText(row, "name") + "\n" + cellText(row, "desc")).toLowerCase(); });
+    }
+    var count = 0;
+    files.forEach(function (row, at) {
+      var hide = needle !== "" && haystacks[at].indexOf(needle) < 0;
+      if (row.hidden !== hide) row.hidden = hide;
+      if (!hide) count += 1;
+    });
+    shown.textContent = count + " of " + files.length + " files shown";
+    showHeadings();
+  }
+
+  headers.forEach(function (header, column) {
+    if (!header.hasAttribute("data-sort")) return;
+    var button = document.createElement("button");
+    button.type = "button";
+    while (header.firstChild) button.appendChild(header.firstChild);
+    header.appendChild(button);
+    button.addEventListener("click", function () { sortBy(column); });
+  });
+
+  if (search && shown) {
+    search.addEventListener("input", filterRows);
+    search.parentNode.hidden = false;
+    if (search.value) {
+      filterRows();
+    } else {
+      shown.textContent = files.length + " of " + files.length + " files shown";
+    }
+  }
+})();
+)js";
+
+// The most the script may weigh: it is part of every page, a big one
+// included, and must stay small next to the rows.
+inline constexpr std::size_t largestModernScript = 6 * 1024;
+
+}  // namespace dirlume

@@ -1,0 +1,194 @@
+#include "conversion/modern_page.h"
+
+#include <array>
+#include <charconv>
+#include <cstdint>
+
+#include "conversion/html_text.h"
+#include "conversion/link_address.h"
+#include "conversion/modern_shell.h"
+#include "conversion/pcboard_lines.h"
+#include "conversion/pcboard_text.h"
+
+namespace dirlume {
+namespace {
+
+// Numbers written without a string: a size in bytes, and the same with a
+// comma between each group of three digits.
+struct NumberText {
+  std::array<char, 32> chars{};
+  std::size_t size = 0;
+  std::string_view text() const { return {chars.data(), size}; }
+};
+
+NumberText digitsOf(std::int64_t value) {
+  NumberText number;
+  number.size = static_cast<std::size_t>(std::to_chars(number.chars.begin(), number.chars.end(), value).ptr -
+                                         number.chars.begin());
+  return number;
+}
+
+NumberText groupedDigitsOf(std::int64_t value) {
+  const NumberText digits = digitsOf(value);
+  NumberText grouped;
+  for (std::size_t at = 0; at < digits.size; ++at) {
+    if (at > 0 && (digits.size - at) % 3 == 0) grouped.chars[grouped.size++] = ',';
+    grouped.chars[grouped.size++] = digits.chars[at];
+  }
+  return grouped;
+}
+
+// "1996-01-15".
+std::array<char, 10> isoDateChars(const ListingDate& date) {
+  auto digit = [](int value) { return static_cast<char>('0' + value % 10); };
+  return {digit(date.year / 1000), digit(date.year / 100), digit(date.year / 10), digit(date.year), '-',
+          digit(date.month / 10), digit(date.month),       '-',                   digit(date.day / 10), digit(date.day)};
+}
+
+constexpr std::string_view tableHead =
+    "<table id=\"files\">\n";
+constexpr std::string_view columnHeads =
+    "<thead><tr>"
+    "<th scope=\"col\" class=\"name\" data-sort=\"text\">File</th>"
+    "<th scope=\"col\" class=\"size\" data-sort=\"number\">Size</th>"
+    "<th scope=\"col\" class=\"date\" data-sort=\"date\">Date</th>"
+    "<th scope=\"col\" class=\"desc\" data-sort=\"text\">Description</th>"
+    "</tr></thead>\n<tbody>\n";
+constexpr std::string_view filterField =
+    "<div class=\"filter\" hidden>"
+    "<label for=\"filter\">Search names and descriptions</label>"
+    "<input type=\"search\" id=\"filter\" autocomplete=\"off\">"
+    "<output id=\"shown\" for=\"filter\" aria-live=\"polite\"></output>"
+    "</div>\n";
+
+// Writes the page's part of the listing as readPcboardListing hands it on.
+class ModernRows {
+ public:
+  ModernRows(const PageSettings& settings, std::string_view dateText, PageWriter& page)
+      : settings_(settings), dateText_(dateText), page_(page), text_(page) {}
+
+  // The banner is opened by the first header line that shows something;
+  // blank lines before it are left out, and those after the last such line
+  // too, so that the box holds no empty rows at its edges.
+  void bannerLine(std::string_view line) {
+    if (!showsText(line, true)) {
+      text_.followBanner(line);
+      if (bannerOpen_) ++pendingBreaks_;
+      return;
+    }
+    if (!bannerOpen_) {
+      page_.writeText("<pre class=\"banner\" tabindex=\"0\">");
+      bannerOpen_ = true;
+    }
+    for (; pendingBreaks_ > 0; --pendingBreaks_) page_.writeText("\n");
+    text_.writeBanner(line);
+    pendingBreaks_ = 1;
+  }
+
+  void bannerEnd() {
+    if (bannerOpen_) {
+      text_.endCell();
+      page_.writeText("</pre>\n");
+    }
+    page_.writeText(filterField);
+    page_.writeText(tableHead);
+    writeModernCaption(page_, settings_.pageTitle, dateText_);
+    page_.writeText(columnHeads);
+  }
+
+  void fileStart(const PcboardFile& file) {
+    const bool linked = !file.offline() && !file.name.empty();
+    page_.writeText(file.offline() ? "<tr class=\"offline\"><td class=\"name\">" : "<tr><td class=\"name\">");
+    if (linked) {
+      page_.writeText("<a href=\"");
+      writeLinkPrefix(page_, settings_.fileLinkPrefix);
+      writeLinkName(page_, file.name, settings_.linkCase);
+      page_.writeText("\">");
+    }
+    writeCp437Html(page_, file.name);
+    if (linked) page_.writeText("</a>");
+    writeSize(file.size);
+    writeDate(file);
+    page_.writeText("</td><td class=\"desc\">");
+    text_.write(file.description);
+  }
+
+  void descriptionLine(std::string_view text) {
+    page_.writeText("<br>");
+    text_.write(text);
+  }
+
+  void fileEnd() {
+    text_.endCell();
+    page_.writeText("</td></tr>\n");
+  }
+
+  // A line of nothing but blanks and codes is no heading: it is left out.
+  void heading(std::string_view line) {
+    if (!showsText(line, false)) return;
+    page_.writeText("<tr class=\"heading\"><td colspan=\"4\">");
+    text_.write(line);
+    text_.endCell();
+    page_.writeText("</td></tr>\n");
+  }
+
+  void tableEnd() { page_.writeText("</tbody>\n</table>\n"); }
+
+ private:
+  void writeSize(std::string_view size) {
+    const std::optional<std::int64_t> bytes = listingSize(size);
+    if (!bytes) {
+      page_.writeText("</td><td class=\"size\">");
+      writeCp437Html(page_, size);
+      return;
+    }
+    page_.writeText("</td><td class=\"size\" data-bytes=\"");
+    page_.writeText(digitsOf(*bytes).text());
+    page_.writeText("\" title=\"");
+    page_.writeText(groupedDigitsOf(*bytes).text());
+    page_.writeText(*bytes == 1 ? " byte\">" : " bytes\">");
+    page_.writeText(readableSizeText(*bytes).text());
+  }
+
+  void writeDate(const PcboardFile& file) {
+    page_.writeText("</td><td class=\"date\">");
+    if (!file.listed) {
+      writeCp437Html(page_, file.date);
+      return;
+    }
+    const std::array<char, 10> iso = isoDateChars(*file.listed);
+    page_.writeText("<time datetime=\"");
+    page_.writeText({iso.data(), iso.size()});
+    page_.writeText("\">");
+    page_.writeText(file.date);  // a valid date: digits and hyphens only
+    page_.writeText("</time>");
+  }
+
+  const PageSettings& settings_;
+  std::string_view dateText_;
+  PageWriter& page_;
+  PcboardText text_;
+  bool bannerOpen_ = false;
+  int pendingBreaks_ = 0;  // line ends owed to the banner before its next line that shows something
+};
+
+}  // namespace
+
+void writeModernPageStart(PageWriter& page, const PageSettings& settings, std::string_view dateText) {
+  checkModernTitle(settings.pageTitle, dateText);
+  writeModernHead(page, settings.language, settings.pageTitle);
+}
+
+void convertModernListing(const PageSettings& settings, std::string_view dateText, ListingReader& listing,
+                          PageWriter& page, ListingSummary& summary) {
+  ModernRows rows(settings, dateText, page);
+  readPcboardListing(listing, settings.headerLinesToSkip, rows, summary);
+  rows.tableEnd();
+}
+
+void writeModernPageEnd(PageWriter& page, const PageSettings& settings) {
+  writeModernBackLink(page, settings.backLinkText, settings.backLinkTarget);
+  writeModernEnd(page);
+}
+
+}  // namespace dirlume

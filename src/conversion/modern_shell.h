@@ -1,0 +1,30 @@
+// What every modern page is framed with, a listing's page and the index
+// alike: the head with its inline style, the table caption with the date
+// stamp, the back link, the credit footer and the inline script.
+#pragma once
+
+#include <string_view>
+
+#include "conversion/page_writer.h"
+
+namespace dirlume {
+
+// <!DOCTYPE html> up to and with <main>. An empty title (or one of blanks)
+// would make the page invalid, so the page is then called "File listing".
+void writeModernHead(PageWriter& page, std::string_view language, std::string_view title);
+
+// <caption> with the title as the page's heading and "(Last updated on the
+// 5th of March 1996)", the date in a <time>. `dateText` is "MM-DD-YYYY".
+void writeModernCaption(PageWriter& page, std::string_view title, std::string_view dateText);
+
+// <p class="back"> with the link back; nothing when both are empty.
+void writeModernBackLink(PageWriter& page, std::string_view text, std::string_view target);
+
+// The credit footer, </main>, the script and the end of the page.
+void writeModernEnd(PageWriter& page);
+
+// Raises error 5 when the title with the date stamp would grow beyond the
+// longest text, as the classic page does.
+void checkModernTitle(std::string_view title, std::string_view dateText);
+
+}  // namespace dirlume
