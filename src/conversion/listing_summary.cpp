@@ -88,6 +88,18 @@ SizeText readableSizeText(std::int64_t bytes) {
   return text;
 }
 
+SizeText exactSizeText(std::int64_t bytes) {
+  std::array<char, 24> digits{};
+  const auto count = static_cast<std::size_t>(std::to_chars(digits.begin(), digits.end(), bytes).ptr - digits.begin());
+  SizeText text;
+  for (std::size_t at = 0; at < count; ++at) {
+    if (at > 0 && digits[at - 1] != '-' && (count - at) % 3 == 0) text.chars[text.size++] = ',';
+    text.chars[text.size++] = digits[at];
+  }
+  for (char c : std::string_view(bytes == 1 ? " byte" : " bytes")) text.chars[text.size++] = c;
+  return text;
+}
+
 std::string readableSize(std::int64_t bytes) { return std::string(readableSizeText(bytes).text()); }
 
 std::optional<std::int64_t> listingSize(std::string_view text) {

@@ -42,6 +42,8 @@ struct SizeText {
   std::string_view text() const { return {chars.data(), size}; }
 };
 SizeText readableSizeText(std::int64_t bytes);
+// The exact size with a comma between groups of three digits: "48,128 bytes", "1 byte".
+SizeText exactSizeText(std::int64_t bytes);
 
 // The size column as a number of bytes: digits with blanks around them;
 // nothing for any other text.

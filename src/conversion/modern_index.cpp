@@ -26,8 +26,9 @@ void writeSummaryCells(PageWriter& page, const std::optional<ListingSummary>& su
   const std::string files = std::to_string(summary->files);
   const std::string bytes = std::to_string(summary->totalBytes);
   page.writeText("<td class=\"files\" data-count=\"" + files + "\">" + files + "</td>");
-  page.writeText("<td class=\"size\" data-bytes=\"" + bytes + "\" title=\"" + bytes +
-                 (summary->totalBytes == 1 ? " byte\">" : " bytes\">"));
+  page.writeText("<td class=\"size\" data-bytes=\"" + bytes + "\" title=\"");
+  page.writeText(exactSizeText(summary->totalBytes).text());
+  page.writeText("\">");
   page.writeText(readableSize(summary->totalBytes));
   page.writeText("</td><td class=\"date\">");
   if (summary->newest) {

@@ -13,29 +13,18 @@
 namespace dirlume {
 namespace {
 
-// Numbers written without a string: a size in bytes, and the same with a
-// comma between each group of three digits.
-struct NumberText {
-  std::array<char, 32> chars{};
+// The digits of a size in bytes, written without a string.
+struct Digits {
+  std::array<char, 24> chars{};
   std::size_t size = 0;
   std::string_view text() const { return {chars.data(), size}; }
 };
 
-NumberText digitsOf(std::int64_t value) {
-  NumberText number;
-  number.size = static_cast<std::size_t>(std::to_chars(number.chars.begin(), number.chars.end(), value).ptr -
-                                         number.chars.begin());
-  return number;
-}
-
-NumberText groupedDigitsOf(std::int64_t value) {
-  const NumberText digits = digitsOf(value);
-  NumberText grouped;
-  for (std::size_t at = 0; at < digits.size; ++at) {
-    if (at > 0 && (digits.size - at) % 3 == 0) grouped.chars[grouped.size++] = ',';
-    grouped.chars[grouped.size++] = digits.chars[at];
-  }
-  return grouped;
+Digits digitsOf(std::int64_t value) {
+  Digits digits;
+  digits.size = static_cast<std::size_t>(std::to_chars(digits.chars.begin(), digits.chars.end(), value).ptr -
+                                         digits.chars.begin());
+  return digits;
 }
 
 // "1996-01-15".
@@ -145,8 +134,8 @@ class ModernRows {
     page_.writeText("</td><td class=\"size\" data-bytes=\"");
     page_.writeText(digitsOf(*bytes).text());
     page_.writeText("\" title=\"");
-    page_.writeText(groupedDigitsOf(*bytes).text());
-    page_.writeText(*bytes == 1 ? " byte\">" : " bytes\">");
+    page_.writeText(exactSizeText(*bytes).text());
+    page_.writeText("\">");
     page_.writeText(readableSizeText(*bytes).text());
   }
 

@@ -104,6 +104,27 @@ TEST_F(BoardBuild, WritesEveryPageAndTheIndexAndSaysNothingOnSuccess) {
   EXPECT_TRUE(index.ends_with(footer));
 }
 
+TEST_F(BoardBuild, ModernSiteWritesModernPagesWithItsLanguageAndLinkCase) {
+  std::string modernSite = siteText;
+  modernSite.insert(0, "format = \"modern\"\nlang = \"nl\"\n");
+  modernSite += "link_case = \"as-is\"\n";
+  writeFile(scratch / "board.toml", modernSite);
+  ASSERT_EQ(build().status, 0);
+  const std::string games = page("games.html");
+  EXPECT_TRUE(games.starts_with("<!DOCTYPE html>\n<html lang=\"nl\">")) << games.substr(0, 80);
+  EXPECT_NE(games.find("<a href=\"files/games/DOOM.ZIP\">DOOM.ZIP</a>"), std::string::npos);
+  EXPECT_NE(page("utils.html").find("<a href=\"files/utils/arj.exe\">ARJ.EXE</a>"), std::string::npos);
+  const std::string index = page("index.html");
+  EXPECT_TRUE(index.starts_with("<!DOCTYPE html>\n<html lang=\"nl\">"));
+  EXPECT_NE(index.find("<tr><td class=\"name\"><a href=\"utils.html\">Utilities</a></td>"
+                       "<td class=\"files\" data-count=\"2\">2</td>"
+                       "<td class=\"size\" data-bytes=\"1024\" title=\"1,024 bytes\">1.0 KB</td>"
+                       "<td class=\"date\"><time datetime=\"2024-03-02\">03-02-24</time></td>"
+                       "<td class=\"desc\">Tools</td></tr>"),
+            std::string::npos)
+      << index;
+}
+
 TEST_F(BoardBuild, SkipsWhatIsUpToDateAndConvertsWhatChangedOrIsForced) {
   ASSERT_EQ(build().status, 0);
   const auto indexTime = timeOf("index.html");

@@ -55,6 +55,12 @@ TEST(CommandLine, AnythingElseIsAUsageErrorOnOneLineWithAPointerToHelp) {
       {{"convert", "a.lst", "-o", "a.htm", "--title", "T", "--link-prefix", "p/", "--back-text", "b",
         "--back-link", "i.htm", "--format", "fancy"},
        "try 'dirlume convert --help'"},
+      {{"convert", "a.lst", "-o", "a.htm", "--title", "T", "--link-prefix", "p/", "--back-text", "b",
+        "--back-link", "i.htm", "--link-case", "upper"},
+       "try 'dirlume convert --help'"},
+      {{"convert", "a.lst", "-o", "a.htm", "--title", "T", "--link-prefix", "p/", "--back-text", "b",
+        "--back-link", "i.htm", "--lang", "en_US"},
+       "try 'dirlume convert --help'"},
       {{"build", "a.toml", "b.toml"}, "try 'dirlume build --help'"},
       {{"build", "--jobs", "0"}, "try 'dirlume build --help'"},
       {{"build", "--jobs", "many"}, "try 'dirlume build --help'"},
@@ -87,6 +93,16 @@ TEST(CommandLine, ConvertAndBuildTakeTheirOptions) {
   EXPECT_EQ(c.border, "2");
   EXPECT_EQ(c.background, "bg.gif");
   EXPECT_EQ(c.format, "classic");
+  EXPECT_EQ(c.language, "en");
+  EXPECT_EQ(c.linkCase, "lower");
+
+  CommandChoice modern = parseCommandLine({"convert", "FILES.DIR", "-o", "files.htm", "--title", "Files",
+                                           "--link-prefix", "dl/", "--back-text", "Back", "--back-link", "index.htm",
+                                           "--format", "modern", "--lang", "sr-Latn-RS", "--link-case", "as-is"});
+  ASSERT_EQ(modern.action, CommandAction::convert) << modern.message;
+  EXPECT_EQ(modern.convert.format, "modern");
+  EXPECT_EQ(modern.convert.language, "sr-Latn-RS");
+  EXPECT_EQ(modern.convert.linkCase, "as-is");
 
   CommandChoice build = parseCommandLine({"build"});
   ASSERT_EQ(build.action, CommandAction::build);

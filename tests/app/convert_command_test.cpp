@@ -59,6 +59,26 @@ TEST(ConvertCommand, WritesTheFormsPageByteForByte) {
   }
 }
 
+TEST(ConvertCommand, FormatLanguageAndLinkCaseReachTheSettings) {
+  ConvertOptions options{"files.lst", "out.htm", "T", "p/", "b", "i.htm", "0", "", "", "modern"};
+  EXPECT_EQ(settingsOf(options).format, PageFormat::modern);
+  EXPECT_EQ(settingsOf(options).language, "en");
+  EXPECT_EQ(settingsOf(options).linkCase, LinkCase::lower);
+  options.language = "pt-BR";
+  options.linkCase = "as-is";
+  EXPECT_EQ(settingsOf(options).language, "pt-BR");
+  EXPECT_EQ(settingsOf(options).linkCase, LinkCase::asIs);
+
+  MemoryFileSystem files;
+  files.files["files.lst"] = listing;
+  std::ostringstream errors;
+  ASSERT_EQ(runConvert(options, files, "03-05-1996", errors), 0) << errors.str();
+  const std::string& page = files.files["out.htm"];
+  EXPECT_TRUE(page.starts_with("<!DOCTYPE html>\n<html lang=\"pt-BR\">"));
+  EXPECT_NE(page.find("<a href=\"p/ABC.ZIP\">ABC.ZIP</a>"), std::string::npos) << page;
+  EXPECT_NE(page.find("<tr class=\"heading\"><td colspan=\"4\">  a heading line</td></tr>"), std::string::npos);
+}
+
 TEST(ConvertCommand, EachFailureIsOneLineWithItsNumber) {
   struct Case {
     const char* what;

@@ -26,6 +26,9 @@ TEST(SiteFileTest, ReadsEveryKeyAndFillsInTheDefaults) {
   const std::string text = R"(
 title = "The Lantern Room"
 output = "out"
+format = "modern"
+lang = "de-CH"
+link_case = "as-is"
 index = "start.html"
 link_prefix = "files/{name}/{name}-"
 header_lines = 4
@@ -48,12 +51,14 @@ border = 32767
 background = ""
 back_text = "Back"
 back_link = "../index.html"
+link_case = "lower"
 )";
   const Site site = parseSite(text, "/srv/bbs/site.toml");
   EXPECT_EQ(site.file, fs::path("/srv/bbs/site.toml"));
   EXPECT_EQ(site.title, "The Lantern Room");
   EXPECT_EQ(site.output, fs::path("/srv/bbs/out"));
-  EXPECT_EQ(site.format, PageFormat::classic);
+  EXPECT_EQ(site.format, PageFormat::modern);
+  EXPECT_EQ(site.language, "de-CH");
   EXPECT_EQ(site.index, "start.html");
   ASSERT_EQ(site.areas.size(), 2u);
 
@@ -70,7 +75,8 @@ back_link = "../index.html"
   EXPECT_EQ(utils.background, "paper.gif");
   EXPECT_EQ(utils.backText, "The Lantern Room");
   EXPECT_EQ(utils.backLink, "start.html");
-  EXPECT_EQ(utils.place.line, 9);
+  EXPECT_EQ(utils.linkCase, LinkCase::asIs);
+  EXPECT_EQ(utils.place.line, 12);
   EXPECT_EQ(utils.place.column, 1);
 
   // The second area's own values win, an empty one included.
@@ -85,7 +91,8 @@ back_link = "../index.html"
   EXPECT_EQ(uploads.background, "");
   EXPECT_EQ(uploads.backText, "Back");
   EXPECT_EQ(uploads.backLink, "../index.html");
-  EXPECT_EQ(uploads.place.line, 14);
+  EXPECT_EQ(uploads.linkCase, LinkCase::lower);
+  EXPECT_EQ(uploads.place.line, 17);
 }
 
 TEST(SiteFileTest, TheSmallestSiteGetsTheDefaultIndexAndFormat) {
@@ -97,7 +104,9 @@ TEST(SiteFileTest, TheSmallestSiteGetsTheDefaultIndexAndFormat) {
   EXPECT_EQ(site.output, fs::path("web"));
   EXPECT_EQ(site.index, "index.html");
   EXPECT_EQ(site.format, PageFormat::classic);
+  EXPECT_EQ(site.language, "en");
   ASSERT_EQ(site.areas.size(), 1u);
+  EXPECT_EQ(site.areas[0].linkCase, LinkCase::lower);
   EXPECT_EQ(site.areas[0].listing, fs::path("a.lst"));
   EXPECT_EQ(site.areas[0].page, "a.html");
   EXPECT_EQ(site.areas[0].headerLines, "0");
@@ -142,6 +151,15 @@ TEST(SiteFileTest, EveryMistakeIsReportedWhereItStands) {
       {"border = 32768\n" + head, "bbs/site.toml:1:10: \"border\" must be from 0 to 32767, not 32768"},
       {head + "format = \"fancy\"\n",
        "bbs/site.toml:4:10: \"format\" must be one of \"classic\", \"modern\", not \"fancy\""},
+      {head + "lang = \"english language\"\n",
+       "bbs/site.toml:4:8: \"lang\" must be a language tag such as \"en\" or \"de-CH\", not \"english language\""},
+      {head + "lang = \"\"\n", "bbs/site.toml:4:8: \"lang\" must be a language tag such as \"en\" or \"de-CH\", not \"\""},
+      {head + "lang = \"e\"\n", "bbs/site.toml:4:8: \"lang\" must be a language tag such as \"en\" or \"de-CH\", not \"e\""},
+      {head + "lang = \"en-\"\n", "bbs/site.toml:4:8: \"lang\" must be a language tag such as \"en\" or \"de-CH\", not \"en-\""},
+      {head + "link_case = \"upper\"\n",
+       "bbs/site.toml:4:13: \"link_case\" must be one of \"lower\", \"as-is\", not \"upper\""},
+      {head + utils + "link_case = true\n", "bbs/site.toml:8:13: \"link_case\" must be a string"},
+      {head + utils + "lang = \"fr\"\n", "bbs/site.toml:8:1: unknown area key \"lang\""},
       {head + "area = \"utils\"\n", "bbs/site.toml:4:8: \"area\" must be an array of tables, written [[area]]"},
       {head + "area = [1]\n", "bbs/site.toml:4:8: \"area\" must be an array of tables, written [[area]]"},
       {head + "[area]\nname = \"utils\"\n", "bbs/site.toml:4:1: \"area\" must be an array of tables, written [[area]]"},

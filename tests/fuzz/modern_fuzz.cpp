@@ -1,0 +1,200 @@
+// Fuzzing the modern page's rows and banner: any bytes as a listing, with
+// any header count, must give a page body in which every "<" starts one of
+// the program's own tags, every "&" one of its character references, no ">"
+// stands outside a tag, and the colour spans of each cell (and of the
+// banner) are balanced and closed by its end.
+//
+// Input layout: byte 0 picks the header count (its low three bits) and the
+// link case (bit 3); the rest is the listing.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "conversion/listing_reader.h"
+#include "conversion/modern_page.h"
+#include "conversion/page_settings.h"
+#include "conversion/page_writer.h"
+#include "errors/run_error.h"
+#include "fuzz_require.h"
+#include "system/byte_stream.h"
+
+namespace {
+
+using dirlume::fuzz::require;
+
+// The listings grow no longer than this, so that a run stays quick.
+constexpr std::size_t largestListing = 64 * 1024;
+
+class BytesSource final : public dirlume::ByteSource {
+ public:
+  explicit BytesSource(std::string_view bytes) : bytes_(bytes) {}
+  std::size_t read(char* buffer, std::size_t size) override {
+    const std::size_t count = std::min(size, bytes_.size());
+    if (count > 0) std::memcpy(buffer, bytes_.data(), count);
+    bytes_.remove_prefix(count);
+    return count;
+  }
+
+ private:
+  std::string_view bytes_;
+};
+
+class StringSink final : public dirlume::ByteSink {
+ public:
+  explicit StringSink(std::string& bytes) : bytes_(bytes) {}
+  void write(const char* data, std::size_t size) override { bytes_.append(data, size); }
+  void commit() override {}
+
+ private:
+  std::string& bytes_;
+};
+
+// The body the page writes for `listing`, and the error it raised (0 for none).
+std::string pageBody(const dirlume::PageSettings& settings, std::string_view listing, int& error) {
+  std::string bytes;
+  dirlume::PageWriter page(std::make_unique<StringSink>(bytes));
+  dirlume::ListingReader reader(std::make_unique<BytesSource>(listing));
+  dirlume::ListingSummary summary;
+  error = 0;
+  try {
+    dirlume::convertModernListing(settings, "03-05-1996", reader, page, summary);
+  } catch (const dirlume::RunError& raised) {
+    error = raised.number();
+  }
+  page.close();
+  return bytes;
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isHexDigit(char c) { return isDigit(c) || (c >= 'A' && c <= 'F'); }
+
+// `text` with every run of digits as one "9", for tags whose numbers vary.
+std::string digitsFolded(std::string_view text) {
+  std::string folded;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (isDigit(text[at]) || (text[at] == ',' && at > 0 && isDigit(text[at - 1]))) {
+      if (folded.empty() || folded.back() != '9') folded += '9';
+    } else {
+      folded += text[at];
+    }
+  }
+  return folded;
+}
+
+// A link address as the page writes it: URL characters and %XX only, "&"
+// only as &amp;.
+bool isOwnAddress(std::string_view address) {
+  constexpr std::string_view allowed =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~:/?#[]@!$'()*+,;=";
+  for (std::size_t at = 0; at < address.size(); ++at) {
+    const char c = address[at];
+    if (c == '%') {
+      if (at + 2 >= address.size() || !isHexDigit(address[at + 1]) || !isHexDigit(address[at + 2])) return false;
+    } else if (c == '&') {
+      if (address.substr(at, 5) != "&amp;") return false;
+    } else if (allowed.find(c) == std::string_view::npos) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool isColourSpan(std::string_view tag) {
+  return tag.size() == 22 && tag.starts_with("<span class=\"bg") && isHexDigit(tag[15]) &&
+         tag.substr(16, 3) == " fg" && isHexDigit(tag[19]) && tag.substr(20) == "\">";
+}
+
+// The tags the rows and the banner are made of, their numbers folded.
+const std::set<std::string, std::less<>> rowTags = {
+    "<pre class=\"banner\" tabindex=\"9\">", "</pre>", "</span>", "<br>", "<tr>", "<tr class=\"offline\">",
+    "<tr class=\"heading\">", "<td class=\"name\">", "<td class=\"size\">", "<td class=\"date\">",
+    "<td class=\"desc\">", "<td colspan=\"9\">", "</td>", "</tr>", "</a>", "<time datetime=\"9-9-9\">", "</time>",
+    "<td class=\"size\" data-bytes=\"9\" title=\"9 byte\">", "<td class=\"size\" data-bytes=\"9\" title=\"9 bytes\">",
+    "</tbody>", "</table>",
+};
+
+bool isOwnTag(std::string_view tag, const std::set<std::string, std::less<>>& frameTags) {
+  if (frameTags.contains(tag) || rowTags.contains(digitsFolded(tag)) || isColourSpan(tag)) return true;
+  constexpr std::string_view linkStart = "<a href=\"";
+  return tag.starts_with(linkStart) && tag.ends_with("\">") &&
+         isOwnAddress(tag.substr(linkStart.size(), tag.size() - linkStart.size() - 2));
+}
+
+// The tags of the page's own frame: those of a listing with no line.
+std::set<std::string, std::less<>> frameTagsOf(dirlume::PageSettings settings) {
+  settings.headerLinesToSkip = 0;
+  int error = 0;
+  const std::string frame = pageBody(settings, {}, error);
+  require(error == 0, "an empty listing gives a page", 0, error);
+  std::set<std::string, std::less<>> tags;
+  for (std::size_t at = frame.find('<'); at != std::string::npos; at = frame.find('<', at + 1)) {
+    tags.emplace(frame.substr(at, frame.find('>', at) - at + 1));
+  }
+  return tags;
+}
+
+constexpr std::string_view references[] = {"&amp;", "&lt;", "&gt;", "&quot;"};
+
+void checkBody(std::string_view body, const std::set<std::string, std::less<>>& frameTags) {
+  int openSpans = 0;
+  bool inCell = false;
+  for (std::size_t at = 0; at < body.size(); ++at) {
+    const char c = body[at];
+    if (c == '&') {
+      const bool known = std::any_of(std::begin(references), std::end(references),
+                                     [&](std::string_view reference) { return body.substr(at).starts_with(reference); });
+      require(known, "every & starts a character reference of the program", body.substr(at, 16));
+      continue;
+    }
+    require(c != '>', "no > outside a tag", body.substr(at > 16 ? at - 16 : 0, 32));
+    if (c != '<') continue;
+    const std::size_t end = body.find('>', at);
+    require(end != std::string_view::npos, "every tag is closed", body.substr(at, 32));
+    const std::string_view tag = body.substr(at, end - at + 1);
+    require(isOwnTag(tag, frameTags), "every < starts a tag of the program", tag);
+    if (tag.starts_with("<td") || tag.starts_with("<pre")) {
+      require(!inCell, "cells do not nest", tag);
+      inCell = true;
+    } else if (tag == "</td>" || tag == "</pre>") {
+      require(openSpans == 0, "the spans of a cell are closed at its end", openSpans == 0 ? 0 : 1, openSpans);
+      inCell = false;
+    } else if (isColourSpan(tag)) {
+      require(inCell, "colour spans stand inside a cell", tag);
+      require(openSpans == 0, "colour spans do not nest", 0, openSpans);
+      ++openSpans;
+    } else if (tag == "</span>" && inCell) {
+      require(openSpans == 1, "a span is closed only when open", 1, openSpans);
+      --openSpans;
+    }
+    at = end;
+  }
+  require(!inCell, "the last cell is closed");
+  require(openSpans == 0, "no colour span is left open", 0, openSpans);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 1 || size > largestListing) return 0;
+  dirlume::PageSettings settings;
+  settings.format = dirlume::PageFormat::modern;
+  settings.pageTitle = "Fuzzed";
+  settings.fileLinkPrefix = "https://bbs.example.org/a b&c%zz/\"<>";
+  settings.headerLinesToSkip = static_cast<float>(data[0] & 0x07);
+  settings.linkCase = (data[0] & 0x08) != 0 ? dirlume::LinkCase::asIs : dirlume::LinkCase::lower;
+  static const std::set<std::string, std::less<>> frameTags = frameTagsOf(settings);
+
+  int error = 0;
+  const std::string body =
+      pageBody(settings, std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1), error);
+  require(error == 0 || error == dirlume::inputPastEnd || error == dirlume::illegalFunctionCall,
+          "only errors 62 and 5", dirlume::inputPastEnd, error);
+  // After a failure the page is incomplete; only a whole one is checked.
+  if (error == 0) checkBody(body, frameTags);
+  return 0;
+}

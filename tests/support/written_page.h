@@ -1,0 +1,22 @@
+// What a piece of page-writing code writes, as one string: the code is given
+// a PageWriter on an in-memory sink, which is closed afterwards.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "conversion/page_writer.h"
+#include "support/memory_files.h"
+
+namespace dirlume {
+
+template <class Write>
+std::string writtenPage(Write write) {
+  SinkRecord record;
+  PageWriter page(std::make_unique<MemorySink>(record));
+  write(page);
+  page.close();
+  return record.bytes;
+}
+
+}  // namespace dirlume
