@@ -1,0 +1,230 @@
+// The modern page in headless Chromium against a floor: the same rows as a
+// bare table with no style and no script, loaded in the same run.
+//
+//   node bench/browser_bench.mjs [--dirlume PATH] [--generator PATH] [--runs N] [--files N,N]
+//
+// For pages of 2,000 and 20,000 files (cut from bench/generate_listing's
+// listing) it measures, best of N runs (5):
+//   load       navigation start to the first frame after the load event
+//              (the load event, then a double requestAnimationFrame), for
+//              the modern page and the floor; target: modern <= 1.25 x floor
+//   sort       a click on a column header to the finished layout after the
+//              last change of the table it causes; target <= 100 ms
+//   keystroke  one key in the search field, from the key event's time
+//              stamp to the finished layout after the last change it causes;
+//              target <= 16 ms
+// "Finished layout": each batch of changes to the table or the count is
+// followed by a forced synchronous layout, and the time after it counts; the
+// measurement ends one double requestAnimationFrame after the changes stop.
+// Prints a Markdown table; exits 1 when a target is missed.
+//
+// Environment: DIRLUME_BINARY, DIRLUME_GENERATE_LISTING (else BUILD_DIR,
+// default build-bench, holds both), DIRLUME_CHROMIUM (/usr/bin/chromium).
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+import { parseArgs } from 'node:util';
+
+import puppeteer from 'puppeteer-core';
+
+import { decodeCp437 } from '../tests/browser/lib/cp437.mjs';
+
+const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
+const buildDir = path.resolve(repo, process.env.BUILD_DIR ?? 'build-bench');
+const { values: options } = parseArgs({
+  options: {
+    dirlume: { type: 'string', default: process.env.DIRLUME_BINARY ?? path.join(buildDir, 'dirlume') },
+    generator: { type: 'string', default: process.env.DIRLUME_GENERATE_LISTING ?? path.join(buildDir, 'bench/generate_listing') },
+    runs: { type: 'string', default: '5' },
+    files: { type: 'string', default: '2000,20000' },
+    keep: { type: 'boolean', default: false },
+  },
+});
+const runs = Number(options.runs);
+const fileCounts = options.files.split(',').map(Number);
+const targets = { loadRatio: 1.25, sort: 100, keystroke: 16 };
+const headerLines = 4;
+const searchKey = 'z';
+
+const work = mkdtempSync(path.join(tmpdir(), 'dirlume-browser-bench-'));
+if (!options.keep) process.on('exit', () => rmSync(work, { recursive: true, force: true }));
+
+// ---- The pages ----
+
+const isFileLine = (line) => /^(\d\d-\d\d-\d\d|OFF-LINE|DELETED )/.test(line.slice(23, 31).padEnd(8));
+
+// The generator's listing cut after `count` files (with their secondary lines).
+function listingOf(count) {
+  const big = path.join(work, 'big.lst');
+  execFileSync(options.generator, [String(count * 220 + 4096), big]);
+  const lines = readFileSync(big, 'latin1').split('\r\n');
+  const kept = [];
+  let files = 0;
+  for (const [at, line] of lines.entries()) {
+    if (at >= headerLines && isFileLine(line) && ++files > count) break;
+    kept.push(line);
+  }
+  if (files < count) throw new Error(`the generated listing holds only ${files} files`);
+  const listing = path.join(work, `files-${count}.lst`);
+  writeFileSync(listing, kept.join('\r\n') + '\r\n', 'latin1');
+  return { listing, lines: kept };
+}
+
+const escape = (text) => text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;').replace(/"/g, '&quot;');
+const encodeName = (name) =>
+  [...Buffer.from(name.toLowerCase(), 'utf8')]
+    .map((b) => (/[A-Za-z0-9\-._~]/.test(String.fromCharCode(b)) ? String.fromCharCode(b) : `%${b.toString(16).toUpperCase().padStart(2, '0')}`))
+    .join('');
+
+// The floor: the same rows, a bare table, no style, no script.
+function floorPage(lines, count) {
+  const rows = [];
+  for (const line of lines.slice(headerLines)) {
+    if (isFileLine(line)) {
+      const name = decodeCp437(Buffer.from(line.slice(0, 12).trim(), 'latin1'));
+      const cell = (text) => escape(decodeCp437(Buffer.from(text.trim(), 'latin1')));
+      rows.push([`<tr><td><a href="files/${encodeName(name)}">${escape(name)}</a></td><td>${cell(line.slice(13, 21))}</td>`,
+        `<td>${cell(line.slice(23, 31))}</td><td>${cell(line.slice(32))}`]);
+    } else if (line.startsWith(' ') && line.includes('|') && rows.length) {
+      rows.at(-1).push(`<br>${escape(decodeCp437(Buffer.from(line.slice(line.indexOf('|') + 1).trim(), 'latin1')))}`);
+    } else if (line.trim() !== '') {
+      rows.push([`<tr><td colspan="4">${escape(decodeCp437(Buffer.from(line, 'latin1')))}`]);
+    }
+  }
+  const page = path.join(work, `floor-${count}.html`);
+  writeFileSync(page, `<!DOCTYPE html>\n<html lang="en">\n<head>\n<meta charset="utf-8">\n<title>Floor</title>\n</head>\n<body>\n<table>\n` +
+    `<thead><tr><th>File</th><th>Size</th><th>Date</th><th>Description</th></tr></thead>\n<tbody>\n` +
+    rows.map((row) => `${row.join('')}</td></tr>`).join('\n') + '\n</tbody>\n</table>\n</body>\n</html>\n');
+  return page;
+}
+
+function modernPage(listing, count) {
+  const page = path.join(work, `modern-${count}.html`);
+  execFileSync(options.dirlume, ['convert', listing, '--output', page, '--title', `${count} files`, '--link-prefix', 'files/',
+    '--back-text', 'Back', '--back-link', 'index.html', '--header-lines', String(headerLines), '--format', 'modern']);
+  return page;
+}
+
+// ---- The measurements ----
+
+// Put into every page before its own scripts: the time of the first frame
+// after the load event, and a recorder of the finished layout after each
+// batch of changes.
+function instrument() {
+  const frames = () => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
+  window.__bench = { loaded: null, lastLayout: null, start: null };
+  window.addEventListener('load', () => frames().then(() => { window.__bench.loaded = performance.now(); }));
+  window.__bench.watch = () => {
+    const observer = new MutationObserver(() => {
+      void document.body.offsetHeight; // the layout, done now
+      window.__bench.lastLayout = performance.now();
+    });
+    observer.observe(document.body, { subtree: true, childList: true, attributes: true, characterData: true });
+    return observer;
+  };
+  // Waits until nothing has changed for a double frame (at most 5 s).
+  window.__bench.settle = async () => {
+    const end = performance.now() + 5000;
+    let seen;
+    do {
+      seen = window.__bench.lastLayout;
+      await frames();
+    } while (seen !== window.__bench.lastLayout && performance.now() < end);
+    return window.__bench.lastLayout;
+  };
+}
+
+async function load(browser, page) {
+  const tab = await browser.newPage();
+  await tab.setViewport({ width: 1280, height: 800 });
+  await tab.evaluateOnNewDocument(instrument);
+  await tab.goto(pathToFileURL(page).href, { waitUntil: 'load' });
+  await tab.waitForFunction(() => window.__bench.loaded !== null);
+  return { tab, loaded: await tab.evaluate(() => window.__bench.loaded) };
+}
+
+async function sortTime(tab) {
+  return tab.evaluate(async () => {
+    window.__bench.watch();
+    window.__bench.lastLayout = null;
+    const start = performance.now();
+    document.querySelector('#files thead th.name button').click();
+    const last = await window.__bench.settle();
+    const sorted = document.querySelector('#files thead th.name').getAttribute('aria-sort');
+    if (last === null || sorted !== 'ascending') throw new Error(`the click did not sort (aria-sort ${sorted})`);
+    return last - start;
+  });
+}
+
+async function keystrokeTime(tab) {
+  await tab.focus('#filter');
+  await tab.evaluate(() => {
+    window.__bench.watch();
+    window.__bench.lastLayout = null;
+    document.addEventListener('keydown', (event) => { window.__bench.start = event.timeStamp; }, { capture: true, once: true });
+  });
+  await tab.keyboard.press(searchKey);
+  return tab.evaluate(async () => {
+    const last = await window.__bench.settle();
+    if (last === null || window.__bench.start === null) throw new Error('the keystroke changed nothing');
+    return { ms: last - window.__bench.start, shown: document.querySelector('#shown').textContent.trim() };
+  });
+}
+
+const browser = await puppeteer.launch({
+  executablePath: process.env.DIRLUME_CHROMIUM || '/usr/bin/chromium',
+  headless: true,
+  args: ['--no-sandbox', '--disable-gpu', '--disable-background-timer-throttling', '--disable-renderer-backgrounding'],
+});
+const results = [];
+try {
+  for (const count of fileCounts) {
+    const { listing, lines } = listingOf(count);
+    const pages = { modern: modernPage(listing, count), floor: floorPage(lines, count) };
+    const best = { modern: Infinity, floor: Infinity, sort: Infinity, keystroke: Infinity };
+    let shown = '';
+    for (let run = 0; run < runs; ++run) {
+      // The two pages in turn, so that both meet the same machine state.
+      for (const which of run % 2 === 0 ? ['floor', 'modern'] : ['modern', 'floor']) {
+        const { tab, loaded } = await load(browser, pages[which]);
+        best[which] = Math.min(best[which], loaded);
+        if (which === 'modern') {
+          const key = await keystrokeTime(tab);
+          best.keystroke = Math.min(best.keystroke, key.ms);
+          shown = key.shown;
+          await tab.close();
+          const again = await load(browser, pages.modern);
+          best.sort = Math.min(best.sort, await sortTime(again.tab));
+          await again.tab.close();
+        } else {
+          await tab.close();
+        }
+      }
+    }
+    const size = (page) => readFileSync(page).length;
+    results.push({ count, ...best, shown, modernBytes: size(pages.modern), floorBytes: size(pages.floor) });
+  }
+} finally {
+  await browser.close();
+}
+
+// ---- The report ----
+
+const ms = (value) => value.toFixed(1);
+const mark = (ok) => (ok ? 'yes' : '**no**');
+let missed = false;
+const chromium = execFileSync(process.env.DIRLUME_CHROMIUM || '/usr/bin/chromium', ['--version'], { stdio: ['ignore', 'pipe', 'ignore'] });
+console.log(`${chromium.toString().trim()}, headless, best of ${runs} runs, 1280x800\n`);
+console.log('| files | page bytes (modern / floor) | load modern (ms) | load floor (ms) | ratio (≤ 1.25) | sort by name (ms, ≤ 100) | keystroke (ms, ≤ 16) |');
+console.log('| ---: | ---: | ---: | ---: | ---: | ---: | ---: |');
+for (const r of results) {
+  const ratio = r.modern / r.floor;
+  const ok = { load: ratio <= targets.loadRatio, sort: r.sort <= targets.sort, key: r.keystroke <= targets.keystroke };
+  missed ||= !ok.load || !ok.sort || !ok.key;
+  console.log(`| ${r.count.toLocaleString('en')} | ${r.modernBytes.toLocaleString('en')} / ${r.floorBytes.toLocaleString('en')} | ${ms(r.modern)} | ${ms(r.floor)} | ` +
+    `${ratio.toFixed(2)} ${mark(ok.load)} | ${ms(r.sort)} ${mark(ok.sort)} | ${ms(r.keystroke)} ${mark(ok.key)} |`);
+}
+console.log(`\nThe keystroke is "${searchKey}" in the empty search field (${results.map((r) => `${r.count}: ${r.shown}`).join('; ')}).`);
+process.exitCode = missed ? 1 : 0;

@@ -1,0 +1,93 @@
+// Modern pages made by the real program, and the browser that shows them.
+import { execFileSync } from 'node:child_process';
+import { accessSync, constants, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+
+import puppeteer from 'puppeteer-core';
+
+import { fixtureDir } from '../fixtures/fixtures.mjs';
+
+export const sourceDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
+
+// The program under test: CTest names it in DIRLUME_BINARY.
+export function dirlumeBinary() {
+  const binary = process.env.DIRLUME_BINARY;
+  if (!binary) throw new Error('DIRLUME_BINARY names no program: set it to the dirlume binary to test');
+  accessSync(binary, constants.X_OK);
+  return binary;
+}
+
+export const chromiumPath = () => process.env.DIRLUME_CHROMIUM || '/usr/bin/chromium';
+
+// A scratch folder that is removed when the process ends.
+let scratch;
+export function scratchDir() {
+  if (!scratch) {
+    scratch = mkdtempSync(path.join(tmpdir(), 'dirlume-browser-'));
+    process.on('exit', () => rmSync(scratch, { recursive: true, force: true }));
+  }
+  return scratch;
+}
+
+// Converts a listing with `dirlume convert ... --format modern`; returns the
+// page's path. `options` holds title, linkPrefix, backText, backLink and
+// headerLines; `listing` is a path or the name of a file in fixtures/.
+export function convertListing(listing, options, pageName) {
+  const listingPath = path.isAbsolute(listing) ? listing : path.join(fixtureDir, listing);
+  const page = path.join(scratchDir(), pageName ?? `${path.basename(listing, '.lst')}.html`);
+  execFileSync(
+    dirlumeBinary(),
+    [
+      'convert', listingPath,
+      '--output', page,
+      '--title', options.title,
+      '--link-prefix', options.linkPrefix,
+      '--back-text', options.backText,
+      '--back-link', options.backLink,
+      '--header-lines', String(options.headerLines),
+      '--format', 'modern',
+    ],
+    { stdio: ['ignore', 'pipe', 'pipe'], timeout: 60_000 },
+  );
+  return page;
+}
+
+export const convertFixture = (fixture) => convertListing(fixture.file, fixture);
+
+// The sample listing of examples/, as a sysop would convert it.
+export const exampleListing = {
+  file: path.join(sourceDir, 'examples/utilities.lst'),
+  title: 'Utilities and Tools',
+  linkPrefix: 'files/utils/',
+  backText: 'Back to the file areas',
+  backLink: 'index.html',
+  headerLines: 4,
+};
+export const convertExample = () => convertListing(exampleListing.file, exampleListing, 'example.html');
+
+export const pageUrl = (page) => pathToFileURL(page).href;
+
+export async function launchBrowser() {
+  return puppeteer.launch({
+    executablePath: chromiumPath(),
+    headless: true,
+    // As root (CI) Chromium runs only without its sandbox.
+    args: ['--no-sandbox', '--disable-gpu', '--font-render-hinting=none'],
+  });
+}
+
+// A new tab with the page loaded; `setup` runs on the tab before loading.
+export async function openPage(browser, page, { width = 1024, height = 768, javaScript = true, scheme } = {}) {
+  const tab = await browser.newPage();
+  await tab.setViewport({ width, height });
+  await tab.setJavaScriptEnabled(javaScript);
+  if (scheme) await tab.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: scheme }]);
+  const failures = [];
+  tab.on('pageerror', (error) => failures.push(error));
+  tab.on('requestfailed', (request) => failures.push(new Error(`request failed: ${request.url()}`)));
+  await tab.goto(pageUrl(page), { waitUntil: 'load' });
+  tab.failures = failures;
+  return tab;
+}
