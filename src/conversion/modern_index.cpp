@@ -1,5 +1,6 @@
 #include "conversion/modern_index.h"
 
+#include <cstdint>
 #include <string>
 
 #include "conversion/html_text.h"
@@ -38,27 +39,99 @@ void writeSummaryCells(PageWriter& page, const std::optional<ListingSummary>& su
   page.writeText("</td>");
 }
 
+constexpr std::string_view newFilesHeads =
+    "<thead><tr>"
+    "<th scope=\"col\" class=\"area\" data-sort=\"text\">Area</th>"
+    "<th scope=\"col\" class=\"name\" data-sort=\"text\">File</th>"
+    "<th scope=\"col\" class=\"size\" data-sort=\"number\">Size</th>"
+    "<th scope=\"col\" class=\"date\" data-sort=\"date\">Date</th>"
+    "<th scope=\"col\" class=\"desc\" data-sort=\"text\">Description</th>"
+    "</tr></thead>\n<tbody>\n";
+
+std::string countOfNewFiles(std::int64_t count) {
+  return std::to_string(count) + (count == 1 ? " new file" : " new files");
+}
+
+std::string daysText(int days) { return std::to_string(days) + (days == 1 ? " day" : " days"); }
+
 }  // namespace
 
 void writeModernIndexPage(PageWriter& page, const IndexSettings& index, const std::vector<IndexRow>& rows,
-                          std::string_view dateText) {
+                          std::string_view dateText, const std::optional<NewFilesNote>& newFiles) {
   checkModernTitle(index.title, dateText);
   writeModernHead(page, index.language, index.title);
   page.writeText("<table id=\"areas\">\n");
   writeModernCaption(page, index.title, dateText);
   page.writeText(columnHeads);
   for (const IndexRow& row : rows) {
-    page.writeText("<tr><td class=\"name\"><a href=\"");
-    writeLinkPrefix(page, row.page);
-    page.writeText("\">");
-    writeSettingHtml(page, row.title.empty() ? row.page : row.title);
-    page.writeText("</a></td>");
+    page.writeText("<tr><td class=\"name\">");
+    if (!row.page.empty()) {
+      page.writeText("<a href=\"");
+      writeLinkPrefix(page, row.page);
+      page.writeText("\">");
+    }
+    writeSettingHtml(page, row.title);
+    if (!row.page.empty()) page.writeText("</a>");
+    page.writeText("</td>");
     writeSummaryCells(page, row.summary);
     page.writeText("<td class=\"desc\">");
     writeSettingHtml(page, row.description);
     page.writeText("</td></tr>\n");
   }
   page.writeText("</tbody>\n</table>\n");
+  if (newFiles) {
+    page.writeText("<p class=\"new\"><a href=\"");
+    writeLinkPrefix(page, newFiles->page);
+    page.writeText("\">" + countOfNewFiles(newFiles->count) + "</a> in the last " + daysText(newFiles->days) + "</p>\n");
+  }
+  writeModernEnd(page);
+}
+
+void writeModernNewFilesPage(PageWriter& page, const IndexSettings& settings, const std::vector<NewFile>& files,
+                             int days, std::string_view backTarget, std::string_view backText,
+                             std::string_view dateText) {
+  checkModernTitle(settings.title, dateText);
+  writeModernHead(page, settings.language, settings.title);
+  page.writeText(modernFilterField);
+  page.writeText("<table id=\"files\">\n");
+  writeModernCaption(page, settings.title, dateText);
+  page.writeText(newFilesHeads);
+  for (const NewFile& row : files) {
+    const FileRecord& file = row.file;
+    page.writeText("<tr><td class=\"area\"><a href=\"");
+    writeLinkPrefix(page, row.areaPage);
+    page.writeText("\">");
+    writeSettingHtml(page, row.areaTitle);
+    page.writeText("</a></td><td class=\"name\">");
+    if (!file.link.empty()) {
+      page.writeText("<a href=\"");
+      writeLinkPrefix(page, file.link);
+      page.writeText("\">");
+    }
+    writeSettingHtml(page, file.name);
+    if (!file.link.empty()) page.writeText("</a>");
+    page.writeText("</td>");
+    if (file.size) {
+      page.writeText("<td class=\"size\" data-bytes=\"" + std::to_string(*file.size) + "\" title=\"");
+      page.writeText(exactSizeText(*file.size).text());
+      page.writeText("\">" + readableSize(*file.size) + "</td>");
+    } else {
+      page.writeText("<td class=\"size\"></td>");
+    }
+    page.writeText("<td class=\"date\">");
+    if (file.date) {
+      page.writeText("<time datetime=\"" + isoDateText(*file.date) + "\">" + listingDateText(*file.date) + "</time>");
+    }
+    page.writeText("</td><td class=\"desc\">");
+    for (std::size_t at = 0; at < file.description.size(); ++at) {
+      if (at > 0) page.writeText("<br>");
+      writeSettingHtml(page, file.description[at]);
+    }
+    page.writeText("</td></tr>\n");
+  }
+  page.writeText("</tbody>\n</table>\n");
+  if (files.empty()) page.writeText("<p class=\"new\">Nothing new in the last " + daysText(days) + ".</p>\n");
+  writeModernBackLink(page, backText, backTarget);
   writeModernEnd(page);
 }
 

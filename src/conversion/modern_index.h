@@ -1,10 +1,12 @@
-// The index page of a whole board in the modern format: one table row per
-// file area, with its title linked to its page.
+// The index page of a whole board and its new-files page in the modern
+// format: one table row per file area, or per new file.
 #pragma once
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
+#include "conversion/new_files.h"
 #include "conversion/page_template.h"
 #include "conversion/page_writer.h"
 
@@ -15,6 +17,14 @@ namespace dirlume {
 // total size, the newest file date, the description), the footer and the
 // script that sorts the table.
 void writeModernIndexPage(PageWriter& page, const IndexSettings& index, const std::vector<IndexRow>& rows,
-                          std::string_view dateText);
+                          std::string_view dateText, const std::optional<NewFilesNote>& newFiles = std::nullopt);
+
+// The new-files page: the search field, one row per file (its area's title
+// linked to the area page, the name linked to the file, the size, the date
+// and the description), newest first and sortable; a line that says there
+// is nothing new when there is not; the link back and the footer.
+void writeModernNewFilesPage(PageWriter& page, const IndexSettings& settings, const std::vector<NewFile>& files,
+                             int days, std::string_view backTarget, std::string_view backText,
+                             std::string_view dateText);
 
 }  // namespace dirlume

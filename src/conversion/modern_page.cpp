@@ -45,12 +45,6 @@ constexpr std::string_view columnHeads =
     "<th scope=\"col\" class=\"date\" data-sort=\"date\">Date</th>"
     "<th scope=\"col\" class=\"desc\" data-sort=\"text\">Description</th>"
     "</tr></thead>\n<tbody>\n";
-constexpr std::string_view filterField =
-    "<div class=\"filter\" hidden>"
-    "<label for=\"filter\">Search names and descriptions</label>"
-    "<input type=\"search\" id=\"filter\" autocomplete=\"off\">"
-    "<output id=\"shown\" for=\"filter\" aria-live=\"polite\"></output>"
-    "</div>\n";
 
 // Writes the page's part of the listing as readPcboardListing hands it on.
 class ModernRows {
@@ -81,7 +75,7 @@ class ModernRows {
       text_.endCell();
       page_.writeText("</pre>\n");
     }
-    page_.writeText(filterField);
+    page_.writeText(modernFilterField);
     page_.writeText(tableHead);
     writeModernCaption(page_, settings_.pageTitle, dateText_);
     page_.writeText(columnHeads);

@@ -9,6 +9,14 @@
 
 namespace dirlume {
 
+// The search field above a table of files, hidden until the script shows it.
+inline constexpr std::string_view modernFilterField =
+    "<div class=\"filter\" hidden>"
+    "<label for=\"filter\">Search names and descriptions</label>"
+    "<input type=\"search\" id=\"filter\" autocomplete=\"off\">"
+    "<output id=\"shown\" for=\"filter\" aria-live=\"polite\"></output>"
+    "</div>\n";
+
 // <!DOCTYPE html> up to and with <main>. An empty title (or one of blanks)
 // would make the page invalid, so the page is then called "File listing".
 void writeModernHead(PageWriter& page, std::string_view language, std::string_view title);

@@ -5,6 +5,8 @@
 
 #include "build_settings.h"
 #include "conversion/date_stamp.h"
+#include "conversion/html_text.h"
+#include "conversion/link_address.h"
 #include "errors/run_error.h"
 
 namespace dirlume {
@@ -175,37 +177,43 @@ void writeIndexPage(PageWriter& page, const IndexSettings& index, const std::vec
   writeCreditFooter(page);
 }
 
-void writeNewFilesPage(PageWriter& page, const IndexSettings& settings, const std::vector<NewFileRow>& rows,
-                       int days, std::string_view backTarget, std::string_view backText, std::string_view dateText) {
+void writeNewFilesPage(PageWriter& page, const IndexSettings& settings, const std::vector<NewFile>& files, int days,
+                       std::string_view backTarget, std::string_view backText, std::string_view dateText) {
   writeHead(page, settings.title, settings.backgroundImage, utf8Declaration);
   writeTableStart(page, settings.borderWidth.empty() ? "0" : settings.borderWidth, captionText(settings.title, dateText));
   page.writeLine(
       "<TR><TD ALIGN=MIDDLE><B><I> FILE AREA </TD><TD ALIGN=MIDDLE><B><I> FILE NAME </TD>"
       "<TD ALIGN=MIDDLE><B><I> SIZE </TD><TD ALIGN=MIDDLE><B><I> DATE </TD>"
       "<TD ALIGN=MIDDLE><B><I> DESCRIPTION </TD></TR>");
-  for (const NewFileRow& row : rows) {
+  for (const NewFile& row : files) {
+    const FileRecord& file = row.file;
     page.writeText(RowMarkup::rowStart);
     page.writeText("<a href=\"");
-    writeLinkAddress(page, "", row.areaPage);
+    writeLinkPrefix(page, row.areaPage);
     page.writeText("\">");
-    page.writeText(row.areaTitle);
+    writeSettingHtml(page, row.areaTitle);
     page.writeText("</a>");
     page.writeText(RowMarkup::nameEnd);
-    page.writeText("<a href=\"");
-    writeLinkAddress(page, "", row.link);
-    page.writeText("\">");
-    page.writeText(row.name);
-    page.writeText("</a>");
+    if (!file.link.empty()) {
+      page.writeText("<a href=\"");
+      writeLinkPrefix(page, file.link);
+      page.writeText("\">");
+    }
+    writeSettingHtml(page, file.name);
+    if (!file.link.empty()) page.writeText("</a>");
     page.writeText(RowMarkup::nameEnd);
-    page.writeText(row.size);
+    if (file.size) page.writeText(std::to_string(*file.size));
     page.writeText(RowMarkup::sizeEnd);
-    page.writeText(row.date);
+    if (file.date) page.writeText(listingDateText(*file.date));
     page.writeText(RowMarkup::dateEnd);
-    page.writeText(row.description);
+    for (std::size_t at = 0; at < file.description.size(); ++at) {
+      if (at > 0) page.writeText("<br>");
+      writeSettingHtml(page, file.description[at]);
+    }
     page.writeLine(RowMarkup::rowEnd);
   }
   page.writeText("</TABLE></CENTER>");
-  if (rows.empty()) {
+  if (files.empty()) {
     page.writeText("<p><b><i>Nothing new in the last ");
     page.writeText(std::to_string(days));
     page.writeText(days == 1 ? " day" : " days");

@@ -12,6 +12,7 @@
 
 #include "conversion/listing_entry.h"
 #include "conversion/listing_summary.h"
+#include "conversion/new_files.h"
 #include "conversion/page_settings.h"
 #include "conversion/page_writer.h"
 
@@ -60,25 +61,13 @@ struct IndexRow {
 void writeIndexPage(PageWriter& page, const IndexSettings& index, const std::vector<IndexRow>& rows,
                     std::string_view dateText, const std::optional<NewFilesNote>& newFiles = std::nullopt);
 
-// One new file of the board on the new-files page, every text as it is to
-// stand in the page (the caller escapes what must be escaped).
-struct NewFileRow {
-  std::string areaTitle;
-  std::string areaPage;  // relative to the new-files page
-  std::string name;
-  std::string link;      // the file's address as on the area page
-  std::string size;      // the bytes
-  std::string date;      // MM-DD-YY, as in the listing
-  std::string description;
-};
-
 // The new-files page, in UTF-8 (its head says so): the same head and caption
 // as the index, then one row
 // per file (its area's title linked to the area page, the name linked to
 // the file, the size, the date and the description), newest first; a line
 // that says there is nothing new when there is not; the link back and the
 // footer.
-void writeNewFilesPage(PageWriter& page, const IndexSettings& settings, const std::vector<NewFileRow>& rows,
-                       int days, std::string_view backTarget, std::string_view backText, std::string_view dateText);
+void writeNewFilesPage(PageWriter& page, const IndexSettings& settings, const std::vector<NewFile>& files, int days,
+                       std::string_view backTarget, std::string_view backText, std::string_view dateText);
 
 }  // namespace dirlume
