@@ -1,6 +1,7 @@
 #include "conversion/posix_file_system.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -229,30 +231,77 @@ std::string temporaryPattern(const std::string& pagePath) {
   return prefix + "." + lastPartOf(pagePath).substr(0, NAME_MAX - decoration) + ".XXXXXX";
 }
 
+// How often a free hidden name is sought before the directory counts as full.
+constexpr int hiddenNameAttempts = 100;
+
+// `pattern` with its six closing X replaced by letters and digits drawn at
+// random, as mkstemp does but without creating the file.
+std::string hiddenName(const std::string& pattern) {
+  static constexpr std::string_view letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  constexpr std::size_t drawn = 6;
+  std::array<unsigned char, drawn> bytes{};
+  if (::getrandom(bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) {
+    // No randomness to be had: the process and a count still tell names
+    // apart, and a name that is taken is drawn again.
+    static std::atomic<std::uint64_t> count{0};
+    std::uint64_t value = (static_cast<std::uint64_t>(::getpid()) << 20) + count++;
+    for (unsigned char& byte : bytes) {
+      byte = static_cast<unsigned char>(value);
+      value >>= 6;
+    }
+  }
+  std::string name = pattern;
+  for (std::size_t i = 0; i < drawn; ++i) name[name.size() - drawn + i] = letters[bytes[i] % letters.size()];
+  return name;
+}
+
+// The name under which the process itself reaches the open file `fd`.
+std::string descriptorPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// What open answers for O_TMPFILE where the file system has no unnamed
+// files; a kernel older than the flag takes it for O_DIRECTORY, and a
+// directory cannot be opened for writing.
+bool noUnnamedFiles(int failure) {
+  return failure == EOPNOTSUPP || failure == ENOTSUP || failure == EISDIR || failure == EINVAL;
+}
+
+// An unnamed file in `directory`, to be given a name at commit through
+// /proc/self/fd (linking the descriptor itself needs CAP_DAC_READ_SEARCH);
+// none where the file system has no such files or /proc is not there.
+UniqueFd openUnnamedFile(const std::string& directory) {
+  UniqueFd descriptor(::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, S_IRUSR | S_IWUSR));
+  if (!descriptor.isOpen()) {
+    if (noUnnamedFiles(errno)) return {};
+    raiseFileError(FileOperation::createPage, errno);
+  }
+  if (::access(descriptorPath(descriptor.get()).c_str(), F_OK) != 0) return {};
+  return descriptor;
+}
+
 mode_t currentUmask() {
   mode_t mask = ::umask(0);
   ::umask(mask);
   return mask;
 }
 
-// Bytes go to a temporary file that replaces the page on commit.
+// Bytes go to a temporary file that replaces the page on commit: an unnamed
+// one where the file system has them, which nothing can leave behind, not
+// even SIGKILL or a power cut; otherwise one under a hidden name beside the
+// page, removed by the exit actions if the process ends on a signal.
 class PageSink : public ByteSink {
  public:
-  PageSink(const std::string& pageName, const PageTarget& target, bool commitSettlesTheRun)
-      : pageName_(pageName), pagePath_(target.path), commitSettlesTheRun_(commitSettlesTheRun) {
-    {
+  PageSink(const std::string& pageName, const PageTarget& target, const PosixFileSystem::Settings& settings)
+      : pageName_(pageName), pagePath_(target.path), commitSettlesTheRun_(settings.commitSettlesTheRun),
+        pageExisted_(target.existing.has_value()) {
+    if (settings.unnamedTemporaries) descriptor_ = openUnnamedFile(directoryOf(pagePath_));
+    unnamed_ = descriptor_.isOpen();
+    if (!unnamed_) {
       // Nothing between creating the file and remembering it may fail.
       std::string name = temporaryPattern(pagePath_);
       exitActions::SignalsHeld held;
       descriptor_ = UniqueFd(::mkstemp(name.data()));
       if (!descriptor_.isOpen()) raiseFileError(FileOperation::createPage, errno);
-      try {
-        place_ = &rememberTemporary(name);
-      } catch (...) {
-        ::unlink(name.c_str());
-        throw;
-      }
-      temporaryPath_ = std::move(name);
+      rememberNamed(std::move(name));
     }
     try {
       takePermissions(target);
@@ -284,10 +333,56 @@ class PageSink : public ByteSink {
  private:
   void commitInPlace() {
     if (::fsync(descriptor_.get()) != 0) raiseFileError(FileOperation::commitPage, errno);
-    // On Linux the descriptor is gone even when close reports EINTR.
-    if (::close(descriptor_.release()) != 0 && errno != EINTR) {
+    if (unnamed_ && !pageExisted_ && linkAsThePage()) {
+      closeAfterPlacing();
+    } else {
+      if (unnamed_) linkUnderAHiddenName();
+      // On Linux the descriptor is gone even when close reports EINTR.
+      if (::close(descriptor_.release()) != 0 && errno != EINTR) {
+        raiseFileError(FileOperation::commitPage, errno);
+      }
+      renameOverThePage();
+    }
+    syncDirectory();
+  }
+
+  // Gives the complete unnamed file the page's own name, when no page is
+  // there: then no other name of it is ever seen. False when a page has
+  // come meanwhile, to be replaced as any other.
+  bool linkAsThePage() {
+    exitActions::SignalsHeld held;
+    if (::linkat(AT_FDCWD, descriptorPath(descriptor_.get()).c_str(), AT_FDCWD, pagePath_.c_str(),
+                 AT_SYMLINK_FOLLOW) != 0) {
+      if (errno == EEXIST) return false;
       raiseFileError(FileOperation::commitPage, errno);
     }
+    if (commitSettlesTheRun_) held.keepUntilExit();
+    return true;
+  }
+
+  // The bytes are synced and the page is in place: a close that fails now
+  // has nothing left to lose.
+  void closeAfterPlacing() noexcept { ::close(descriptor_.release()); }
+
+  // Gives the complete unnamed file a hidden name beside the page, for the
+  // rename over it. A link cannot replace a file, so there is a moment,
+  // between the link and the rename, when that name is there.
+  void linkUnderAHiddenName() {
+    const std::string pattern = temporaryPattern(pagePath_);
+    const std::string from = descriptorPath(descriptor_.get());
+    for (int attempt = 0; attempt < hiddenNameAttempts; ++attempt) {
+      std::string name = hiddenName(pattern);
+      exitActions::SignalsHeld held;
+      if (::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        rememberNamed(std::move(name));
+        return;
+      }
+      if (errno != EEXIST) raiseFileError(FileOperation::commitPage, errno);
+    }
+    raiseFileError(FileOperation::commitPage, EEXIST);
+  }
+
+  void renameOverThePage() {
     {
       // When the page settles the run, no ending signal is taken once the
       // new page is in place. One that comes before the rename, or while a
@@ -301,7 +396,18 @@ class PageSink : public ByteSink {
     }
     temporaryPath_.clear();
     forgetTemporary(*std::exchange(place_, nullptr));
-    syncDirectory();
+  }
+
+  // Remembers the hidden file just made, with the ending signals held, for
+  // the exit actions to remove.
+  void rememberNamed(std::string name) {
+    try {
+      place_ = &rememberTemporary(name);
+    } catch (...) {
+      ::unlink(name.c_str());
+      throw;
+    }
+    temporaryPath_ = std::move(name);
   }
 
   // A replaced page keeps its permission bits (and, when root writes it, its
@@ -338,9 +444,11 @@ class PageSink : public ByteSink {
 
   std::string pageName_;  // as the user named it
   std::string pagePath_;
-  std::string temporaryPath_;  // empty once renamed or removed
+  std::string temporaryPath_;  // the hidden file's; empty while there is none
   TemporaryPlace* place_ = nullptr;  // where the exit action finds it meanwhile
   bool commitSettlesTheRun_;
+  bool pageExisted_;
+  bool unnamed_ = false;  // the file has no name until commit
   UniqueFd descriptor_;
 };
 
@@ -403,7 +511,7 @@ std::unique_ptr<ByteSink> PosixFileSystem::createPageNamed(const std::string& na
     checkReplaceable(target);
     replacedPage_ = FileIdentity{target.existing->st_dev, target.existing->st_ino};
   }
-  return std::make_unique<PageSink>(name, target, settings_.commitSettlesTheRun);
+  return std::make_unique<PageSink>(name, target, settings_);
 }
 
 std::unique_ptr<ByteSource> PosixFileSystem::openListingNamed(const std::string& name) {

@@ -25,6 +25,7 @@
 #include "support/frame_rows.h"
 #include "support/memory_files.h"
 #include "support/memory_run.h"
+#include "support/pages_in_the_writing.h"
 #include "support/small_tmpfs.h"
 #include "support/tmux_session.h"
 
@@ -212,11 +213,11 @@ void writeLargeListing(const fs::path& path) {
   ASSERT_TRUE(out.good()) << "cannot write the large listing";
 }
 
-std::optional<fs::path> temporaryPageIn(const fs::path& directory) {
-  for (const std::string& name : hiddenNamesIn(directory)) {
-    if (name.starts_with(".index.htm.")) return directory / name;
-  }
-  return std::nullopt;
+// The page file that the process `pid` is writing in `directory`, if any.
+std::optional<PageInTheWriting> temporaryPageIn(pid_t pid, const fs::path& directory) {
+  std::vector<PageInTheWriting> pages = pagesInTheWriting(pid, directory, ".index.htm.");
+  if (pages.empty()) return std::nullopt;
+  return pages.front();
 }
 
 // Ends a run of the large listing with `signalNumber` while rows are going
@@ -229,26 +230,33 @@ void expectSignalWhileWritingRemovesTheTemporaryFile(int signalNumber) {
 
   BatchProgram run(directory.path(), answerLines(formAnswers("big.lst", "site/index.htm")));
   // Wait until rows are going into the temporary file, then end the run.
-  std::optional<fs::path> temporary;
+  std::optional<PageInTheWriting> temporary;
   std::uintmax_t sizeAtSignal = 0;
   ASSERT_TRUE(waitUntil([&] {
-    temporary = temporaryPageIn(directory / "site");
-    std::error_code ignored;
-    sizeAtSignal = temporary ? fs::file_size(*temporary, ignored) : 0;
-    return (sizeAtSignal != static_cast<std::uintmax_t>(-1) && sizeAtSignal >= (1U << 20)) || !run.running();
+    temporary = temporaryPageIn(run.pid(), directory / "site");
+    sizeAtSignal = temporary ? temporary->size : 0;
+    return sizeAtSignal >= (1U << 20) || !run.running();
   })) << "the temporary page file did not grow";
   ASSERT_TRUE(run.running()) << "the run ended before it could be signalled; the listing is too small";
   ASSERT_EQ(::kill(run.pid(), signalNumber), 0);
 
-  EXPECT_EQ(run.wait(), std::optional<int>(128 + signalNumber));
+  EXPECT_EQ(run.wait(), std::optional<int>(signalNumber == SIGKILL ? -1 : 128 + signalNumber));
   EXPECT_LT(sizeAtSignal, largeListingBytes) << "the signal came after the conversion";
-  EXPECT_FALSE(fs::exists(*temporary)) << temporary->string();
+  if (temporary && temporary->named) {
+    EXPECT_FALSE(fs::exists(temporary->path)) << temporary->path.string();
+  }
   EXPECT_EQ(namesIn(directory / "site"), std::vector<std::string>{"index.htm"});
   EXPECT_EQ(readFile(directory / "site/index.htm"), oldPage);
 }
 
 TEST(FaultsOfTheRealProgram, SigtermWhileThePageIsWrittenRemovesTheTemporaryFile) {
   expectSignalWhileWritingRemovesTheTemporaryFile(SIGTERM);
+}
+
+// No handler runs for SIGKILL, and none would after a power cut: the page is
+// written into a file that has no name until it is complete.
+TEST(FaultsOfTheRealProgram, SigkillWhileThePageIsWrittenLeavesNothingButTheOldPage) {
+  expectSignalWhileWritingRemovesTheTemporaryFile(SIGKILL);
 }
 
 std::string signalName(const ::testing::TestParamInfo<int>& info) {
@@ -290,7 +298,7 @@ TEST(FaultsOfTheRealProgram, SignalIgnoredAtTheStartStaysIgnored) {
       run.emplace(directory.path(), answerLines(formAnswers("big.lst", "index.htm")));
       ASSERT_EQ(::sigaction(signalNumber, &previous, nullptr), 0);
     }
-    ASSERT_TRUE(waitUntil([&] { return temporaryPageIn(directory.path()).has_value() || !run->running(); }));
+    ASSERT_TRUE(waitUntil([&] { return temporaryPageIn(run->pid(), directory.path()).has_value() || !run->running(); }));
     ASSERT_TRUE(run->running()) << label << ": the run ended before it could be signalled";
     ASSERT_EQ(::kill(run->pid(), signalNumber), 0);
 

@@ -124,13 +124,16 @@ TEST_F(PosixFileSystemTest, ReplacedPageHoldsOnlyTheNewBytesAndKeepsItsModeAndOw
   }
 }
 
+// Where the file system has no unnamed files, the page is written under a
+// hidden name beside it.
 TEST_F(PosixFileSystemTest, WritesToAHiddenFileBesideThePageUntilCommit) {
   fs::create_directory("site");
   writeFile("site/page.html", "old page");
+  PosixFileSystem named({.unnamedTemporaries = false});
 
   for (bool commit : {false, true}) {
     SCOPED_TRACE(commit ? "committed" : "dropped");
-    auto sink = files.createPage("site/page.html");
+    auto sink = named.createPage("site/page.html");
     sink->write("new page", 8);
 
     std::set<std::string> whileWriting = entriesBelow("site");
@@ -147,24 +150,53 @@ TEST_F(PosixFileSystemTest, WritesToAHiddenFileBesideThePageUntilCommit) {
   }
 }
 
+// An unnamed file has nothing to leave behind, however the process ends:
+// until commit there is no name of it in any directory.
+TEST_F(PosixFileSystemTest, UnfinishedPageHasNoNameUntilCommit) {
+  fs::create_directory("site");
+  for (bool pageExists : {true, false}) {
+    for (bool commit : {false, true}) {
+      SCOPED_TRACE(std::string(pageExists ? "replacing, " : "creating, ") + (commit ? "committed" : "dropped"));
+      fs::remove("site/page.html");
+      if (pageExists) writeFile("site/page.html", "old page");
+      const std::set<std::string> before = entriesBelow("site");
+      auto sink = files.createPage("site/page.html");
+      writeInBlocks(*sink, pageBytes(2 * blockSize));
+
+      EXPECT_EQ(entriesBelow("site"), before);
+      if (commit) sink->commit();
+      sink.reset();
+      EXPECT_EQ(entriesBelow("site"), commit ? std::set<std::string>{"page.html"} : before);
+      if (commit || pageExists) {
+        EXPECT_EQ(readFile("site/page.html"), commit ? pageBytes(2 * blockSize) : "old page");
+      }
+    }
+  }
+}
+
 TEST_F(PosixFileSystemTest, KilledRunLeavesNoTemporaryFile) {
-  auto sink = files.createPage("page.html");
-  sink->write("half", 4);
-  // What the signal handler does when the process is killed.
-  exitActions::runAll();
-  EXPECT_TRUE(entriesBelow(".").empty());
+  for (bool unnamed : {true, false}) {
+    SCOPED_TRACE(unnamed ? "unnamed file" : "hidden name");
+    PosixFileSystem own({.unnamedTemporaries = unnamed});
+    auto sink = own.createPage("page.html");
+    sink->write("half", 4);
+    // What the signal handler does when the process is killed.
+    exitActions::runAll();
+    EXPECT_TRUE(entriesBelow(".").empty());
+  }
 }
 
 TEST_F(PosixFileSystemTest, KilledRunLeavesNoTemporaryFileOfPagesWrittenAtOnce) {
   // A parallel build: every thread has its page open at the same moment
-  // when the process is killed, and each page has its own file system.
+  // when the process is killed, and each page has its own file system, one
+  // that names its files from the start.
   constexpr int threadCount = 12;
   std::barrier allOpen(threadCount + 1);
   std::barrier killed(threadCount + 1);
   std::vector<std::thread> threads;
   for (int i = 0; i < threadCount; ++i) {
     threads.emplace_back([&, i] {
-      PosixFileSystem own;
+      PosixFileSystem own({.unnamedTemporaries = false});
       auto sink = own.createPage("page" + std::to_string(i) + ".html");
       sink->write("half", 4);
       allOpen.arrive_and_wait();
@@ -214,20 +246,27 @@ TEST_F(PosixFileSystemTest, SymbolicLinkIsReplacedThroughToTheFileItNames) {
   // Relative to the link's own directory, not to the current one.
   fs::create_symlink("../real/page.html", "links/page.html");
 
-  for (bool targetExists : {true, false}) {
-    SCOPED_TRACE(targetExists ? "existing target" : "dangling link");
-    fs::remove("real/page.html");
-    if (targetExists) writeFile("real/page.html", "old page, longer than the new");
+  for (bool unnamed : {true, false}) {
+    for (bool targetExists : {true, false}) {
+      SCOPED_TRACE(std::string(unnamed ? "unnamed file, " : "hidden name, ") +
+                   (targetExists ? "existing target" : "dangling link"));
+      fs::remove("real/page.html");
+      if (targetExists) writeFile("real/page.html", "old page, longer than the new");
 
-    auto sink = files.createPage("links/page.html");
-    sink->write("new", 3);
-    EXPECT_EQ(entriesBelow("real").size(), targetExists ? 2u : 1u) << "the temporary file lies beside the real file";
-    sink->commit();
+      PosixFileSystem own({.unnamedTemporaries = unnamed});
+      auto sink = own.createPage("links/page.html");
+      sink->write("new", 3);
+      if (!unnamed) {
+        EXPECT_EQ(entriesBelow("real").size(), targetExists ? 2u : 1u) << "the temporary file lies beside the real file";
+      }
+      EXPECT_EQ(entriesBelow("links"), std::set<std::string>{"page.html"});
+      sink->commit();
 
-    EXPECT_TRUE(fs::is_symlink("links/page.html"));
-    EXPECT_EQ(entriesBelow("links"), std::set<std::string>{"page.html"});
-    EXPECT_EQ(entriesBelow("real"), std::set<std::string>{"page.html"});
-    EXPECT_EQ(readFile("real/page.html"), "new");
+      EXPECT_TRUE(fs::is_symlink("links/page.html"));
+      EXPECT_EQ(entriesBelow("links"), std::set<std::string>{"page.html"});
+      EXPECT_EQ(entriesBelow("real"), std::set<std::string>{"page.html"});
+      EXPECT_EQ(readFile("real/page.html"), "new");
+    }
   }
 }
 
@@ -442,14 +481,18 @@ TEST_F(PosixFileSystemTest, FullDiskGives61AndKeepsTheOldPage) {
                     "the conversion tests cover error 61 with an injected sink";
   }
   writeFile("small/page.html", "old page");
-  int number = errorOf([&] {
-    auto sink = files.createPage("small/page.html");
-    writeInBlocks(*sink, pageBytes(4 * blockSize));
-    sink->commit();
-  });
-  EXPECT_EQ(number, diskFull);
-  EXPECT_EQ(entriesBelow("small"), std::set<std::string>{"page.html"});
-  EXPECT_EQ(readFile("small/page.html"), "old page");
+  for (bool unnamed : {true, false}) {
+    SCOPED_TRACE(unnamed ? "unnamed file" : "hidden name");
+    PosixFileSystem own({.unnamedTemporaries = unnamed});
+    int number = errorOf([&] {
+      auto sink = own.createPage("small/page.html");
+      writeInBlocks(*sink, pageBytes(4 * blockSize));
+      sink->commit();
+    });
+    EXPECT_EQ(number, diskFull);
+    EXPECT_EQ(entriesBelow("small"), std::set<std::string>{"page.html"});
+    EXPECT_EQ(readFile("small/page.html"), "old page");
+  }
 }
 
 TEST_F(PosixFileSystemTest, ReadOnlyFileSystemGives70) {
