@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -278,6 +280,56 @@ UniqueFd openUnnamedFile(const std::string& directory) {
   return descriptor;
 }
 
+// Extended attributes that a file system does not have at all, or that the
+// running user may not read or set (the trusted and security ones, say),
+// are not kept.
+bool attributeCannotBeKept(int failure) {
+  return failure == ENOTSUP || failure == EOPNOTSUPP || failure == EPERM || failure == EACCES;
+}
+
+// What `query` gives into a buffer grown to the size it asks for: false,
+// with errno set, when it fails for another reason than a buffer too small
+// (the attributes may change between the two calls).
+template <class Query>
+bool queryAttributes(std::vector<char>& buffer, Query query) {
+  for (;;) {
+    ssize_t size = query(nullptr, 0);
+    if (size < 0) return false;
+    buffer.resize(static_cast<std::size_t>(size));
+    size = query(buffer.data(), buffer.size());
+    if (size >= 0) {
+      buffer.resize(static_cast<std::size_t>(size));
+      return true;
+    }
+    if (errno != ERANGE) return false;
+  }
+}
+
+// Gives the file `to` the extended attributes of the file at `from`, its
+// POSIX access ACL (system.posix_acl_access) among them, as far as the file
+// system and the user's rights allow.
+void copyExtendedAttributes(const std::string& from, int to) {
+  std::vector<char> names;
+  if (!queryAttributes(names, [&](char* buffer, std::size_t size) { return ::listxattr(from.c_str(), buffer, size); })) {
+    if (attributeCannotBeKept(errno)) return;
+    raiseFileError(FileOperation::createPage, errno);
+  }
+  std::vector<char> value;
+  for (std::size_t at = 0; at < names.size(); at += std::strlen(names.data() + at) + 1) {
+    const char* name = names.data() + at;
+    if (!queryAttributes(value, [&](char* buffer, std::size_t size) {
+          return ::getxattr(from.c_str(), name, buffer, size);
+        })) {
+      // ENODATA: taken away since the list was made.
+      if (errno == ENODATA || attributeCannotBeKept(errno)) continue;
+      raiseFileError(FileOperation::createPage, errno);
+    }
+    if (::fsetxattr(to, name, value.data(), value.size(), 0) != 0 && !attributeCannotBeKept(errno)) {
+      raiseFileError(FileOperation::createPage, errno);
+    }
+  }
+}
+
 mode_t currentUmask() {
   mode_t mask = ::umask(0);
   ::umask(mask);
@@ -410,8 +462,9 @@ class PageSink : public ByteSink {
     temporaryPath_ = std::move(name);
   }
 
-  // A replaced page keeps its permission bits (and, when root writes it, its
-  // owner and group); a new one gets those of any newly created file.
+  // A replaced page keeps its permission bits, its extended attributes and
+  // access ACL (and, when root writes it, its owner and group); a new one
+  // gets those of any newly created file.
   void takePermissions(const PageTarget& target) {
     mode_t mode = 0666 & ~currentUmask();
     if (target.existing) {
@@ -420,6 +473,9 @@ class PageSink : public ByteSink {
           ::fchown(descriptor_.get(), target.existing->st_uid, target.existing->st_gid) != 0) {
         raiseFileError(FileOperation::createPage, errno);
       }
+      // The ACL's mask and the group bits of the mode stand for each other:
+      // the mode set after it is the old page's, whose group bits were its mask.
+      copyExtendedAttributes(target.path, descriptor_.get());
       mode = target.existing->st_mode & 07777;
     }
     if (::fchmod(descriptor_.get(), mode) != 0) raiseFileError(FileOperation::createPage, errno);

@@ -9,10 +9,13 @@
 #include <limits.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <barrier>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -121,6 +124,72 @@ TEST_F(PosixFileSystemTest, ReplacedPageHoldsOnlyTheNewBytesAndKeepsItsModeAndOw
     ASSERT_EQ(::stat("page.html", &info), 0);
     EXPECT_EQ(info.st_uid, 1234u);
     EXPECT_EQ(info.st_gid, 5678u);
+  }
+}
+
+// The value of the extended attribute `name` of `path`; empty when it has none.
+std::string attributeOf(const std::string& path, const char* name) {
+  std::string value(4096, '\0');
+  ssize_t size = ::getxattr(path.c_str(), name, value.data(), value.size());
+  value.resize(size < 0 ? 0 : static_cast<std::size_t>(size));
+  return value;
+}
+
+// An access ACL in the form the kernel keeps it as system.posix_acl_access:
+// the owner rw-, user `user` r--, the owning group r--, mask r--, others ---.
+std::string accessAclFor(std::uint32_t user) {
+  constexpr std::uint32_t undefinedId = 0xffffffff;
+  std::string acl;
+  auto put = [&](auto value) {
+    char bytes[sizeof value];
+    std::memcpy(bytes, &value, sizeof value);
+    acl.append(bytes, sizeof value);
+  };
+  auto entry = [&](std::uint16_t tag, std::uint16_t permissions, std::uint32_t id) {
+    put(tag);
+    put(permissions);
+    put(id);
+  };
+  put(std::uint32_t{2});  // the version
+  entry(0x01, 6, undefinedId);
+  entry(0x02, 4, user);
+  entry(0x04, 4, undefinedId);
+  entry(0x10, 4, undefinedId);
+  entry(0x20, 0, undefinedId);
+  return acl;
+}
+
+TEST_F(PosixFileSystemTest, ReplacedPageKeepsItsAccessAclAndExtendedAttributes) {
+  const std::string userValue("mirror of area 3\0\xff", 18);
+  const std::string acl = accessAclFor(1234);
+  for (bool unnamed : {true, false}) {
+    SCOPED_TRACE(unnamed ? "unnamed file" : "hidden name");
+    writeFile("page.html", "old page");
+    ASSERT_EQ(::chmod("page.html", 0640), 0);
+    if (::setxattr("page.html", "user.dirlume_test", userValue.data(), userValue.size(), 0) != 0) {
+      GTEST_SKIP() << "this file system takes no user attributes: " << std::strerror(errno);
+    }
+    const bool aclSet = ::setxattr("page.html", "system.posix_acl_access", acl.data(), acl.size(), 0) == 0;
+
+    PosixFileSystem own({.unnamedTemporaries = unnamed});
+    auto sink = own.createPage("page.html");
+    sink->write("new page", 8);
+    sink->commit();
+
+    EXPECT_EQ(readFile("page.html"), "new page");
+    EXPECT_EQ(attributeOf("page.html", "user.dirlume_test"), userValue);
+    EXPECT_EQ(permissionsOf("page.html"), 0640u);
+    if (aclSet) {
+      EXPECT_EQ(attributeOf("page.html", "system.posix_acl_access"), acl);
+    } else {
+      ADD_FAILURE() << "no ACL could be set for the test: " << std::strerror(errno);
+    }
+    // A new page takes nothing of the page it replaced before.
+    fs::remove("page.html");
+    auto fresh = own.createPage("page.html");
+    fresh->commit();
+    EXPECT_EQ(attributeOf("page.html", "user.dirlume_test"), "");
+    fs::remove("page.html");
   }
 }
 
