@@ -17,8 +17,35 @@
 #include "console/text_display.h"
 #include "conversion/date_stamp.h"
 #include "conversion/posix_file_system.h"
+#include "errors/error_messages.h"
+#include "errors/run_error.h"
 
 namespace dirlume {
+namespace {
+
+// The display of the run, whose final screen may fail to go out (standard
+// output closed, full, or a pipe whose reader has gone) without changing
+// the run's outcome: the failure is kept to be told on standard error.
+class FinalScreenKept final : public Display {
+ public:
+  explicit FinalScreenKept(Display& display) : display_(display) {}
+  void refresh(const Screen& screen) override { display_.refresh(screen); }
+  void beep() override { display_.beep(); }
+  void finish(const Screen& screen) override {
+    try {
+      display_.finish(screen);
+    } catch (const RunError& error) {
+      failure_ = error.number();
+    }
+  }
+  std::optional<int> failure() const { return failure_; }
+
+ private:
+  Display& display_;
+  std::optional<int> failure_;
+};
+
+}  // namespace
 
 int runProgram() {
   const bool keyboardIsTerminal = isTerminal(STDIN_FILENO);
@@ -62,7 +89,8 @@ int runProgram() {
     keys = std::make_unique<StreamKeys>(standardInput);
   }
 
-  Console console(*display);
+  FinalScreenKept finalScreen(*display);
+  Console console(finalScreen);
   if (terminalDisplay != nullptr) {
     // A resized window may have cut off, moved or scrolled the screen.
     terminal->onWindowChange([&] {
@@ -82,6 +110,10 @@ int runProgram() {
 
   terminal.reset();
   if (sizeWarning) std::cerr << *sizeWarning << '\n';
+  if (auto failure = finalScreen.failure()) {
+    std::cerr << "dirlume: the screen could not be written: " << standardErrorText(*failure) << " (error " << *failure
+              << ")\n";
+  }
   return status;
 }
 

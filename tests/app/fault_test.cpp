@@ -333,10 +333,14 @@ TEST(FaultsOfTheRealProgram, FileSizeLimitEndsWith61AndKeepsTheOldPage) {
   EXPECT_EQ(directory.hiddenNames(), std::vector<std::string>{});
 }
 
-// The program with its answers from `answers` and its standard output into
-// a pipe whose reader has gone; what it writes to standard error goes to
-// `errors`. Gives the raw wait status.
-int runIntoClosedPipe(const fs::path& directory, const std::string& answers, const fs::path& errors) {
+// Where standard output goes in a run that cannot write its screen.
+enum class ScreenOutput { pipeWithoutReader, fullDevice, closed };
+
+// The program with its answers from `answers` and its standard output as
+// `output` says; what it writes to standard error goes to `errors`. Gives
+// the raw wait status.
+int runWithBrokenScreen(const fs::path& directory, const std::string& answers, const fs::path& errors,
+                        ScreenOutput output = ScreenOutput::pipeWithoutReader) {
   writeFile(directory / "answers.txt", answers);
   const std::string answersName = (directory / "answers.txt").string();
   const std::string errorsName = errors.string();
@@ -348,10 +352,12 @@ int runIntoClosedPipe(const fs::path& directory, const std::string& answers, con
   if (child == 0) {
     int in = ::open(answersName.c_str(), O_RDONLY);
     int err = ::open(errorsName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || err < 0 || ::chdir(directoryName.c_str()) != 0) ::_exit(126);
-    if (::dup2(in, STDIN_FILENO) < 0 || ::dup2(pipeEnds[1], STDOUT_FILENO) < 0 || ::dup2(err, STDERR_FILENO) < 0) {
+    int out = output == ScreenOutput::fullDevice ? ::open("/dev/full", O_WRONLY) : pipeEnds[1];
+    if (in < 0 || err < 0 || out < 0 || ::chdir(directoryName.c_str()) != 0) ::_exit(126);
+    if (::dup2(in, STDIN_FILENO) < 0 || ::dup2(out, STDOUT_FILENO) < 0 || ::dup2(err, STDERR_FILENO) < 0) {
       ::_exit(126);
     }
+    if (output == ScreenOutput::closed) ::close(STDOUT_FILENO);
     ::signal(SIGPIPE, SIG_DFL);
     ::execl(DIRLUME_BINARY, DIRLUME_BINARY, static_cast<char*>(nullptr));
     ::_exit(127);
@@ -360,6 +366,47 @@ int runIntoClosedPipe(const fs::path& directory, const std::string& answers, con
   int status = 0;
   if (child < 0 || ::waitpid(child, &status, 0) != child) return -1;
   return status;
+}
+
+int runIntoClosedPipe(const fs::path& directory, const std::string& answers, const fs::path& errors) {
+  return runWithBrokenScreen(directory, answers, errors, ScreenOutput::pipeWithoutReader);
+}
+
+// A screen that cannot be written once the run is over changes nothing of
+// its outcome: the exit status is still the run's own, and the screen's
+// failure is one line on standard error.
+TEST(FaultsOfTheRealProgram, ScreenThatCannotBeWrittenLeavesTheRunsOwnStatus) {
+  struct Output {
+    const char* label;
+    ScreenOutput output;
+  };
+  const Output outputs[] = {
+      {"a pipe whose reader has gone", ScreenOutput::pipeWithoutReader},
+      {"a full device", ScreenOutput::fullDevice},
+      {"closed", ScreenOutput::closed},
+  };
+  struct Run {
+    const char* label;
+    const char* listing;
+    int status;
+  };
+  const Run runs[] = {{"page made", "files.lst", 0}, {"no such listing", "absent.lst", fileNotFound}};
+  const std::string errorLine = "dirlume: the screen could not be written: Device I/O error (error 57)\n";
+  for (const Output& output : outputs) {
+    for (const Run& run : runs) {
+      SCOPED_TRACE(std::string(output.label) + ", " + run.label);
+      ScratchDirectory directory;
+      writeFile(directory / "files.lst", smallListing);
+      writeFile(directory / "index.htm", oldPage);
+      const int status = runWithBrokenScreen(directory.path(), answerLines(formAnswers(run.listing, "index.htm")),
+                                             directory / "errors.txt", output.output);
+      ASSERT_TRUE(WIFEXITED(status)) << "wait status " << status;
+      EXPECT_EQ(WEXITSTATUS(status), run.status);
+      EXPECT_EQ(readFile(directory / "errors.txt"), errorLine);
+      EXPECT_EQ(readFile(directory / "index.htm") == oldPage, run.status != 0);
+      EXPECT_EQ(directory.names(), (std::vector<std::string>{"answers.txt", "errors.txt", "files.lst", "index.htm"}));
+    }
+  }
 }
 
 // A closed output pipe is a write error that is reported, not a silent
