@@ -2,10 +2,12 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/run_conversion.h"
 #include "console/ansi_display.h"
@@ -45,11 +47,18 @@ class FinalScreenKept final : public Display {
   std::optional<int> failure_;
 };
 
+// A terminal whose type is "dumb", or not given at all, cannot be sent the
+// escape sequences of the form: it gets the plain text screen.
+bool typeTakesEscapes(const char* type) {
+  return type != nullptr && *type != '\0' && std::string_view(type) != "dumb";
+}
+
 }  // namespace
 
 int runProgram() {
   const bool keyboardIsTerminal = isTerminal(STDIN_FILENO);
   const bool screenIsTerminal = isTerminal(STDOUT_FILENO);
+  const bool screenTakesEscapes = screenIsTerminal && typeTakesEscapes(std::getenv("TERM"));
 
   // Raw mode on whichever side is a terminal: typed keys must neither be
   // echoed over the form nor interrupt the run on their own.
@@ -57,7 +66,7 @@ int runProgram() {
   if (keyboardIsTerminal || screenIsTerminal) {
     terminal.emplace(keyboardIsTerminal ? STDIN_FILENO : STDOUT_FILENO,
                      screenIsTerminal ? STDOUT_FILENO : STDIN_FILENO,
-                     screenIsTerminal ? ansiRestoreBytes : std::string_view());
+                     screenTakesEscapes ? ansiRestoreBytes : std::string_view());
   }
 
   // A terminal window too small for the screen, at the start or after a
@@ -68,12 +77,12 @@ int runProgram() {
       if (auto warning = smallTerminalWarning(*size)) sizeWarning = warning;
     }
   };
-  if (screenIsTerminal) checkSize();
+  if (screenTakesEscapes) checkSize();
 
   DescriptorOutput standardOutput(STDOUT_FILENO);
   std::unique_ptr<Display> display;
   AnsiDisplay* terminalDisplay = nullptr;
-  if (screenIsTerminal) {
+  if (screenTakesEscapes) {
     auto ansi = std::make_unique<AnsiDisplay>(*terminal);
     terminalDisplay = ansi.get();
     display = std::move(ansi);
