@@ -233,6 +233,11 @@ std::string temporaryPattern(const std::string& pagePath) {
   return prefix + "." + lastPartOf(pagePath).substr(0, NAME_MAX - decoration) + ".XXXXXX";
 }
 
+// How many bytes of the page are written before their write-back to the
+// disk is started: often enough that the sync at commit finds little left
+// to write, and seldom enough that each start is one large request.
+constexpr off_t writeBackStep = off_t{8} << 20;
+
 // How often a free hidden name is sought before the directory counts as full.
 constexpr int hiddenNameAttempts = 100;
 
@@ -372,6 +377,8 @@ class PageSink : public ByteSink {
     if (int failure = writeAll(descriptor_.get(), {data, size})) {
       throw RunError(fileErrorNumber(FileOperation::writePage, failure), pageName_);
     }
+    written_ += static_cast<off_t>(size);
+    startWriteBack();
   }
 
   void commit() override {
@@ -396,6 +403,15 @@ class PageSink : public ByteSink {
       renameOverThePage();
     }
     syncDirectory();
+  }
+
+  // Starts writing each full step of the page to the disk, without waiting
+  // for it. A failure is left for the sync at commit to report.
+  void startWriteBack() noexcept {
+    while (written_ - writtenBack_ >= writeBackStep) {
+      ::sync_file_range(descriptor_.get(), writtenBack_, writeBackStep, SYNC_FILE_RANGE_WRITE);
+      writtenBack_ += writeBackStep;
+    }
   }
 
   // Gives the complete unnamed file the page's own name, when no page is
@@ -505,6 +521,8 @@ class PageSink : public ByteSink {
   bool commitSettlesTheRun_;
   bool pageExisted_;
   bool unnamed_ = false;  // the file has no name until commit
+  off_t written_ = 0;      // bytes of the page so far
+  off_t writtenBack_ = 0;  // those whose write-back has been started
   UniqueFd descriptor_;
 };
 

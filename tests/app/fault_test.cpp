@@ -475,6 +475,31 @@ TEST(FaultsOfTheRealProgram, SignalWhileThePageIsCommittedEndsTheRunAsThePageSta
   }
 }
 
+// The page's write-back is started every 8 MiB while it is written, each
+// step once and in order, so that the sync at commit has little left to do.
+TEST(FaultsOfTheRealProgram, WriteBackOfThePageStartsEvery8MiB) {
+  constexpr long long step = 8LL << 20;
+  ScratchDirectory directory;
+  ScratchDirectory records;
+  writeFile(directory / "files.lst", listingHeader + listingRows(90000));
+  writeFile(directory / "index.htm", oldPage);
+  std::optional<BatchProgram> run;
+  {
+    ChildEnvironment environment{{"LD_PRELOAD", DIRLUME_WRITE_BACK_LOG},
+                                 {"ASAN_OPTIONS", "verify_asan_link_order=0"},
+                                 {"DIRLUME_TEST_WRITE_BACK_LOG", (records / "calls").string()}};
+    run.emplace(directory.path(), answerLines(formAnswers("files.lst", "index.htm")));
+  }
+  ASSERT_EQ(run->wait(), std::optional<int>(0));
+  const auto pageSize = static_cast<long long>(fs::file_size(directory / "index.htm"));
+  ASSERT_GE(pageSize, 2 * step) << "the page must span more than one step";
+  std::string expected;
+  for (long long start = 0; start + step <= pageSize; start += step) {
+    expected += std::to_string(start) + " " + std::to_string(step) + " 2\n";
+  }
+  EXPECT_EQ(fs::exists(records / "calls") ? readFile(records / "calls") : "", expected);
+}
+
 // ---------------------------------------------------------------------------
 // The real program in a terminal, ended by a signal while the form waits.
 
