@@ -13,9 +13,11 @@
 #include "errors/error_messages.h"
 #include "errors/run_error.h"
 #include "system/exit_actions.h"
+#include "system/posix_io.h"
 
 int main(int argc, char** argv) {
   using namespace dirlume;
+  holdClosedStandardDescriptors();
   const CommandChoice choice = parseCommandLine(std::vector<std::string_view>(argv + 1, argv + argc));
   switch (choice.action) {
     case CommandAction::showHelp:

@@ -2,10 +2,12 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/run_conversion.h"
 #include "console/ansi_display.h"
@@ -17,12 +19,46 @@
 #include "console/text_display.h"
 #include "conversion/date_stamp.h"
 #include "conversion/posix_file_system.h"
+#include "errors/error_messages.h"
+#include "errors/run_error.h"
 
 namespace dirlume {
+namespace {
+
+// The display of the run, whose final screen may fail to go out (standard
+// output closed, full, or a pipe whose reader has gone) without changing
+// the run's outcome: the failure is kept to be told on standard error.
+class FinalScreenKept final : public Display {
+ public:
+  explicit FinalScreenKept(Display& display) : display_(display) {}
+  void refresh(const Screen& screen) override { display_.refresh(screen); }
+  void beep() override { display_.beep(); }
+  void finish(const Screen& screen) override {
+    try {
+      display_.finish(screen);
+    } catch (const RunError& error) {
+      failure_ = error.number();
+    }
+  }
+  std::optional<int> failure() const { return failure_; }
+
+ private:
+  Display& display_;
+  std::optional<int> failure_;
+};
+
+// A terminal whose type is "dumb", or not given at all, cannot be sent the
+// escape sequences of the form: it gets the plain text screen.
+bool typeTakesEscapes(const char* type) {
+  return type != nullptr && *type != '\0' && std::string_view(type) != "dumb";
+}
+
+}  // namespace
 
 int runProgram() {
   const bool keyboardIsTerminal = isTerminal(STDIN_FILENO);
   const bool screenIsTerminal = isTerminal(STDOUT_FILENO);
+  const bool screenTakesEscapes = screenIsTerminal && typeTakesEscapes(std::getenv("TERM"));
 
   // Raw mode on whichever side is a terminal: typed keys must neither be
   // echoed over the form nor interrupt the run on their own.
@@ -30,7 +66,7 @@ int runProgram() {
   if (keyboardIsTerminal || screenIsTerminal) {
     terminal.emplace(keyboardIsTerminal ? STDIN_FILENO : STDOUT_FILENO,
                      screenIsTerminal ? STDOUT_FILENO : STDIN_FILENO,
-                     screenIsTerminal ? ansiRestoreBytes : std::string_view());
+                     screenTakesEscapes ? ansiRestoreBytes : std::string_view());
   }
 
   // A terminal window too small for the screen, at the start or after a
@@ -41,12 +77,12 @@ int runProgram() {
       if (auto warning = smallTerminalWarning(*size)) sizeWarning = warning;
     }
   };
-  if (screenIsTerminal) checkSize();
+  if (screenTakesEscapes) checkSize();
 
   DescriptorOutput standardOutput(STDOUT_FILENO);
   std::unique_ptr<Display> display;
   AnsiDisplay* terminalDisplay = nullptr;
-  if (screenIsTerminal) {
+  if (screenTakesEscapes) {
     auto ansi = std::make_unique<AnsiDisplay>(*terminal);
     terminalDisplay = ansi.get();
     display = std::move(ansi);
@@ -62,7 +98,8 @@ int runProgram() {
     keys = std::make_unique<StreamKeys>(standardInput);
   }
 
-  Console console(*display);
+  FinalScreenKept finalScreen(*display);
+  Console console(finalScreen);
   if (terminalDisplay != nullptr) {
     // A resized window may have cut off, moved or scrolled the screen.
     terminal->onWindowChange([&] {
@@ -82,6 +119,10 @@ int runProgram() {
 
   terminal.reset();
   if (sizeWarning) std::cerr << *sizeWarning << '\n';
+  if (auto failure = finalScreen.failure()) {
+    std::cerr << "dirlume: the screen could not be written: " << standardErrorText(*failure) << " (error " << *failure
+              << ")\n";
+  }
   return status;
 }
 

@@ -1,7 +1,9 @@
 #include "conversion/posix_file_system.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,7 +11,9 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -229,30 +233,132 @@ std::string temporaryPattern(const std::string& pagePath) {
   return prefix + "." + lastPartOf(pagePath).substr(0, NAME_MAX - decoration) + ".XXXXXX";
 }
 
+// How many bytes of the page are written before their write-back to the
+// disk is started: often enough that the sync at commit finds little left
+// to write, and seldom enough that each start is one large request.
+constexpr off_t writeBackStep = off_t{8} << 20;
+
+// How often a free hidden name is sought before the directory counts as full.
+constexpr int hiddenNameAttempts = 100;
+
+// `pattern` with its six closing X replaced by letters and digits drawn at
+// random, as mkstemp does but without creating the file.
+std::string hiddenName(const std::string& pattern) {
+  static constexpr std::string_view letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  constexpr std::size_t drawn = 6;
+  std::array<unsigned char, drawn> bytes{};
+  if (::getrandom(bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) {
+    // No randomness to be had: the process and a count still tell names
+    // apart, and a name that is taken is drawn again.
+    static std::atomic<std::uint64_t> count{0};
+    std::uint64_t value = (static_cast<std::uint64_t>(::getpid()) << 20) + count++;
+    for (unsigned char& byte : bytes) {
+      byte = static_cast<unsigned char>(value);
+      value >>= 6;
+    }
+  }
+  std::string name = pattern;
+  for (std::size_t i = 0; i < drawn; ++i) name[name.size() - drawn + i] = letters[bytes[i] % letters.size()];
+  return name;
+}
+
+// The name under which the process itself reaches the open file `fd`.
+std::string descriptorPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// What open answers for O_TMPFILE where the file system has no unnamed
+// files; a kernel older than the flag takes it for O_DIRECTORY, and a
+// directory cannot be opened for writing.
+bool noUnnamedFiles(int failure) {
+  return failure == EOPNOTSUPP || failure == ENOTSUP || failure == EISDIR || failure == EINVAL;
+}
+
+// An unnamed file in `directory`, to be given a name at commit through
+// /proc/self/fd (linking the descriptor itself needs CAP_DAC_READ_SEARCH);
+// none where the file system has no such files or /proc is not there.
+UniqueFd openUnnamedFile(const std::string& directory) {
+  UniqueFd descriptor(::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, S_IRUSR | S_IWUSR));
+  if (!descriptor.isOpen()) {
+    if (noUnnamedFiles(errno)) return {};
+    raiseFileError(FileOperation::createPage, errno);
+  }
+  if (::access(descriptorPath(descriptor.get()).c_str(), F_OK) != 0) return {};
+  return descriptor;
+}
+
+// Extended attributes that a file system does not have at all, or that the
+// running user may not read or set (the trusted and security ones, say),
+// are not kept.
+bool attributeCannotBeKept(int failure) {
+  return failure == ENOTSUP || failure == EOPNOTSUPP || failure == EPERM || failure == EACCES;
+}
+
+// What `query` gives into a buffer grown to the size it asks for: false,
+// with errno set, when it fails for another reason than a buffer too small
+// (the attributes may change between the two calls).
+template <class Query>
+bool queryAttributes(std::vector<char>& buffer, Query query) {
+  for (;;) {
+    ssize_t size = query(nullptr, 0);
+    if (size < 0) return false;
+    buffer.resize(static_cast<std::size_t>(size));
+    size = query(buffer.data(), buffer.size());
+    if (size >= 0) {
+      buffer.resize(static_cast<std::size_t>(size));
+      return true;
+    }
+    if (errno != ERANGE) return false;
+  }
+}
+
+// Gives the file `to` the extended attributes of the file at `from`, its
+// POSIX access ACL (system.posix_acl_access) among them, as far as the file
+// system and the user's rights allow.
+void copyExtendedAttributes(const std::string& from, int to) {
+  std::vector<char> names;
+  if (!queryAttributes(names, [&](char* buffer, std::size_t size) { return ::listxattr(from.c_str(), buffer, size); })) {
+    if (attributeCannotBeKept(errno)) return;
+    raiseFileError(FileOperation::createPage, errno);
+  }
+  std::vector<char> value;
+  for (std::size_t at = 0; at < names.size(); at += std::strlen(names.data() + at) + 1) {
+    const char* name = names.data() + at;
+    if (!queryAttributes(value, [&](char* buffer, std::size_t size) {
+          return ::getxattr(from.c_str(), name, buffer, size);
+        })) {
+      // ENODATA: taken away since the list was made.
+      if (errno == ENODATA || attributeCannotBeKept(errno)) continue;
+      raiseFileError(FileOperation::createPage, errno);
+    }
+    if (::fsetxattr(to, name, value.data(), value.size(), 0) != 0 && !attributeCannotBeKept(errno)) {
+      raiseFileError(FileOperation::createPage, errno);
+    }
+  }
+}
+
 mode_t currentUmask() {
   mode_t mask = ::umask(0);
   ::umask(mask);
   return mask;
 }
 
-// Bytes go to a temporary file that replaces the page on commit.
+// Bytes go to a temporary file that replaces the page on commit: an unnamed
+// one where the file system has them, which nothing can leave behind, not
+// even SIGKILL or a power cut; otherwise one under a hidden name beside the
+// page, removed by the exit actions if the process ends on a signal.
 class PageSink : public ByteSink {
  public:
-  PageSink(const std::string& pageName, const PageTarget& target, bool commitSettlesTheRun)
-      : pageName_(pageName), pagePath_(target.path), commitSettlesTheRun_(commitSettlesTheRun) {
-    {
+  PageSink(const std::string& pageName, const PageTarget& target, const PosixFileSystem::Settings& settings)
+      : pageName_(pageName), pagePath_(target.path), commitSettlesTheRun_(settings.commitSettlesTheRun),
+        pageExisted_(target.existing.has_value()) {
+    if (settings.unnamedTemporaries) descriptor_ = openUnnamedFile(directoryOf(pagePath_));
+    unnamed_ = descriptor_.isOpen();
+    if (!unnamed_) {
       // Nothing between creating the file and remembering it may fail.
       std::string name = temporaryPattern(pagePath_);
       exitActions::SignalsHeld held;
       descriptor_ = UniqueFd(::mkstemp(name.data()));
       if (!descriptor_.isOpen()) raiseFileError(FileOperation::createPage, errno);
-      try {
-        place_ = &rememberTemporary(name);
-      } catch (...) {
-        ::unlink(name.c_str());
-        throw;
-      }
-      temporaryPath_ = std::move(name);
+      rememberNamed(std::move(name));
     }
     try {
       takePermissions(target);
@@ -271,6 +377,8 @@ class PageSink : public ByteSink {
     if (int failure = writeAll(descriptor_.get(), {data, size})) {
       throw RunError(fileErrorNumber(FileOperation::writePage, failure), pageName_);
     }
+    written_ += static_cast<off_t>(size);
+    startWriteBack();
   }
 
   void commit() override {
@@ -284,10 +392,65 @@ class PageSink : public ByteSink {
  private:
   void commitInPlace() {
     if (::fsync(descriptor_.get()) != 0) raiseFileError(FileOperation::commitPage, errno);
-    // On Linux the descriptor is gone even when close reports EINTR.
-    if (::close(descriptor_.release()) != 0 && errno != EINTR) {
+    if (unnamed_ && !pageExisted_ && linkAsThePage()) {
+      closeAfterPlacing();
+    } else {
+      if (unnamed_) linkUnderAHiddenName();
+      // On Linux the descriptor is gone even when close reports EINTR.
+      if (::close(descriptor_.release()) != 0 && errno != EINTR) {
+        raiseFileError(FileOperation::commitPage, errno);
+      }
+      renameOverThePage();
+    }
+    syncDirectory();
+  }
+
+  // Starts writing each full step of the page to the disk, without waiting
+  // for it. A failure is left for the sync at commit to report.
+  void startWriteBack() noexcept {
+    while (written_ - writtenBack_ >= writeBackStep) {
+      ::sync_file_range(descriptor_.get(), writtenBack_, writeBackStep, SYNC_FILE_RANGE_WRITE);
+      writtenBack_ += writeBackStep;
+    }
+  }
+
+  // Gives the complete unnamed file the page's own name, when no page is
+  // there: then no other name of it is ever seen. False when a page has
+  // come meanwhile, to be replaced as any other.
+  bool linkAsThePage() {
+    exitActions::SignalsHeld held;
+    if (::linkat(AT_FDCWD, descriptorPath(descriptor_.get()).c_str(), AT_FDCWD, pagePath_.c_str(),
+                 AT_SYMLINK_FOLLOW) != 0) {
+      if (errno == EEXIST) return false;
       raiseFileError(FileOperation::commitPage, errno);
     }
+    if (commitSettlesTheRun_) held.keepUntilExit();
+    return true;
+  }
+
+  // The bytes are synced and the page is in place: a close that fails now
+  // has nothing left to lose.
+  void closeAfterPlacing() noexcept { ::close(descriptor_.release()); }
+
+  // Gives the complete unnamed file a hidden name beside the page, for the
+  // rename over it. A link cannot replace a file, so there is a moment,
+  // between the link and the rename, when that name is there.
+  void linkUnderAHiddenName() {
+    const std::string pattern = temporaryPattern(pagePath_);
+    const std::string from = descriptorPath(descriptor_.get());
+    for (int attempt = 0; attempt < hiddenNameAttempts; ++attempt) {
+      std::string name = hiddenName(pattern);
+      exitActions::SignalsHeld held;
+      if (::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        rememberNamed(std::move(name));
+        return;
+      }
+      if (errno != EEXIST) raiseFileError(FileOperation::commitPage, errno);
+    }
+    raiseFileError(FileOperation::commitPage, EEXIST);
+  }
+
+  void renameOverThePage() {
     {
       // When the page settles the run, no ending signal is taken once the
       // new page is in place. One that comes before the rename, or while a
@@ -301,11 +464,23 @@ class PageSink : public ByteSink {
     }
     temporaryPath_.clear();
     forgetTemporary(*std::exchange(place_, nullptr));
-    syncDirectory();
   }
 
-  // A replaced page keeps its permission bits (and, when root writes it, its
-  // owner and group); a new one gets those of any newly created file.
+  // Remembers the hidden file just made, with the ending signals held, for
+  // the exit actions to remove.
+  void rememberNamed(std::string name) {
+    try {
+      place_ = &rememberTemporary(name);
+    } catch (...) {
+      ::unlink(name.c_str());
+      throw;
+    }
+    temporaryPath_ = std::move(name);
+  }
+
+  // A replaced page keeps its permission bits, its extended attributes and
+  // access ACL (and, when root writes it, its owner and group); a new one
+  // gets those of any newly created file.
   void takePermissions(const PageTarget& target) {
     mode_t mode = 0666 & ~currentUmask();
     if (target.existing) {
@@ -314,6 +489,9 @@ class PageSink : public ByteSink {
           ::fchown(descriptor_.get(), target.existing->st_uid, target.existing->st_gid) != 0) {
         raiseFileError(FileOperation::createPage, errno);
       }
+      // The ACL's mask and the group bits of the mode stand for each other:
+      // the mode set after it is the old page's, whose group bits were its mask.
+      copyExtendedAttributes(target.path, descriptor_.get());
       mode = target.existing->st_mode & 07777;
     }
     if (::fchmod(descriptor_.get(), mode) != 0) raiseFileError(FileOperation::createPage, errno);
@@ -338,9 +516,13 @@ class PageSink : public ByteSink {
 
   std::string pageName_;  // as the user named it
   std::string pagePath_;
-  std::string temporaryPath_;  // empty once renamed or removed
+  std::string temporaryPath_;  // the hidden file's; empty while there is none
   TemporaryPlace* place_ = nullptr;  // where the exit action finds it meanwhile
   bool commitSettlesTheRun_;
+  bool pageExisted_;
+  bool unnamed_ = false;  // the file has no name until commit
+  off_t written_ = 0;      // bytes of the page so far
+  off_t writtenBack_ = 0;  // those whose write-back has been started
   UniqueFd descriptor_;
 };
 
@@ -403,7 +585,7 @@ std::unique_ptr<ByteSink> PosixFileSystem::createPageNamed(const std::string& na
     checkReplaceable(target);
     replacedPage_ = FileIdentity{target.existing->st_dev, target.existing->st_ino};
   }
-  return std::make_unique<PageSink>(name, target, settings_.commitSettlesTheRun);
+  return std::make_unique<PageSink>(name, target, settings_);
 }
 
 std::unique_ptr<ByteSource> PosixFileSystem::openListingNamed(const std::string& name) {

@@ -1,10 +1,12 @@
 // The files of a run on a POSIX system. Names are taken as typed (in UTF-8
 // when they are code page 437 text, see Settings), relative to the current
 // directory, and every failure names the file it
-// is about (RunError::subject). The page is written to a hidden
-// temporary file next to it and renamed over it only on commit, so a failed
-// run never loses an earlier page; the listing must be a regular file other
-// than the page itself.
+// is about (RunError::subject). The page is written to a temporary file in
+// its directory, unnamed where the file system allows (so that nothing of it
+// stays however the process ends) and hidden beside the page elsewhere, and
+// it takes the page's place only on commit, so a failed run never loses an
+// earlier page; the listing must be a regular file other than the page
+// itself.
 #pragma once
 
 #include <sys/types.h>
@@ -32,15 +34,21 @@ class PosixFileSystem : public FileSystem {
     // an error stays the name as typed. Otherwise names are taken as the
     // system gives them.
     bool namesInCodePage437 = false;
+    // The page is written into an unnamed file of its directory, which gets
+    // a name only once it is complete and synced, where the file system has
+    // such files; otherwise (and always when this is false) under a hidden
+    // name beside the page.
+    bool unnamedTemporaries = true;
   };
 
   PosixFileSystem() = default;
   explicit PosixFileSystem(Settings settings) : settings_(settings) {}
 
   // Checks the name and the file it leads to (through symbolic links) at
-  // once, then creates the temporary file. The sink commits by fsync, close,
-  // rename and fsync of the directory; a sink destroyed without commit
-  // removes its temporary file.
+  // once, then creates the temporary file. The sink commits by fsync, then
+  // for an unnamed file a link (as the page itself when there is none, else
+  // under a hidden name), then close, rename over the page and fsync of the
+  // directory; a sink destroyed without commit removes its temporary file.
   std::unique_ptr<ByteSink> createPage(const std::string& name) override;
   // Opens a regular file for reading without ever blocking on a FIFO or a
   // device; refuses the file that the page created before would replace.

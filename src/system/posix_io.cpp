@@ -1,5 +1,6 @@
 #include "system/posix_io.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -29,6 +30,18 @@ ReadResult readSome(int fd, char* buffer, std::size_t size) noexcept {
     ssize_t count = ::read(fd, buffer, size);
     if (count >= 0) return {static_cast<std::size_t>(count), 0};
     if (errno != EINTR) return {0, errno};
+  }
+}
+
+void holdClosedStandardDescriptors() noexcept {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free number is this one, the ones below being open.
+    int held = ::open("/dev/null", O_RDONLY);
+    if (held >= 0 && held != fd) {
+      ::dup2(held, fd);
+      ::close(held);
+    }
   }
 }
 

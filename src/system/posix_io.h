@@ -22,4 +22,10 @@ struct ReadResult {
 // One read of up to `size` bytes, retried while it is interrupted.
 ReadResult readSome(int fd, char* buffer, std::size_t size) noexcept;
 
+// Puts /dev/null, open for reading only, on each of standard input, output
+// and error that the process was started without, so that no file the run
+// opens takes its number: the screen written to a closed standard output
+// then fails (EBADF) instead of landing in a page or a listing.
+void holdClosedStandardDescriptors() noexcept;
+
 }  // namespace dirlume

@@ -19,6 +19,7 @@
 
 #include "app/build_state.h"
 #include "support/child_process.h"
+#include "support/pages_in_the_writing.h"
 #include "support/scratch_files.h"
 
 namespace dirlume {
@@ -230,7 +231,7 @@ TEST_F(BoardBuild, SignalInTheMiddleLeavesEveryPageOldOrNewAndNoTemporaryFile) {
     ChildProcess program({DIRLUME_BINARY, "build", "board.toml", "--force", "--jobs", "2"},
                          {.input = "/dev/null", .output = {}, .directory = scratch.path()});
     // Once a page's temporary file is there, the build is in the middle.
-    waitUntil([&] { return hiddenNamesIn(scratch / "www").size() > 2; }, patientWait);
+    waitUntil([&] { return !pagesInTheWriting(program.pid(), scratch / "www", ".big").empty(); }, patientWait);
     ::kill(program.pid(), signalNumber);
     EXPECT_EQ(program.wait(), std::optional<int>(128 + signalNumber));
     EXPECT_EQ(hiddenNamesIn(scratch / "www"), (std::vector<std::string>{".dirlume-state", ".dirlume.lock"}));

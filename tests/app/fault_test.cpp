@@ -25,6 +25,7 @@
 #include "support/frame_rows.h"
 #include "support/memory_files.h"
 #include "support/memory_run.h"
+#include "support/pages_in_the_writing.h"
 #include "support/small_tmpfs.h"
 #include "support/tmux_session.h"
 
@@ -212,11 +213,11 @@ void writeLargeListing(const fs::path& path) {
   ASSERT_TRUE(out.good()) << "cannot write the large listing";
 }
 
-std::optional<fs::path> temporaryPageIn(const fs::path& directory) {
-  for (const std::string& name : hiddenNamesIn(directory)) {
-    if (name.starts_with(".index.htm.")) return directory / name;
-  }
-  return std::nullopt;
+// The page file that the process `pid` is writing in `directory`, if any.
+std::optional<PageInTheWriting> temporaryPageIn(pid_t pid, const fs::path& directory) {
+  std::vector<PageInTheWriting> pages = pagesInTheWriting(pid, directory, ".index.htm.");
+  if (pages.empty()) return std::nullopt;
+  return pages.front();
 }
 
 // Ends a run of the large listing with `signalNumber` while rows are going
@@ -229,26 +230,33 @@ void expectSignalWhileWritingRemovesTheTemporaryFile(int signalNumber) {
 
   BatchProgram run(directory.path(), answerLines(formAnswers("big.lst", "site/index.htm")));
   // Wait until rows are going into the temporary file, then end the run.
-  std::optional<fs::path> temporary;
+  std::optional<PageInTheWriting> temporary;
   std::uintmax_t sizeAtSignal = 0;
   ASSERT_TRUE(waitUntil([&] {
-    temporary = temporaryPageIn(directory / "site");
-    std::error_code ignored;
-    sizeAtSignal = temporary ? fs::file_size(*temporary, ignored) : 0;
-    return (sizeAtSignal != static_cast<std::uintmax_t>(-1) && sizeAtSignal >= (1U << 20)) || !run.running();
+    temporary = temporaryPageIn(run.pid(), directory / "site");
+    sizeAtSignal = temporary ? temporary->size : 0;
+    return sizeAtSignal >= (1U << 20) || !run.running();
   })) << "the temporary page file did not grow";
   ASSERT_TRUE(run.running()) << "the run ended before it could be signalled; the listing is too small";
   ASSERT_EQ(::kill(run.pid(), signalNumber), 0);
 
-  EXPECT_EQ(run.wait(), std::optional<int>(128 + signalNumber));
+  EXPECT_EQ(run.wait(), std::optional<int>(signalNumber == SIGKILL ? -1 : 128 + signalNumber));
   EXPECT_LT(sizeAtSignal, largeListingBytes) << "the signal came after the conversion";
-  EXPECT_FALSE(fs::exists(*temporary)) << temporary->string();
+  if (temporary && temporary->named) {
+    EXPECT_FALSE(fs::exists(temporary->path)) << temporary->path.string();
+  }
   EXPECT_EQ(namesIn(directory / "site"), std::vector<std::string>{"index.htm"});
   EXPECT_EQ(readFile(directory / "site/index.htm"), oldPage);
 }
 
 TEST(FaultsOfTheRealProgram, SigtermWhileThePageIsWrittenRemovesTheTemporaryFile) {
   expectSignalWhileWritingRemovesTheTemporaryFile(SIGTERM);
+}
+
+// No handler runs for SIGKILL, and none would after a power cut: the page is
+// written into a file that has no name until it is complete.
+TEST(FaultsOfTheRealProgram, SigkillWhileThePageIsWrittenLeavesNothingButTheOldPage) {
+  expectSignalWhileWritingRemovesTheTemporaryFile(SIGKILL);
 }
 
 std::string signalName(const ::testing::TestParamInfo<int>& info) {
@@ -290,7 +298,7 @@ TEST(FaultsOfTheRealProgram, SignalIgnoredAtTheStartStaysIgnored) {
       run.emplace(directory.path(), answerLines(formAnswers("big.lst", "index.htm")));
       ASSERT_EQ(::sigaction(signalNumber, &previous, nullptr), 0);
     }
-    ASSERT_TRUE(waitUntil([&] { return temporaryPageIn(directory.path()).has_value() || !run->running(); }));
+    ASSERT_TRUE(waitUntil([&] { return temporaryPageIn(run->pid(), directory.path()).has_value() || !run->running(); }));
     ASSERT_TRUE(run->running()) << label << ": the run ended before it could be signalled";
     ASSERT_EQ(::kill(run->pid(), signalNumber), 0);
 
@@ -325,10 +333,14 @@ TEST(FaultsOfTheRealProgram, FileSizeLimitEndsWith61AndKeepsTheOldPage) {
   EXPECT_EQ(directory.hiddenNames(), std::vector<std::string>{});
 }
 
-// The program with its answers from `answers` and its standard output into
-// a pipe whose reader has gone; what it writes to standard error goes to
-// `errors`. Gives the raw wait status.
-int runIntoClosedPipe(const fs::path& directory, const std::string& answers, const fs::path& errors) {
+// Where standard output goes in a run that cannot write its screen.
+enum class ScreenOutput { pipeWithoutReader, fullDevice, closed };
+
+// The program with its answers from `answers` and its standard output as
+// `output` says; what it writes to standard error goes to `errors`. Gives
+// the raw wait status.
+int runWithBrokenScreen(const fs::path& directory, const std::string& answers, const fs::path& errors,
+                        ScreenOutput output = ScreenOutput::pipeWithoutReader) {
   writeFile(directory / "answers.txt", answers);
   const std::string answersName = (directory / "answers.txt").string();
   const std::string errorsName = errors.string();
@@ -340,10 +352,12 @@ int runIntoClosedPipe(const fs::path& directory, const std::string& answers, con
   if (child == 0) {
     int in = ::open(answersName.c_str(), O_RDONLY);
     int err = ::open(errorsName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || err < 0 || ::chdir(directoryName.c_str()) != 0) ::_exit(126);
-    if (::dup2(in, STDIN_FILENO) < 0 || ::dup2(pipeEnds[1], STDOUT_FILENO) < 0 || ::dup2(err, STDERR_FILENO) < 0) {
+    int out = output == ScreenOutput::fullDevice ? ::open("/dev/full", O_WRONLY) : pipeEnds[1];
+    if (in < 0 || err < 0 || out < 0 || ::chdir(directoryName.c_str()) != 0) ::_exit(126);
+    if (::dup2(in, STDIN_FILENO) < 0 || ::dup2(out, STDOUT_FILENO) < 0 || ::dup2(err, STDERR_FILENO) < 0) {
       ::_exit(126);
     }
+    if (output == ScreenOutput::closed) ::close(STDOUT_FILENO);
     ::signal(SIGPIPE, SIG_DFL);
     ::execl(DIRLUME_BINARY, DIRLUME_BINARY, static_cast<char*>(nullptr));
     ::_exit(127);
@@ -352,6 +366,47 @@ int runIntoClosedPipe(const fs::path& directory, const std::string& answers, con
   int status = 0;
   if (child < 0 || ::waitpid(child, &status, 0) != child) return -1;
   return status;
+}
+
+int runIntoClosedPipe(const fs::path& directory, const std::string& answers, const fs::path& errors) {
+  return runWithBrokenScreen(directory, answers, errors, ScreenOutput::pipeWithoutReader);
+}
+
+// A screen that cannot be written once the run is over changes nothing of
+// its outcome: the exit status is still the run's own, and the screen's
+// failure is one line on standard error.
+TEST(FaultsOfTheRealProgram, ScreenThatCannotBeWrittenLeavesTheRunsOwnStatus) {
+  struct Output {
+    const char* label;
+    ScreenOutput output;
+  };
+  const Output outputs[] = {
+      {"a pipe whose reader has gone", ScreenOutput::pipeWithoutReader},
+      {"a full device", ScreenOutput::fullDevice},
+      {"closed", ScreenOutput::closed},
+  };
+  struct Run {
+    const char* label;
+    const char* listing;
+    int status;
+  };
+  const Run runs[] = {{"page made", "files.lst", 0}, {"no such listing", "absent.lst", fileNotFound}};
+  const std::string errorLine = "dirlume: the screen could not be written: Device I/O error (error 57)\n";
+  for (const Output& output : outputs) {
+    for (const Run& run : runs) {
+      SCOPED_TRACE(std::string(output.label) + ", " + run.label);
+      ScratchDirectory directory;
+      writeFile(directory / "files.lst", smallListing);
+      writeFile(directory / "index.htm", oldPage);
+      const int status = runWithBrokenScreen(directory.path(), answerLines(formAnswers(run.listing, "index.htm")),
+                                             directory / "errors.txt", output.output);
+      ASSERT_TRUE(WIFEXITED(status)) << "wait status " << status;
+      EXPECT_EQ(WEXITSTATUS(status), run.status);
+      EXPECT_EQ(readFile(directory / "errors.txt"), errorLine);
+      EXPECT_EQ(readFile(directory / "index.htm") == oldPage, run.status != 0);
+      EXPECT_EQ(directory.names(), (std::vector<std::string>{"answers.txt", "errors.txt", "files.lst", "index.htm"}));
+    }
+  }
 }
 
 // A closed output pipe is a write error that is reported, not a silent
@@ -418,6 +473,31 @@ TEST(FaultsOfTheRealProgram, SignalWhileThePageIsCommittedEndsTheRunAsThePageSta
     EXPECT_EQ(readFile(directory / "index.htm") == oldPage, !c.replaced) << label;
     EXPECT_EQ(directory.hiddenNames(), std::vector<std::string>{}) << label;
   }
+}
+
+// The page's write-back is started every 8 MiB while it is written, each
+// step once and in order, so that the sync at commit has little left to do.
+TEST(FaultsOfTheRealProgram, WriteBackOfThePageStartsEvery8MiB) {
+  constexpr long long step = 8LL << 20;
+  ScratchDirectory directory;
+  ScratchDirectory records;
+  writeFile(directory / "files.lst", listingHeader + listingRows(90000));
+  writeFile(directory / "index.htm", oldPage);
+  std::optional<BatchProgram> run;
+  {
+    ChildEnvironment environment{{"LD_PRELOAD", DIRLUME_WRITE_BACK_LOG},
+                                 {"ASAN_OPTIONS", "verify_asan_link_order=0"},
+                                 {"DIRLUME_TEST_WRITE_BACK_LOG", (records / "calls").string()}};
+    run.emplace(directory.path(), answerLines(formAnswers("files.lst", "index.htm")));
+  }
+  ASSERT_EQ(run->wait(), std::optional<int>(0));
+  const auto pageSize = static_cast<long long>(fs::file_size(directory / "index.htm"));
+  ASSERT_GE(pageSize, 2 * step) << "the page must span more than one step";
+  std::string expected;
+  for (long long start = 0; start + step <= pageSize; start += step) {
+    expected += std::to_string(start) + " " + std::to_string(step) + " 2\n";
+  }
+  EXPECT_EQ(fs::exists(records / "calls") ? readFile(records / "calls") : "", expected);
 }
 
 // ---------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // the terminal's modes are looked at afterwards.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -291,6 +292,51 @@ char processState(int pid) {
 // an interactive shell that has had the terminal in the meantime: the
 // terminal is given back while stopped, and the form is whole again and
 // takes the rest of the answers afterwards.
+// A terminal that says it cannot take escape sequences (TERM=dumb, or no
+// TERM at all) gets the final screen as plain text, as output that is no
+// terminal does; the keyboard is raw as on any terminal.
+TEST(DumbTerminal, GetsThePlainScreenAndTheRunStillWorks) {
+  DIRLUME_SKIP_WITHOUT_TMUX();
+  struct Case {
+    const char* label;
+    const char* environment;  // for env(1)
+  };
+  const Case cases[] = {{"TERM=dumb", "TERM=dumb"}, {"no TERM", "-u TERM"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ScratchDirectory directory;
+    writeFile(directory / "files.lst", listing);
+    // The program waits for the pane's output to be recorded before it starts.
+    ScratchDirectory tools;
+    const std::string start = (tools / "start").string();
+    writeFile(tools / "run.sh", "#!/bin/sh\nwhile [ ! -e '" + start + "' ]; do sleep 0.02; done\nexec env " +
+                                    c.environment + " '" + DIRLUME_BINARY + "'\n");
+    ASSERT_EQ(::chmod((tools / "run.sh").c_str(), 0755), 0);
+    ProgramInPane program(directory, (tools / "run.sh").string());
+    ASSERT_TRUE(program.started());
+    program.pane().pipeOutput(tools / "output");
+    writeFile(start, "");
+    ASSERT_TRUE(waitUntil([&] { return program.modesNow().find("-icanon") != std::string::npos; }))
+        << "the keyboard was never made raw";
+
+    for (const char* answer : {"files.lst", "My files", "", "2", "index.htm", "files/", "Back", "main.htm", "2"}) {
+      program.pane().type(answer);
+      program.pane().press({"Enter"});
+    }
+    EXPECT_EQ(program.waitForExit(), std::optional<int>(0)) << program.errorOutput();
+    EXPECT_EQ(program.modesAfter(), program.modesBefore());
+    EXPECT_NE(readFile(directory / "index.htm").find("lantern.zip"), std::string::npos);
+    std::string output;
+    ASSERT_TRUE(waitUntil([&] {
+      output = readFile(tools / "output");
+      return output.find(withoutTrailingBlanks(settings::contactLine)) != std::string::npos;
+    })) << output;
+    EXPECT_EQ(output.find('\x1b'), std::string::npos) << output;
+    EXPECT_NE(output.find(labelled(4, "files.lst")), std::string::npos) << output;
+    EXPECT_EQ(program.errorOutput(), "");
+  }
+}
+
 TEST(TerminalSuspend, StoppedAndBroughtBackTheFormIsDrawnAgainAndGoesOn) {
   DIRLUME_SKIP_WITHOUT_TMUX();
   ScratchDirectory directory;

@@ -9,10 +9,13 @@
 #include <limits.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <barrier>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -124,13 +127,82 @@ TEST_F(PosixFileSystemTest, ReplacedPageHoldsOnlyTheNewBytesAndKeepsItsModeAndOw
   }
 }
 
+// The value of the extended attribute `name` of `path`; empty when it has none.
+std::string attributeOf(const std::string& path, const char* name) {
+  std::string value(4096, '\0');
+  ssize_t size = ::getxattr(path.c_str(), name, value.data(), value.size());
+  value.resize(size < 0 ? 0 : static_cast<std::size_t>(size));
+  return value;
+}
+
+// An access ACL in the form the kernel keeps it as system.posix_acl_access:
+// the owner rw-, user `user` r--, the owning group r--, mask r--, others ---.
+std::string accessAclFor(std::uint32_t user) {
+  constexpr std::uint32_t undefinedId = 0xffffffff;
+  std::string acl;
+  auto put = [&](auto value) {
+    char bytes[sizeof value];
+    std::memcpy(bytes, &value, sizeof value);
+    acl.append(bytes, sizeof value);
+  };
+  auto entry = [&](std::uint16_t tag, std::uint16_t permissions, std::uint32_t id) {
+    put(tag);
+    put(permissions);
+    put(id);
+  };
+  put(std::uint32_t{2});  // the version
+  entry(0x01, 6, undefinedId);
+  entry(0x02, 4, user);
+  entry(0x04, 4, undefinedId);
+  entry(0x10, 4, undefinedId);
+  entry(0x20, 0, undefinedId);
+  return acl;
+}
+
+TEST_F(PosixFileSystemTest, ReplacedPageKeepsItsAccessAclAndExtendedAttributes) {
+  const std::string userValue("mirror of area 3\0\xff", 18);
+  const std::string acl = accessAclFor(1234);
+  for (bool unnamed : {true, false}) {
+    SCOPED_TRACE(unnamed ? "unnamed file" : "hidden name");
+    writeFile("page.html", "old page");
+    ASSERT_EQ(::chmod("page.html", 0640), 0);
+    if (::setxattr("page.html", "user.dirlume_test", userValue.data(), userValue.size(), 0) != 0) {
+      GTEST_SKIP() << "this file system takes no user attributes: " << std::strerror(errno);
+    }
+    const bool aclSet = ::setxattr("page.html", "system.posix_acl_access", acl.data(), acl.size(), 0) == 0;
+
+    PosixFileSystem own({.unnamedTemporaries = unnamed});
+    auto sink = own.createPage("page.html");
+    sink->write("new page", 8);
+    sink->commit();
+
+    EXPECT_EQ(readFile("page.html"), "new page");
+    EXPECT_EQ(attributeOf("page.html", "user.dirlume_test"), userValue);
+    EXPECT_EQ(permissionsOf("page.html"), 0640u);
+    if (aclSet) {
+      EXPECT_EQ(attributeOf("page.html", "system.posix_acl_access"), acl);
+    } else {
+      ADD_FAILURE() << "no ACL could be set for the test: " << std::strerror(errno);
+    }
+    // A new page takes nothing of the page it replaced before.
+    fs::remove("page.html");
+    auto fresh = own.createPage("page.html");
+    fresh->commit();
+    EXPECT_EQ(attributeOf("page.html", "user.dirlume_test"), "");
+    fs::remove("page.html");
+  }
+}
+
+// Where the file system has no unnamed files, the page is written under a
+// hidden name beside it.
 TEST_F(PosixFileSystemTest, WritesToAHiddenFileBesideThePageUntilCommit) {
   fs::create_directory("site");
   writeFile("site/page.html", "old page");
+  PosixFileSystem named({.unnamedTemporaries = false});
 
   for (bool commit : {false, true}) {
     SCOPED_TRACE(commit ? "committed" : "dropped");
-    auto sink = files.createPage("site/page.html");
+    auto sink = named.createPage("site/page.html");
     sink->write("new page", 8);
 
     std::set<std::string> whileWriting = entriesBelow("site");
@@ -147,24 +219,53 @@ TEST_F(PosixFileSystemTest, WritesToAHiddenFileBesideThePageUntilCommit) {
   }
 }
 
+// An unnamed file has nothing to leave behind, however the process ends:
+// until commit there is no name of it in any directory.
+TEST_F(PosixFileSystemTest, UnfinishedPageHasNoNameUntilCommit) {
+  fs::create_directory("site");
+  for (bool pageExists : {true, false}) {
+    for (bool commit : {false, true}) {
+      SCOPED_TRACE(std::string(pageExists ? "replacing, " : "creating, ") + (commit ? "committed" : "dropped"));
+      fs::remove("site/page.html");
+      if (pageExists) writeFile("site/page.html", "old page");
+      const std::set<std::string> before = entriesBelow("site");
+      auto sink = files.createPage("site/page.html");
+      writeInBlocks(*sink, pageBytes(2 * blockSize));
+
+      EXPECT_EQ(entriesBelow("site"), before);
+      if (commit) sink->commit();
+      sink.reset();
+      EXPECT_EQ(entriesBelow("site"), commit ? std::set<std::string>{"page.html"} : before);
+      if (commit || pageExists) {
+        EXPECT_EQ(readFile("site/page.html"), commit ? pageBytes(2 * blockSize) : "old page");
+      }
+    }
+  }
+}
+
 TEST_F(PosixFileSystemTest, KilledRunLeavesNoTemporaryFile) {
-  auto sink = files.createPage("page.html");
-  sink->write("half", 4);
-  // What the signal handler does when the process is killed.
-  exitActions::runAll();
-  EXPECT_TRUE(entriesBelow(".").empty());
+  for (bool unnamed : {true, false}) {
+    SCOPED_TRACE(unnamed ? "unnamed file" : "hidden name");
+    PosixFileSystem own({.unnamedTemporaries = unnamed});
+    auto sink = own.createPage("page.html");
+    sink->write("half", 4);
+    // What the signal handler does when the process is killed.
+    exitActions::runAll();
+    EXPECT_TRUE(entriesBelow(".").empty());
+  }
 }
 
 TEST_F(PosixFileSystemTest, KilledRunLeavesNoTemporaryFileOfPagesWrittenAtOnce) {
   // A parallel build: every thread has its page open at the same moment
-  // when the process is killed, and each page has its own file system.
+  // when the process is killed, and each page has its own file system, one
+  // that names its files from the start.
   constexpr int threadCount = 12;
   std::barrier allOpen(threadCount + 1);
   std::barrier killed(threadCount + 1);
   std::vector<std::thread> threads;
   for (int i = 0; i < threadCount; ++i) {
     threads.emplace_back([&, i] {
-      PosixFileSystem own;
+      PosixFileSystem own({.unnamedTemporaries = false});
       auto sink = own.createPage("page" + std::to_string(i) + ".html");
       sink->write("half", 4);
       allOpen.arrive_and_wait();
@@ -214,20 +315,27 @@ TEST_F(PosixFileSystemTest, SymbolicLinkIsReplacedThroughToTheFileItNames) {
   // Relative to the link's own directory, not to the current one.
   fs::create_symlink("../real/page.html", "links/page.html");
 
-  for (bool targetExists : {true, false}) {
-    SCOPED_TRACE(targetExists ? "existing target" : "dangling link");
-    fs::remove("real/page.html");
-    if (targetExists) writeFile("real/page.html", "old page, longer than the new");
+  for (bool unnamed : {true, false}) {
+    for (bool targetExists : {true, false}) {
+      SCOPED_TRACE(std::string(unnamed ? "unnamed file, " : "hidden name, ") +
+                   (targetExists ? "existing target" : "dangling link"));
+      fs::remove("real/page.html");
+      if (targetExists) writeFile("real/page.html", "old page, longer than the new");
 
-    auto sink = files.createPage("links/page.html");
-    sink->write("new", 3);
-    EXPECT_EQ(entriesBelow("real").size(), targetExists ? 2u : 1u) << "the temporary file lies beside the real file";
-    sink->commit();
+      PosixFileSystem own({.unnamedTemporaries = unnamed});
+      auto sink = own.createPage("links/page.html");
+      sink->write("new", 3);
+      if (!unnamed) {
+        EXPECT_EQ(entriesBelow("real").size(), targetExists ? 2u : 1u) << "the temporary file lies beside the real file";
+      }
+      EXPECT_EQ(entriesBelow("links"), std::set<std::string>{"page.html"});
+      sink->commit();
 
-    EXPECT_TRUE(fs::is_symlink("links/page.html"));
-    EXPECT_EQ(entriesBelow("links"), std::set<std::string>{"page.html"});
-    EXPECT_EQ(entriesBelow("real"), std::set<std::string>{"page.html"});
-    EXPECT_EQ(readFile("real/page.html"), "new");
+      EXPECT_TRUE(fs::is_symlink("links/page.html"));
+      EXPECT_EQ(entriesBelow("links"), std::set<std::string>{"page.html"});
+      EXPECT_EQ(entriesBelow("real"), std::set<std::string>{"page.html"});
+      EXPECT_EQ(readFile("real/page.html"), "new");
+    }
   }
 }
 
@@ -442,14 +550,18 @@ TEST_F(PosixFileSystemTest, FullDiskGives61AndKeepsTheOldPage) {
                     "the conversion tests cover error 61 with an injected sink";
   }
   writeFile("small/page.html", "old page");
-  int number = errorOf([&] {
-    auto sink = files.createPage("small/page.html");
-    writeInBlocks(*sink, pageBytes(4 * blockSize));
-    sink->commit();
-  });
-  EXPECT_EQ(number, diskFull);
-  EXPECT_EQ(entriesBelow("small"), std::set<std::string>{"page.html"});
-  EXPECT_EQ(readFile("small/page.html"), "old page");
+  for (bool unnamed : {true, false}) {
+    SCOPED_TRACE(unnamed ? "unnamed file" : "hidden name");
+    PosixFileSystem own({.unnamedTemporaries = unnamed});
+    int number = errorOf([&] {
+      auto sink = own.createPage("small/page.html");
+      writeInBlocks(*sink, pageBytes(4 * blockSize));
+      sink->commit();
+    });
+    EXPECT_EQ(number, diskFull);
+    EXPECT_EQ(entriesBelow("small"), std::set<std::string>{"page.html"});
+    EXPECT_EQ(readFile("small/page.html"), "old page");
+  }
 }
 
 TEST_F(PosixFileSystemTest, ReadOnlyFileSystemGives70) {

@@ -110,6 +110,10 @@ void TmuxSession::press(const std::vector<std::string>& keys) {
   tmux(arguments);
 }
 
+void TmuxSession::pipeOutput(const std::filesystem::path& file) {
+  tmux({"pipe-pane", "-t", "run", "-O", "cat >> '" + file.string() + "'"});
+}
+
 void TmuxSession::resize(int columns, int rows) {
   tmux({"resize-window", "-t", "run", "-x", std::to_string(columns), "-y", std::to_string(rows)});
 }

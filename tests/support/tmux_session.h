@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -62,6 +63,8 @@ class TmuxSession {
   void type(std::string_view text);
   // Keys by their tmux names: "Enter", "Home", "IC", "DC", "BSpace", "C-Left", "C-c".
   void press(const std::vector<std::string>& keys);
+  // Appends every byte the pane's program writes from now on to `file`.
+  void pipeOutput(const std::filesystem::path& file);
   // Gives the window (and so the pane) a new size, as a user dragging it would.
   void resize(int columns, int rows);
 
