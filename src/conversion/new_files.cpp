@@ -19,6 +19,10 @@ bool isNewFile(const std::optional<ListingDate>& date, const ListingDate& built,
   return age >= 0 && age <= newDays;
 }
 
+bool isRecentFile(const std::optional<ListingDate>& date, const ListingDate& built, int newDays) {
+  return date && (daysOf(built) - daysOf(*date)).count() <= newDays;
+}
+
 std::optional<ListingDate> dateOfDateText(std::string_view dateText) {
   // "MM-DD-YYYY": the ISO form of the same fields.
   if (dateText.size() != 10) return std::nullopt;

@@ -19,6 +19,10 @@ inline constexpr int defaultNewDays = 30;
 // the build date is not. A file without a date is never new.
 bool isNewFile(const std::optional<ListingDate>& date, const ListingDate& built, int newDays);
 
+// Whether `date` is new at `built` or may become new on a later day while
+// its listing stays the same: not before the window's first day.
+bool isRecentFile(const std::optional<ListingDate>& date, const ListingDate& built, int newDays);
+
 // The build date of a date text "MM-DD-YYYY".
 std::optional<ListingDate> dateOfDateText(std::string_view dateText);
 
