@@ -28,10 +28,33 @@ bool isUrlCharacter(unsigned char c) {
   return isUnreserved(c) || delimiters.find(static_cast<char>(c)) != std::string_view::npos;
 }
 
-void writePercentEncoded(PageWriter& page, unsigned char byte) {
-  const std::array<char, 3> encoded = {'%', hexDigits[byte >> 4], hexDigits[byte & 0x0F]};
-  page.writeText({encoded.data(), encoded.size()});
-}
+// The longest name segment: every byte of a 12-byte name a glyph of three
+// UTF-8 bytes, each written as %XX.
+constexpr std::size_t longestEncodedByte = 9;
+
+// A segment gathered before it is written, so that a name costs one write.
+class Segment {
+ public:
+  void keep(char c) { chars_[size_++] = c; }
+  void encode(unsigned char byte) {
+    keep('%');
+    keep(hexDigits[byte >> 4]);
+    keep(hexDigits[byte & 0x0F]);
+  }
+  bool roomForOneMore() const { return size_ + longestEncodedByte <= chars_.size(); }
+  void writeTo(PageWriter& page) {
+    page.writeText({chars_.data(), size_});
+    size_ = 0;
+  }
+  void appendTo(std::string& text) {
+    text.append(chars_.data(), size_);
+    size_ = 0;
+  }
+
+ private:
+  std::array<char, 128> chars_{};
+  std::size_t size_ = 0;
+};
 
 bool keptInPrefix(std::string_view text, std::size_t at) {
   const auto byte = static_cast<unsigned char>(text[at]);
@@ -41,39 +64,50 @@ bool keptInPrefix(std::string_view text, std::size_t at) {
 
 // The UTF-8 form of a code page 437 code, percent-encoded: the codes below
 // 32 and 127 are their pictures, as the page shows them.
-void writeGlyphEncoded(PageWriter& page, unsigned char code) {
-  for (char utf8 : cp437Utf8(code)) writePercentEncoded(page, static_cast<unsigned char>(utf8));
+void encodeGlyph(Segment& segment, unsigned char code) {
+  for (char utf8 : cp437Utf8(code)) segment.encode(static_cast<unsigned char>(utf8));
 }
 
 }  // namespace
 
-void writeLinkPrefix(PageWriter& page, std::string_view prefix) {
+std::string linkPrefixMarkup(std::string_view prefix) {
   const bool utf8 = isUtf8(prefix);
+  std::string markup;
+  Segment segment;
   for (std::size_t at = 0; at < prefix.size(); ++at) {
     const auto byte = static_cast<unsigned char>(prefix[at]);
     if (byte >= 128 && !utf8) {
-      writeGlyphEncoded(page, byte);
+      encodeGlyph(segment, byte);
     } else if (!keptInPrefix(prefix, at)) {
-      writePercentEncoded(page, byte);
+      segment.encode(byte);
+    } else if (byte == '&') {
+      for (char c : std::string_view("&amp;")) segment.keep(c);
     } else {
-      page.writeText(byte == '&' ? std::string_view("&amp;") : prefix.substr(at, 1));
+      segment.keep(static_cast<char>(byte));
     }
+    if (!segment.roomForOneMore()) segment.appendTo(markup);
   }
+  segment.appendTo(markup);
+  return markup;
 }
 
+void writeLinkPrefix(PageWriter& page, std::string_view prefix) { page.writeText(linkPrefixMarkup(prefix)); }
+
 void writeLinkName(PageWriter& page, std::string_view name, LinkCase linkCase) {
+  Segment segment;
   for (char c : name) {
     auto byte = static_cast<unsigned char>(c);
     if (linkCase == LinkCase::lower && byte >= 'A' && byte <= 'Z') byte = static_cast<unsigned char>(byte - 'A' + 'a');
     if (isUnreserved(byte)) {
-      const char kept = static_cast<char>(byte);
-      page.writeText({&kept, 1});
+      segment.keep(static_cast<char>(byte));
     } else if (byte >= 32 && byte < 127) {
-      writePercentEncoded(page, byte);
+      segment.encode(byte);
     } else {
-      writeGlyphEncoded(page, byte);
+      encodeGlyph(segment, byte);
     }
+    if (!segment.roomForOneMore()) segment.writeTo(page);
   }
+  segment.writeTo(page);
 }
 
 }  // namespace dirlume
