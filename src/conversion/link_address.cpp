@@ -1,8 +1,6 @@
 #include "conversion/link_address.h"
 
 #include <array>
-#include <string>
-#include <utility>
 
 #include "conversion/html_text.h"
 #include "text/cp437.h"
@@ -30,21 +28,33 @@ bool isUrlCharacter(unsigned char c) {
   return isUnreserved(c) || delimiters.find(static_cast<char>(c)) != std::string_view::npos;
 }
 
-// What the link is written into: the page (inside an attribute, so "&" is
-// written as a reference) or a plain text (for JSON and the feed).
-template <class Out>
-concept TextOut = requires(Out out, std::string_view text) { out.writeText(text); };
+// The longest name segment: every byte of a 12-byte name a glyph of three
+// UTF-8 bytes, each written as %XX.
+constexpr std::size_t longestEncodedByte = 9;
 
-struct PlainText {
-  std::string text;
-  void writeText(std::string_view more) { text.append(more); }
+// A segment gathered before it is written, so that a name costs one write.
+class Segment {
+ public:
+  void keep(char c) { chars_[size_++] = c; }
+  void encode(unsigned char byte) {
+    keep('%');
+    keep(hexDigits[byte >> 4]);
+    keep(hexDigits[byte & 0x0F]);
+  }
+  bool roomForOneMore() const { return size_ + longestEncodedByte <= chars_.size(); }
+  void writeTo(PageWriter& page) {
+    page.writeText({chars_.data(), size_});
+    size_ = 0;
+  }
+  void appendTo(std::string& text) {
+    text.append(chars_.data(), size_);
+    size_ = 0;
+  }
+
+ private:
+  std::array<char, 128> chars_{};
+  std::size_t size_ = 0;
 };
-
-template <TextOut Out>
-void writePercentEncoded(Out& page, unsigned char byte) {
-  const std::array<char, 3> encoded = {'%', hexDigits[byte >> 4], hexDigits[byte & 0x0F]};
-  page.writeText({encoded.data(), encoded.size()});
-}
 
 bool keptInPrefix(std::string_view text, std::size_t at) {
   const auto byte = static_cast<unsigned char>(text[at]);
@@ -54,53 +64,66 @@ bool keptInPrefix(std::string_view text, std::size_t at) {
 
 // The UTF-8 form of a code page 437 code, percent-encoded: the codes below
 // 32 and 127 are their pictures, as the page shows them.
-template <TextOut Out>
-void writeGlyphEncoded(Out& page, unsigned char code) {
-  for (char utf8 : cp437Utf8(code)) writePercentEncoded(page, static_cast<unsigned char>(utf8));
+void encodeGlyph(Segment& segment, unsigned char code) {
+  for (char utf8 : cp437Utf8(code)) segment.encode(static_cast<unsigned char>(utf8));
 }
 
-template <TextOut Out>
-void writePrefix(Out& page, std::string_view prefix, std::string_view ampersand) {
+// The prefix with what a URL does not allow percent-encoded, and "&"
+// written as `ampersand`.
+std::string encodedPrefix(std::string_view prefix, std::string_view ampersand) {
   const bool utf8 = isUtf8(prefix);
+  std::string markup;
+  Segment segment;
   for (std::size_t at = 0; at < prefix.size(); ++at) {
     const auto byte = static_cast<unsigned char>(prefix[at]);
     if (byte >= 128 && !utf8) {
-      writeGlyphEncoded(page, byte);
+      encodeGlyph(segment, byte);
     } else if (!keptInPrefix(prefix, at)) {
-      writePercentEncoded(page, byte);
+      segment.encode(byte);
+    } else if (byte == '&') {
+      for (char c : ampersand) segment.keep(c);
     } else {
-      page.writeText(byte == '&' ? ampersand : prefix.substr(at, 1));
+      segment.keep(static_cast<char>(byte));
     }
+    if (!segment.roomForOneMore()) segment.appendTo(markup);
   }
+  segment.appendTo(markup);
+  return markup;
 }
 
-template <TextOut Out>
-void writeName(Out& page, std::string_view name, LinkCase linkCase) {
+// Each piece of the encoded name to `flush`, at most a segment at a time.
+template <class Flush>
+void encodeName(std::string_view name, LinkCase linkCase, Flush flush) {
+  Segment segment;
   for (char c : name) {
     auto byte = static_cast<unsigned char>(c);
     if (linkCase == LinkCase::lower && byte >= 'A' && byte <= 'Z') byte = static_cast<unsigned char>(byte - 'A' + 'a');
     if (isUnreserved(byte)) {
-      const char kept = static_cast<char>(byte);
-      page.writeText({&kept, 1});
+      segment.keep(static_cast<char>(byte));
     } else if (byte >= 32 && byte < 127) {
-      writePercentEncoded(page, byte);
+      segment.encode(byte);
     } else {
-      writeGlyphEncoded(page, byte);
+      encodeGlyph(segment, byte);
     }
+    if (!segment.roomForOneMore()) flush(segment);
   }
+  flush(segment);
 }
 
 }  // namespace
 
-void writeLinkPrefix(PageWriter& page, std::string_view prefix) { writePrefix(page, prefix, "&amp;"); }
+std::string linkPrefixMarkup(std::string_view prefix) { return encodedPrefix(prefix, "&amp;"); }
 
-void writeLinkName(PageWriter& page, std::string_view name, LinkCase linkCase) { writeName(page, name, linkCase); }
+void writeLinkPrefix(PageWriter& page, std::string_view prefix) { page.writeText(linkPrefixMarkup(prefix)); }
+
+void writeLinkName(PageWriter& page, std::string_view name, LinkCase linkCase) {
+  encodeName(name, linkCase, [&](Segment& segment) { segment.writeTo(page); });
+}
 
 std::string linkAddress(std::string_view prefix, std::string_view name, LinkCase linkCase) {
-  PlainText address;
-  writePrefix(address, prefix, "&");
-  writeName(address, name, linkCase);
-  return std::move(address.text);
+  std::string address = encodedPrefix(prefix, "&");
+  encodeName(name, linkCase, [&](Segment& segment) { segment.appendTo(address); });
+  return address;
 }
 
 }  // namespace dirlume

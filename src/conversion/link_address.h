@@ -15,6 +15,8 @@ namespace dirlume {
 // UTF-8 form, read as code page 437 when it is not UTF-8) and a "%" that
 // starts no %XX. A "&" is written as &amp;, as an attribute needs.
 void writeLinkPrefix(PageWriter& page, std::string_view prefix);
+// The same as a text, for a page that puts it before every name.
+std::string linkPrefixMarkup(std::string_view prefix);
 
 // The name (code page 437) as a path segment: A-Z a-z 0-9 - . _ ~ stay, every
 // other byte of its UTF-8 form becomes %XX in upper case. A to Z are

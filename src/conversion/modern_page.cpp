@@ -5,6 +5,7 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <string>
 
 #include "conversion/html_text.h"
 #include "conversion/link_address.h"
@@ -50,7 +51,11 @@ constexpr std::string_view columnHeads =
 class ModernRows {
  public:
   ModernRows(const PageSettings& settings, std::string_view dateText, PageWriter& page)
-      : settings_(settings), dateText_(dateText), page_(page), text_(page) {}
+      : settings_(settings),
+        dateText_(dateText),
+        page_(page),
+        text_(page),
+        linkStart_("<a href=\"" + linkPrefixMarkup(settings.fileLinkPrefix)) {}
 
   // The banner is opened by the first header line that shows something;
   // blank lines before it are left out, and those after the last such line
@@ -85,8 +90,7 @@ class ModernRows {
     const bool linked = !file.offline() && !file.name.empty();
     page_.writeText(file.offline() ? "<tr class=\"offline\"><td class=\"name\">" : "<tr><td class=\"name\">");
     if (linked) {
-      page_.writeText("<a href=\"");
-      writeLinkPrefix(page_, settings_.fileLinkPrefix);
+      page_.writeText(linkStart_);
       writeLinkName(page_, file.name, settings_.linkCase);
       page_.writeText("\">");
     }
@@ -153,6 +157,7 @@ class ModernRows {
   std::string_view dateText_;
   PageWriter& page_;
   PcboardText text_;
+  const std::string linkStart_;  // every file link up to its name: the same for every row
   bool bannerOpen_ = false;
   int pendingBreaks_ = 0;  // line ends owed to the banner before its next line that shows something
 };

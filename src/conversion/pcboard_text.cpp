@@ -52,8 +52,17 @@ bool isFinalByte(char c) { return inRange(c, 0x40, 0x7E); }
 bool isShortFinalByte(char c) { return inRange(c, 0x30, 0x7E); }
 
 // The bytes that are copied as they are: those that stand for themselves
-// in HTML, but "@", which may start a code.
-bool isRunByte(unsigned char byte) { return isPlainHtmlByte(byte) && byte != '@'; }
+// in HTML, but "@", which may start a code. A table, since every byte of a
+// listing's text is looked up in it.
+constexpr std::array<bool, 256> runBytes = [] {
+  std::array<bool, 256> table{};
+  for (std::size_t byte = 0; byte < table.size(); ++byte) {
+    table[byte] = isPlainHtmlByte(static_cast<unsigned char>(byte)) && byte != '@';
+  }
+  return table;
+}();
+
+bool isRunByte(unsigned char byte) { return runBytes[byte]; }
 
 }  // namespace
 

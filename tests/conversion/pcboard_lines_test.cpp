@@ -58,7 +58,8 @@ TEST(PcboardLines, AFileLineGivesItsFieldsAsListed) {
   EXPECT_EQ(isoDateText(*file.listed), "1993-07-15");
   EXPECT_FALSE(file.offline());
 
-  const PcboardFile gone = pcboardFile(fileLine("GONE.ZIP", "", "OFF-LINE", ""));
+  const std::string goneLine = fileLine("GONE.ZIP", "", "OFF-LINE", "");
+  const PcboardFile gone = pcboardFile(goneLine);
   EXPECT_EQ(gone.date, "OFF-LINE");
   EXPECT_EQ(gone.size, "");
   EXPECT_EQ(gone.description, "");
