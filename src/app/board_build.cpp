@@ -8,6 +8,11 @@
 #include <utility>
 
 #include "conversion/modern_index.h"
+#include "conversion/atom_feed.h"
+#include "conversion/listing_json.h"
+#include "conversion/listing_lists.h"
+#include "conversion/modern_index.h"
+#include "conversion/new_files.h"
 #include "conversion/page_job.h"
 #include "conversion/page_template.h"
 #include "conversion/page_writer.h"
@@ -60,6 +65,15 @@ class WatchedFiles final : public FileSystem {
 
 std::string pathIn(const Site& site, const std::string& name) { return (site.output / name).string(); }
 
+// The JSON list beside an area's page, and the one of the whole board.
+std::string areaJsonName(const SiteArea& area) { return area.name + ".json"; }
+constexpr std::string_view siteJsonName = "site.json";
+
+// The day of the build, which the new-files window ends with.
+ListingDate builtDate(const BuildRequest& request) {
+  return dateOfDateText(request.dateText).value_or(ListingDate{1980, 1, 1});
+}
+
 struct AreaJob {
   std::size_t area = 0;
   AreaResult result;
@@ -67,17 +81,22 @@ struct AreaJob {
 };
 
 void convertArea(const BuildRequest& request, AreaJob& job) {
-  const SiteArea& area = request.site.areas[job.area];
+  const Site& site = request.site;
+  const SiteArea& area = site.areas[job.area];
   if (stopRequested(request)) return;
   if (request.progress != nullptr) request.progress->convertingArea.store(static_cast<int>(job.area));
   try {
     WatchedFiles files(request.disk.pageFiles(), request);
-    const PageSettings settings = areaSettings(request.site, area);
-    const ListingSummary summary = writePage(settings, files, request.dateText);
+    const PageSettings settings = areaSettings(site, area);
+    FileList list(files, pathIn(site, areaJsonName(area)), AreaHeading{area.name, area.title, area.page});
+    RecentFiles recent(list, builtDate(request), site.newDays);
+    const ListingSummary summary = writePage(settings, files, request.dateText, &recent);
+    list.close(summary);
     job.result.outcome = AreaOutcome::written;
     const std::optional<FileTime> written = request.disk.fileTime(settings.outputFile);
     job.record = AreaRecord{area.page, summary,
-                            written ? PageStamp{written->size, written->modifiedNanoseconds} : PageStamp{}, {}};
+                            written ? PageStamp{written->size, written->modifiedNanoseconds} : PageStamp{},
+                            recent.take()};
   } catch (const BuildStopped&) {
     job.result.outcome = AreaOutcome::stopped;
   } catch (const RunError& error) {
@@ -134,6 +153,60 @@ std::vector<IndexRow> indexRows(const Site& site, const BuildState& state) {
     rows.push_back(std::move(row));
   }
   return rows;
+}
+
+// Every area's files that are new at `built`, newest first.
+std::vector<NewFile> newFilesOf(const Site& site, const BuildState& state, const ListingDate& built) {
+  std::vector<NewFile> files;
+  for (const SiteArea& area : site.areas) {
+    const auto record = state.areas.find(area.name);
+    if (record == state.areas.end()) continue;
+    for (const FileRecord& file : record->second.recent) {
+      if (isNewFile(file.date, built, site.newDays)) files.push_back({area.name, area.title, area.page, file});
+    }
+  }
+  sortNewestFirst(files);
+  return files;
+}
+
+// site.json: the areas, then every file of every area's JSON list as it is
+// on disk now (a failed area's list is the one before).
+void writeSiteJson(PageWriter& page, const Site& site, const BuildState& state, const ListingDate& built,
+                   FileSystem& files) {
+  std::vector<SiteJsonArea> areas;
+  for (const SiteArea& area : site.areas) {
+    SiteJsonArea entry{{area.name, area.title, area.page}, areaJsonName(area), area.description, std::nullopt};
+    if (auto record = state.areas.find(area.name); record != state.areas.end()) entry.summary = record->second.summary;
+    areas.push_back(std::move(entry));
+  }
+  page.writeText(siteJsonStart(site.title, built, areas));
+  bool first = true;
+  for (const SiteArea& area : site.areas) {
+    if (!state.areas.contains(area.name)) continue;
+    try {
+      auto list = files.openListing(pathIn(site, areaJsonName(area)));
+      if (copyFileLines(*list, page, first)) first = false;
+    } catch (const RunError&) {
+      // An area whose list cannot be read has no files in site.json.
+    }
+  }
+  page.writeText(siteJsonEnd());
+}
+
+// Writes one of the board's own files through `write`; a failure is kept
+// in the report, named after the file.
+void writeBoardFile(BuildReport& report, FileSystem& files, const std::string& path,
+                    const std::function<void(PageWriter&)>& write) {
+  if (auto failure = failureOf([&] {
+        PageWriter page(files.createPage(path));
+        write(page);
+        page.close();
+      })) {
+    if (failure->subject.empty()) failure->subject = path;
+    report.boardFailures.push_back(*failure);
+  } else {
+    report.written.push_back(path);
+  }
 }
 
 }  // namespace
@@ -205,6 +278,8 @@ BuildReport buildBoard(const BuildRequest& request) {
     if (job.result.outcome == AreaOutcome::stopped) report.stopped = true;
   }
 
+  const ListingDate built = builtDate(request);
+  state.built = built;
   const std::string indexPath = pathIn(site, site.index);
   const bool changed = state != previous || !jobs.empty() || !disk.fileTime(indexPath);
   if (!changed) return report;
@@ -212,21 +287,40 @@ BuildReport buildBoard(const BuildRequest& request) {
   auto files = disk.pageFiles();
   // Written even after a stop, so that the pages already replaced are known.
   if (auto failure = failureOf([&] { writeWhole(*files, statePath, stateText(state)); })) {
-    report.indexFailure = failure;
+    report.boardFailures.push_back(*failure);
     return report;
   }
   if (report.stopped) return report;
-  report.indexFailure = failureOf([&] {
-    PageWriter page(files->createPage(indexPath));
-    const IndexSettings index{site.title, site.background, site.border, site.language};
+
+  const std::vector<NewFile> newFiles = newFilesOf(site, state, built);
+  const IndexSettings board{site.title, site.background, site.border, site.language};
+  std::optional<NewFilesNote> note;
+  if (site.newPage) {
+    note = NewFilesNote{*site.newPage, static_cast<std::int64_t>(newFiles.size()), site.newDays};
+    writeBoardFile(report, *files, pathIn(site, *site.newPage), [&](PageWriter& page) {
+      if (site.format == PageFormat::modern) {
+        writeModernNewFilesPage(page, board, newFiles, site.newDays, site.index, site.title, request.dateText);
+      } else {
+        writeNewFilesPage(page, board, newFiles, site.newDays, site.index, site.title, request.dateText);
+      }
+    });
+  }
+  if (site.feed && !site.baseUrl.empty()) {
+    const FeedSettings feed{site.title, site.baseUrl, *site.feed, site.newPage.value_or(""), built};
+    writeBoardFile(report, *files, pathIn(site, *site.feed),
+                   [&](PageWriter& page) { page.writeText(atomFeed(feed, newFiles)); });
+  } else if (site.feed) {
+    report.feedWithoutAddress = true;
+  }
+  writeBoardFile(report, *files, pathIn(site, std::string(siteJsonName)),
+                 [&](PageWriter& page) { writeSiteJson(page, site, state, built, *files); });
+  writeBoardFile(report, *files, indexPath, [&](PageWriter& page) {
     if (site.format == PageFormat::modern) {
-      writeModernIndexPage(page, index, indexRows(site, state), request.dateText);
+      writeModernIndexPage(page, board, indexRows(site, state), request.dateText, note);
     } else {
-      writeIndexPage(page, index, indexRows(site, state), request.dateText);
+      writeIndexPage(page, board, indexRows(site, state), request.dateText, note);
     }
-    page.close();
   });
-  report.indexWritten = !report.indexFailure;
   return report;
 }
 
@@ -234,7 +328,7 @@ int buildExitStatus(const BuildReport& report) {
   for (const AreaResult& area : report.areas) {
     if (area.outcome == AreaOutcome::failed) return area.errorNumber;
   }
-  return report.indexFailure ? report.indexFailure->errorNumber : 0;
+  return report.boardFailures.empty() ? 0 : report.boardFailures.front().errorNumber;
 }
 
 }  // namespace dirlume

@@ -50,8 +50,11 @@ struct BuildRequest {
 
 struct BuildReport {
   std::vector<AreaResult> areas;  // in the site's order
-  bool indexWritten = false;
-  std::optional<AreaResult> indexFailure;
+  // The board's own files written (the new-files page, the feed, site.json,
+  // the index), in that order, and those that failed.
+  std::vector<std::string> written;
+  std::vector<AreaResult> boardFailures;
+  bool feedWithoutAddress = false;  // a feed was asked for, but the site gives no base_url
   bool stopped = false;
 };
 
@@ -69,7 +72,8 @@ bool areaIsUpToDate(const std::optional<AreaRecord>& record, const std::string& 
 BuildReport buildBoard(const BuildRequest& request);
 
 // The exit status of a build: the error number of the first area that
-// failed, in the site's order, then that of the index; 0 when none did.
+// failed, in the site's order, then that of the board's own files; 0 when
+// none did.
 int buildExitStatus(const BuildReport& report);
 
 }  // namespace dirlume

@@ -124,10 +124,12 @@ int runBuild(const BuildOptions& options, std::ostream& output, std::ostream& er
         output << verboseLine(result.outcome, (site->output / area.page).string()) << '\n';
       }
     }
-    if (report.indexFailure) {
-      errors << failureLine(report.indexFailure->errorNumber, report.indexFailure->subject) << '\n';
-    } else if (options.verbose && report.indexWritten) {
-      output << "wrote " << (site->output / site->index).string() << '\n';
+    for (const AreaResult& failed : report.boardFailures) {
+      errors << failureLine(failed.errorNumber, failed.subject) << '\n';
+    }
+    if (options.verbose) {
+      for (const std::string& written : report.written) output << "wrote " << written << '\n';
+      if (report.feedWithoutAddress) errors << "dirlume: no feed was written: the site file gives no base_url\n";
     }
     output << std::flush;
     if (signalNumber) return 128 + *signalNumber;

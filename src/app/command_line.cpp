@@ -32,9 +32,11 @@ constexpr std::string_view programFooter =
 const CLI::Validator notEmpty(
     [](const std::string& value) { return value.empty() ? std::string("may not be empty") : std::string(); }, "", "");
 
+// The page formats, and the JSON list of the listing's files instead of a page.
 std::vector<std::string> formatNames() {
   std::vector<std::string> names;
   for (const PageFormatName& entry : pageFormatNames) names.emplace_back(entry.name);
+  names.emplace_back(jsonFormatName);
   return names;
 }
 
@@ -84,7 +86,7 @@ struct Parser {
         ->type_name("N");
     convert->add_option("--border", c.border, "The table's border width (0)")->type_name("N");
     convert->add_option("--background", c.background, "The page's background image")->type_name("IMAGE");
-    convert->add_option("--format", c.format, "The page's format (classic)")
+    convert->add_option("--format", c.format, "The page's format (classic), or json for the list of files")
         ->type_name("FORMAT")
         ->check(CLI::IsMember(formatNames()));
     convert->add_option("--lang", c.language, "The modern page's language (en)")

@@ -3,6 +3,7 @@
 #include <new>
 #include <string>
 
+#include "conversion/listing_lists.h"
 #include "conversion/page_job.h"
 #include "errors/error_messages.h"
 #include "errors/run_error.h"
@@ -49,7 +50,11 @@ std::string failureLine(int number, std::string_view subject, std::string_view c
 
 int runConvert(const ConvertOptions& options, FileSystem& files, std::string_view dateText, std::ostream& errors) {
   try {
-    writePage(settingsOf(options), files, dateText);
+    if (options.format == jsonFormatName) {
+      writeListingJson(settingsOf(options), files);
+    } else {
+      writePage(settingsOf(options), files, dateText);
+    }
     return 0;
   } catch (const RunError& error) {
     errors << failureLine(error.number(), error.subject()) << '\n';

@@ -29,6 +29,8 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 const std::string footer = "<div align=center><p></p></div>";
+// What --verbose says of the board's own files after any area was written.
+const std::string boardFiles = "wrote www/new.html\nwrote www/site.json\nwrote www/index.html\n";
 
 // A listing line: name, size and date in their columns.
 std::string fileLine(const std::string& name, long long size, const std::string& date, const std::string& text) {
@@ -89,7 +91,8 @@ TEST_F(BoardBuild, WritesEveryPageAndTheIndexAndSaysNothingOnSuccess) {
   EXPECT_EQ(run.output, "");
   EXPECT_EQ(run.errors, "");
   EXPECT_EQ(namesIn(scratch / "www"),
-            (std::vector<std::string>{".dirlume-state", ".dirlume.lock", "games.html", "index.html", "utils.html"}));
+            (std::vector<std::string>{".dirlume-state", ".dirlume.lock", "games.html", "games.json", "index.html",
+                                      "new.html", "site.json", "utils.html", "utils.json"}));
   EXPECT_NE(page("utils.html").find("<a href=\"files/utils/arj.exe\">arj.exe</TD>"), std::string::npos);
   EXPECT_NE(page("utils.html").find("Go back to <a HREF=\"index.html\">Lantern Room</a>"), std::string::npos);
   const std::string index = page("index.html");
@@ -139,7 +142,7 @@ TEST_F(BoardBuild, SkipsWhatIsUpToDateAndConvertsWhatChangedOrIsForced) {
                                        fileLine("QUAKE.ZIP", 4096, "06-22-96", "Quake"));
   touchLater(scratch / "games.lst");
   Run changed = build({"-v"});
-  EXPECT_EQ(changed.output, "skipped www/utils.html (up to date)\nwrote www/games.html\nwrote www/index.html\n");
+  EXPECT_EQ(changed.output, "skipped www/utils.html (up to date)\nwrote www/games.html\n" + boardFiles);
   EXPECT_NE(page("index.html").find("<a href=\"games.html\">Games</a></TD><TD ALIGN=RIGHT VALIGN=TOP>2</TD>"),
             std::string::npos);
   EXPECT_NE(page("index.html").find("<a href=\"utils.html\">Utilities</a></TD><TD ALIGN=RIGHT VALIGN=TOP>2</TD>"),
@@ -147,10 +150,10 @@ TEST_F(BoardBuild, SkipsWhatIsUpToDateAndConvertsWhatChangedOrIsForced) {
       << "a skipped area keeps its line";
 
   Run forced = build({"--force", "--verbose", "--jobs", "1"});
-  EXPECT_EQ(forced.output, "wrote www/utils.html\nwrote www/games.html\nwrote www/index.html\n");
+  EXPECT_EQ(forced.output, "wrote www/utils.html\nwrote www/games.html\n" + boardFiles);
 
   touchLater(scratch / "board.toml");
-  EXPECT_EQ(build({"-v"}).output, "wrote www/utils.html\nwrote www/games.html\nwrote www/index.html\n")
+  EXPECT_EQ(build({"-v"}).output, "wrote www/utils.html\nwrote www/games.html\n" + boardFiles)
       << "a changed site file changes every page";
 }
 
@@ -186,7 +189,7 @@ TEST_F(BoardBuild, LostOrDamagedStateIsRebuiltNeverAFailure) {
     }
     const Run run = build({"-v"});
     EXPECT_EQ(run.status, 0) << run.errors;
-    EXPECT_EQ(run.output, "wrote www/utils.html\nwrote www/games.html\nwrote www/index.html\n");
+    EXPECT_EQ(run.output, "wrote www/utils.html\nwrote www/games.html\n" + boardFiles);
     EXPECT_EQ(page("index.html"), index);
   }
 }
