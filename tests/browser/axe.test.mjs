@@ -5,7 +5,7 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { fixtures } from './fixtures/fixtures.mjs';
-import { convertExample, convertFixture, launchBrowser, openPage, sourceDir } from './lib/pages.mjs';
+import { buildModernBoard, convertExample, convertFixture, launchBrowser, openPage, sourceDir } from './lib/pages.mjs';
 
 const axeScript = path.join(sourceDir, 'node_modules/axe-core/axe.min.js');
 
@@ -14,6 +14,9 @@ const pages = {};
 before(async () => {
   pages.example = convertExample();
   for (const name of ['names.lst', 'sorting.lst']) pages[name] = convertFixture(fixtures.find((f) => f.file === name));
+  const board = buildModernBoard();
+  pages['the board index'] = board.index;
+  pages['the new-files page'] = board.newFiles;
   browser = await launchBrowser();
 });
 after(async () => browser?.close());
@@ -37,6 +40,8 @@ const cases = [];
 for (const scheme of ['light', 'dark']) {
   cases.push({ page: 'example', scheme, state: 'as loaded' });
   cases.push({ page: 'names.lst', scheme, state: 'as loaded' });
+  cases.push({ page: 'the board index', scheme, state: 'as loaded' });
+  cases.push({ page: 'the new-files page', scheme, state: 'as loaded' });
   cases.push({
     page: 'sorting.lst', scheme, state: 'sorted by date, then filtered',
     act: async (tab) => {

@@ -8,7 +8,7 @@ import { before, test } from 'node:test';
 import { pathToFileURL } from 'node:url';
 
 import { fixtureBytes, fixtureDir, fixtures } from './fixtures/fixtures.mjs';
-import { convertExample, convertFixture, sourceDir } from './lib/pages.mjs';
+import { buildModernBoard, convertExample, convertFixture, sourceDir } from './lib/pages.mjs';
 
 const vnuJar = path.join(sourceDir, 'node_modules/vnu-jar/build/dist/vnu.jar');
 const java = process.env.DIRLUME_JAVA || 'java';
@@ -20,6 +20,9 @@ const messages = new Map();
 before(() => {
   for (const fixture of fixtures) pages.set(fixture.file, convertFixture(fixture));
   pages.set('examples/utilities.lst', convertExample());
+  const board = buildModernBoard();
+  pages.set('the board index', board.index);
+  pages.set('the new-files page', board.newFiles);
   // One run of the checker for all pages; its JSON report goes to stderr.
   const run = spawnSync(java, ['-jar', vnuJar, '--format', 'json', '--also-check-css', ...pages.values()], {
     encoding: 'utf8',
@@ -44,7 +47,8 @@ const describe = (message) =>
   `${message.type}${message.subType ? `/${message.subType}` : ''} at line ${message.lastLine}: ${message.message}` +
   (message.extract ? `\n      ${JSON.stringify(message.extract)}` : '');
 
-for (const source of [...fixtures.map((fixture) => fixture.file), 'examples/utilities.lst']) {
+for (const source of [...fixtures.map((fixture) => fixture.file), 'examples/utilities.lst', 'the board index',
+  'the new-files page']) {
   test(`the page of ${source} has no error and no warning`, () => {
     const url = pathToFileURL(pages.get(source)).href;
     const problems = (messages.get(url) ?? []).filter(isProblem);

@@ -1,6 +1,6 @@
 // Modern pages made by the real program, and the browser that shows them.
 import { execFileSync } from 'node:child_process';
-import { accessSync, constants, mkdtempSync, rmSync } from 'node:fs';
+import { accessSync, constants, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
@@ -66,6 +66,33 @@ export const exampleListing = {
   headerLines: 4,
 };
 export const convertExample = () => convertListing(exampleListing.file, exampleListing, 'example.html');
+
+// A small modern board built with `dirlume build`: the fixture listings as
+// areas, so that some of their files are new. Returns the paths of its
+// index and new-files pages.
+export function buildModernBoard() {
+  const board = path.join(scratchDir(), 'board');
+  mkdirSync(board, { recursive: true });
+  const today = new Date();
+  const date = (daysAgo) => {
+    const day = new Date(today.getTime() - daysAgo * 86_400_000);
+    const two = (n) => String(n).padStart(2, '0');
+    return `${two(day.getMonth() + 1)}-${two(day.getDate())}-${two(day.getFullYear() % 100)}`;
+  };
+  const line = (name, size, when, text) =>
+    `${name.padEnd(12)} ${String(size).padStart(8)}  ${when.padEnd(8)} ${text}\r\n`;
+  writeFileSync(path.join(board, 'new.lst'),
+    'New uploads\r\n' + line('FRESH.ZIP', 1024, date(0), 'Fresh @X1Ftoday@X07 & <new>') +
+    line('WEEK.ARJ', 52000, date(7), 'A week old') + line('OLD.ZIP', 10, '01-15-96', 'Long ago'));
+  writeFileSync(path.join(board, 'board.toml'), [
+    'title = "Lantern & <Co>"', 'output = "www"', 'format = "modern"', 'link_prefix = "files/{name}/"',
+    'header_lines = 1', '[[area]]', 'name = "new"', 'title = "New & Uploads"', 'listing = "new.lst"',
+    'page = "uploads.html"', 'description = "Arrived <this> week"', '[[area]]', 'name = "names"',
+    'title = "Names"', `listing = ${JSON.stringify(path.join(fixtureDir, 'names.lst'))}`, '',
+  ].join('\n'));
+  execFileSync(dirlumeBinary(), ['build', 'board.toml'], { cwd: board, stdio: ['ignore', 'pipe', 'pipe'], timeout: 60_000 });
+  return { index: path.join(board, 'www/index.html'), newFiles: path.join(board, 'www/new.html') };
+}
 
 export const pageUrl = (page) => pathToFileURL(page).href;
 

@@ -1,0 +1,166 @@
+#!/usr/bin/python3
+"""What's new, read by real clients: a board whose files are dated around
+the edges of the new-files window is built with the real program, and its
+feed is read by feedparser and xmllint, its JSON lists checked against the
+schema with jsonschema and their counts against the listings. Then a board
+with nothing new: the page says so and the feed is valid with no entries.
+
+usage: check_outputs.py DIRLUME SOURCE_DIR
+"""
+import datetime
+import json
+import os
+import pathlib
+import subprocess
+import sys
+import tempfile
+import unittest
+
+try:
+    import feedparser
+    import jsonschema
+except ImportError as missing:
+    # CTest counts this exit status as skipped.
+    print(f"skipped: {missing.name} is not installed (Debian: python3-feedparser, python3-jsonschema)")
+    sys.exit(77)
+
+DIRLUME = sys.argv[1] if len(sys.argv) > 1 else "dirlume"
+SOURCE = pathlib.Path(sys.argv[2] if len(sys.argv) > 2 else ".")
+SCHEMA = json.loads((SOURCE / "docs" / "dirlume.schema.json").read_text())
+TODAY = datetime.date.today()
+NEW_DAYS = 30
+
+
+def listing_date(day):
+    return day.strftime("%m-%d-%y")
+
+
+def file_line(name, size, date, text):
+    return f"{name:<12} {size:>8}  {date:<8} {text}\r\n"
+
+
+def build(board, *arguments):
+    return subprocess.run([DIRLUME, "build", "board.toml", *arguments], cwd=board, capture_output=True, text=True)
+
+
+class NewFiles(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.scratch = tempfile.TemporaryDirectory()
+        board = pathlib.Path(cls.scratch.name)
+        cls.board = board
+        # Files on both sides of each edge of the window, and of the year-80 one.
+        cls.utils = [
+            ("TODAY.ZIP", 100, listing_date(TODAY), "Uploaded @X1Ftoday@X07 @MORE@"),
+            ("EDGE.ZIP", 200, listing_date(TODAY - datetime.timedelta(days=NEW_DAYS)), "Exactly 30 days ago"),
+            ("OLDER.ZIP", 300, listing_date(TODAY - datetime.timedelta(days=NEW_DAYS + 1)), "A day too old"),
+            ("TOMORROW.ZIP", 400, listing_date(TODAY + datetime.timedelta(days=1)), "Dated tomorrow"),
+            ("Y2079.ZIP", 500, "12-31-79", "Read as 2079"),
+            ("Y1980.ZIP", 600, "01-01-80", "Read as 1980"),
+            ("GONE.ZIP", 0, "OFF-LINE", "Not on the disk"),
+        ]
+        text = "Utilities of the board\r\n"
+        for name, size, date, description in cls.utils:
+            text += file_line(name, size, date, description)
+        text += "                               | a second line of the last\r\n"
+        (board / "utils.lst").write_bytes(text.encode("cp437"))
+        week = TODAY - datetime.timedelta(days=7)
+        games = "Games\r\n" + file_line("A&B <1>.ZIP", 2048, listing_date(week), "Caf\x82 & <b>bold</b>")
+        (board / "games.lst").write_bytes(games.encode("latin-1"))
+        (board / "board.toml").write_text(
+            'title = "Lantern & Co"\noutput = "www"\nlink_prefix = "files/{name}/"\nheader_lines = 1\n'
+            'base_url = "https://bbs.example.org/www/"\nformat = "modern"\n'
+            '[[area]]\nname = "utils"\ntitle = "Utilities"\nlisting = "utils.lst"\n'
+            '[[area]]\nname = "games"\ntitle = "Games"\nlisting = "games.lst"\n')
+        cls.built = build(board, "--verbose")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.scratch.cleanup()
+
+    def www(self, name):
+        return self.board / "www" / name
+
+    def test_build_succeeds_and_writes_every_file(self):
+        self.assertEqual(self.built.returncode, 0, self.built.stderr)
+        for name in ("utils.json", "games.json", "site.json", "new.html", "new.xml", "index.html"):
+            self.assertTrue(self.www(name).exists(), name)
+
+    def test_feed_is_well_formed_and_read_by_a_feed_reader(self):
+        subprocess.run(["xmllint", "--noout", str(self.www("new.xml"))], check=True)
+        feed = feedparser.parse(str(self.www("new.xml")))
+        self.assertFalse(feed.bozo, feed.get("bozo_exception"))
+        self.assertEqual(feed.version, "atom10")
+        titles = [entry.title for entry in feed.entries]
+        self.assertEqual(titles, ["TODAY.ZIP", "A&B <1>.ZIP", "EDGE.ZIP"])
+        first = feed.entries[0]
+        self.assertEqual(first.link, "https://bbs.example.org/www/files/utils/today.zip")
+        self.assertEqual(first.summary, "Uploaded today")
+        self.assertTrue(first.id.startswith("tag:bbs.example.org,"), first.id)
+        self.assertEqual(feed.entries[1].link, "https://bbs.example.org/www/files/games/a%26b%20%3C1%3E.zip")
+        self.assertEqual(feed.entries[1].summary, "Café & <b>bold</b>")
+        self.assertEqual(len({entry.id for entry in feed.entries}), 3, "ids are one per file")
+
+    def test_ids_stay_the_same_from_build_to_build(self):
+        before = [entry.id for entry in feedparser.parse(str(self.www("new.xml"))).entries]
+        self.assertEqual(build(self.board, "--force").returncode, 0)
+        after = [entry.id for entry in feedparser.parse(str(self.www("new.xml"))).entries]
+        self.assertEqual(before, after)
+
+    def test_json_lists_match_the_schema_and_the_listings(self):
+        utils = json.loads(self.www("utils.json").read_text())
+        games = json.loads(self.www("games.json").read_text())
+        site = json.loads(self.www("site.json").read_text())
+        for document in (utils, games, site):
+            jsonschema.validate(document, SCHEMA)
+        self.assertEqual(utils["count"], len(self.utils))
+        self.assertEqual([f["name"] for f in utils["files"]], [name for name, *_ in self.utils])
+        self.assertEqual(utils["bytes"], sum(size for _, size, *_ in self.utils))
+        dates = {f["name"]: f["date"] for f in utils["files"]}
+        self.assertEqual(dates["Y2079.ZIP"], "2079-12-31")
+        self.assertEqual(dates["Y1980.ZIP"], "1980-01-01")
+        gone = utils["files"][-1]
+        self.assertEqual((gone["offline"], gone["link"], gone["date"]), (True, None, None))
+        self.assertEqual(gone["description"], ["Not on the disk", "a second line of the last"])
+        self.assertEqual(games["files"][0]["description"], ["Café & <b>bold</b>"])
+        self.assertEqual(len(site["files"]), len(utils["files"]) + len(games["files"]))
+        self.assertEqual([a["count"] for a in site["areas"]], [utils["count"], games["count"]])
+
+    def test_new_files_page_and_index(self):
+        page = self.www("new.html").read_text()
+        for name in ("TODAY.ZIP", "EDGE.ZIP", "A&amp;B &lt;1&gt;.ZIP"):
+            self.assertIn(name, page)
+        for name in ("OLDER.ZIP", "TOMORROW.ZIP", "Y2079.ZIP", "Y1980.ZIP"):
+            self.assertNotIn(name, page)
+        self.assertLess(page.index("TODAY.ZIP"), page.index("EDGE.ZIP"), "newest first")
+        self.assertIn('<a href="new.html">3 new files</a> in the last 30 days', self.www("index.html").read_text())
+
+    def test_convert_writes_the_same_list_for_one_listing(self):
+        subprocess.run([DIRLUME, "convert", "utils.lst", "-o", "one.json", "--title", "Utilities", "--link-prefix",
+                        "files/utils/", "--back-text", "b", "--back-link", "i", "--header-lines", "1", "--format",
+                        "json"], cwd=self.board, check=True)
+        one = json.loads((self.board / "one.json").read_text())
+        jsonschema.validate(one, SCHEMA)
+        utils = json.loads(self.www("utils.json").read_text())
+        self.assertEqual([dict(f, area="") for f in one["files"]], [dict(f, area="") for f in utils["files"]])
+
+
+class NothingNew(unittest.TestCase):
+    def test_page_says_so_and_the_feed_is_valid_and_empty(self):
+        with tempfile.TemporaryDirectory() as scratch:
+            board = pathlib.Path(scratch)
+            (board / "old.lst").write_text("Old\r\n" + file_line("OLD.ZIP", 1, "01-15-96", "Long ago"))
+            (board / "board.toml").write_text(
+                'title = "Quiet"\noutput = "www"\nlink_prefix = "f/"\nheader_lines = 1\n'
+                'base_url = "http://quiet.example/"\n[[area]]\nname = "old"\ntitle = "Old"\nlisting = "old.lst"\n')
+            run = build(board)
+            self.assertEqual(run.returncode, 0, run.stderr)
+            self.assertIn("Nothing new in the last 30 days", (board / "www" / "new.html").read_text())
+            subprocess.run(["xmllint", "--noout", str(board / "www" / "new.xml")], check=True)
+            feed = feedparser.parse(str(board / "www" / "new.xml"))
+            self.assertFalse(feed.bozo, feed.get("bozo_exception"))
+            self.assertEqual(feed.entries, [])
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1], verbosity=2)
