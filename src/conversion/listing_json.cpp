@@ -26,7 +26,9 @@ std::string headingJson(const AreaHeading& area) {
 
 }  // namespace
 
-std::string areaJsonStart(const AreaHeading& area) { return "{" + headingJson(area) + ",\n" + std::string(filesOpen); }
+std::string areaJsonStart(const AreaHeading& area) {
+  return std::string("{").append(headingJson(area)).append(",\n").append(filesOpen);
+}
 
 std::string fileJsonLine(const FileRecord& file, std::string_view area, bool first) {
   std::string line = first ? "{" : ",{";
@@ -53,7 +55,7 @@ std::optional<std::string_view> fileLinesOf(std::string_view areaJson) {
   const std::string_view rest = areaJson.substr(open + filesOpen.size());
   if (rest.starts_with(filesClose)) return rest.substr(0, 0);
   // The close stands at the start of a line: file lines never hold a line end.
-  const std::size_t close = rest.find("\n" + std::string(filesClose));
+  const std::size_t close = rest.find(std::string("\n").append(filesClose));
   if (close == std::string_view::npos) return std::nullopt;
   return rest.substr(0, close + 1);
 }

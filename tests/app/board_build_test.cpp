@@ -218,12 +218,14 @@ TEST_F(BoardBuild, SecondBuildOfTheSameFolderWaitsForTheFirst) {
 TEST_F(BoardBuild, SignalInTheMiddleLeavesEveryPageOldOrNewAndNoTemporaryFile) {
   // Listings large enough that the build is still converting when the signal comes.
   std::string big = "Big\r\n";
-  for (int line = 0; line < 200000; ++line) big += fileLine("F" + std::to_string(line) + ".ZIP", line, "01-15-96", "A file");
+  for (int line = 0; line < 200000; ++line) {
+    big += fileLine(std::string("F").append(std::to_string(line)).append(".ZIP"), line, "01-15-96", "A file");
+  }
   std::string site = siteText;
   for (int area = 0; area < 6; ++area) {
-    writeFile(scratch / ("big" + std::to_string(area) + ".lst"), big);
-    site += "[[area]]\nname = \"big" + std::to_string(area) + "\"\ntitle = \"Big\"\nlisting = \"big" +
-            std::to_string(area) + ".lst\"\n";
+    writeFile(scratch / std::string("big").append(std::to_string(area)).append(".lst"), big);
+    const std::string name = std::string("big").append(std::to_string(area));
+    site.append("[[area]]\nname = \"").append(name).append("\"\ntitle = \"Big\"\nlisting = \"").append(name).append(".lst\"\n");
   }
   writeFile(scratch / "board.toml", site);
   ASSERT_EQ(build().status, 0);

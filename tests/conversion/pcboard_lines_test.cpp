@@ -42,7 +42,7 @@ TEST(PcboardLines, EachLineIsAFileASecondaryAHeadingOrLeftOut) {
       {"", PcboardLine::heading},
       {"%C:\\PCB\\GEN\\BLT1", PcboardLine::omitted},
       {"!SHOWNEW.PPE", PcboardLine::omitted},
-      {"!" + fileLine("X.ZIP", "1", "07-15-93", "").substr(1), PcboardLine::omitted},
+      {std::string("!").append(fileLine("X.ZIP", "1", "07-15-93", "").substr(1)), PcboardLine::omitted},
   };
   for (const Case& c : cases) EXPECT_EQ(classifyPcboardLine(c.line), c.kind) << '"' << c.line << '"';
 }
