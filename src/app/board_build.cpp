@@ -169,28 +169,15 @@ std::vector<NewFile> newFilesOf(const Site& site, const BuildState& state, const
   return files;
 }
 
-// site.json: the areas, then every file of every area's JSON list as it is
-// on disk now (a failed area's list is the one before).
-void writeSiteJson(PageWriter& page, const Site& site, const BuildState& state, const ListingDate& built,
-                   FileSystem& files) {
+// site.json: the areas with their counts and their own lists.
+std::string siteJsonOf(const Site& site, const BuildState& state, const ListingDate& built) {
   std::vector<SiteJsonArea> areas;
   for (const SiteArea& area : site.areas) {
     SiteJsonArea entry{{area.name, area.title, area.page}, areaJsonName(area), area.description, std::nullopt};
     if (auto record = state.areas.find(area.name); record != state.areas.end()) entry.summary = record->second.summary;
     areas.push_back(std::move(entry));
   }
-  page.writeText(siteJsonStart(site.title, built, areas));
-  bool first = true;
-  for (const SiteArea& area : site.areas) {
-    if (!state.areas.contains(area.name)) continue;
-    try {
-      auto list = files.openListing(pathIn(site, areaJsonName(area)));
-      if (copyFileLines(*list, page, first)) first = false;
-    } catch (const RunError&) {
-      // An area whose list cannot be read has no files in site.json.
-    }
-  }
-  page.writeText(siteJsonEnd());
+  return siteJson(site.title, built, areas);
 }
 
 // Writes one of the board's own files through `write`; a failure is kept
@@ -313,7 +300,7 @@ BuildReport buildBoard(const BuildRequest& request) {
     report.feedWithoutAddress = true;
   }
   writeBoardFile(report, *files, pathIn(site, std::string(siteJsonName)),
-                 [&](PageWriter& page) { writeSiteJson(page, site, state, built, *files); });
+                 [&](PageWriter& page) { page.writeText(siteJsonOf(site, state, built)); });
   writeBoardFile(report, *files, indexPath, [&](PageWriter& page) {
     if (site.format == PageFormat::modern) {
       writeModernIndexPage(page, board, indexRows(site, state), request.dateText, note);

@@ -5,19 +5,33 @@
 
 namespace dirlume {
 
+FileRecordMaker::FileRecordMaker(const PageSettings& settings, FileListener& listener)
+    : settings_(settings), listener_(listener), prefix_(encodedLinkPrefix(settings.fileLinkPrefix)) {}
+
 void FileRecordMaker::fileStart(const PcboardFile& file) {
-  record_.name = plainText(file.name);
+  appendPlainText(record_.name, file.name, true);
   record_.offline = file.offline();
-  record_.link = record_.offline || file.name.empty()
-                     ? std::string()
-                     : linkAddress(settings_.fileLinkPrefix, file.name, settings_.linkCase);
+  record_.link.clear();
+  if (!record_.offline && !file.name.empty()) {
+    record_.link = prefix_;
+    appendLinkName(record_.link, file.name, settings_.linkCase);
+  }
   record_.size = listingSize(file.size);
   record_.date = file.listed;
-  record_.description.clear();
-  std::string first = plainText(file.description);
-  if (!first.empty()) record_.description.push_back(std::move(first));
+  lines_ = 0;
+  descriptionLine(file.description);
+  // An empty first line is no line.
+  if (record_.description.front().empty()) lines_ = 0;
 }
 
-void FileRecordMaker::descriptionLine(std::string_view text) { record_.description.push_back(plainText(text)); }
+void FileRecordMaker::descriptionLine(std::string_view text) {
+  if (lines_ == record_.description.size()) record_.description.emplace_back();
+  appendPlainText(record_.description[lines_++], text, true);
+}
+
+void FileRecordMaker::fileEnd() {
+  record_.description.resize(lines_);
+  listener_.file(record_);
+}
 
 }  // namespace dirlume

@@ -24,19 +24,21 @@ class FileListener {
 // the description lines as plain text.
 class FileRecordMaker {
  public:
-  FileRecordMaker(const PageSettings& settings, FileListener& listener) : settings_(settings), listener_(listener) {}
+  FileRecordMaker(const PageSettings& settings, FileListener& listener);
 
   void bannerLine(std::string_view) {}
   void bannerEnd() {}
   void heading(std::string_view) {}
   void fileStart(const PcboardFile& file);
   void descriptionLine(std::string_view text);
-  void fileEnd() { listener_.file(record_); }
+  void fileEnd();
 
  private:
   const PageSettings& settings_;
   FileListener& listener_;
-  FileRecord record_;
+  std::string prefix_;  // the link prefix, encoded once
+  FileRecord record_;   // made anew for each file, in the room of the one before
+  std::size_t lines_ = 0;  // description lines of the record so far
 };
 
 // Hands what one reading of the listing gives to two record writers.

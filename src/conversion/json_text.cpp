@@ -38,13 +38,26 @@ std::size_t validSequenceLength(std::string_view text) {
   return length;
 }
 
+// Printable ASCII but the quote and the backslash: written as it is.
+bool isPlainJsonByte(char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; }
+
 }  // namespace
 
 std::string jsonString(std::string_view text) {
   std::string out;
   out.reserve(text.size() + 2);
+  appendJsonString(out, text);
+  return out;
+}
+
+void appendJsonString(std::string& out, std::string_view text) {
   out += '"';
   while (!text.empty()) {
+    std::size_t plain = 0;
+    while (plain < text.size() && isPlainJsonByte(text[plain])) ++plain;
+    out.append(text.substr(0, plain));
+    text.remove_prefix(plain);
+    if (text.empty()) break;
     const char c = text.front();
     const std::size_t length = validSequenceLength(text);
     if (length == 0) {
@@ -69,7 +82,6 @@ std::string jsonString(std::string_view text) {
     text.remove_prefix(length);
   }
   out += '"';
-  return out;
 }
 
 }  // namespace dirlume

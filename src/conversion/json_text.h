@@ -10,5 +10,7 @@ namespace dirlume {
 // `text` as a JSON string, quotes included. Bytes that are not valid UTF-8
 // become U+FFFD, so that the result is always valid JSON.
 std::string jsonString(std::string_view text);
+// The same, appended to `out`.
+void appendJsonString(std::string& out, std::string_view text);
 
 }  // namespace dirlume

@@ -120,9 +120,15 @@ void writeLinkName(PageWriter& page, std::string_view name, LinkCase linkCase) {
   encodeName(name, linkCase, [&](Segment& segment) { segment.writeTo(page); });
 }
 
-std::string linkAddress(std::string_view prefix, std::string_view name, LinkCase linkCase) {
-  std::string address = encodedPrefix(prefix, "&");
+std::string encodedLinkPrefix(std::string_view prefix) { return encodedPrefix(prefix, "&"); }
+
+void appendLinkName(std::string& address, std::string_view name, LinkCase linkCase) {
   encodeName(name, linkCase, [&](Segment& segment) { segment.appendTo(address); });
+}
+
+std::string linkAddress(std::string_view prefix, std::string_view name, LinkCase linkCase) {
+  std::string address = encodedLinkPrefix(prefix);
+  appendLinkName(address, name, linkCase);
   return address;
 }
 

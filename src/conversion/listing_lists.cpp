@@ -22,7 +22,9 @@ FileList::FileList(FileSystem& files, const std::string& name, const AreaHeading
 }
 
 void FileList::file(const FileRecord& file) {
-  json_.writeText(fileJsonLine(file, area_, first_));
+  line_.clear();
+  appendFileJsonLine(line_, file, area_, first_);
+  json_.writeText(line_);
   first_ = false;
 }
 

@@ -37,10 +37,15 @@ std::optional<ListingDate> listingDate(std::string_view text) {
   return date;
 }
 
+std::array<char, 10> isoDateChars(const ListingDate& date) {
+  auto digit = [](int value) { return static_cast<char>('0' + value % 10); };
+  return {digit(date.year / 1000), digit(date.year / 100), digit(date.year / 10), digit(date.year), '-',
+          digit(date.month / 10),  digit(date.month),      '-',                  digit(date.day / 10), digit(date.day)};
+}
+
 std::string isoDateText(const ListingDate& date) {
-  std::array<char, 16> text{};
-  std::snprintf(text.data(), text.size(), "%04d-%02d-%02d", date.year, date.month, date.day);
-  return text.data();
+  const std::array<char, 10> chars = isoDateChars(date);
+  return {chars.data(), chars.size()};
 }
 
 std::string listingDateText(const ListingDate& date) {

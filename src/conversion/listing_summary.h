@@ -25,8 +25,9 @@ struct ListingDate {
 // calendar does not have.
 std::optional<ListingDate> listingDate(std::string_view text);
 
-// "YYYY-MM-DD".
+// "YYYY-MM-DD", for years 0 to 9999.
 std::string isoDateText(const ListingDate& date);
+std::array<char, 10> isoDateChars(const ListingDate& date);
 // "MM-DD-YY", as a listing writes it.
 std::string listingDateText(const ListingDate& date);
 // The date of an "YYYY-MM-DD" text; nothing for any other text.

@@ -31,12 +31,6 @@ Digits digitsOf(std::int64_t value) {
 }
 
 // "1996-01-15".
-std::array<char, 10> isoDateChars(const ListingDate& date) {
-  auto digit = [](int value) { return static_cast<char>('0' + value % 10); };
-  return {digit(date.year / 1000), digit(date.year / 100), digit(date.year / 10), digit(date.year), '-',
-          digit(date.month / 10), digit(date.month),       '-',                   digit(date.day / 10), digit(date.day)};
-}
-
 constexpr std::string_view tableHead =
     "<table id=\"files\">\n";
 constexpr std::string_view columnHeads =

@@ -105,21 +105,32 @@ bool showsText(std::string_view line, bool banner) {
 
 std::string plainText(std::string_view text) {
   std::string plain;
-  plain.reserve(text.size());
+  appendPlainText(plain, text);
+  return plain;
+}
+
+void appendPlainText(std::string& plain, std::string_view text, bool replace) {
+  if (replace) plain.clear();
+  const std::size_t start = plain.size();
+  // Blanks at the start are left out as they come.
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
   for (std::size_t at = 0; at < text.size();) {
-    const std::string_view rest = text.substr(at);
+    std::size_t run = at;
+    while (run < text.size() && text[run] >= ' ' && text[run] < 127 && text[run] != '@') ++run;
+    plain.append(text.substr(at, run - at));
+    if (run == text.size()) break;
+    const std::string_view rest = text.substr(run);
     if (rest[0] == '@') {
       if (const std::size_t code = colourCodeLength(rest) ? colourCodeLength(rest) : displayMacroLength(rest)) {
-        at += code;
+        at = run + code;
         continue;
       }
     }
     plain.append(cp437Utf8(static_cast<unsigned char>(rest[0])));
-    ++at;
+    at = run + 1;
   }
-  const std::size_t first = plain.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return plain.substr(first, plain.find_last_not_of(' ') - first + 1);
+  const std::size_t last = plain.find_last_not_of(' ');
+  plain.resize(last == std::string::npos || last < start ? start : last + 1);
 }
 
 void PcboardText::render(std::string_view text, Mode mode) {

@@ -2,7 +2,6 @@
 // and site.json made of it, the window of new files, the feed's addresses.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,7 +9,6 @@
 #include "conversion/json_text.h"
 #include "conversion/listing_json.h"
 #include "conversion/new_files.h"
-#include "support/memory_files.h"
 
 namespace dirlume {
 namespace {
@@ -32,7 +30,7 @@ TEST(JsonString, EscapesWhatJsonAsksAndReplacesBrokenUtf8) {
   }
 }
 
-TEST(AreaJson, FramesItsFileLinesSoThatSiteJsonTakesThemWhole) {
+TEST(AreaJson, OneFilePerLineAndTheCountsAfterThem) {
   const FileRecord arj{"arj.exe", "files/arj.exe", 1000, ListingDate{1996, 1, 15}, false, {"Packer", "v2.41"}};
   const FileRecord gone{"gone.zip", "", std::nullopt, std::nullopt, true, {}};
   const std::string area = areaJsonStart({"utils", "Utilities", "utils.html"}) + fileJsonLine(arj, "utils", true) +
@@ -47,44 +45,16 @@ TEST(AreaJson, FramesItsFileLinesSoThatSiteJsonTakesThemWhole) {
             "],\n"
             "\"count\":2,\"bytes\":1000,\"newest\":\"1996-01-15\"}\n");
 
-  const auto lines = fileLinesOf(area);
-  ASSERT_TRUE(lines.has_value());
-  EXPECT_TRUE(lines->starts_with("{\"area\":\"utils\",\"name\":\"arj.exe\""));
-  EXPECT_TRUE(lines->ends_with("\"description\":[]}\n"));
-  const std::string empty = areaJsonStart({"none", "None", "none.html"}) + areaJsonEnd({});
-  EXPECT_EQ(fileLinesOf(empty), std::optional<std::string_view>(""));
-  EXPECT_EQ(fileLinesOf("{\"damaged\":"), std::nullopt);
-
-  const std::string site = siteJson("Board", {2026, 12, 23},
+  const std::string site = siteJson("Board \"B\"", {2026, 12, 23},
                                     {{{"utils", "Utilities", "utils.html"}, "utils.json", "Tools", ListingSummary{2, 1000, std::nullopt}},
-                                     {{"none", "None", "none.html"}, "none.json", "", std::nullopt}},
-                                    {std::string(*lines), std::string(*lines)});
-  EXPECT_NE(site.find("\"files\":[\n{\"area\":\"utils\""), std::string::npos);
-  EXPECT_NE(site.find("\"description\":[]}\n,{\"area\":\"utils\",\"name\":\"arj.exe\""), std::string::npos)
-      << "the second area's first file is parted from the first area's last";
-  EXPECT_NE(site.find("\"count\":null,\"bytes\":null,\"newest\":null"), std::string::npos);
-}
-
-TEST(AreaJson, FileLinesAreCopiedFromAnAreaFileReadInSmallPieces) {
-  const FileRecord a{"a.zip", "f/a.zip", 1, ListingDate{1996, 1, 15}, false, {"A"}};
-  const FileRecord b{"b.zip", "f/b.zip", 2, ListingDate{1996, 1, 16}, false, {"B"}};
-  const std::string utils = areaJsonStart({"utils", "U", "u.html"}) + fileJsonLine(a, "utils", true) +
-                            fileJsonLine(b, "utils", false) + areaJsonEnd({2, 3, ListingDate{1996, 1, 16}});
-  const std::string games = areaJsonStart({"games", "G", "g.html"}) + fileJsonLine(a, "games", true) +
-                            areaJsonEnd({1, 1, ListingDate{1996, 1, 15}});
-  SinkRecord record;
-  PageWriter out(std::make_unique<MemorySink>(record));
-  MemorySource first(utils, 7);
-  MemorySource second(games, 3);
-  // Cut in the middle of the second file's line.
-  const std::string aLine = fileJsonLine(a, "utils", true);
-  MemorySource damaged(utils.substr(0, utils.find(aLine) + aLine.size() + 10), 5);
-  EXPECT_TRUE(copyFileLines(first, out, true));
-  EXPECT_TRUE(copyFileLines(second, out, false));
-  EXPECT_FALSE(copyFileLines(damaged, out, false));
-  out.close();
-  EXPECT_EQ(record.bytes, std::string(*fileLinesOf(utils)) + "," + std::string(*fileLinesOf(games)) + "," + aLine)
-      << "a file cut short still gives its whole lines";
+                                     {{"none", "None", "none.html"}, "none.json", "", std::nullopt}});
+  EXPECT_EQ(site,
+            "{\"title\":\"Board \\\"B\\\"\",\"generated\":\"2026-12-23\",\n\"areas\":[\n"
+            "{\"name\":\"utils\",\"title\":\"Utilities\",\"page\":\"utils.html\",\"json\":\"utils.json\","
+            "\"description\":\"Tools\",\"count\":2,\"bytes\":1000,\"newest\":null}\n"
+            ",{\"name\":\"none\",\"title\":\"None\",\"page\":\"none.html\",\"json\":\"none.json\","
+            "\"description\":\"\",\"count\":null,\"bytes\":null,\"newest\":null}\n"
+            "]}\n");
 }
 
 TEST(NewFiles, TheWindowIncludesItsFirstDayAndTheBuildDateAndNothingAfter) {

@@ -123,8 +123,10 @@ class NewFiles(unittest.TestCase):
         self.assertEqual((gone["offline"], gone["link"], gone["date"]), (True, None, None))
         self.assertEqual(gone["description"], ["Not on the disk", "a second line of the last"])
         self.assertEqual(games["files"][0]["description"], ["Café & <b>bold</b>"])
-        self.assertEqual(len(site["files"]), len(utils["files"]) + len(games["files"]))
         self.assertEqual([a["count"] for a in site["areas"]], [utils["count"], games["count"]])
+        self.assertEqual([a["json"] for a in site["areas"]], ["utils.json", "games.json"])
+        for area in site["areas"]:
+            self.assertTrue(self.www(area["json"]).exists())
 
     def test_new_files_page_and_index(self):
         page = self.www("new.html").read_text()
