@@ -16,7 +16,7 @@ void FileRecordMaker::fileStart(const PcboardFile& file) {
     record_.link = prefix_;
     appendLinkName(record_.link, file.name, settings_.linkCase);
   }
-  record_.size = listingSize(file.size);
+  record_.size = file.bytes;
   record_.date = file.listed;
   lines_ = 0;
   descriptionLine(file.description);

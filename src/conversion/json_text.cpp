@@ -38,8 +38,15 @@ std::size_t validSequenceLength(std::string_view text) {
   return length;
 }
 
-// Printable ASCII but the quote and the backslash: written as it is.
-bool isPlainJsonByte(char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; }
+// Printable ASCII but the quote and the backslash: written as it is. A
+// table, since every byte of every text is looked up.
+constexpr std::array<bool, 256> plainJsonBytes = [] {
+  std::array<bool, 256> plain{};
+  for (int c = 0x20; c < 0x7F; ++c) plain[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
+  return plain;
+}();
+
+bool isPlainJsonByte(char c) { return plainJsonBytes[static_cast<unsigned char>(c)]; }
 
 }  // namespace
 

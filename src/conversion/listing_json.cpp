@@ -30,22 +30,21 @@ std::string areaJsonStart(const AreaHeading& area) {
   return std::string("{").append(headingJson(area)).append(",\n").append(filesOpen);
 }
 
-std::string fileJsonLine(const FileRecord& file, std::string_view area, bool first) {
+std::string fileJsonLine(const FileRecord& file, bool first) {
   std::string line;
-  appendFileJsonLine(line, file, area, first);
+  appendFileJsonLine(line, file, first);
   return line;
 }
 
-void appendFileJsonLine(std::string& out, const FileRecord& file, std::string_view area, bool first) {
-  out += first ? "{\"area\":" : ",{\"area\":";
-  appendJsonString(out, area);
-  out += ",\"name\":";
+void appendFileJsonLine(std::string& out, const FileRecord& file, bool first) {
+  out += first ? "{\"name\":" : ",{\"name\":";
   appendJsonString(out, file.name);
   out += ",\"link\":";
   if (file.link.empty()) {
     out += "null";
   } else {
-    appendJsonString(out, file.link);
+    // A link is percent-encoded: nothing in it needs escaping.
+    out.append(1, '"').append(file.link).append(1, '"');
   }
   out += ",\"size\":";
   out += file.size ? std::to_string(*file.size) : std::string("null");

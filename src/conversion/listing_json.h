@@ -22,11 +22,11 @@ struct AreaHeading {
 
 // `{"name":…,"title":…,"page":…,` and the line that opens the files.
 std::string areaJsonStart(const AreaHeading& area);
-// One file as one line, with `area` naming its area; `first` leaves out the
-// comma that parts it from the one before.
-std::string fileJsonLine(const FileRecord& file, std::string_view area, bool first);
+// One file as one line; `first` leaves out the comma that parts it from the
+// one before.
+std::string fileJsonLine(const FileRecord& file, bool first);
 // The same, appended to `out`.
-void appendFileJsonLine(std::string& out, const FileRecord& file, std::string_view area, bool first);
+void appendFileJsonLine(std::string& out, const FileRecord& file, bool first);
 // The line that closes the files and the counts.
 std::string areaJsonEnd(const ListingSummary& summary);
 

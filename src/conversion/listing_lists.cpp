@@ -16,14 +16,13 @@ FileList::FileList(FileSystem& files, const std::string& name, const AreaHeading
         } catch (const RunError& error) {
           throw error.about(name);
         }
-      }()),
-      area_(area.name) {
+      }()) {
   json_.writeText(areaJsonStart(area));
 }
 
 void FileList::file(const FileRecord& file) {
   line_.clear();
-  appendFileJsonLine(line_, file, area_, first_);
+  appendFileJsonLine(line_, file, first_);
   json_.writeText(line_);
   first_ = false;
 }

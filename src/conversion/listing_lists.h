@@ -25,7 +25,6 @@ class FileList final : public FileListener {
 
  private:
   PageWriter json_;
-  std::string area_;
   std::string line_;  // the line being made, kept for its room
   bool first_ = true;
 };

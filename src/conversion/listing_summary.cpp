@@ -119,10 +119,12 @@ std::optional<std::int64_t> listingSize(std::string_view text) {
   return bytes;
 }
 
-void ListingSummary::count(const ListingEntry& entry) {
+void ListingSummary::count(const ListingEntry& entry) { count(listingSize(entry.size), listingDate(entry.date)); }
+
+void ListingSummary::count(std::optional<std::int64_t> bytes, const std::optional<ListingDate>& date) {
   ++files;
-  if (auto bytes = listingSize(entry.size)) totalBytes += *bytes;
-  if (auto date = listingDate(entry.date); date && (!newest || *date > *newest)) newest = date;
+  if (bytes) totalBytes += *bytes;
+  if (date && (!newest || *date > *newest)) newest = date;
 }
 
 }  // namespace dirlume

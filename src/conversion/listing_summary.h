@@ -56,6 +56,8 @@ struct ListingSummary {
   std::optional<ListingDate> newest;
 
   void count(const ListingEntry& entry);
+  // A file whose size and date have been read already.
+  void count(std::optional<std::int64_t> bytes, const std::optional<ListingDate>& date);
   friend bool operator==(const ListingSummary&, const ListingSummary&) = default;
 };
 

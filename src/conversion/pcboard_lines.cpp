@@ -46,8 +46,10 @@ PcboardLine classifyPcboardLine(std::string_view line) {
 
 PcboardFile pcboardFile(std::string_view line) {
   const std::string_view date = columns(line, dateColumns);
-  return {trimBlanks(columns(line, nameColumns)), trimBlanks(columns(line, sizeColumns)), trimBlanks(date),
-          line.size() < descriptionColumn ? std::string_view{} : line.substr(descriptionColumn - 1), listingDate(date)};
+  const std::string_view size = trimBlanks(columns(line, sizeColumns));
+  return {trimBlanks(columns(line, nameColumns)), size, trimBlanks(date),
+          line.size() < descriptionColumn ? std::string_view{} : line.substr(descriptionColumn - 1), listingDate(date),
+          listingSize(size)};
 }
 
 std::string_view secondaryText(std::string_view line) {

@@ -4,6 +4,7 @@
 // writer (a page, or other formats), one line in memory at a time.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +32,7 @@ struct PcboardFile {
   std::string_view date;         // columns 24-31, blanks trimmed
   std::string_view description;  // column 33 to the end
   std::optional<ListingDate> listed;  // the date; empty for OFF-LINE and DELETED files
+  std::optional<std::int64_t> bytes;  // the size, when it is a number
 
   bool offline() const { return !listed; }
   // The fields as a listing summary counts them.
@@ -92,7 +94,7 @@ class PcboardFeed {
     inRecord_ = kind == PcboardLine::file;
     if (inRecord_) {
       const PcboardFile file = pcboardFile(line);
-      summary.count(file.entry());
+      summary.count(file.bytes, file.listed);
       records_.fileStart(file);
     } else {
       records_.heading(line);

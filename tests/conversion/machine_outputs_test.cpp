@@ -33,14 +33,14 @@ TEST(JsonString, EscapesWhatJsonAsksAndReplacesBrokenUtf8) {
 TEST(AreaJson, OneFilePerLineAndTheCountsAfterThem) {
   const FileRecord arj{"arj.exe", "files/arj.exe", 1000, ListingDate{1996, 1, 15}, false, {"Packer", "v2.41"}};
   const FileRecord gone{"gone.zip", "", std::nullopt, std::nullopt, true, {}};
-  const std::string area = areaJsonStart({"utils", "Utilities", "utils.html"}) + fileJsonLine(arj, "utils", true) +
-                           fileJsonLine(gone, "utils", false) + areaJsonEnd({2, 1000, ListingDate{1996, 1, 15}});
+  const std::string area = areaJsonStart({"utils", "Utilities", "utils.html"}) + fileJsonLine(arj, true) +
+                           fileJsonLine(gone, false) + areaJsonEnd({2, 1000, ListingDate{1996, 1, 15}});
   EXPECT_EQ(area,
             "{\"name\":\"utils\",\"title\":\"Utilities\",\"page\":\"utils.html\",\n"
             "\"files\":[\n"
-            "{\"area\":\"utils\",\"name\":\"arj.exe\",\"link\":\"files/arj.exe\",\"size\":1000,\"date\":\"1996-01-15\","
+            "{\"name\":\"arj.exe\",\"link\":\"files/arj.exe\",\"size\":1000,\"date\":\"1996-01-15\","
             "\"offline\":false,\"description\":[\"Packer\",\"v2.41\"]}\n"
-            ",{\"area\":\"utils\",\"name\":\"gone.zip\",\"link\":null,\"size\":null,\"date\":null,\"offline\":true,"
+            ",{\"name\":\"gone.zip\",\"link\":null,\"size\":null,\"date\":null,\"offline\":true,"
             "\"description\":[]}\n"
             "],\n"
             "\"count\":2,\"bytes\":1000,\"newest\":\"1996-01-15\"}\n");

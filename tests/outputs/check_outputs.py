@@ -144,7 +144,7 @@ class NewFiles(unittest.TestCase):
         one = json.loads((self.board / "one.json").read_text())
         jsonschema.validate(one, SCHEMA)
         utils = json.loads(self.www("utils.json").read_text())
-        self.assertEqual([dict(f, area="") for f in one["files"]], [dict(f, area="") for f in utils["files"]])
+        self.assertEqual(one["files"], utils["files"])
 
 
 class NothingNew(unittest.TestCase):
