@@ -147,6 +147,29 @@ class NewFiles(unittest.TestCase):
         self.assertEqual(one["files"], utils["files"])
 
 
+class HostileListings(unittest.TestCase):
+    """The browser tests' hostile listings (every byte, broken codes, odd
+    names) as JSON lists: always valid JSON of the schema's shape."""
+
+    def test_every_fixture_gives_a_valid_list(self):
+        fixtures = sorted((SOURCE / "tests" / "browser" / "fixtures").glob("*.lst"))
+        self.assertTrue(fixtures, "the fixtures are there")
+        with tempfile.TemporaryDirectory() as scratch:
+            for fixture in fixtures:
+                with self.subTest(fixture.name):
+                    out = pathlib.Path(scratch) / (fixture.stem + ".json")
+                    subprocess.run([DIRLUME, "convert", str(fixture), "-o", str(out), "--title", "T <&>",
+                                    "--link-prefix", "files/a b?c=1&d/", "--back-text", "b", "--back-link", "i",
+                                    "--header-lines", "3", "--format", "json"], check=True)
+                    document = json.loads(out.read_bytes().decode("utf-8"))
+                    jsonschema.validate(document, SCHEMA)
+                    self.assertEqual(document["count"], len(document["files"]))
+                    for file in document["files"]:
+                        if file["link"] is not None:
+                            self.assertTrue(file["link"].startswith("files/a%20b?c=1&d/"), file["link"])
+                            self.assertNotRegex(file["link"], r"[\s\"<>\\]")
+
+
 class NothingNew(unittest.TestCase):
     def test_page_says_so_and_the_feed_is_valid_and_empty(self):
         with tempfile.TemporaryDirectory() as scratch:
