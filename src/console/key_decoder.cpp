@@ -11,6 +11,7 @@
 #include "console/key_table.h"
 #include "errors/run_error.h"
 #include "text/cp437.h"
+#include "text/utf8.h"
 
 namespace dirlume {
 namespace {
@@ -205,36 +206,22 @@ Key singleShiftSequence(KeyBytes& bytes) {
 }
 
 Key utf8Character(int lead, KeyBytes& bytes) {
-  int length = 0;
-  char32_t character = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    character = static_cast<char32_t>(lead & 0x1F);
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    character = static_cast<char32_t>(lead & 0x0F);
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    character = static_cast<char32_t>(lead & 0x07);
-  } else {
-    return unknownKey;  // a stray continuation byte or a lead byte no character starts with
-  }
-  for (int i = 1; i < length; ++i) {
+  // A stray continuation byte or a lead byte no character starts with.
+  if (utf8Length(static_cast<std::uint8_t>(lead)) == 0) return unknownKey;
+  Utf8Character character(static_cast<std::uint8_t>(lead));
+  while (character.wantsMore()) {
     int byte = bytes.next(byteWait);
     if (byte < 0) return unknownKey;
-    if ((byte & 0xC0) != 0x80) {
+    if (!character.take(static_cast<std::uint8_t>(byte))) {
       bytes.giveBack(static_cast<std::uint8_t>(byte));
       return unknownKey;
     }
-    character = (character << 6) | static_cast<char32_t>(byte & 0x3F);
   }
-  constexpr std::array<char32_t, 5> smallest{0, 0, 0x80, 0x800, 0x10000};
-  bool overlong = character < smallest[static_cast<std::size_t>(length)];
-  bool surrogate = character >= 0xD800 && character <= 0xDFFF;
-  if (overlong || surrogate || character > 0x10FFFF) return unknownKey;
+  auto value = character.value();
+  if (!value) return unknownKey;
   // A pasted character whose code is an editing key's (a smiley, heart or
   // arrow) is ignored instead of acting as that key.
-  auto code = unicodeToCp437(character);
+  auto code = unicodeToCp437(*value);
   if (!code || editsLine(*code)) return unknownKey;
   return characterKey(*code);
 }

@@ -5,6 +5,7 @@
 #include "errors/run_error.h"
 #include "system/posix_io.h"
 #include "text/cp437.h"
+#include "text/utf8.h"
 
 namespace dirlume {
 
@@ -35,41 +36,26 @@ void StreamKeys::giveBack(std::uint8_t byte) { givenBack_[givenBackCount_++] = b
 // character or the character has no code. The checks are those of the
 // terminal's keys.
 std::optional<std::uint8_t> StreamKeys::utf8Code(int lead) {
-  int length = 0;
-  char32_t character = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    character = static_cast<char32_t>(lead & 0x1F);
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    character = static_cast<char32_t>(lead & 0x0F);
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    character = static_cast<char32_t>(lead & 0x07);
-  } else {
-    return std::nullopt;
-  }
+  if (utf8Length(static_cast<std::uint8_t>(lead)) == 0) return std::nullopt;
+  Utf8Character character(static_cast<std::uint8_t>(lead));
   std::array<std::uint8_t, 3> taken{};
   int takenCount = 0;
   auto handBack = [&] {
     while (takenCount > 0) giveBack(taken[static_cast<std::size_t>(--takenCount)]);
     return std::nullopt;
   };
-  for (int i = 1; i < length; ++i) {
+  while (character.wantsMore()) {
     int byte = nextByte();
     if (byte < 0) return handBack();
-    if ((byte & 0xC0) != 0x80) {
+    if (!character.take(static_cast<std::uint8_t>(byte))) {
       giveBack(static_cast<std::uint8_t>(byte));
       return handBack();
     }
     taken[static_cast<std::size_t>(takenCount++)] = static_cast<std::uint8_t>(byte);
-    character = (character << 6) | static_cast<char32_t>(byte & 0x3F);
   }
-  constexpr std::array<char32_t, 5> smallest{0, 0, 0x80, 0x800, 0x10000};
-  bool overlong = character < smallest[static_cast<std::size_t>(length)];
-  bool surrogate = character >= 0xD800 && character <= 0xDFFF;
-  if (overlong || surrogate || character > 0x10FFFF) return handBack();
-  auto code = unicodeToCp437(character);
+  auto value = character.value();
+  if (!value) return handBack();
+  auto code = unicodeToCp437(*value);
   if (!code) return handBack();
   return code;
 }

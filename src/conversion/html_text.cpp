@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "text/cp437.h"
+#include "text/utf8.h"
 
 namespace dirlume {
 namespace {
@@ -33,32 +34,6 @@ std::size_t plainRunEnd(std::string_view text, std::size_t at) {
   return at;
 }
 
-// The length of the UTF-8 sequence starting the text, 0 when it is not one.
-std::size_t utf8SequenceLength(std::string_view text) {
-  const auto lead = static_cast<unsigned char>(text[0]);
-  auto continuation = [&](std::size_t at) {
-    return at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80;
-  };
-  if (lead < 0x80) return 1;
-  if (lead < 0xC2) return 0;  // a continuation byte, or an overlong two-byte form
-  if (lead < 0xE0) return continuation(1) ? 2 : 0;
-  if (lead < 0xF0) {
-    if (!continuation(1) || !continuation(2)) return 0;
-    const auto second = static_cast<unsigned char>(text[1]);
-    if (lead == 0xE0 && second < 0xA0) return 0;   // overlong
-    if (lead == 0xED && second >= 0xA0) return 0;  // a surrogate
-    return 3;
-  }
-  if (lead < 0xF5) {
-    if (!continuation(1) || !continuation(2) || !continuation(3)) return 0;
-    const auto second = static_cast<unsigned char>(text[1]);
-    if (lead == 0xF0 && second < 0x90) return 0;   // overlong
-    if (lead == 0xF4 && second >= 0x90) return 0;  // beyond U+10FFFF
-    return 4;
-  }
-  return 0;
-}
-
 }  // namespace
 
 const std::array<HtmlGlyph, 256>& htmlGlyphs() {
@@ -73,7 +48,7 @@ const std::array<HtmlGlyph, 256>& htmlGlyphs() {
 
 bool isUtf8(std::string_view text) {
   for (std::size_t at = 0; at < text.size();) {
-    const std::size_t length = utf8SequenceLength(text.substr(at));
+    const std::size_t length = validUtf8Length(text.substr(at));
     if (length == 0) return false;
     at += length;
   }
