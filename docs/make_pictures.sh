@@ -1,11 +1,18 @@
 #!/usr/bin/env bash
-# Makes the two pictures of README.md from real runs of the program:
-#   docs/entry-form.png   the entry form in an 80x25 tmux pane, typed key by key
-#                         and captured with its colours
-#   docs/sample-page.png  the page made from examples/utilities.lst in Chromium
+# Makes the pictures of README.md from real runs of the program:
+#   docs/entry-form.png     the entry form in an 80x25 tmux pane, typed key by key
+#                           and captured with its colours
+#   docs/sample-page.png    the page made from examples/utilities.lst in Chromium
+#   docs/modern-light.png   a modern page of the sample's files under a banner
+#   docs/modern-dark.png    with @X colour codes and heading rows: light and
+#   docs/modern-narrow.png  dark at 1024 px, and light at 360 px (a phone)
 # Usage: docs/make_pictures.sh [path of the built dirlume, default build/dirlume]
-# Needs tmux, python3, chromium (or DIRLUME_CHROMIUM) and a monospace font with
-# box-drawing glyphs (fonts-dejavu-core).
+# DIRLUME_PICTURES chooses which to make: any of "form sample modern"
+# (default all three).
+# Needs tmux, python3, chromium (or DIRLUME_CHROMIUM), a monospace font with
+# box-drawing glyphs (fonts-dejavu-core), and for the modern pictures node
+# with puppeteer-core from `npm ci` (PUPPETEER_SKIP_DOWNLOAD=1: it drives the
+# same chromium).
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -13,6 +20,9 @@ binary=$(realpath "${1:-$root/build/dirlume}")
 [ -x "$binary" ] || { echo "no dirlume program at $binary" >&2; exit 1; }
 chromium=${DIRLUME_CHROMIUM:-$(command -v chromium || true)}
 [ -n "$chromium" ] || { echo "chromium not found: install Debian's chromium" >&2; exit 1; }
+pictures=" ${DIRLUME_PICTURES:-form sample modern} "
+wanted() { [[ "$pictures" == *" $1 "* ]]; }
+made=()
 
 work=$(mktemp -d)
 socket="$work/tmux.sock"  # a server of its own, gone with the directory
@@ -51,6 +61,7 @@ cursor_at() { [ "$(pane display -p -t "$session" '#{cursor_y} #{cursor_x}')" = "
 row_shows() { pane capture-pane -p -t "$session" | sed -n "$1p" | grep -qF -- "$2"; }
 
 # ---- The entry form, typed in tmux ----
+if wanted form; then
 mkdir -p "$work/form/examples"
 cp "$root/examples/utilities.lst" "$work/form/examples/"
 printf 'set -g status off\n' >"$work/tmux.conf"
@@ -154,12 +165,62 @@ pre { margin: 0; padding: 8px; color: #AAAAAA; background: #000;
 open(sys.argv[2], "w", encoding="utf-8").write(page)
 PYTHON
 screenshot "$work/form.htm" "$root/docs/entry-form.png" 787 491
+made+=("$root/docs/entry-form.png")
+fi
 
 # ---- The sample page, converted in batch mode ----
+if wanted sample; then
 mkdir -p "$work/batch/examples"
 cp "$root/examples/utilities.lst" "$work/batch/examples/"
 (cd "$work/batch" && printf '%s\n' "${answers[@]}" | "$binary" >screen.txt) ||
   { echo "the batch run failed" >&2; exit 1; }
 screenshot "$work/batch/utilities.htm" "$root/docs/sample-page.png" 900 400
+made+=("$root/docs/sample-page.png")
+fi
 
-ls -l "$root/docs/entry-form.png" "$root/docs/sample-page.png"
+# ---- The modern page, converted with dirlume convert --format modern ----
+# The sample's files as PCBoard shows them: a banner of four header lines in
+# @X colours, heading rows between groups of files (one in code page 437 box
+# characters), a colour code at the end of a description (a colour lasts to
+# the end of its cell), an OFF-LINE file and a line that PCBoard runs as a
+# script (left out).
+if wanted modern; then
+[ -d "$root/node_modules/puppeteer-core" ] ||
+  { echo "puppeteer-core not found: run 'PUPPETEER_SKIP_DOWNLOAD=1 npm ci --ignore-scripts' in $root" >&2; exit 1; }
+mkdir -p "$work/modern"
+bar=$(printf '\xCD%.0s' $(seq 78))  # = in code page 437
+rule=$(printf '\xC4%.0s' $(seq 3))  # - in code page 437
+file_line() { printf '%-12s %8s  %-8s %s\r\n' "$@"; }
+more() { printf '%31s| %s\r\n' '' "$1"; }
+{
+  printf '@X1F%-78s@X07\r\n' '                    THE LANTERN ROOM BBS  -  File Area 3'
+  printf '@X0E  Utilities and Tools          @X0BUpload new files to area 9, @X0Athank you!@X07\r\n'
+  printf '@X08%s@X07\r\n' "$bar"
+  printf '@X07  Dates are MM-DD-YY.  Files marked @X0CNEW@X07 came in this week.\r\n'
+  printf '@X0B%s Door games and mail %s@X07\r\n' "$rule" "$rule"
+  file_line LANTERN.ZIP 48213 03-14-96 'Lantern Room door game, version 1.3'
+  more 'Needs a FOSSIL driver. Includes <SYSOP.DOC>.'
+  file_line QWKPACK.ARJ 112840 11-02-95 'Offline mail packer for QWK bundles'
+  file_line CAFEMENU.ZIP 15360 02-11-96 $'Menu editor for the caf\x82 door  @X0CNEW'
+  printf '!NEWFILES.PPE\r\n'
+  printf '@X0B%s Modems and terminals %s@X07\r\n' "$rule" "$rule"
+  file_line MODEMCHK.ZIP 20455 07-30-95 'Checks modem init strings & result codes'
+  file_line BAUDRATE.TXT 912 12-24-95 'Cheat sheet: baud rate vs. bits per second'
+  file_line ANSIDRAW.ZIP 301776 02-29-96 'ANSI art editor with 16-colour palette'
+  more 'Saves .ANS and .BIN; mouse optional.'
+  file_line TELIX351.ZIP 318720 OFF-LINE 'Telix 3.51 terminal, ask the sysop for it'
+  file_line TIDEWAVE.EXE 7702 01-15-96 'Tide table calculator <beta>'
+  more 'Coastal stations only; enter your own'
+  more 'harmonic constants for the rest.'
+} >"$work/modern/UTILS.DIR"
+"$binary" convert "$work/modern/UTILS.DIR" -o "$work/modern/utils.html" --format modern \
+  --title 'Utilities and Tools' --link-prefix files/utils/ --back-text 'Back to the file areas' \
+  --back-link index.html --header-lines 4 ||
+  { echo "the modern conversion failed" >&2; exit 1; }
+(cd "$root" && DIRLUME_CHROMIUM="$chromium" timeout 120 node docs/modern_pictures.mjs "$work/modern/utils.html" docs) ||
+  { echo "the modern pictures could not be taken" >&2; exit 1; }
+made+=("$root/docs/modern-light.png" "$root/docs/modern-dark.png" "$root/docs/modern-narrow.png")
+fi
+
+[ "${#made[@]}" -gt 0 ] || { echo "no pictures chosen: DIRLUME_PICTURES is \"${DIRLUME_PICTURES:-}\"" >&2; exit 1; }
+ls -l "${made[@]}"
