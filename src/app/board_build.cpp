@@ -212,7 +212,8 @@ PageSettings areaSettings(const Site& site, const SiteArea& area) {
   settings.headerLinesToSkip = toSingle(parseNumber(area.headerLines));
   settings.format = site.format;
   settings.language = site.language;
-  settings.linkCase = area.linkCase;
+  // The classic page lower-cases every name, and the lists link as it does.
+  settings.linkCase = site.format == PageFormat::classic ? LinkCase::lower : area.linkCase;
   return settings;
 }
 
@@ -242,8 +243,11 @@ BuildReport buildBoard(const BuildRequest& request) {
     const SiteArea& area = site.areas[at];
     std::optional<AreaRecord> record;
     if (auto found = previous.areas.find(area.name); found != previous.areas.end()) record = found->second;
-    const bool upToDate = !request.force && areaIsUpToDate(record, area.page, disk.fileTime(pathIn(site, area.page)),
-                                                           disk.fileTime(area.listing.string()), siteTime);
+    // A lost list of the area's files is made again with its page.
+    const bool listThere = disk.fileTime(pathIn(site, areaJsonName(area))).has_value();
+    const bool upToDate = !request.force && listThere &&
+                          areaIsUpToDate(record, area.page, disk.fileTime(pathIn(site, area.page)),
+                                         disk.fileTime(area.listing.string()), siteTime);
     if (upToDate) {
       report.areas[at].outcome = AreaOutcome::skipped;
     } else {

@@ -91,7 +91,7 @@ struct Parser {
         ->check(CLI::IsMember(formatNames()));
     convert->add_option("--lang", c.language, "The modern page's language (en)")
         ->type_name("TAG")
-        ->check(CLI::Validator(languageTagProblem, "TAG"));
+        ->check(CLI::Validator(languageTagProblem, ""));
     convert->add_option("--link-case", c.linkCase, "The file names in the modern page's links: lower-cased, or as-is (lower)")
         ->type_name("CASE")
         ->check(CLI::IsMember(linkCaseNameList()));

@@ -10,6 +10,10 @@
 namespace dirlume {
 namespace {
 
+// The board's lists: NAME.json of each area, and the site's own.
+constexpr std::string_view jsonEnding = ".json";
+constexpr std::string_view siteListName = "site.json";
+
 constexpr std::string_view pageEnding = ".html";
 constexpr std::string_view namePlaceholder = "{name}";
 
@@ -73,6 +77,9 @@ class AreaReader {
       area.linkCase = *linkCaseNamed(linkCase->text);
     }
 
+    if (area.name + std::string(jsonEnding) == siteListName) {
+      fail(name->place, "area name " + quotedText(area.name) + " would give its list the name of the site's list");
+    }
     claimName(area, name->place);
     claimPage(area, page ? page->place : name->place);
     site_.areas.push_back(std::move(area));
@@ -109,7 +116,7 @@ class AreaReader {
     if (area.page == site_.index) fail(place, ofArea + " is the site's index page");
     if (area.page == site_.newPage) fail(place, ofArea + " is the site's new-files page");
     if (area.page == site_.feed) fail(place, ofArea + " is the site's feed");
-    if (area.page.ends_with(".json")) fail(place, ofArea + " ends in .json, as the site's lists do");
+    if (area.page.ends_with(jsonEnding)) fail(place, ofArea + " ends in .json, as the site's lists do");
     auto [earlier, isNew] = pageOwners_.emplace(area.page, area.name);
     if (!isNew) fail(place, ofArea + " is already the page of area " + quotedText(earlier->second));
   }
@@ -124,6 +131,10 @@ class AreaReader {
 // The new-files page and the feed are files of the site's own: each must
 // be a name no other file of the site has.
 void checkOwnFiles(const Site& site, const Settings& settings) {
+  if (site.index.ends_with(jsonEnding)) {
+    const Setting* given = find(settings, "index");
+    raiseSiteError(site.file, given ? given->place : SourcePlace{}, R"("index" ends in .json, as the site's lists do)");
+  }
   const std::optional<std::string>* ownFiles[] = {&site.newPage, &site.feed};
   const char* keys[] = {"new_page", "feed"};
   for (std::size_t at = 0; at < 2; ++at) {
@@ -131,6 +142,7 @@ void checkOwnFiles(const Site& site, const Settings& settings) {
     if (!name) continue;
     const Setting* given = find(settings, keys[at]);
     const SourcePlace place = given ? given->place : SourcePlace{};
+    if (name->ends_with(jsonEnding)) raiseSiteError(site.file, place, quotedText(keys[at]) + " ends in .json, as the site's lists do");
     if (*name == site.index) raiseSiteError(site.file, place, quotedText(keys[at]) + " is the site's index page");
     if (at == 1 && site.newPage && *name == *site.newPage) {
       raiseSiteError(site.file, place, R"("feed" is the new-files page)");

@@ -149,6 +149,11 @@ TEST_F(BoardBuild, SkipsWhatIsUpToDateAndConvertsWhatChangedOrIsForced) {
             std::string::npos)
       << "a skipped area keeps its line";
 
+  fs::remove(scratch / "www" / "utils.json");
+  EXPECT_EQ(build({"-v"}).output, "wrote www/utils.html\nskipped www/games.html (up to date)\n" + boardFiles)
+      << "a lost list is made again with its page";
+  EXPECT_TRUE(fs::exists(scratch / "www" / "utils.json"));
+
   Run forced = build({"--force", "--verbose", "--jobs", "1"});
   EXPECT_EQ(forced.output, "wrote www/utils.html\nwrote www/games.html\n" + boardFiles);
 

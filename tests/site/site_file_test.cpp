@@ -222,6 +222,10 @@ TEST(SiteFileTest, EveryMistakeIsReportedWhereItStands) {
       {head + utils + "page = \"utils.json\"\n",
        "bbs/site.toml:8:8: page \"utils.json\" of area \"utils\" ends in .json, as the site's lists do"},
       {"new_page = \"index.html\"\n" + head + utils, "bbs/site.toml:1:12: \"new_page\" is the site's index page"},
+      {"feed = \"site.json\"\n" + head + utils, "bbs/site.toml:1:8: \"feed\" ends in .json, as the site's lists do"},
+      {"index = \"u.json\"\n" + head + utils, "bbs/site.toml:1:9: \"index\" ends in .json, as the site's lists do"},
+      {head + "[[area]]\nname = \"site\"\ntitle = \"S\"\nlisting = \"s.lst\"\n",
+       "bbs/site.toml:5:8: area name \"site\" would give its list the name of the site's list"},
       {"feed = \"new.html\"\n" + head + utils, "bbs/site.toml:1:8: \"feed\" is the new-files page"},
 
       // What's new.
