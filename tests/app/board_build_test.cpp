@@ -138,6 +138,11 @@ TEST_F(BoardBuild, SkipsWhatIsUpToDateAndConvertsWhatChangedOrIsForced) {
   EXPECT_EQ(again.output, "skipped www/utils.html (up to date)\nskipped www/games.html (up to date)\n");
   EXPECT_EQ(timeOf("index.html"), indexTime) << "nothing changed, nothing rewritten";
 
+  fs::remove(scratch / "www" / "utils.json");
+  EXPECT_EQ(build({"-v"}).output, "wrote www/utils.html\nskipped www/games.html (up to date)\n" + boardFiles)
+      << "a lost list is made again with its page";
+  EXPECT_TRUE(fs::exists(scratch / "www" / "utils.json"));
+
   writeFile(scratch / "games.lst", "Games\r\n" + fileLine("DOOM.ZIP", 2048, "12-31-93", "Doom") +
                                        fileLine("QUAKE.ZIP", 4096, "06-22-96", "Quake"));
   touchLater(scratch / "games.lst");
@@ -148,11 +153,6 @@ TEST_F(BoardBuild, SkipsWhatIsUpToDateAndConvertsWhatChangedOrIsForced) {
   EXPECT_NE(page("index.html").find("<a href=\"utils.html\">Utilities</a></TD><TD ALIGN=RIGHT VALIGN=TOP>2</TD>"),
             std::string::npos)
       << "a skipped area keeps its line";
-
-  fs::remove(scratch / "www" / "utils.json");
-  EXPECT_EQ(build({"-v"}).output, "wrote www/utils.html\nskipped www/games.html (up to date)\n" + boardFiles)
-      << "a lost list is made again with its page";
-  EXPECT_TRUE(fs::exists(scratch / "www" / "utils.json"));
 
   Run forced = build({"--force", "--verbose", "--jobs", "1"});
   EXPECT_EQ(forced.output, "wrote www/utils.html\nwrote www/games.html\n" + boardFiles);
