@@ -78,18 +78,25 @@ for ((area = 2; area <= areas; area++)); do
   cp area01.lst "$(printf 'area%02d.lst' "$area")"
 done
 listing_bytes=$(stat -c %s area01.lst)
-{
+# The board with everything a build writes (the pages, the JSON lists, the
+# new-files page and the feed), and the same board with the pages alone.
+write_site() {
   echo 'title = "Benchmark Board"'
-  echo "output = \"$output\""
+  echo "output = \"$1\""
   echo 'link_prefix = "files/{name}/"'
   echo "header_lines = $header_lines"
   echo 'border = 2'
+  echo 'base_url = "https://bbs.example.org/"'
+  if [[ $2 == pages ]]; then printf 'json = false\nnew_page = false\nfeed = false\n'; fi
   for ((area = 1; area <= areas; area++)); do
     printf '\n[[area]]\nname = "area%02d"\ntitle = "File Area %d"\nlisting = "area%02d.lst"\n' \
       "$area" "$area" "$area"
     echo 'description = "Generated listing"'
   done
-} >"$site"
+}
+write_site "$output" all >"$site"
+pages_site=pages.toml
+write_site www-pages pages >"$pages_site"
 
 # Microseconds since the epoch, without starting a process.
 now_us() { echo "${EPOCHREALTIME/./}"; }
@@ -162,13 +169,18 @@ echo "  runs:       best of $repeats for every time; peak memory is the highest 
 echo "  copy floor: cat every listing >/dev/null; per page, dd if=/dev/zero of=COPY bs=64k count=PAGE_BYTES iflag=count_bytes conv=fsync"
 echo
 
-# Full builds: each --jobs value REPEATS times.
+# Full builds: each --jobs value REPEATS times; then the pages alone.
 full_builds 1
 jobs1_us=$best_us
 jobs1_kib=$peak_kib
 full_builds 4
 jobs4_us=$best_us
 jobs4_kib=$peak_kib
+saved_site=$site saved_output=$output
+site=$pages_site output=www-pages
+full_builds 1
+pages_us=$best_us
+site=$saved_site output=$saved_output
 
 # The pages as the last full build left them, for the copy floor.
 declare -A page_sizes
@@ -229,6 +241,10 @@ echo "| --- | --- | --- | --- |"
 echo "| full build, --jobs 1 | $jobs1_s s | $jobs1_mbs | $jobs1_kib KiB |"
 echo "| full build, --jobs 4 | $jobs4_s s | $jobs4_mbs | $jobs4_kib KiB |"
 echo "| speed-up, --jobs 4 against --jobs 1 | $speedup × | | |"
+pages_s=$(awk -v us="$pages_us" 'BEGIN { printf "%.3f", us / 1e6 }')
+outputs_share=$(awk -v all="$jobs1_us" -v pages="$pages_us" 'BEGIN { printf "%.0f", (all - pages) * 100 / pages }')
+echo "| the pages alone (no JSON, new-files page or feed), --jobs 1 | $pages_s s | | |"
+echo "| what the JSON lists, new-files page and feed add, --jobs 1 | $outputs_share % | | |"
 echo "| up-to-date build, every area skipped | $up_to_date_ms ms | | |"
 echo "| one page alone (dirlume convert) | $single_s s | | $single_kib KiB |"
 echo "| memory per added job, (jobs 4 − jobs 1) / 3 | | | $per_job_kib KiB |"

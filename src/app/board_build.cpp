@@ -88,10 +88,12 @@ void convertArea(const BuildRequest& request, AreaJob& job) {
   try {
     WatchedFiles files(request.disk.pageFiles(), request);
     const PageSettings settings = areaSettings(site, area);
-    FileList list(files, pathIn(site, areaJsonName(area)), AreaHeading{area.name, area.title, area.page});
-    RecentFiles recent(list, builtDate(request), site.newDays);
+    std::optional<FileList> list;
+    NoFileList noList;
+    if (site.json) list.emplace(files, pathIn(site, areaJsonName(area)), AreaHeading{area.name, area.title, area.page});
+    RecentFiles recent(list ? static_cast<FileListener&>(*list) : noList, builtDate(request), site.newDays);
     const ListingSummary summary = writePage(settings, files, request.dateText, &recent);
-    list.close(summary);
+    if (list) list->close(summary);
     job.result.outcome = AreaOutcome::written;
     const std::optional<FileTime> written = request.disk.fileTime(settings.outputFile);
     job.record = AreaRecord{area.page, summary,
@@ -244,7 +246,7 @@ BuildReport buildBoard(const BuildRequest& request) {
     std::optional<AreaRecord> record;
     if (auto found = previous.areas.find(area.name); found != previous.areas.end()) record = found->second;
     // A lost list of the area's files is made again with its page.
-    const bool listThere = disk.fileTime(pathIn(site, areaJsonName(area))).has_value();
+    const bool listThere = !site.json || disk.fileTime(pathIn(site, areaJsonName(area))).has_value();
     const bool upToDate = !request.force && listThere &&
                           areaIsUpToDate(record, area.page, disk.fileTime(pathIn(site, area.page)),
                                          disk.fileTime(area.listing.string()), siteTime);
@@ -303,8 +305,10 @@ BuildReport buildBoard(const BuildRequest& request) {
   } else if (site.feed) {
     report.feedWithoutAddress = true;
   }
-  writeBoardFile(report, *files, pathIn(site, std::string(siteJsonName)),
-                 [&](PageWriter& page) { page.writeText(siteJsonOf(site, state, built)); });
+  if (site.json) {
+    writeBoardFile(report, *files, pathIn(site, std::string(siteJsonName)),
+                   [&](PageWriter& page) { page.writeText(siteJsonOf(site, state, built)); });
+  }
   writeBoardFile(report, *files, indexPath, [&](PageWriter& page) {
     if (site.format == PageFormat::modern) {
       writeModernIndexPage(page, board, indexRows(site, state), request.dateText, note);

@@ -29,6 +29,12 @@ class FileList final : public FileListener {
   bool first_ = true;
 };
 
+// Told of the files, and does nothing with them.
+class NoFileList final : public FileListener {
+ public:
+  void file(const FileRecord&) override {}
+};
+
 // Also keeps the files dated from `windowStart` on: those a later build's
 // new-files page and feed may show.
 class RecentFiles final : public FileListener {

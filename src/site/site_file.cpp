@@ -174,6 +174,7 @@ Site parseSite(std::string_view text, const std::filesystem::path& file) {
   if (const Setting* days = find(settings, "new_days")) site.newDays = std::stoi(days->text);
   if (const Setting* feed = find(settings, "feed")) site.feed = feed->off ? std::nullopt : std::optional(feed->text);
   if (const Setting* base = find(settings, "base_url")) site.baseUrl = base->text;
+  if (const Setting* json = find(settings, "json")) site.json = json->text == "true";
   checkOwnFiles(site, settings);
 
   const toml::array* tables = root["area"].as_array();

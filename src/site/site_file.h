@@ -52,6 +52,7 @@ struct Site {
   int newDays = 30;                                 // how many days before the build a file is new
   std::optional<std::string> feed = "new.xml";      // the Atom feed of the new files; nothing for none
   std::string baseUrl;  // where the output folder is served from; the feed needs it
+  bool json = true;     // the JSON lists of the areas and site.json
   std::vector<SiteArea> areas;     // in file order; never empty
 };
 

@@ -21,6 +21,7 @@ constexpr SiteKey siteKeys[] = {
     {"new_days", count, site, notArea},
     {"feed", optionalFile, site, notArea},
     {"base_url", url, site, notArea},
+    {"json", flag, site, notArea},
 
     // Each area's own.
     {"name", areaName, notSite, area},

@@ -19,6 +19,7 @@ enum class KeyValue {
   areaTables, // an array of tables, one per area
   optionalFile,  // a plain file name, or false for none
   url,        // an http or https address with a host
+  flag,       // true or false
 };
 
 // Where a key may stand.

@@ -58,6 +58,7 @@ class ValueCheck {
         if (!value_.as_string()) fail("a plain file name or false");
         return {fileName(), place_};
       case KeyValue::url: return {url(), place_};
+      case KeyValue::flag: return {flag(), place_};
     }
     return {};
   }
@@ -107,6 +108,12 @@ class ValueCheck {
     std::string text = string();
     if (!pageFormatNamed(text)) fail("one of " + pageFormatChoices() + ", not " + quotedText(text));
     return text;
+  }
+
+  std::string flag() const {
+    const toml::value<bool>* value = value_.as_boolean();
+    if (!value) fail("true or false");
+    return value->get() ? "true" : "false";
   }
 
   std::string url() const {

@@ -231,6 +231,7 @@ TEST(SiteFileTest, EveryMistakeIsReportedWhereItStands) {
       // What's new.
       {"new_page = true\n" + head + utils, "bbs/site.toml:1:12: \"new_page\" must be a plain file name or false"},
       {"feed = \"a/b.xml\"\n" + head + utils, "bbs/site.toml:1:8: \"feed\" must be a plain file name, not \"a/b.xml\""},
+      {"json = \"no\"\n" + head + utils, "bbs/site.toml:1:8: \"json\" must be true or false"},
       {"new_days = -3\n" + head + utils, "bbs/site.toml:1:12: \"new_days\" must be from 0 to 32767, not -3"},
       {"base_url = \"bbs.example.org\"\n" + head + utils,
        "bbs/site.toml:1:12: \"base_url\" must be an http or https address with a host, not \"bbs.example.org\""},
@@ -249,6 +250,8 @@ TEST(SiteFileTest, WhatsNewCanBeSetOrLeftOut) {
   EXPECT_EQ(site.newDays, 7);
   EXPECT_EQ(site.baseUrl, "https://bbs.example.org/files/");
   EXPECT_EQ(parseSite(std::string("feed = false\n") + siteHead + utilsArea, "site.toml").feed, std::nullopt);
+  EXPECT_TRUE(site.json);
+  EXPECT_FALSE(parseSite(std::string("json = false\n") + siteHead + utilsArea, "site.toml").json);
 }
 
 TEST(SiteFileTest, TheErrorKeepsFileLineColumnAndMessage) {
