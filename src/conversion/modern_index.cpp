@@ -48,12 +48,6 @@ constexpr std::string_view newFilesHeads =
     "<th scope=\"col\" class=\"desc\" data-sort=\"text\">Description</th>"
     "</tr></thead>\n<tbody>\n";
 
-std::string countOfNewFiles(std::int64_t count) {
-  return std::to_string(count) + (count == 1 ? " new file" : " new files");
-}
-
-std::string daysText(int days) { return std::to_string(days) + (days == 1 ? " day" : " days"); }
-
 }  // namespace
 
 void writeModernIndexPage(PageWriter& page, const IndexSettings& index, const std::vector<IndexRow>& rows,
@@ -82,7 +76,7 @@ void writeModernIndexPage(PageWriter& page, const IndexSettings& index, const st
   if (newFiles) {
     page.writeText("<p class=\"new\"><a href=\"");
     writeLinkPrefix(page, newFiles->page);
-    page.writeText("\">" + countOfNewFiles(newFiles->count) + "</a> in the last " + daysText(newFiles->days) + "</p>\n");
+    page.writeText("\">" + newFilesText(newFiles->count) + "</a> in the last " + daysText(newFiles->days) + "</p>\n");
   }
   writeModernEnd(page);
 }

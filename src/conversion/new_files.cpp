@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string>
 
 namespace dirlume {
 namespace {
@@ -30,6 +31,12 @@ std::optional<ListingDate> dateOfDateText(std::string_view dateText) {
                           std::string(dateText.substr(3, 2));
   return isoDate(iso);
 }
+
+std::string newFilesText(std::int64_t count) {
+  return std::to_string(count) + (count == 1 ? " new file" : " new files");
+}
+
+std::string daysText(int days) { return std::to_string(days) + (days == 1 ? " day" : " days"); }
 
 void sortNewestFirst(std::vector<NewFile>& files) {
   std::stable_sort(files.begin(), files.end(),

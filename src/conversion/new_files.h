@@ -2,6 +2,7 @@
 // a file's listing date makes it new, and the files found in it.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,11 @@ bool isRecentFile(const std::optional<ListingDate>& date, const ListingDate& bui
 
 // The build date of a date text "MM-DD-YYYY".
 std::optional<ListingDate> dateOfDateText(std::string_view dateText);
+
+// The words the pages say them with: "1 new file", "12 new files"; "1 day",
+// "30 days".
+std::string newFilesText(std::int64_t count);
+std::string daysText(int days);
 
 // A new file with the area it belongs to.
 struct NewFile {

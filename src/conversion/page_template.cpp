@@ -88,11 +88,6 @@ void writeCreditFooter(PageWriter& page) {
   page.writeText("<div align=center><p></p></div>");
 }
 
-// "1 new file", "12 new files".
-std::string newFilesCount(std::int64_t count) {
-  return std::to_string(count) + (count == 1 ? " new file" : " new files");
-}
-
 }  // namespace
 
 void writeFileRow(PageWriter& page, std::string_view linkPrefix, const ListingEntry& entry) {
@@ -168,10 +163,9 @@ void writeIndexPage(PageWriter& page, const IndexSettings& index, const std::vec
     page.writeText("<p><b><i><a HREF=\"");
     writeLinkAddress(page, "", newFiles->page);
     page.writeText("\">");
-    page.writeText(newFilesCount(newFiles->count));
+    page.writeText(newFilesText(newFiles->count));
     page.writeText("</a> in the last ");
-    page.writeText(std::to_string(newFiles->days));
-    page.writeText(newFiles->days == 1 ? " day" : " days");
+    page.writeText(daysText(newFiles->days));
     page.writeText("</i></b>&nbsp;</p>");
   }
   writeCreditFooter(page);
@@ -215,8 +209,7 @@ void writeNewFilesPage(PageWriter& page, const IndexSettings& settings, const st
   page.writeText("</TABLE></CENTER>");
   if (files.empty()) {
     page.writeText("<p><b><i>Nothing new in the last ");
-    page.writeText(std::to_string(days));
-    page.writeText(days == 1 ? " day" : " days");
+    page.writeText(daysText(days));
     page.writeText(".</i></b>&nbsp;</p>");
   }
   page.writeText("<p><b><i>Go back to <a HREF=\"");
