@@ -11,11 +11,11 @@
 #include <string_view>
 #include <vector>
 
-#include "conversion/listing_conversion.h"
-#include "conversion/listing_entry.h"
-#include "conversion/listing_reader.h"
-#include "conversion/page_settings.h"
-#include "conversion/page_writer.h"
+#include "render/classic/listing_conversion.h"
+#include "render/classic/listing_entry.h"
+#include "listing/listing_reader.h"
+#include "render/page_settings.h"
+#include "system/output_writer.h"
 #include "system/byte_stream.h"
 #include "listing_generator.h"
 
@@ -103,7 +103,7 @@ void BM_ConvertListing(benchmark::State& state) {
   for (auto _ : state) {
     pageBytes = 0;
     dirlume::ListingReader reader(std::make_unique<ViewSource>(listing));
-    dirlume::PageWriter page(std::make_unique<CountingSink>(pageBytes));
+    dirlume::OutputWriter page(std::make_unique<CountingSink>(pageBytes));
     dirlume::convertListing(answers, reader, page);
     page.close();
   }

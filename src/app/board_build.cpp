@@ -7,15 +7,15 @@
 #include <thread>
 #include <utility>
 
-#include "conversion/modern_index.h"
-#include "conversion/atom_feed.h"
-#include "conversion/listing_json.h"
-#include "conversion/listing_lists.h"
-#include "conversion/modern_index.h"
-#include "conversion/new_files.h"
-#include "conversion/page_job.h"
-#include "conversion/page_template.h"
-#include "conversion/page_writer.h"
+#include "render/modern/modern_index.h"
+#include "render/feed/atom_feed.h"
+#include "render/json/listing_json.h"
+#include "render/json/listing_lists.h"
+#include "render/modern/modern_index.h"
+#include "render/new_files.h"
+#include "app/page_job.h"
+#include "render/classic/page_template.h"
+#include "system/output_writer.h"
 #include "errors/run_error.h"
 #include "text/numbers.h"
 
@@ -53,7 +53,7 @@ class WatchedFiles final : public FileSystem {
  public:
   WatchedFiles(std::unique_ptr<FileSystem> files, const BuildRequest& request)
       : files_(std::move(files)), request_(request) {}
-  std::unique_ptr<ByteSink> createPage(const std::string& name) override { return files_->createPage(name); }
+  std::unique_ptr<ByteSink> createOutput(const std::string& name) override { return files_->createOutput(name); }
   std::unique_ptr<ByteSource> openListing(const std::string& name) override {
     return std::make_unique<WatchedSource>(files_->openListing(name), request_);
   }
@@ -127,7 +127,7 @@ void convertAreas(const BuildRequest& request, std::vector<AreaJob>& jobs) {
 
 // Writes `bytes` as the whole new content of `name`, in place of the old.
 void writeWhole(FileSystem& files, const std::string& name, std::string_view bytes) {
-  PageWriter file(files.createPage(name));
+  OutputWriter file(files.createOutput(name));
   file.writeText(bytes);
   file.close();
 }
@@ -185,9 +185,9 @@ std::string siteJsonOf(const Site& site, const BuildState& state, const ListingD
 // Writes one of the board's own files through `write`; a failure is kept
 // in the report, named after the file.
 void writeBoardFile(BuildReport& report, FileSystem& files, const std::string& path,
-                    const std::function<void(PageWriter&)>& write) {
+                    const std::function<void(OutputWriter&)>& write) {
   if (auto failure = failureOf([&] {
-        PageWriter page(files.createPage(path));
+        OutputWriter page(files.createOutput(path));
         write(page);
         page.close();
       })) {
@@ -290,7 +290,7 @@ BuildReport buildBoard(const BuildRequest& request) {
   std::optional<NewFilesNote> note;
   if (site.newPage) {
     note = NewFilesNote{*site.newPage, static_cast<std::int64_t>(newFiles.size()), site.newDays};
-    writeBoardFile(report, *files, pathIn(site, *site.newPage), [&](PageWriter& page) {
+    writeBoardFile(report, *files, pathIn(site, *site.newPage), [&](OutputWriter& page) {
       if (site.format == PageFormat::modern) {
         writeModernNewFilesPage(page, board, newFiles, site.newDays, site.index, site.title, request.dateText);
       } else {
@@ -301,15 +301,15 @@ BuildReport buildBoard(const BuildRequest& request) {
   if (site.feed && !site.baseUrl.empty()) {
     const FeedSettings feed{site.title, site.baseUrl, *site.feed, site.newPage.value_or(""), built};
     writeBoardFile(report, *files, pathIn(site, *site.feed),
-                   [&](PageWriter& page) { page.writeText(atomFeed(feed, newFiles)); });
+                   [&](OutputWriter& page) { page.writeText(atomFeed(feed, newFiles)); });
   } else if (site.feed) {
     report.feedWithoutAddress = true;
   }
   if (site.json) {
     writeBoardFile(report, *files, pathIn(site, std::string(siteJsonName)),
-                   [&](PageWriter& page) { page.writeText(siteJsonOf(site, state, built)); });
+                   [&](OutputWriter& page) { page.writeText(siteJsonOf(site, state, built)); });
   }
-  writeBoardFile(report, *files, indexPath, [&](PageWriter& page) {
+  writeBoardFile(report, *files, indexPath, [&](OutputWriter& page) {
     if (site.format == PageFormat::modern) {
       writeModernIndexPage(page, board, indexRows(site, state), request.dateText, note);
     } else {

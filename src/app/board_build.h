@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "app/board_disk.h"
+#include "files/board_disk.h"
 #include "app/build_state.h"
-#include "conversion/listing_summary.h"
-#include "conversion/page_settings.h"
+#include "listing/listing_summary.h"
+#include "render/page_settings.h"
 #include "site/site_file.h"
 
 namespace dirlume {

@@ -10,11 +10,11 @@
 #include <thread>
 
 #include "app/board_build.h"
-#include "app/board_disk.h"
+#include "files/board_disk.h"
 #include "app/build_lock.h"
 #include "app/convert_command.h"
 #include "console/posix_terminal.h"
-#include "conversion/date_stamp.h"
+#include "render/date_stamp.h"
 #include "errors/run_error.h"
 #include "site/site_file.h"
 #include "system/exit_actions.h"

@@ -14,7 +14,7 @@ namespace dirlume {
 BuildLock::BuildLock(const std::string& folder, const std::function<void()>& waiting) {
   const std::string path = folder + "/" + buildLockName;
   fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-  if (fd_ < 0) throw RunError(fileErrorNumber(FileOperation::createPage, errno), path);
+  if (fd_ < 0) throw RunError(fileErrorNumber(FileOperation::createOutput, errno), path);
   if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return;
   if (errno == EWOULDBLOCK) {
     waiting();

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "conversion/file_record.h"
-#include "conversion/listing_summary.h"
+#include "render/file_record.h"
+#include "listing/listing_summary.h"
 
 namespace dirlume {
 

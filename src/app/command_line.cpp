@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "build_settings.h"
-#include "conversion/language_tag.h"
-#include "conversion/link_case.h"
-#include "conversion/page_format.h"
+#include "text/language_tag.h"
+#include "render/link_case.h"
+#include "render/page_format.h"
 
 namespace dirlume {
 namespace {

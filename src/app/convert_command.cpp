@@ -3,8 +3,8 @@
 #include <new>
 #include <string>
 
-#include "conversion/listing_lists.h"
-#include "conversion/page_job.h"
+#include "render/json/listing_lists.h"
+#include "app/page_job.h"
 #include "errors/error_messages.h"
 #include "errors/run_error.h"
 #include "text/numbers.h"

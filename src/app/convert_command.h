@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "app/command_line.h"
-#include "conversion/file_system.h"
-#include "conversion/page_settings.h"
+#include "files/file_system.h"
+#include "render/page_settings.h"
 
 namespace dirlume {
 

@@ -17,8 +17,8 @@
 #include "console/stream_keys.h"
 #include "console/terminal_keys.h"
 #include "console/text_display.h"
-#include "conversion/date_stamp.h"
-#include "conversion/posix_file_system.h"
+#include "render/date_stamp.h"
+#include "files/posix_file_system.h"
 #include "errors/error_messages.h"
 #include "errors/run_error.h"
 

@@ -4,8 +4,8 @@
 
 #include "console/entry_form.h"
 #include "console/error_window.h"
-#include "conversion/page_job.h"
-#include "conversion/page_settings.h"
+#include "app/page_job.h"
+#include "render/page_settings.h"
 #include "errors/run_error.h"
 
 namespace dirlume {

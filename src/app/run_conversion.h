@@ -7,7 +7,7 @@
 
 #include "console/console.h"
 #include "console/keys.h"
-#include "conversion/file_system.h"
+#include "files/file_system.h"
 
 namespace dirlume {
 

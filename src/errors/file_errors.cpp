@@ -37,7 +37,7 @@ constexpr Row fileErrorTable[] = {
     // The path to the file.
     {anyOperation, ENOTDIR, pathNotFound},       // a file where a directory of the path should be
     {findDirectory, ENOENT, pathNotFound},       // a directory of the path does not exist
-    {createPage, ENOENT, pathNotFound},          // the page's directory went away before creation
+    {createOutput, ENOENT, pathNotFound},          // the page's directory went away before creation
     {findDirectory, otherFailure, pathNotFound},  // the directory cannot be looked up at all
 
     // Access to the file.
@@ -66,16 +66,16 @@ constexpr Row fileErrorTable[] = {
     {anyOperation, EIO, deviceIoError},    // the disk failed
 
     // A full disk while the page's bytes go out.
-    {writePage, ENOSPC, diskFull},
-    {writePage, EDQUOT, diskFull},
-    {writePage, EFBIG, diskFull},
+    {writeOutput, ENOSPC, diskFull},
+    {writeOutput, EDQUOT, diskFull},
+    {writeOutput, EFBIG, diskFull},
     {commitPage, ENOSPC, diskFull},
     {commitPage, EDQUOT, diskFull},
     {commitPage, EFBIG, diskFull},
 
     // Everything else, by operation.
-    {createPage, otherFailure, tooManyFiles},  // the page cannot be created, a full directory included
-    {writePage, otherFailure, pathFileAccessError},
+    {createOutput, otherFailure, tooManyFiles},  // the page cannot be created, a full directory included
+    {writeOutput, otherFailure, pathFileAccessError},
     {commitPage, otherFailure, pathFileAccessError},
     {openListing, otherFailure, fileNotFound},  // most often: no listing of that name
     {readListing, otherFailure, pathFileAccessError},

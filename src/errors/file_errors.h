@@ -15,8 +15,8 @@ enum class FileOperation {
   writeScreen,        // writing to the terminal or to standard output
   readStandardInput,  // reading the answers of an unattended run
   findDirectory,  // looking up the directory a file lies in
-  createPage,     // examining the page's target and creating its temporary file
-  writePage,      // writing the page's bytes to the temporary file
+  createOutput,     // examining the page's target and creating its temporary file
+  writeOutput,      // writing the page's bytes to the temporary file
   commitPage,     // fsync, close, rename over the page, fsync of the directory
   openListing,    // opening and examining the listing
   readListing,    // reading the listing's bytes

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "conversion/link_case.h"
-#include "conversion/page_format.h"
+#include "render/link_case.h"
+#include "render/page_format.h"
 
 namespace dirlume {
 

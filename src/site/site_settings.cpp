@@ -5,10 +5,10 @@
 #include <tuple>
 #include <vector>
 
-#include "conversion/atom_feed.h"
-#include "conversion/language_tag.h"
-#include "conversion/link_case.h"
-#include "conversion/page_format.h"
+#include "render/feed/atom_feed.h"
+#include "text/language_tag.h"
+#include "render/link_case.h"
+#include "render/page_format.h"
 #include "site/site_names.h"
 #include "site/site_places.h"
 

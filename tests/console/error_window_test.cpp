@@ -11,7 +11,7 @@
 #include "console/stream_keys.h"
 #include "errors/run_error.h"
 #include "support/frame_rows.h"
-#include "support/memory_files.h"
+#include "support/memory_streams.h"
 #include "support/recording_display.h"
 #include "support/scripted_keys.h"
 

@@ -10,7 +10,7 @@
 #include "console/screen_text.h"
 #include "console/stream_keys.h"
 #include "errors/run_error.h"
-#include "support/memory_files.h"
+#include "support/memory_streams.h"
 #include "support/raised_error.h"
 #include "support/recording_display.h"
 #include "support/scripted_keys.h"

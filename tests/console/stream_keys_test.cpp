@@ -8,7 +8,7 @@
 #include "console/field_input.h"
 #include "console/stream_keys.h"
 #include "errors/run_error.h"
-#include "support/memory_files.h"
+#include "support/memory_streams.h"
 #include "support/raised_error.h"
 #include "support/recording_display.h"
 #include "support/scripted_keys.h"

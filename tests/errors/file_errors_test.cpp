@@ -23,40 +23,40 @@ TEST(FileErrors, EachFailureGivesTheNumberOfItsKind) {
       // A missing file is 53 only for the listing; a missing directory is 76.
       {openListing, ENOENT, fileNotFound},
       {findDirectory, ENOENT, pathNotFound},
-      {createPage, ENOENT, pathNotFound},
+      {createOutput, ENOENT, pathNotFound},
       {openListing, ENOTDIR, pathNotFound},
       {findDirectory, EOVERFLOW, pathNotFound},
       // Refused access, for either file.
-      {createPage, EACCES, pathFileAccessError},
+      {createOutput, EACCES, pathFileAccessError},
       {openListing, EPERM, pathFileAccessError},
-      {createPage, Refusal::readOnlyPage, pathFileAccessError},
+      {createOutput, Refusal::readOnlyPage, pathFileAccessError},
       {openListing, Refusal::notRegularFile, pathFileAccessError},
       {openListing, Refusal::listingIsPage, pathFileAccessError},
-      {createPage, Refusal::untrustedLink, pathFileAccessError},
+      {createOutput, Refusal::untrustedLink, pathFileAccessError},
       // Busy, locked, or a read-only file system.
-      {createPage, EROFS, permissionDenied},
+      {createOutput, EROFS, permissionDenied},
       {commitPage, EBUSY, permissionDenied},
       {openListing, EWOULDBLOCK, permissionDenied},
       {openListing, Refusal::listingLocked, permissionDenied},
       // Bad names.
-      {createPage, ENAMETOOLONG, badFileName},
+      {createOutput, ENAMETOOLONG, badFileName},
       {openListing, ELOOP, badFileName},
       {openListing, Refusal::controlByteInName, badFileName},
-      {createPage, Refusal::emptyName, badFileNameOrNumber},
+      {createOutput, Refusal::emptyName, badFileNameOrNumber},
       // A full disk while writing is 61; a directory without a free entry is 67.
-      {writePage, ENOSPC, diskFull},
-      {writePage, EFBIG, diskFull},
+      {writeOutput, ENOSPC, diskFull},
+      {writeOutput, EFBIG, diskFull},
       {commitPage, EDQUOT, diskFull},
-      {createPage, ENOSPC, tooManyFiles},
+      {createOutput, ENOSPC, tooManyFiles},
       {openListing, EMFILE, tooManyFiles},
       // The disk itself failing.
       {readListing, EIO, deviceIoError},
       {commitPage, EIO, deviceIoError},
       // Anything else, by operation.
       {readListing, EINVAL, pathFileAccessError},
-      {writePage, EINVAL, pathFileAccessError},
+      {writeOutput, EINVAL, pathFileAccessError},
       {commitPage, EXDEV, pathFileAccessError},
-      {createPage, EINVAL, tooManyFiles},
+      {createOutput, EINVAL, tooManyFiles},
       {openListing, ENXIO, fileNotFound},
   };
   for (const Case& c : cases) {

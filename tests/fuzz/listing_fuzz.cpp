@@ -19,11 +19,11 @@
 #include <string>
 #include <string_view>
 
-#include "conversion/page_settings.h"
+#include "render/page_settings.h"
 #include "system/byte_stream.h"
-#include "conversion/listing_conversion.h"
-#include "conversion/listing_reader.h"
-#include "conversion/page_writer.h"
+#include "render/classic/listing_conversion.h"
+#include "listing/listing_reader.h"
+#include "system/output_writer.h"
 #include "errors/run_error.h"
 #include "fuzz_require.h"
 
@@ -317,7 +317,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int expectedError = model.run(answers.headerLinesToSkip);
 
   PageRecord sink;
-  dirlume::PageWriter page(std::make_unique<CountingSink>(sink));
+  dirlume::OutputWriter page(std::make_unique<CountingSink>(sink));
   dirlume::ListingReader reader(std::make_unique<ListingSource>(listing, chunk));
   int error = 0;
   try {

@@ -15,10 +15,10 @@
 #include <string>
 #include <string_view>
 
-#include "conversion/listing_reader.h"
-#include "conversion/modern_page.h"
-#include "conversion/page_settings.h"
-#include "conversion/page_writer.h"
+#include "listing/listing_reader.h"
+#include "render/modern/modern_page.h"
+#include "render/page_settings.h"
+#include "system/output_writer.h"
 #include "errors/run_error.h"
 #include "fuzz_require.h"
 #include "system/byte_stream.h"
@@ -57,7 +57,7 @@ class StringSink final : public dirlume::ByteSink {
 // The body the page writes for `listing`, and the error it raised (0 for none).
 std::string pageBody(const dirlume::PageSettings& settings, std::string_view listing, int& error) {
   std::string bytes;
-  dirlume::PageWriter page(std::make_unique<StringSink>(bytes));
+  dirlume::OutputWriter page(std::make_unique<StringSink>(bytes));
   dirlume::ListingReader reader(std::make_unique<BytesSource>(listing));
   dirlume::ListingSummary summary;
   error = 0;

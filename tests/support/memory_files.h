@@ -1,123 +1,18 @@
-// In-memory stand-ins for the files of a run: a listing source, a page sink
-// and a file system made of both, each able to fail with a chosen error
-// number at a chosen point.
+// An in-memory file system for a run, made of the in-memory streams, able
+// to fail with a chosen error number at a chosen point.
 #pragma once
 
-#include <algorithm>
-#include <cstddef>
-#include <cstring>
 #include <functional>
-#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
-#include <vector>
 
-#include "system/byte_stream.h"
-#include "conversion/file_system.h"
-#include "errors/run_error.h"
+#include "files/file_system.h"
+#include "support/memory_streams.h"
 
 namespace dirlume {
-
-inline constexpr std::size_t wholeContent = std::numeric_limits<std::size_t>::max();
-
-// The error `errorNumber`, raised once `afterBytes` bytes have gone through.
-struct InjectedFailure {
-  std::size_t afterBytes = 0;
-  int errorNumber = 0;
-};
-
-// Everything `source` gives until it reports the end, read `chunk` bytes at
-// a time.
-inline std::string readAll(ByteSource& source, std::size_t chunk = 64) {
-  std::string bytes;
-  std::string buffer(chunk, '\0');
-  while (std::size_t count = source.read(buffer.data(), buffer.size())) bytes.append(buffer, 0, count);
-  return bytes;
-}
-
-// Delivers `content` in reads of at most `chunkSize` bytes. With a failure,
-// the first read that starts at byte `afterBytes` raises its error.
-class MemorySource : public ByteSource {
- public:
-  explicit MemorySource(std::string content, std::size_t chunkSize = wholeContent,
-                        std::optional<InjectedFailure> failure = std::nullopt)
-      : content_(std::move(content)), chunkSize_(chunkSize), failure_(failure) {}
-
-  std::size_t read(char* buffer, std::size_t size) override {
-    ++readCount_;
-    std::size_t limit = content_.size();
-    if (failure_) {
-      if (position_ >= failure_->afterBytes) raiseError(failure_->errorNumber);
-      limit = std::min(limit, failure_->afterBytes);
-    }
-    std::size_t count = std::min({size, chunkSize_, limit - position_});
-    std::memcpy(buffer, content_.data() + position_, count);
-    position_ += count;
-    return count;
-  }
-
-  // How often read() has been called.
-  int readCount() const { return readCount_; }
-
- private:
-  std::string content_;
-  std::size_t position_ = 0;
-  std::size_t chunkSize_;
-  std::optional<InjectedFailure> failure_;
-  int readCount_ = 0;
-};
-
-// What a MemorySink received. It outlives the sink, so a test can still look
-// at it after the code under test has let the sink go.
-struct SinkRecord {
-  std::string bytes;                    // every byte the sink accepted
-  std::vector<std::size_t> writeSizes;  // the size asked for by each write call
-  bool committed = false;
-  bool open = true;  // false once the sink has been destroyed
-};
-
-struct SinkFailures {
-  // Accepts `afterBytes` bytes in all, then raises (a disk that takes fewer bytes).
-  std::optional<InjectedFailure> writing;
-  std::optional<int> committing;  // commit() raises this number and commits nothing
-};
-
-class MemorySink : public ByteSink {
- public:
-  // `onCommit` runs after a successful commit, with the record up to date.
-  explicit MemorySink(SinkRecord& record, SinkFailures failures = {}, std::function<void()> onCommit = {})
-      : record_(record), failures_(failures), onCommit_(std::move(onCommit)) {}
-  ~MemorySink() override { record_.open = false; }
-  MemorySink(const MemorySink&) = delete;
-  MemorySink& operator=(const MemorySink&) = delete;
-
-  void write(const char* data, std::size_t size) override {
-    record_.writeSizes.push_back(size);
-    if (failures_.writing) {
-      std::size_t limit = failures_.writing->afterBytes;
-      std::size_t room = limit - std::min(limit, record_.bytes.size());
-      if (size > room) {
-        record_.bytes.append(data, room);
-        raiseError(failures_.writing->errorNumber);
-      }
-    }
-    record_.bytes.append(data, size);
-  }
-
-  void commit() override {
-    if (failures_.committing) raiseError(*failures_.committing);
-    record_.committed = true;
-    if (onCommit_) onCommit_();
-  }
-
- private:
-  SinkRecord& record_;
-  SinkFailures failures_;
-  std::function<void()> onCommit_;
-};
 
 // A file system of named contents. A page becomes visible in `files` only
 // when its sink is committed; `pages` shows what the latest sink created for
@@ -129,13 +24,13 @@ class MemoryFileSystem : public FileSystem {
   std::map<std::string, SinkRecord> pages;
   std::size_t listingChunkSize = wholeContent;
 
-  // createPage and openListing of `name` raise `errorNumber`.
+  // createOutput and openListing of `name` raise `errorNumber`.
   void failOpening(const std::string& name, int errorNumber) { openingFailures_[name] = errorNumber; }
   void failWriting(const std::string& name, InjectedFailure failure) { sinkFailures_[name].writing = failure; }
   void failCommitting(const std::string& name, int errorNumber) { sinkFailures_[name].committing = errorNumber; }
   void failReading(const std::string& name, InjectedFailure failure) { readingFailures_[name] = failure; }
 
-  std::unique_ptr<ByteSink> createPage(const std::string& name) override {
+  std::unique_ptr<ByteSink> createOutput(const std::string& name) override {
     raiseOpeningFailure(name);
     SinkRecord& record = pages[name];
     record = SinkRecord{};

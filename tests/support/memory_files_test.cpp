@@ -14,7 +14,7 @@ TEST(MemoryFileSystemTest, PageBecomesVisibleOnlyWhenCommitted) {
   MemoryFileSystem files;
   files.files["page.htm"] = "old page";
   {
-    auto sink = files.createPage("page.htm");
+    auto sink = files.createOutput("page.htm");
     sink->write("new", 3);
     EXPECT_EQ(files.files["page.htm"], "old page");
     EXPECT_EQ(errorOf([&] { files.openListing("page.htm"); }), pathFileAccessError);
@@ -22,7 +22,7 @@ TEST(MemoryFileSystemTest, PageBecomesVisibleOnlyWhenCommitted) {
   EXPECT_EQ(files.files["page.htm"], "old page") << "a sink let go commits nothing";
   EXPECT_EQ(files.pages["page.htm"].bytes, "new");
 
-  auto sink = files.createPage("page.htm");
+  auto sink = files.createOutput("page.htm");
   sink->write("newer", 5);
   sink->commit();
   EXPECT_EQ(files.files["page.htm"], "newer");
@@ -36,7 +36,7 @@ TEST(MemoryFileSystemTest, InjectedFailuresRaiseTheirNumbers) {
   EXPECT_EQ(errorOf([&] { files.openListing("missing.txt"); }), fileNotFound);
 
   files.failOpening("bad.htm", pathNotFound);
-  EXPECT_EQ(errorOf([&] { files.createPage("bad.htm"); }), pathNotFound);
+  EXPECT_EQ(errorOf([&] { files.createOutput("bad.htm"); }), pathNotFound);
 
   auto listing = files.openListing("list.txt");
   char buffer[16];
@@ -48,13 +48,13 @@ TEST(MemoryFileSystemTest, InjectedFailuresRaiseTheirNumbers) {
   EXPECT_EQ(errorOf([&] { failing->read(buffer, sizeof buffer); }), deviceIoError);
 
   files.failWriting("full.htm", {4, diskFull});
-  auto full = files.createPage("full.htm");
+  auto full = files.createOutput("full.htm");
   full->write("ab", 2);
   EXPECT_EQ(errorOf([&] { full->write("cdef", 4); }), diskFull);
   EXPECT_EQ(files.pages["full.htm"].bytes, "abcd");
 
   files.failCommitting("locked.htm", permissionDenied);
-  auto locked = files.createPage("locked.htm");
+  auto locked = files.createOutput("locked.htm");
   EXPECT_EQ(errorOf([&] { locked->commit(); }), permissionDenied);
   EXPECT_FALSE(files.files.contains("locked.htm"));
 }

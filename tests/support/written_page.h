@@ -1,19 +1,19 @@
 // What a piece of page-writing code writes, as one string: the code is given
-// a PageWriter on an in-memory sink, which is closed afterwards.
+// a OutputWriter on an in-memory sink, which is closed afterwards.
 #pragma once
 
 #include <memory>
 #include <string>
 
-#include "conversion/page_writer.h"
-#include "support/memory_files.h"
+#include "system/output_writer.h"
+#include "support/memory_streams.h"
 
 namespace dirlume {
 
 template <class Write>
 std::string writtenPage(Write write) {
   SinkRecord record;
-  PageWriter page(std::make_unique<MemorySink>(record));
+  OutputWriter page(std::make_unique<MemorySink>(record));
   write(page);
   page.close();
   return record.bytes;

@@ -1,0 +1,23 @@
+// The files of a run: where the page goes and where the listing comes from.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "system/byte_stream.h"
+
+namespace dirlume {
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  // Prepares the page file `name` for writing. Nothing of an existing file of
+  // that name changes before the sink is committed. Raises the numbered error
+  // of the failure (a missing directory, a refused or bad name ...).
+  virtual std::unique_ptr<ByteSink> createOutput(const std::string& name) = 0;
+  // Opens the listing `name` for reading. Raises the numbered error of the
+  // failure, and 75 when the listing is the page file being written.
+  virtual std::unique_ptr<ByteSource> openListing(const std::string& name) = 0;
+};
+
+}  // namespace dirlume

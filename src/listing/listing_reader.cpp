@@ -1,0 +1,78 @@
+#include "listing/listing_reader.h"
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+#include "errors/run_error.h"
+
+namespace dirlume {
+namespace {
+
+constexpr bool isLineStop(char byte) { return byte == '\r' || byte == '\n' || byte == '\0' || byte == 26; }
+
+// The first byte from `from` on that stops the copying of a line run. All of
+// them are below 27, so a word is tested for such a byte at once; in a
+// little-endian word the lowest byte the test flags is exactly the first
+// byte below 27 (bytes above it may be flagged falsely).
+const char* findLineStop(const char* from, const char* end) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t ones = 0x0101010101010101;
+    constexpr std::uint64_t highBits = 0x8080808080808080;
+    while (end - from >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, from, 8);
+      std::uint64_t below27 = (word - ones * 27) & ~word & highBits;
+      if (below27 == 0) {
+        from += 8;
+        continue;
+      }
+      const char* candidate = from + std::countr_zero(below27) / 8;
+      if (isLineStop(*candidate)) return candidate;
+      from = candidate + 1;
+    }
+  }
+  while (from != end && !isLineStop(*from)) ++from;
+  return from;
+}
+
+void appendToLine(std::string& line, const char* bytes, std::size_t count) {
+  if (line.size() + count > static_cast<std::size_t>(maxTextLength)) raiseError(illegalFunctionCall);
+  line.append(bytes, count);
+}
+
+}  // namespace
+
+ListingReader::ListingReader(std::unique_ptr<ByteSource> source)
+    : source_(std::move(source)), buffer_(std::make_unique_for_overwrite<char[]>(bufferSize)) {}
+
+bool ListingReader::refill() {
+  if (ended_) return false;
+  if (position_ == count_) {
+    count_ = source_->read(buffer_.get(), bufferSize);
+    position_ = 0;
+    if (count_ == 0) ended_ = true;
+  }
+  if (!ended_ && buffer_[position_] == endOfFileMark) ended_ = true;
+  return !ended_;
+}
+
+void ListingReader::readLine(std::string& line) {
+  line.clear();
+  if (!byteAvailable()) raiseError(inputPastEnd);
+  while (byteAvailable()) {
+    const char* start = buffer_.get() + position_;
+    const char* stop = findLineStop(start, buffer_.get() + count_);
+    appendToLine(line, start, static_cast<std::size_t>(stop - start));
+    position_ += static_cast<std::size_t>(stop - start);
+    // The buffer is used up, or a Ctrl-Z waits that byteAvailable() will meet.
+    if (position_ == count_ || *stop == endOfFileMark) continue;
+    ++position_;
+    if (*stop == '\0') continue;
+    if (*stop == '\r' && byteAvailable() && buffer_[position_] == '\n') ++position_;
+    return;
+  }
+}
+
+}  // namespace dirlume

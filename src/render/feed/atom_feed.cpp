@@ -1,0 +1,113 @@
+#include "render/feed/atom_feed.h"
+
+#include <cstdint>
+
+namespace dirlume {
+namespace {
+
+// The text with the characters XML gives a meaning escaped; the text is
+// UTF-8 and holds no control characters (code page 437 has glyphs for them).
+std::string xmlText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default:
+        // XML 1.0 allows no other control character.
+        if (static_cast<std::uint8_t>(c) >= 0x20 || c == '\n' || c == '\t') out += c;
+    }
+  }
+  return out;
+}
+
+std::string timestamp(const ListingDate& date) { return isoDateText(date) + "T00:00:00Z"; }
+
+// A name as a part of a tag URI: what a URI does not allow percent-encoded.
+std::string tagPart(std::string_view name) {
+  constexpr std::string_view hex = "0123456789ABCDEF";
+  std::string out;
+  for (char c : name) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                       c == '.' || c == '_' || c == '~';
+    if (plain) {
+      out += c;
+    } else {
+      out.append(1, '%').append(1, hex[byte >> 4]).append(1, hex[byte & 0xF]);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::optional<std::string> urlHost(std::string_view url) {
+  for (std::string_view scheme : {"http://", "https://"}) {
+    if (!url.starts_with(scheme)) continue;
+    std::string_view rest = url.substr(scheme.size());
+    rest = rest.substr(0, rest.find_first_of("/?#"));
+    rest = rest.substr(rest.find('@') == std::string_view::npos ? 0 : rest.find('@') + 1);
+    // The port is not part of the host.
+    if (const std::size_t colon = rest.rfind(':'); colon != std::string_view::npos && rest.find(']') == std::string_view::npos) {
+      rest = rest.substr(0, colon);
+    }
+    if (rest.empty()) return std::nullopt;
+    return std::string(rest);
+  }
+  return std::nullopt;
+}
+
+std::string absoluteLink(std::string_view baseUrl, std::string_view link) {
+  if (link.find("://") != std::string_view::npos) return std::string(link);
+  if (link.starts_with("/")) {
+    const std::size_t schemeEnd = baseUrl.find("://");
+    const std::size_t hostEnd = baseUrl.find('/', schemeEnd == std::string_view::npos ? 0 : schemeEnd + 3);
+    return std::string(baseUrl.substr(0, hostEnd)) + std::string(link);
+  }
+  std::string folder(baseUrl);
+  if (!folder.ends_with('/')) folder += '/';
+  return folder + std::string(link);
+}
+
+std::string atomFeed(const FeedSettings& settings, const std::vector<NewFile>& files) {
+  const std::string host = urlHost(settings.baseUrl).value_or("localhost");
+  std::string feed =
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+      "<feed xmlns=\"http://www.w3.org/2005/Atom\">\n";
+  feed += "<id>" + xmlText(absoluteLink(settings.baseUrl, settings.feedName)) + "</id>\n";
+  feed += "<title>" + xmlText(settings.title) + " \xE2\x80\x93 new files</title>\n";
+  feed += "<updated>" + timestamp(files.empty() ? settings.built : *files.front().file.date) + "</updated>\n";
+  feed += "<author><name>" + xmlText(settings.title) + "</name></author>\n";
+  feed += "<link rel=\"self\" type=\"application/atom+xml\" href=\"" +
+          xmlText(absoluteLink(settings.baseUrl, settings.feedName)) + "\"/>\n";
+  if (!settings.pageName.empty()) {
+    feed += "<link rel=\"alternate\" type=\"text/html\" href=\"" +
+            xmlText(absoluteLink(settings.baseUrl, settings.pageName)) + "\"/>\n";
+  }
+  feed += "<generator>DIRLUME</generator>\n";
+  for (const NewFile& entry : files) {
+    const FileRecord& file = entry.file;
+    feed += "<entry>\n";
+    feed += "<id>tag:" + xmlText(host) + "," + isoDateText(*file.date) + ":" +
+            tagPart(entry.areaName) + "/" + tagPart(file.name) + "</id>\n";
+    feed += "<title>" + xmlText(file.name) + "</title>\n";
+    feed += "<updated>" + timestamp(*file.date) + "</updated>\n";
+    if (!file.link.empty()) feed += "<link href=\"" + xmlText(absoluteLink(settings.baseUrl, file.link)) + "\"/>\n";
+    feed += "<category term=\"" + xmlText(entry.areaName) + "\" label=\"" + xmlText(entry.areaTitle) + "\"/>\n";
+    std::string summary;
+    for (const std::string& line : file.description) {
+      if (!summary.empty()) summary += '\n';
+      summary += line;
+    }
+    feed += "<summary type=\"text\">" + xmlText(summary) + "</summary>\n";
+    feed += "</entry>\n";
+  }
+  feed += "</feed>\n";
+  return feed;
+}
+
+}  // namespace dirlume

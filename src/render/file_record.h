@@ -1,0 +1,25 @@
+// FileRecord: one file of a listing as the machine-readable outputs tell of
+// it (the JSON files, the feed, the new-files page): every text in UTF-8,
+// with the colour codes and display macros already taken out.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "listing/listing_summary.h"
+
+namespace dirlume {
+
+struct FileRecord {
+  std::string name;  // as the page shows it
+  std::string link;  // the address as the page's link has it; empty for a file that is off-line
+  std::optional<std::int64_t> size;  // bytes; nothing when the size column holds no number
+  std::optional<ListingDate> date;   // nothing for an off-line file
+  bool offline = false;              // OFF-LINE or DELETED in the date column
+  std::vector<std::string> description;  // one text per description line
+  friend bool operator==(const FileRecord&, const FileRecord&) = default;
+};
+
+}  // namespace dirlume

@@ -1,0 +1,37 @@
+#include "render/file_records.h"
+
+#include "render/link_address.h"
+#include "render/pcboard_text.h"
+
+namespace dirlume {
+
+FileRecordMaker::FileRecordMaker(const PageSettings& settings, FileListener& listener)
+    : settings_(settings), listener_(listener), prefix_(encodedLinkPrefix(settings.fileLinkPrefix)) {}
+
+void FileRecordMaker::fileStart(const PcboardFile& file) {
+  appendPlainText(record_.name, file.name, true);
+  record_.offline = file.offline();
+  record_.link.clear();
+  if (!record_.offline && !file.name.empty()) {
+    record_.link = prefix_;
+    appendLinkName(record_.link, file.name, settings_.linkCase);
+  }
+  record_.size = file.bytes;
+  record_.date = file.listed;
+  lines_ = 0;
+  descriptionLine(file.description);
+  // An empty first line is no line.
+  if (record_.description.front().empty()) lines_ = 0;
+}
+
+void FileRecordMaker::descriptionLine(std::string_view text) {
+  if (lines_ == record_.description.size()) record_.description.emplace_back();
+  appendPlainText(record_.description[lines_++], text, true);
+}
+
+void FileRecordMaker::fileEnd() {
+  record_.description.resize(lines_);
+  listener_.file(record_);
+}
+
+}  // namespace dirlume

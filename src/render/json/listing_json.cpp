@@ -1,0 +1,93 @@
+#include "render/json/listing_json.h"
+
+#include "render/json/json_text.h"
+
+#include <array>
+
+namespace dirlume {
+namespace {
+
+constexpr std::string_view filesOpen = "\"files\":[\n";
+constexpr std::string_view filesClose = "],\n";
+
+std::string dateJson(const std::optional<ListingDate>& date) {
+  return date ? jsonString(isoDateText(*date)) : std::string("null");
+}
+
+std::string countsJson(const ListingSummary& summary) {
+  return "\"count\":" + std::to_string(summary.files) + ",\"bytes\":" + std::to_string(summary.totalBytes) +
+         ",\"newest\":" + dateJson(summary.newest);
+}
+
+std::string headingJson(const AreaHeading& area) {
+  return "\"name\":" + jsonString(area.name) + ",\"title\":" + jsonString(area.title) +
+         ",\"page\":" + jsonString(area.page);
+}
+
+}  // namespace
+
+std::string areaJsonStart(const AreaHeading& area) {
+  return std::string("{").append(headingJson(area)).append(",\n").append(filesOpen);
+}
+
+std::string fileJsonLine(const FileRecord& file, bool first) {
+  std::string line;
+  appendFileJsonLine(line, file, first);
+  return line;
+}
+
+void appendFileJsonLine(std::string& out, const FileRecord& file, bool first) {
+  out += first ? "{\"name\":" : ",{\"name\":";
+  appendJsonString(out, file.name);
+  out += ",\"link\":";
+  if (file.link.empty()) {
+    out += "null";
+  } else {
+    // A link is percent-encoded: nothing in it needs escaping.
+    out.append(1, '"').append(file.link).append(1, '"');
+  }
+  out += ",\"size\":";
+  out += file.size ? std::to_string(*file.size) : std::string("null");
+  out += ",\"date\":";
+  if (file.date) {
+    const std::array<char, 10> iso = isoDateChars(*file.date);
+    out.append(1, '"').append(iso.data(), iso.size()).append(1, '"');
+  } else {
+    out += "null";
+  }
+  out += file.offline ? ",\"offline\":true" : ",\"offline\":false";
+  out += ",\"description\":[";
+  for (std::size_t at = 0; at < file.description.size(); ++at) {
+    if (at > 0) out += ',';
+    appendJsonString(out, file.description[at]);
+  }
+  out += "]}\n";
+}
+
+std::string areaJsonEnd(const ListingSummary& summary) {
+  return std::string(filesClose).append(countsJson(summary)).append("}\n");
+}
+
+std::string siteJson(std::string_view title, const ListingDate& built, const std::vector<SiteJsonArea>& areas) {
+  std::string json = "{\"title\":";
+  appendJsonString(json, title);
+  json += ",\"generated\":";
+  appendJsonString(json, isoDateText(built));
+  json += ",\n\"areas\":[\n";
+  for (std::size_t at = 0; at < areas.size(); ++at) {
+    const SiteJsonArea& area = areas[at];
+    json += at == 0 ? "{" : ",{";
+    json += headingJson(area.heading);
+    json += ",\"json\":";
+    appendJsonString(json, area.json);
+    json += ",\"description\":";
+    appendJsonString(json, area.description);
+    json += ',';
+    json += area.summary ? countsJson(*area.summary) : std::string("\"count\":null,\"bytes\":null,\"newest\":null");
+    json += "}\n";
+  }
+  json += "]}\n";
+  return json;
+}
+
+}  // namespace dirlume

@@ -1,0 +1,37 @@
+// The address of a file's link in a modern page: the link prefix, made a
+// valid URL, then the file name as one percent-encoded path segment.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "render/link_case.h"
+#include "system/output_writer.h"
+
+namespace dirlume {
+
+// The prefix as given, with only what a URL does not allow written as %XX:
+// blanks, quotes, angle brackets, control bytes, bytes beyond ASCII (of its
+// UTF-8 form, read as code page 437 when it is not UTF-8) and a "%" that
+// starts no %XX. A "&" is written as &amp;, as an attribute needs.
+void writeLinkPrefix(OutputWriter& page, std::string_view prefix);
+// The same as a text, for a page that puts it before every name.
+std::string linkPrefixMarkup(std::string_view prefix);
+
+// A setting's text (writeSettingHtml) as a link to `address`, written as
+// writeLinkPrefix writes it; the text alone when there is no address.
+void writeLinkedSetting(OutputWriter& page, std::string_view address, std::string_view text);
+
+// The name (code page 437) as a path segment: A-Z a-z 0-9 - . _ ~ stay, every
+// other byte of its UTF-8 form becomes %XX in upper case. A to Z are
+// lower-cased first unless `linkCase` says as-is.
+void writeLinkName(OutputWriter& page, std::string_view name, LinkCase linkCase);
+
+// The whole address as plain text, not as an attribute: for the JSON lists
+// and the feed.
+std::string linkAddress(std::string_view prefix, std::string_view name, LinkCase linkCase);
+// The prefix of linkAddress, encoded once for many names; and a name after it.
+std::string encodedLinkPrefix(std::string_view prefix);
+void appendLinkName(std::string& address, std::string_view name, LinkCase linkCase);
+
+}  // namespace dirlume

@@ -1,0 +1,61 @@
+// What every modern page is framed with, a listing's page and the index
+// alike: the head with its inline style, the table caption with the date
+// stamp, the back link, the credit footer and the inline script.
+#pragma once
+
+#include <string_view>
+
+#include "system/output_writer.h"
+
+namespace dirlume {
+
+// The search field above a table of files, hidden until the script shows it.
+inline constexpr std::string_view modernFilterField =
+    "<div class=\"filter\" hidden>"
+    "<label for=\"filter\">Search names and descriptions</label>"
+    "<input type=\"search\" id=\"filter\" autocomplete=\"off\">"
+    "<output id=\"shown\" for=\"filter\" aria-live=\"polite\"></output>"
+    "</div>\n";
+
+// The rows of a table go in blocks of this many, each its own <tbody>, so
+// that the browser lays out only the blocks near the view (the style skips
+// the contents of the others, all but the first, which is always laid out
+// so that a short table is never skipped) and a sort or a search touches
+// few of them.
+inline constexpr int modernRowsPerBlock = 100;
+
+// Opens a new <tbody> before every modernRowsPerBlock-th row after the
+// first block; the table's first <tbody> is written with its head.
+class ModernRowBlocks {
+ public:
+  void rowStart(OutputWriter& page) {
+    if (rows_ == modernRowsPerBlock) {
+      page.writeText("</tbody>\n<tbody>\n");
+      rows_ = 0;
+    }
+    ++rows_;
+  }
+
+ private:
+  int rows_ = 0;  // rows written to the open block
+};
+
+// <!DOCTYPE html> up to and with <main>. An empty title (or one of blanks)
+// would make the page invalid, so the page is then called "File listing".
+void writeModernHead(OutputWriter& page, std::string_view language, std::string_view title);
+
+// <caption> with the title as the page's heading and "(Last updated on the
+// 5th of March 1996)", the date in a <time>. `dateText` is "MM-DD-YYYY".
+void writeModernCaption(OutputWriter& page, std::string_view title, std::string_view dateText);
+
+// <p class="back"> with the link back; nothing when both are empty.
+void writeModernBackLink(OutputWriter& page, std::string_view text, std::string_view target);
+
+// The credit footer, </main>, the script and the end of the page.
+void writeModernEnd(OutputWriter& page);
+
+// Raises error 5 when the title with the date stamp would grow beyond the
+// longest text, as the classic page does.
+void checkModernTitle(std::string_view title, std::string_view dateText);
+
+}  // namespace dirlume

@@ -1,0 +1,46 @@
+#include "render/new_files.h"
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+
+namespace dirlume {
+namespace {
+
+std::chrono::sys_days daysOf(const ListingDate& date) {
+  return std::chrono::sys_days{std::chrono::year{date.year} / std::chrono::month{static_cast<unsigned>(date.month)} /
+                               std::chrono::day{static_cast<unsigned>(date.day)}};
+}
+
+}  // namespace
+
+bool isNewFile(const std::optional<ListingDate>& date, const ListingDate& built, int newDays) {
+  if (!date) return false;
+  const auto age = (daysOf(built) - daysOf(*date)).count();
+  return age >= 0 && age <= newDays;
+}
+
+bool isRecentFile(const std::optional<ListingDate>& date, const ListingDate& built, int newDays) {
+  return date && (daysOf(built) - daysOf(*date)).count() <= newDays;
+}
+
+std::optional<ListingDate> dateOfDateText(std::string_view dateText) {
+  // "MM-DD-YYYY": the ISO form of the same fields.
+  if (dateText.size() != 10) return std::nullopt;
+  const std::string iso = std::string(dateText.substr(6, 4)) + "-" + std::string(dateText.substr(0, 2)) + "-" +
+                          std::string(dateText.substr(3, 2));
+  return isoDate(iso);
+}
+
+std::string newFilesText(std::int64_t count) {
+  return std::to_string(count) + (count == 1 ? " new file" : " new files");
+}
+
+std::string daysText(int days) { return std::to_string(days) + (days == 1 ? " day" : " days"); }
+
+void sortNewestFirst(std::vector<NewFile>& files) {
+  std::stable_sort(files.begin(), files.end(),
+                   [](const NewFile& a, const NewFile& b) { return *a.file.date > *b.file.date; });
+}
+
+}  // namespace dirlume

@@ -1,0 +1,84 @@
+// PcboardText: the text of a listing's cells and banner written into the
+// page, with PCBoard's @X colour codes (and, in the banner, ANSI colour
+// sequences) turned into spans of the sixteen text-mode colours and the
+// display macros left out. Every span opened in a cell is closed by its end.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "system/output_writer.h"
+
+namespace dirlume {
+
+// The length of the @X code that starts `text` ("@X" and two hex digits),
+// 0 when it starts with none.
+std::size_t colourCodeLength(std::string_view text);
+
+// The length of the escape sequence that starts `text` (ESC and what belongs
+// to it): ESC "[" parameters and a final byte, or ESC and the bytes of a
+// shorter sequence. A sequence broken off early ends before the byte that
+// breaks it; ESC alone is one byte.
+std::size_t escapeSequenceLength(std::string_view text);
+
+// Whether the line shows anything but blanks once its codes, macros (and,
+// in the banner, escape sequences) are left out.
+bool showsText(std::string_view line, bool banner);
+
+// Listing text as plain UTF-8, for the JSON lists and the feed: code page
+// 437 decoded, @X codes and display macros left out, blanks at both ends
+// trimmed.
+std::string plainText(std::string_view text);
+// The same into `plain`, which is emptied first (or kept, and added to, when
+// `replace` is false).
+void appendPlainText(std::string& plain, std::string_view text, bool replace = false);
+
+class PcboardText {
+ public:
+  // A text-mode attribute: the background in the high four bits (8 to F are
+  // the bright ones), the foreground in the low four.
+  using Attribute = std::uint8_t;
+
+  explicit PcboardText(OutputWriter& page) : page_(page) {}
+
+  // Text of a cell: code page 437 with @X codes; display macros left out.
+  void write(std::string_view text) { render(text, Mode{false, true}); }
+  // Text of the banner: the same, and ANSI escape sequences, of which the
+  // colour ones (ESC [ ... m) change the colour and the others go.
+  void writeBanner(std::string_view text) { render(text, Mode{true, true}); }
+  // Takes the colour changes of a banner line that shows nothing, without
+  // writing anything.
+  void followBanner(std::string_view text) { render(text, Mode{true, false}); }
+
+  // Closes the open span and goes back to the page's own colours; the saved
+  // colour is forgotten too. Call at the end of every cell.
+  void endCell();
+
+ private:
+  struct Mode {
+    bool ansi;   // escape sequences are read, not shown
+    bool write;  // false: only the colour changes are taken
+  };
+
+  void render(std::string_view text, Mode mode);
+  // Takes the code or sequence at the start of `text`; gives its length, 0
+  // when the text starts with none.
+  std::size_t takeCode(std::string_view text, Mode mode);
+  void takeColourCode(std::string_view code);
+  void takeSelectGraphicRendition(std::string_view sequence);
+  // Before any glyph: the span of the current colour, opened when it is not.
+  void showColour() {
+    if (shown_ != colour_) switchSpan();
+  }
+  void switchSpan();
+
+  OutputWriter& page_;
+  std::optional<Attribute> colour_;  // empty: the page's own colours
+  std::optional<Attribute> saved_;   // what @X00 saved, for @XFF
+  std::optional<Attribute> shown_;   // the colour of the open span; empty: none open
+};
+
+}  // namespace dirlume

@@ -1,0 +1,48 @@
+#include "system/output_writer.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "errors/run_error.h"
+
+namespace dirlume {
+
+OutputWriter::OutputWriter(std::unique_ptr<ByteSink> sink)
+    : sink_(std::move(sink)), buffer_(std::make_unique_for_overwrite<char[]>(bufferSize)) {}
+
+void OutputWriter::writeLine(std::string_view text) {
+  writeText(text);
+  writeText("\r\n");
+}
+
+void OutputWriter::writeFillingBuffers(std::string_view text) {
+  if (!sink_) raiseError(badFileNameOrNumber);
+  while (!text.empty()) {
+    std::size_t count = std::min(bufferSize - used_, text.size());
+    std::copy_n(text.data(), count, buffer_.get() + used_);
+    used_ += count;
+    text.remove_prefix(count);
+    if (used_ == bufferSize) writeOut();
+  }
+}
+
+void OutputWriter::close() {
+  if (!sink_) return;
+  writeOut();
+  // Taken out first so that a failing commit lets the sink go as well.
+  std::unique_ptr<ByteSink> sink = std::move(sink_);
+  sink->commit();
+}
+
+void OutputWriter::writeOut() {
+  std::size_t count = std::exchange(used_, 0);
+  if (count == 0) return;
+  try {
+    sink_->write(buffer_.get(), count);
+  } catch (...) {
+    sink_.reset();
+    throw;
+  }
+}
+
+}  // namespace dirlume

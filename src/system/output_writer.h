@@ -1,0 +1,52 @@
+// OutputWriter: the open page file. Every byte of the page goes through its
+// 64 KiB buffer; the page replaces an earlier file of the same name only when
+// the writer is closed.
+//
+// A write-out or commit that fails lets the sink go at once (the page is not
+// committed) before its error propagates; the writer is closed from then on,
+// and writing to a closed writer raises error 52. A writer destroyed without
+// close() lets its sink go too, so an earlier page stays as it was.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <memory>
+#include <string_view>
+
+#include "system/byte_stream.h"
+
+namespace dirlume {
+
+class OutputWriter {
+ public:
+  static constexpr std::size_t bufferSize = 64 * 1024;
+
+  explicit OutputWriter(std::unique_ptr<ByteSink> sink);
+
+  // The text, then CR LF.
+  void writeLine(std::string_view text);
+  // The text alone; the next write continues on the same line.
+  void writeText(std::string_view text) {
+    // Inline for the common case, so that fixed fragments are copied without a call.
+    if (sink_ && text.size() < bufferSize - used_) {
+      std::copy_n(text.data(), text.size(), buffer_.get() + used_);
+      used_ += text.size();
+    } else {
+      writeFillingBuffers(text);
+    }
+  }
+  // Writes out the buffer and commits the sink, which makes the page the
+  // file's new content. Nothing is appended. Does nothing once closed.
+  void close();
+
+ private:
+  // Fills the buffer, writing it out each time it is full.
+  void writeFillingBuffers(std::string_view text);
+  void writeOut();
+
+  std::unique_ptr<ByteSink> sink_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t used_ = 0;
+};
+
+}  // namespace dirlume

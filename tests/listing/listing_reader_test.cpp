@@ -1,0 +1,120 @@
+#include "listing/listing_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "errors/run_error.h"
+#include "support/memory_streams.h"
+#include "support/raised_error.h"
+
+namespace dirlume {
+namespace {
+
+using namespace std::string_literals;
+
+ListingReader readerOf(std::string content, std::size_t chunkSize = wholeContent) {
+  return ListingReader(std::make_unique<MemorySource>(std::move(content), chunkSize));
+}
+
+// Every line up to the end, then the check that nothing more can be read.
+std::vector<std::string> allLines(ListingReader& reader) {
+  std::vector<std::string> lines;
+  std::string line;
+  while (!reader.atEnd()) {
+    reader.readLine(line);
+    lines.push_back(line);
+  }
+  EXPECT_TRUE(reader.atEnd());
+  EXPECT_EQ(errorOf([&] { reader.readLine(line); }), inputPastEnd) << "a line was read after the end";
+  return lines;
+}
+
+TEST(ListingReaderTest, SplitsLinesByTheLineEndRules) {
+  struct Case {
+    const char* label;
+    std::string content;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      {"CR LF", "one\r\ntwo\r\n", {"one", "two"}},
+      {"CR alone", "one\rtwo\r", {"one", "two"}},
+      {"LF alone", "one\ntwo\n", {"one", "two"}},
+      {"mixed", "a\r\nb\rc\nd\n\re", {"a", "b", "c", "d", "", "e"}},
+      {"CR CR LF is two line ends", "a\r\r\nb", {"a", "", "b"}},
+      {"empty lines", "\r\n\n\r", {"", "", ""}},
+      {"last line without a line end", "one\r\ntwo", {"one", "two"}},
+      {"empty file", "", {}},
+      {"Ctrl-Z ends the file", "one\r\ntw\x1ao\r\nthree", {"one", "tw"}},
+      {"Ctrl-Z right after a CR", "a\r\x1a\nb", {"a"}},
+      {"Ctrl-Z first", "\x1a" "abc\r\n", {}},
+      {"NUL is dropped", "o\0ne\0\r\n\0two"s, {"one", "two"}},
+      {"NUL after CR is read with the next line", "a\r\0\nb"s, {"a", "", "b"}},
+      {"a NUL alone still makes a line", "a\r\n\0"s, {"a", ""}},
+      {"control and high bytes are kept",
+       "\t\x1b\x19\x01 abcdefgh\x80\x8a\x8d\x9a\xff ijklmnopq\x7f\r\n"s,
+       {"\t\x1b\x19\x01 abcdefgh\x80\x8a\x8d\x9a\xff ijklmnopq\x7f"s}},
+      {"NUL, LF and Ctrl-Z inside long runs", "abcdefghijk\0lmnopqrstuvw\nabcdefghijklmnopq\x1arest of the file"s,
+       {"abcdefghijklmnopqrstuvw", "abcdefghijklmnopq"}},
+      {"long runs between line ends", std::string(40, 'x') + "\r\n" + std::string(17, 'y'),
+       {std::string(40, 'x'), std::string(17, 'y')}},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5}, wholeContent}) {
+      ListingReader reader = readerOf(c.content, chunk);
+      EXPECT_EQ(allLines(reader), c.lines) << c.label << ", chunks of " << chunk;
+    }
+  }
+}
+
+TEST(ListingReaderTest, ReadsAcrossItsOwnBufferBoundary) {
+  constexpr std::size_t size = ListingReader::bufferSize;
+  // A CR as the last byte of the first buffer, its LF first in the next.
+  const std::string first(32767, 'a');
+  const std::string second(size - 1 - (first.size() + 2), 'b');
+  ListingReader crLf = readerOf(first + "\r\n" + second + "\r\ntail");
+  EXPECT_EQ(allLines(crLf), (std::vector<std::string>{first, second, "tail"}));
+
+  // A line that begins 10 bytes before the end of the first buffer.
+  const std::string z(size - 10 - (32766 + 2), 'z');
+  const std::string y(32766, 'y');
+  const std::string across = "0123456789abcdefghij";
+  ListingReader spanning = readerOf(z + "\n" + y + "\r" + across + "\r\n");
+  EXPECT_EQ(allLines(spanning), (std::vector<std::string>{z, y, across}));
+}
+
+TEST(ListingReaderTest, LimitsALineTo32767Bytes) {
+  struct Case {
+    const char* label;
+    std::string content;
+    int error;
+  };
+  const std::vector<Case> cases = {
+      {"32,767 bytes", std::string(32767, 'x') + "\r\n", 0},
+      {"32,767 bytes and NULs", std::string(32767, 'x') + "\0\0"s, 0},
+      {"32,768 bytes", std::string(32768, 'x') + "\r\n", illegalFunctionCall},
+      {"32,768 bytes without a line end", std::string(32768, 'x'), illegalFunctionCall},
+  };
+  for (const Case& c : cases) {
+    ListingReader reader = readerOf(c.content, 1000);
+    std::string line;
+    const int error = errorOf([&] { reader.readLine(line); });
+    EXPECT_EQ(error, c.error) << c.label;
+    if (error == 0) {
+      EXPECT_EQ(line, std::string(32767, 'x')) << c.label;
+    }
+  }
+}
+
+TEST(ListingReaderTest, ReadFailurePropagates) {
+  ListingReader reader(std::make_unique<MemorySource>("abc\r\ndef\r\n", wholeContent, InjectedFailure{6, deviceIoError}));
+  std::string line;
+  reader.readLine(line);
+  EXPECT_EQ(line, "abc");
+  EXPECT_EQ(errorOf([&] { reader.readLine(line); }), deviceIoError) << "the read failure was swallowed";
+}
+
+}  // namespace
+}  // namespace dirlume

@@ -1,0 +1,62 @@
+// The file links of a modern page: the prefix made a valid URL, the name a
+// percent-encoded path segment.
+#include "render/link_address.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/written_page.h"
+
+namespace dirlume {
+namespace {
+
+struct Case {
+  std::string text;
+  std::string address;
+};
+
+TEST(LinkAddress, ThePrefixIsKeptWithOnlyWhatAUrlDoesNotAllowEncoded) {
+  const std::vector<Case> cases = {
+      {"files/", "files/"},
+      {"https://bbs.example.org:8080/dl?area=2&x=[1]#top/", "https://bbs.example.org:8080/dl?area=2&amp;x=[1]#top/"},
+      {"my files/", "my%20files/"},
+      {"a\"b<c>d\\e^f`g{h|i}j/", "a%22b%3Cc%3Ed%5Ce%5Ef%60g%7Bh%7Ci%7Dj/"},
+      {"already%20encoded/%2f/", "already%20encoded/%2f/"},
+      {"100%/%4/%zz", "100%25/%254/%25zz"},
+      {"caf\xc3\xa9/", "caf%C3%A9/"},   // UTF-8 as it is
+      {"caf\x82/", "caf%C3%A9/"},       // code page 437 turned UTF-8
+      {"tab\there/", "tab%09here/"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(writtenPage([&](OutputWriter& page) { writeLinkPrefix(page, c.text); }), c.address) << c.text;
+  }
+}
+
+TEST(LinkAddress, TheNameIsOnePathSegment) {
+  struct NameCase {
+    std::string name;
+    LinkCase linkCase;
+    std::string segment;
+  };
+  const std::vector<NameCase> cases = {
+      {"PKZ204G.EXE", LinkCase::lower, "pkz204g.exe"},
+      {"PKZ204G.EXE", LinkCase::asIs, "PKZ204G.EXE"},
+      {"a-b_c~d.e", LinkCase::lower, "a-b_c~d.e"},
+      {"A&B #1?.ZIP", LinkCase::lower, "a%26b%20%231%3F.zip"},
+      {"50%OFF.TXT", LinkCase::asIs, "50%25OFF.TXT"},
+      {"'Q\"<>/\\.ZIP", LinkCase::lower, "%27q%22%3C%3E%2F%5C.zip"},
+      {"\x8e" "BER.ZIP", LinkCase::lower, "%C3%84ber.zip"},  // code page 437 A umlaut, not lower-cased
+      {"\x01.TXT", LinkCase::lower, "%E2%98%BA.txt"},          // the smiley, as the page shows it
+      {"\x7f", LinkCase::lower, "%E2%8C%82"},
+      {"+=:@!$,;", LinkCase::lower, "%2B%3D%3A%40%21%24%2C%3B"},
+  };
+  for (const NameCase& c : cases) {
+    EXPECT_EQ(writtenPage([&](OutputWriter& page) { writeLinkName(page, c.name, c.linkCase); }), c.segment) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace dirlume

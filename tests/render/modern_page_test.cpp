@@ -1,0 +1,184 @@
+// A whole modern page through writePage: its frame, the banner, the rows of
+// each kind, escaping everywhere, and the modern index page.
+#include "render/modern/modern_page.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "render/html_text.h"
+#include "render/modern/modern_assets.h"
+#include "render/modern/modern_index.h"
+#include "render/modern/modern_shell.h"
+#include "app/page_job.h"
+#include "errors/run_error.h"
+#include "support/listing_lines.h"
+#include "support/memory_files.h"
+#include "support/written_page.h"
+
+namespace dirlume {
+namespace {
+
+// A listing with a two-line banner, every kind of body line and hostile text.
+const std::string hostileListing =
+    std::string("@X1F Welcome to \x1b[1;33mThe Lantern\x1b[0m @CLS@\r\n"
+                "\r\n") +
+    fileLine("PKZ204G.EXE", "202574", "07-15-93", "PKZIP <fast> & \"good\" @X0Eyes@MORE@") + "\r\n" +
+    secondaryLine(" second \x82t\xe9") + "\r\n" +
+    "-- Games --\r\n"
+    "%C:\\PCB\\GEN\\NEWS\r\n"
+    "!SHOWNEW.PPE\r\n" +
+    fileLine("A&B #1.ZIP", "48128", "01-15-02", "Ampersand") + "\r\n" +
+    fileLine("GONE.ZIP", "", "OFF-LINE", "Gone to tape") + "\r\n" +
+    fileLine("ONE.TXT", "1", "12-31-79", "The last year of the window") + "\r\n";
+
+PageSettings hostileSettings() {
+  PageSettings settings;
+  settings.sourceFile = "files.lst";
+  settings.outputFile = "files.html";
+  settings.pageTitle = "Files & <b>Co</b>";
+  settings.fileLinkPrefix = "https://bbs.example.org/my files/";
+  settings.backLinkText = "Back <home>";
+  settings.backLinkTarget = "index.html?a=\"1\"&b";
+  settings.headerLinesToSkip = 2;
+  settings.format = PageFormat::modern;
+  settings.language = "de-CH";
+  return settings;
+}
+
+std::string modernPage(const PageSettings& settings, const std::string& listing, ListingSummary* summary = nullptr) {
+  MemoryFileSystem files;
+  files.files[settings.sourceFile] = listing;
+  const ListingSummary written = writePage(settings, files, "03-05-1996");
+  if (summary) *summary = written;
+  return files.files.at(settings.outputFile);
+}
+
+void expectHolds(const std::string& page, const std::vector<std::string>& fragments) {
+  for (const std::string& fragment : fragments) EXPECT_NE(page.find(fragment), std::string::npos) << fragment;
+}
+
+TEST(ModernPage, FrameHeadCaptionBackLinkAndFooter) {
+  const std::string page = modernPage(hostileSettings(), hostileListing);
+  EXPECT_TRUE(page.starts_with(
+      "<!DOCTYPE html>\n<html lang=\"de-CH\">\n<head>\n<meta charset=\"utf-8\">\n"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+      "<title>Files &amp; &lt;b&gt;Co&lt;/b&gt;</title>\n<style>"));
+  EXPECT_TRUE(page.ends_with("</script>\n</body>\n</html>\n"));
+  expectHolds(page, {
+      "<caption><h1>Files &amp; &lt;b&gt;Co&lt;/b&gt;</h1> <span class=\"updated\">(Last updated on the "
+      "<time datetime=\"1996-03-05\">5th of March 1996</time>)</span></caption>",
+      "<th scope=\"col\" class=\"name\" data-sort=\"text\">File</th>",
+      "<div class=\"filter\" hidden><label for=\"filter\">",
+      "<input type=\"search\" id=\"filter\" autocomplete=\"off\">",
+      "<p class=\"back\"><a href=\"index.html?a=%221%22&amp;b\">Back &lt;home&gt;</a></p>",
+      "<footer><p><a href=\"https://example.org/dirlume/\">DIRLUME</a> Version 2.02R",
+  });
+  EXPECT_TRUE(isUtf8(page));
+  EXPECT_EQ(page.find('\r'), std::string::npos);
+  EXPECT_EQ(page.find("type=\"text/"), std::string::npos) << "no type on style or script";
+}
+
+TEST(ModernPage, BannerRowsOfEachKindAndTheSummary) {
+  ListingSummary summary;
+  const std::string page = modernPage(hostileSettings(), hostileListing, &summary);
+  expectHolds(page, {
+      "<pre class=\"banner\" tabindex=\"0\"><span class=\"bg1 fgF\"> Welcome to </span>"
+      "<span class=\"bg1 fgE\">The Lantern</span> </pre>\n",
+      "<tr><td class=\"name\"><a href=\"https://bbs.example.org/my%20files/pkz204g.exe\">PKZ204G.EXE</a></td>"
+      "<td class=\"size\" data-bytes=\"202574\" title=\"202,574 bytes\">198 KB</td>"
+      "<td class=\"date\"><time datetime=\"1993-07-15\">07-15-93</time></td>"
+      "<td class=\"desc\">PKZIP &lt;fast&gt; &amp; &quot;good&quot; <span class=\"bg0 fgE\">yes<br> second "
+      "\xc3\xa9t\xce\x98</span></td></tr>\n",
+      "<tr class=\"heading\"><td colspan=\"4\">-- Games --</td></tr>\n",
+      "<a href=\"https://bbs.example.org/my%20files/a%26b%20%231.zip\">A&amp;B #1.ZIP</a>",
+      "<tr class=\"offline\"><td class=\"name\">GONE.ZIP</td><td class=\"size\"></td>"
+      "<td class=\"date\">OFF-LINE</td><td class=\"desc\">Gone to tape</td></tr>\n",
+      "title=\"1 byte\">1 byte</td><td class=\"date\"><time datetime=\"2079-12-31\">12-31-79</time>",
+  });
+  for (std::string_view left : {"SHOWNEW", "NEWS", "@CLS@", "@MORE@", "\x1b"}) {
+    EXPECT_EQ(page.find(left), std::string::npos) << left;
+  }
+  EXPECT_EQ(summary.files, 4);
+  EXPECT_EQ(summary.totalBytes, 202574 + 48128 + 1);
+  EXPECT_EQ(isoDateText(*summary.newest), "2079-12-31");
+}
+
+TEST(ModernPage, NoBannerWithoutHeaderLinesThatShowSomethingAndNamesAsIs) {
+  PageSettings settings = hostileSettings();
+  settings.linkCase = LinkCase::asIs;
+  settings.headerLinesToSkip = 1;
+  settings.pageTitle = " ";
+  const std::string page = modernPage(settings, "@CLS@@X1F  \r\n" + fileLine("Mixed.Zip", "10", "01-15-96", "x") + "\r\n");
+  EXPECT_EQ(page.find("<pre"), std::string::npos);
+  expectHolds(page, {"<title>File listing</title>", "<h1>File listing</h1>",
+                     "<a href=\"https://bbs.example.org/my%20files/Mixed.Zip\">Mixed.Zip</a>"});
+}
+
+TEST(ModernPage, TheScriptStaysSmall) {
+  EXPECT_LE(modernScript.size(), largestModernScript);
+  const std::string page = modernPage(hostileSettings(), hostileListing);
+  EXPECT_NE(page.find(std::string("<script>") + std::string(modernScript) + "</script>"), std::string::npos);
+}
+
+TEST(ModernPage, ACaptionTooLongIsError5AboutTheTitle) {
+  PageSettings settings = hostileSettings();
+  settings.pageTitle.assign(32767, 't');
+  MemoryFileSystem files;
+  files.files[settings.sourceFile] = hostileListing;
+  try {
+    writePage(settings, files, "03-05-1996");
+    ADD_FAILURE() << "no error";
+  } catch (const RunError& error) {
+    EXPECT_EQ(error.number(), illegalFunctionCall);
+    EXPECT_EQ(error.subject(), "title");
+  }
+  EXPECT_EQ(files.files.count(settings.outputFile), 0u);
+}
+
+TEST(ModernIndexPage, OneRowPerAreaWithItsSummary) {
+  const std::vector<IndexRow> rows = {
+      {"Utilities & <tools>", "utils page.html", "Packers \"and\" more",
+       ListingSummary{12, 48128, ListingDate{2002, 1, 15}}},
+      {"New", "new.html", "", std::nullopt},
+  };
+  const std::string page = writtenPage([&](OutputWriter& writer) {
+    writeModernIndexPage(writer, IndexSettings{"The <Lantern>", "", "", "fr"}, rows, "12-23-2026");
+  });
+  EXPECT_TRUE(page.starts_with("<!DOCTYPE html>\n<html lang=\"fr\">"));
+  expectHolds(page, {
+      "<title>The &lt;Lantern&gt;</title>",
+      "<time datetime=\"2026-12-23\">23rd of December 2026</time>",
+      "<tr><td class=\"name\"><a href=\"utils%20page.html\">Utilities &amp; &lt;tools&gt;</a></td>"
+      "<td class=\"files\" data-count=\"12\">12</td><td class=\"size\" data-bytes=\"48128\" title=\"48,128 bytes\">"
+      "47 KB</td><td class=\"date\"><time datetime=\"2002-01-15\">01-15-02</time></td>"
+      "<td class=\"desc\">Packers &quot;and&quot; more</td></tr>\n",
+      "<tr><td class=\"name\"><a href=\"new.html\">New</a></td><td class=\"files\"></td><td class=\"size\"></td>"
+      "<td class=\"date\"></td><td class=\"desc\"></td></tr>\n",
+  });
+}
+
+TEST(ModernPage, RowsInBlocksOfAHundred) {
+  PageSettings settings = hostileSettings();
+  settings.headerLinesToSkip = 0;
+  std::string listing = "-- First --\r\n";
+  for (int file = 1; file <= 2 * modernRowsPerBlock; ++file) {
+    listing += fileLine(std::string("F").append(std::to_string(file)).append(".ZIP"), "10", "01-15-96", "x") + "\r\n";
+  }
+  const std::string page = modernPage(settings, listing);
+  std::vector<std::size_t> blocks;
+  for (std::size_t at = page.find("<tbody>"); at != std::string::npos; at = page.find("<tbody>", at + 1)) {
+    blocks.push_back(at);
+  }
+  ASSERT_EQ(blocks.size(), 3U);  // 201 rows: the heading and 200 files
+  EXPECT_NE(page.find("</tr>\n</tbody>\n<tbody>\n<tr><td class=\"name\"><a href=\"https://bbs.example.org/my%20files/f100.zip\">"),
+            std::string::npos);
+  EXPECT_NE(page.find("</tr>\n</tbody>\n<tbody>\n<tr><td class=\"name\"><a href=\"https://bbs.example.org/my%20files/f200.zip\">"),
+            std::string::npos);
+  EXPECT_EQ(page.find("</tbody>\n<tbody>\n</tbody>"), std::string::npos);
+  EXPECT_NE(page.find("</tr>\n</tbody>\n</table>"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace dirlume

@@ -1,0 +1,156 @@
+// Listing text in a page: code page 437 as UTF-8, escaping, @X colour codes,
+// ANSI colour sequences in the banner, and the display macros left out.
+#include "render/pcboard_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "render/html_text.h"
+#include "text/cp437.h"
+#include "support/written_page.h"
+
+namespace dirlume {
+namespace {
+
+// The cell's text as written, the cell ended.
+std::string cellOf(std::string_view text, bool banner = false) {
+  return writtenPage([&](OutputWriter& page) {
+    PcboardText cell(page);
+    if (banner) {
+      cell.writeBanner(text);
+    } else {
+      cell.write(text);
+    }
+    cell.endCell();
+  });
+}
+
+struct Case {
+  std::string text;
+  std::string html;
+};
+
+TEST(PcboardText, ColourCodesBecomeSpansClosedAtTheEndOfTheCell) {
+  const std::vector<Case> cases = {
+      {"plain text", "plain text"},
+      {"@X1FWhite on blue", "<span class=\"bg1 fgF\">White on blue</span>"},
+      {"@x1Fnot a code", "@x1Fnot a code"},
+      {"a @X0Eyellow@X07 grey", "a <span class=\"bg0 fgE\">yellow</span><span class=\"bg0 fg7\"> grey</span>"},
+      {"@XcaBright background", "<span class=\"bgC fgA\">Bright background</span>"},
+      // Codes with nothing shown after them open no span.
+      {"@X1F@X2E", ""},
+      {"text@X4F", "text"},
+      // Broken codes are text.
+      {"@X1", "@X1"},
+      {"@XG0 and @X", "@XG0 and @X"},
+      {"@@X1Fa", "@<span class=\"bg1 fgF\">a</span>"},
+      // @X00 saves the colour, @XFF brings it back.
+      {"@X1Fa@X00@X4Eb@XFFc", "<span class=\"bg1 fgF\">a</span><span class=\"bg4 fgE\">b</span>"
+                              "<span class=\"bg1 fgF\">c</span>"},
+      {"a@X00@X2Ab@XFFc", "a<span class=\"bg2 fgA\">b</span>c"},
+      {"@XFFnothing saved", "nothing saved"},
+      // Escape sequences are shown as their glyphs outside the banner.
+      {"\x1b[1;33mx", "\xe2\x86\x90[1;33mx"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(cellOf(c.text), c.html) << c.text;
+}
+
+TEST(PcboardText, DisplayMacrosAreLeftOut) {
+  const std::vector<Case> cases = {
+      {"@CLS@Hello@PAUSE@", "Hello"},
+      {"@MORE@@WAIT@@BEEP@@QON@@QOFF@@AUTOMORE@@HANGUP@x", "x"},
+      {"Hi @USER@, or @FIRST@ or @FIRSTU@!", "Hi , or  or !"},
+      {"@DELAY:10@@POS:40@x", "x"},
+      {"@USER:20@|", "|"},
+      // Not macros: unknown names, lower case, a missing number or "@".
+      {"@NOSUCH@", "@NOSUCH@"},
+      {"@cls@", "@cls@"},
+      {"@DELAY@", "@DELAY@"},
+      {"@DELAY:@", "@DELAY:@"},
+      {"@CLS", "@CLS"},
+      {"mail sysop@example.org", "mail sysop@example.org"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(cellOf(c.text), c.html) << c.text;
+}
+
+TEST(PcboardText, AnsiColoursInTheBannerBecomeTheSameSpansAndOtherSequencesGo) {
+  const std::vector<Case> cases = {
+      {"\x1b[1;33;44mYellow on blue\x1b[0m plain", "<span class=\"bg1 fgE\">Yellow on blue</span> plain"},
+      {"\x1b[31mred\x1b[mplain", "<span class=\"bg0 fg4\">red</span>plain"},
+      {"\x1b[1mbold", "<span class=\"bg0 fgF\">bold</span>"},
+      {"\x1b[5;42mblink", "<span class=\"bgA fg7\">blink</span>"},
+      {"\x1b[92;104mbright", "<span class=\"bg9 fgA\">bright</span>"},
+      {"\x1b[36m\x1b[1mc\x1b[22md", "<span class=\"bg0 fgB\">c</span><span class=\"bg0 fg3\">d</span>"},
+      {"@X1Fat\x1b[0m", "<span class=\"bg1 fgF\">at</span>"},
+      // Other sequences, private parameters and broken ones are left out.
+      {"\x1b[2J\x1b[10;20Hhome", "home"},
+      {"\x1b[?25lhidden cursor", "hidden cursor"},
+      {"\x1b" "7saved\x1b" "8", "saved"},
+      {"\x1b(Bcharset", "charset"},
+      {"broken \x1b[12\x01x", "broken \xe2\x98\xbax"},
+      {"at the end \x1b", "at the end "},
+      {"\x1b[999999999999999999999mhuge", "huge"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(cellOf(c.text, true), c.html) << c.text;
+}
+
+TEST(PcboardText, EveryByteFrom1To255IsItsGlyphWithMarkupEscaped) {
+  std::string all;
+  for (int code = 1; code < 256; ++code) {
+    if (code != '@' && code != 27) all += static_cast<char>(code);
+  }
+  const std::string html = cellOf(all);
+  std::string expected;
+  for (char c : all) {
+    switch (c) {
+      case '&': expected += "&amp;"; break;
+      case '<': expected += "&lt;"; break;
+      case '>': expected += "&gt;"; break;
+      case '"': expected += "&quot;"; break;
+      default: expected += cp437Utf8(static_cast<std::uint8_t>(c));
+    }
+  }
+  EXPECT_EQ(html, expected);
+  EXPECT_TRUE(isUtf8(html));
+  EXPECT_EQ(html.find('<'), std::string::npos);
+  for (unsigned char byte : html) EXPECT_GE(byte, 32) << "a control byte in the page";
+  // A few glyphs by name: the smiley, the house, e acute, a box corner, the
+  // no-break space.
+  for (std::string_view glyph : {"\u263A", "\u2302", "\u00E9", "\u2554", "\u00A0"}) {
+    EXPECT_NE(html.find(glyph), std::string::npos) << glyph;
+  }
+}
+
+TEST(PcboardText, ALineShowsTextOnlyWithSomethingButBlanksAndCodes) {
+  struct ShowCase {
+    std::string line;
+    bool banner;
+    bool shows;
+  };
+  const std::vector<ShowCase> cases = {
+      {"", false, false},          {"   ", false, false},        {"@X1F  @CLS@", false, false},
+      {"@X1F x", false, true},     {"\x1b[0m  ", true, false},   {"\x1b[0m  ", false, true},
+      {"@NOSUCH@", false, true},   {"\xb0", false, true},
+  };
+  for (const ShowCase& c : cases) EXPECT_EQ(showsText(c.line, c.banner), c.shows) << c.line;
+}
+
+TEST(HtmlText, SettingsTextIsUtf8WhenItIsAndCodePage437Otherwise) {
+  const std::vector<Case> cases = {
+      {"Caf\xc3\xa9 <b> & \"q\"", "Caf\xc3\xa9 &lt;b&gt; &amp; &quot;q&quot;"},
+      {"Caf\x82", "Caf\xc3\xa9"},                              // code page 437 e acute
+      {"\xed\xa0\x80", "\xcf\x86\xc3\xa1\xc3\x87"},            // a surrogate is no UTF-8
+      {"\xc0\xaf", "\xe2\x94\x94\xc2\xbb"},                    // nor an overlong form
+      {"tab\there", "tab\xe2\x97\x8bhere"},                    // a control byte as its picture
+      {"\xf0\x9f\x98\x80 smile", "\xf0\x9f\x98\x80 smile"},    // four bytes stay
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(writtenPage([&](OutputWriter& page) { writeSettingHtml(page, c.text); }), c.html) << c.text;
+  }
+}
+
+}  // namespace
+}  // namespace dirlume

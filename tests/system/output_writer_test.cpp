@@ -1,0 +1,125 @@
+#include "system/output_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "errors/run_error.h"
+#include "support/memory_streams.h"
+#include "support/raised_error.h"
+
+namespace dirlume {
+namespace {
+
+constexpr std::size_t block = OutputWriter::bufferSize;
+
+TEST(PageWriterTest, WritesTextsAndLinesUnchanged) {
+  struct Case {
+    const char* label;
+    std::vector<std::pair<bool, std::string>> writes;  // true: writeLine
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"a line gets CR LF", {{true, "<HTML>"}}, "<HTML>\r\n"},
+      {"an empty line is CR LF alone", {{true, ""}}, "\r\n"},
+      {"an empty text writes nothing", {{false, ""}}, ""},
+      {"texts run on one line", {{false, "ab"}, {false, "cd"}, {true, "e"}, {false, "f"}}, "abcde\r\nf"},
+      {"odd bytes pass unchanged", {{false, std::string("\0\x1a\r\n\xff\"", 6)}}, std::string("\0\x1a\r\n\xff\"", 6)},
+  };
+  for (const Case& c : cases) {
+    SinkRecord record;
+    OutputWriter page(std::make_unique<MemorySink>(record));
+    for (const auto& [asLine, text] : c.writes) {
+      if (asLine) {
+        page.writeLine(text);
+      } else {
+        page.writeText(text);
+      }
+    }
+    page.close();
+    EXPECT_EQ(record.bytes, c.expected) << c.label;
+    EXPECT_TRUE(record.committed) << c.label;
+  }
+}
+
+TEST(PageWriterTest, WritesOutWholeBuffersAndTheRestAtClosing) {
+  SinkRecord record;
+  OutputWriter page(std::make_unique<MemorySink>(record));
+  const std::string piece(1000, 'x');
+  for (std::size_t written = 0; written + piece.size() < block; written += piece.size()) page.writeText(piece);
+  page.writeText(std::string(block % 1000 - 1, 'y'));
+  EXPECT_TRUE(record.writeSizes.empty()) << "one byte short of a full buffer";
+
+  page.writeText("zz");  // fills the buffer and starts the next one
+  ASSERT_EQ(record.writeSizes, std::vector<std::size_t>{block});
+  EXPECT_EQ(record.bytes.back(), 'z');
+
+  page.writeText(std::string(2 * block, 'w'));  // spans two more buffers
+  EXPECT_EQ(record.writeSizes, (std::vector<std::size_t>{block, block, block}));
+  EXPECT_FALSE(record.committed);
+
+  page.close();
+  EXPECT_EQ(record.writeSizes, (std::vector<std::size_t>{block, block, block, 1}));
+  EXPECT_EQ(record.bytes.size(), 3 * block + 1);
+  EXPECT_EQ(record.bytes.substr(block - 2, 3), "yzz");
+  EXPECT_TRUE(record.committed);
+  EXPECT_FALSE(record.open) << "a closed writer lets its sink go";
+}
+
+TEST(PageWriterTest, DestroyedWithoutCloseCommitsNothing) {
+  SinkRecord record;
+  {
+    OutputWriter page(std::make_unique<MemorySink>(record));
+    page.writeLine("<HTML>");
+  }
+  EXPECT_FALSE(record.committed);
+  EXPECT_FALSE(record.open);
+  EXPECT_TRUE(record.bytes.empty()) << "the buffer is not written out either";
+}
+
+TEST(PageWriterTest, ClosedWriterRefusesWritesAndClosesOnce) {
+  SinkRecord record;
+  OutputWriter page(std::make_unique<MemorySink>(record));
+  page.writeText("abc");
+  page.close();
+  page.close();
+  EXPECT_EQ(errorOf([&] { page.writeText("d"); }), badFileNameOrNumber);
+  EXPECT_EQ(record.bytes, "abc");
+  EXPECT_EQ(record.writeSizes.size(), 1u);
+}
+
+TEST(PageWriterTest, SinkFailurePropagatesAndNothingIsCommitted) {
+  struct Case {
+    const char* label;
+    SinkFailures failures;
+    std::size_t bytesBeforeClose;
+    bool failsWhileWriting;
+    std::size_t bytesAccepted;
+  };
+  const std::vector<Case> cases = {
+      {"disk full when a full buffer is written out", {InjectedFailure{100, diskFull}, {}}, block + 10, true, 100},
+      {"disk full at closing", {InjectedFailure{5, diskFull}, {}}, 10, false, 5},
+      {"access refused at closing", {InjectedFailure{0, pathFileAccessError}, {}}, 10, false, 0},
+      {"commit refused", {{}, diskFull}, 10, false, 10},
+  };
+  for (const Case& c : cases) {
+    SinkRecord record;
+    OutputWriter page(std::make_unique<MemorySink>(record, c.failures));
+    const int expected = c.failures.writing ? c.failures.writing->errorNumber : *c.failures.committing;
+    const int whileWriting = errorOf([&] { page.writeText(std::string(c.bytesBeforeClose, 'x')); });
+    EXPECT_EQ(whileWriting, c.failsWhileWriting ? expected : 0) << c.label;
+    if (!c.failsWhileWriting) {
+      EXPECT_EQ(errorOf([&] { page.close(); }), expected) << c.label;
+    }
+    EXPECT_FALSE(record.committed) << c.label;
+    EXPECT_FALSE(record.open) << c.label << ": the failed sink is let go at once";
+    EXPECT_EQ(record.bytes.size(), c.bytesAccepted) << c.label;
+    EXPECT_EQ(errorOf([&] { page.writeText("more"); }), badFileNameOrNumber) << c.label;
+    EXPECT_EQ(errorOf([&] { page.close(); }), 0) << c.label;
+  }
+}
+
+}  // namespace
+}  // namespace dirlume
