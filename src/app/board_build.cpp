@@ -7,7 +7,6 @@
 #include <thread>
 #include <utility>
 
-#include "render/modern/modern_index.h"
 #include "render/feed/atom_feed.h"
 #include "render/json/listing_json.h"
 #include "render/json/listing_lists.h"

@@ -138,10 +138,4 @@ void appendLinkName(std::string& address, std::string_view name, LinkCase linkCa
   encodeName(name, linkCase, [&](Segment& segment) { segment.appendTo(address); });
 }
 
-std::string linkAddress(std::string_view prefix, std::string_view name, LinkCase linkCase) {
-  std::string address = encodedLinkPrefix(prefix);
-  appendLinkName(address, name, linkCase);
-  return address;
-}
-
 }  // namespace dirlume

@@ -27,10 +27,8 @@ void writeLinkedSetting(OutputWriter& page, std::string_view address, std::strin
 // lower-cased first unless `linkCase` says as-is.
 void writeLinkName(OutputWriter& page, std::string_view name, LinkCase linkCase);
 
-// The whole address as plain text, not as an attribute: for the JSON lists
-// and the feed.
-std::string linkAddress(std::string_view prefix, std::string_view name, LinkCase linkCase);
-// The prefix of linkAddress, encoded once for many names; and a name after it.
+// The whole address as plain text, not as an attribute, for the JSON lists
+// and the feed: the prefix, encoded once for many names, and a name after it.
 std::string encodedLinkPrefix(std::string_view prefix);
 void appendLinkName(std::string& address, std::string_view name, LinkCase linkCase);
 

@@ -103,12 +103,6 @@ bool showsText(std::string_view line, bool banner) {
   return false;
 }
 
-std::string plainText(std::string_view text) {
-  std::string plain;
-  appendPlainText(plain, text);
-  return plain;
-}
-
 void appendPlainText(std::string& plain, std::string_view text, bool replace) {
   if (replace) plain.clear();
   const std::size_t start = plain.size();

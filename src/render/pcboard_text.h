@@ -30,9 +30,7 @@ bool showsText(std::string_view line, bool banner);
 
 // Listing text as plain UTF-8, for the JSON lists and the feed: code page
 // 437 decoded, @X codes and display macros left out, blanks at both ends
-// trimmed.
-std::string plainText(std::string_view text);
-// The same into `plain`, which is emptied first (or kept, and added to, when
+// trimmed; into `plain`, which is emptied first (or kept, and added to, when
 // `replace` is false).
 void appendPlainText(std::string& plain, std::string_view text, bool replace = false);
 

@@ -68,8 +68,6 @@ const std::array<std::string, 256>& utf8Glyphs() {
 
 }  // namespace
 
-char32_t cp437ToUnicode(std::uint8_t code) { return glyphs[code]; }
-
 std::string_view cp437Utf8(std::uint8_t code) { return utf8Glyphs()[code]; }
 
 std::optional<std::uint8_t> unicodeToCp437(char32_t character) {

@@ -10,7 +10,6 @@ namespace dirlume {
 
 // Code 0 shows as a blank; 1 to 31 and 127 are their pictures (smiley, arrows,
 // house ...), never control functions.
-char32_t cp437ToUnicode(std::uint8_t code);
 std::string_view cp437Utf8(std::uint8_t code);
 // The code whose glyph is `character`; ASCII 32-126 map to themselves.
 std::optional<std::uint8_t> unicodeToCp437(char32_t character);

@@ -30,7 +30,6 @@ Digits digitsOf(std::int64_t value) {
   return digits;
 }
 
-// "1996-01-15".
 constexpr std::string_view tableHead =
     "<table id=\"files\">\n";
 constexpr std::string_view columnHeads =
