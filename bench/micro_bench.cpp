@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "render/classic/listing_conversion.h"
+#include "render/classic/classic_page.h"
 #include "render/classic/listing_entry.h"
 #include "listing/listing_reader.h"
 #include "render/page_settings.h"

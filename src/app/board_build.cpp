@@ -7,13 +7,11 @@
 #include <thread>
 #include <utility>
 
+#include "app/listing_job.h"
 #include "render/feed/atom_feed.h"
 #include "render/json/listing_json.h"
-#include "render/json/listing_lists.h"
-#include "render/modern/modern_index.h"
 #include "render/new_files.h"
-#include "app/page_job.h"
-#include "render/classic/page_template.h"
+#include "render/outputs.h"
 #include "system/output_writer.h"
 #include "errors/run_error.h"
 #include "text/numbers.h"
@@ -69,9 +67,25 @@ std::string areaJsonName(const SiteArea& area) { return area.name + ".json"; }
 constexpr std::string_view siteJsonName = "site.json";
 
 // The day of the build, which the new-files window ends with.
-ListingDate builtDate(const BuildRequest& request) {
-  return dateOfDateText(request.dateText).value_or(ListingDate{1980, 1, 1});
+CalendarDate builtDate(const BuildRequest& request) {
+  return dateOfDateText(request.dateText).value_or(CalendarDate{1980, 1, 1});
 }
+
+// Keeps the files dated from the start of the new-files window on: those a
+// later build's new-files page and feed may show.
+class RecentFiles final : public FileListener {
+ public:
+  RecentFiles(const CalendarDate& built, int newDays) : built_(built), newDays_(newDays) {}
+  void file(const FileRecord& file) override {
+    if (isRecentFile(file.date, built_, newDays_)) recent_.push_back(file);
+  }
+  std::vector<FileRecord> take() { return std::move(recent_); }
+
+ private:
+  CalendarDate built_;
+  int newDays_;
+  std::vector<FileRecord> recent_;
+};
 
 struct AreaJob {
   std::size_t area = 0;
@@ -87,12 +101,10 @@ void convertArea(const BuildRequest& request, AreaJob& job) {
   try {
     WatchedFiles files(request.disk.pageFiles(), request);
     const PageSettings settings = areaSettings(site, area);
-    std::optional<FileList> list;
-    NoFileList noList;
-    if (site.json) list.emplace(files, pathIn(site, areaJsonName(area)), AreaHeading{area.name, area.title, area.page});
-    RecentFiles recent(list ? static_cast<FileListener&>(*list) : noList, builtDate(request), site.newDays);
-    const ListingSummary summary = writePage(settings, files, request.dateText, &recent);
-    if (list) list->close(summary);
+    std::vector<OutputFile> outputs = {{settings.format, settings.outputFile}};
+    if (site.json) outputs.push_back({OutputFormat::json, pathIn(site, areaJsonName(area))});
+    RecentFiles recent(builtDate(request), site.newDays);
+    const ListingSummary summary = writeOutputs(settings, files, request.dateText, outputs, &recent);
     job.result.outcome = AreaOutcome::written;
     const std::optional<FileTime> written = request.disk.fileTime(settings.outputFile);
     job.record = AreaRecord{area.page, summary,
@@ -157,7 +169,7 @@ std::vector<IndexRow> indexRows(const Site& site, const BuildState& state) {
 }
 
 // Every area's files that are new at `built`, newest first.
-std::vector<NewFile> newFilesOf(const Site& site, const BuildState& state, const ListingDate& built) {
+std::vector<NewFile> newFilesOf(const Site& site, const BuildState& state, const CalendarDate& built) {
   std::vector<NewFile> files;
   for (const SiteArea& area : site.areas) {
     const auto record = state.areas.find(area.name);
@@ -171,7 +183,7 @@ std::vector<NewFile> newFilesOf(const Site& site, const BuildState& state, const
 }
 
 // site.json: the areas with their counts and their own lists.
-std::string siteJsonOf(const Site& site, const BuildState& state, const ListingDate& built) {
+std::string siteJsonOf(const Site& site, const BuildState& state, const CalendarDate& built) {
   std::vector<SiteJsonArea> areas;
   for (const SiteArea& area : site.areas) {
     SiteJsonArea entry{{area.name, area.title, area.page}, areaJsonName(area), area.description, std::nullopt};
@@ -213,8 +225,9 @@ PageSettings areaSettings(const Site& site, const SiteArea& area) {
   settings.headerLinesToSkip = toSingle(parseNumber(area.headerLines));
   settings.format = site.format;
   settings.language = site.language;
-  // The classic page lower-cases every name, and the lists link as it does.
-  settings.linkCase = site.format == PageFormat::classic ? LinkCase::lower : area.linkCase;
+  settings.linkCase = linkCaseBeside(site.format, area.linkCase);
+  settings.listName = area.name;
+  settings.listPage = area.page;
   return settings;
 }
 
@@ -270,7 +283,7 @@ BuildReport buildBoard(const BuildRequest& request) {
     if (job.result.outcome == AreaOutcome::stopped) report.stopped = true;
   }
 
-  const ListingDate built = builtDate(request);
+  const CalendarDate built = builtDate(request);
   state.built = built;
   const std::string indexPath = pathIn(site, site.index);
   const bool changed = state != previous || !jobs.empty() || !disk.fileTime(indexPath);
@@ -290,11 +303,7 @@ BuildReport buildBoard(const BuildRequest& request) {
   if (site.newPage) {
     note = NewFilesNote{*site.newPage, static_cast<std::int64_t>(newFiles.size()), site.newDays};
     writeBoardFile(report, *files, pathIn(site, *site.newPage), [&](OutputWriter& page) {
-      if (site.format == PageFormat::modern) {
-        writeModernNewFilesPage(page, board, newFiles, site.newDays, site.index, site.title, request.dateText);
-      } else {
-        writeNewFilesPage(page, board, newFiles, site.newDays, site.index, site.title, request.dateText);
-      }
+      writeNewFilesPage(site.format, page, board, newFiles, site.newDays, site.index, site.title, request.dateText);
     });
   }
   if (site.feed && !site.baseUrl.empty()) {
@@ -309,11 +318,7 @@ BuildReport buildBoard(const BuildRequest& request) {
                    [&](OutputWriter& page) { page.writeText(siteJsonOf(site, state, built)); });
   }
   writeBoardFile(report, *files, indexPath, [&](OutputWriter& page) {
-    if (site.format == PageFormat::modern) {
-      writeModernIndexPage(page, board, indexRows(site, state), request.dateText, note);
-    } else {
-      writeIndexPage(page, board, indexRows(site, state), request.dateText, note);
-    }
+    writeIndexPage(site.format, page, board, indexRows(site, state), request.dateText, note);
   });
   return report;
 }

@@ -32,13 +32,13 @@ bool readNumber(std::string_view text, std::int64_t& number) {
   return error == std::errc{} && end == text.data() + text.size() && number >= 0;
 }
 
-bool readDate(std::string_view text, std::optional<ListingDate>& date) {
+bool readDate(std::string_view text, std::optional<CalendarDate>& date) {
   if (text == noValue) return true;
   date = isoDate(text);
   return date.has_value();
 }
 
-std::string dateField(const std::optional<ListingDate>& date) {
+std::string dateField(const std::optional<CalendarDate>& date) {
   return date ? isoDateText(*date) : std::string(noValue);
 }
 

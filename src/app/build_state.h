@@ -39,7 +39,7 @@ struct AreaRecord {
 struct BuildState {
   std::map<std::string, AreaRecord> areas;  // by area name
   // The day the new-files page and the feed were made for.
-  std::optional<ListingDate> built;
+  std::optional<CalendarDate> built;
   friend bool operator==(const BuildState&, const BuildState&) = default;
 };
 

@@ -7,7 +7,7 @@
 #include "build_settings.h"
 #include "text/language_tag.h"
 #include "render/link_case.h"
-#include "render/page_format.h"
+#include "render/output_format.h"
 
 namespace dirlume {
 namespace {
@@ -31,14 +31,6 @@ constexpr std::string_view programFooter =
 // given empty here.
 const CLI::Validator notEmpty(
     [](const std::string& value) { return value.empty() ? std::string("may not be empty") : std::string(); }, "", "");
-
-// The page formats, and the JSON list of the listing's files instead of a page.
-std::vector<std::string> formatNames() {
-  std::vector<std::string> names;
-  for (const PageFormatName& entry : pageFormatNames) names.emplace_back(entry.name);
-  names.emplace_back(jsonFormatName);
-  return names;
-}
 
 std::vector<std::string> linkCaseNameList() {
   std::vector<std::string> names;
@@ -82,7 +74,8 @@ struct Parser {
                                 ->check(notEmpty)
                                 ->type_name("TARGET");
     convert->parse_complete_callback([&c, backText, backLink] {
-      if (c.format == jsonFormatName) return;
+      // A list of files has no link back.
+      if (const auto format = outputFormatNamed(c.format); format && !isPageFormat(*format)) return;
       for (const CLI::Option* option : {backText, backLink}) {
         if (option->count() == 0) throw CLI::RequiredError(option->get_name());
       }
@@ -93,7 +86,7 @@ struct Parser {
     convert->add_option("--background", c.background, "The page's background image")->type_name("IMAGE");
     convert->add_option("--format", c.format, "The page's format (classic), or json for the list of files")
         ->type_name("FORMAT")
-        ->check(CLI::IsMember(formatNames()));
+        ->check(CLI::IsMember(outputFormatNames()));
     convert->add_option("--lang", c.language, "The modern page's language (en)")
         ->type_name("TAG")
         ->check(CLI::Validator(languageTagProblem, ""));

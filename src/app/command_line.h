@@ -29,10 +29,6 @@ struct ConvertOptions {
   std::string linkCase = "lower";  // of the names in the modern page's links
 };
 
-// What --format names to have the JSON list of the files written instead of
-// a page.
-inline constexpr std::string_view jsonFormatName = "json";
-
 // `dirlume build`.
 struct BuildOptions {
   std::string siteFile = "dirlume.toml";

@@ -1,10 +1,10 @@
 #include "app/convert_command.h"
 
+#include <filesystem>
 #include <new>
 #include <string>
 
-#include "render/json/listing_lists.h"
-#include "app/page_job.h"
+#include "app/listing_job.h"
 #include "errors/error_messages.h"
 #include "errors/run_error.h"
 #include "text/numbers.h"
@@ -34,9 +34,10 @@ PageSettings settingsOf(const ConvertOptions& options) {
   settings.backLinkText = options.backText;
   settings.backLinkTarget = options.backLink;
   settings.headerLinesToSkip = numberOf(options.headerLines, "--header-lines");
-  settings.format = pageFormatNamed(options.format).value_or(PageFormat::classic);
+  settings.format = outputFormatNamed(options.format).value_or(OutputFormat::classic);
   settings.language = options.language;
   settings.linkCase = linkCaseNamed(options.linkCase).value_or(LinkCase::lower);
+  settings.listName = std::filesystem::path(options.listing).stem().string();
   return settings;
 }
 
@@ -50,11 +51,7 @@ std::string failureLine(int number, std::string_view subject, std::string_view c
 
 int runConvert(const ConvertOptions& options, FileSystem& files, std::string_view dateText, std::ostream& errors) {
   try {
-    if (options.format == jsonFormatName) {
-      writeListingJson(settingsOf(options), files);
-    } else {
-      writePage(settingsOf(options), files, dateText);
-    }
+    writePage(settingsOf(options), files, dateText);
     return 0;
   } catch (const RunError& error) {
     errors << failureLine(error.number(), error.subject()) << '\n';

@@ -4,7 +4,7 @@
 
 #include "console/entry_form.h"
 #include "console/error_window.h"
-#include "app/page_job.h"
+#include "app/listing_job.h"
 #include "render/page_settings.h"
 #include "errors/run_error.h"
 

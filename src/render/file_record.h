@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "listing/listing_summary.h"
+#include "text/calendar_date.h"
 
 namespace dirlume {
 
@@ -16,7 +16,7 @@ struct FileRecord {
   std::string name;  // as the page shows it
   std::string link;  // the address as the page's link has it; empty for a file that is off-line
   std::optional<std::int64_t> size;  // bytes; nothing when the size column holds no number
-  std::optional<ListingDate> date;   // nothing for an off-line file
+  std::optional<CalendarDate> date;   // nothing for an off-line file
   bool offline = false;              // OFF-LINE or DELETED in the date column
   std::vector<std::string> description;  // one text per description line
   friend bool operator==(const FileRecord&, const FileRecord&) = default;

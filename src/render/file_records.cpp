@@ -8,7 +8,7 @@ namespace dirlume {
 FileRecordMaker::FileRecordMaker(const PageSettings& settings, FileListener& listener)
     : settings_(settings), listener_(listener), prefix_(encodedLinkPrefix(settings.fileLinkPrefix)) {}
 
-void FileRecordMaker::fileStart(const PcboardFile& file) {
+void FileRecordMaker::fileStart(const ListedFile& file) {
   appendPlainText(record_.name, file.name, true);
   record_.offline = file.offline();
   record_.link.clear();

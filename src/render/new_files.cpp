@@ -7,24 +7,24 @@
 namespace dirlume {
 namespace {
 
-std::chrono::sys_days daysOf(const ListingDate& date) {
+std::chrono::sys_days daysOf(const CalendarDate& date) {
   return std::chrono::sys_days{std::chrono::year{date.year} / std::chrono::month{static_cast<unsigned>(date.month)} /
                                std::chrono::day{static_cast<unsigned>(date.day)}};
 }
 
 }  // namespace
 
-bool isNewFile(const std::optional<ListingDate>& date, const ListingDate& built, int newDays) {
+bool isNewFile(const std::optional<CalendarDate>& date, const CalendarDate& built, int newDays) {
   if (!date) return false;
   const auto age = (daysOf(built) - daysOf(*date)).count();
   return age >= 0 && age <= newDays;
 }
 
-bool isRecentFile(const std::optional<ListingDate>& date, const ListingDate& built, int newDays) {
+bool isRecentFile(const std::optional<CalendarDate>& date, const CalendarDate& built, int newDays) {
   return date && (daysOf(built) - daysOf(*date)).count() <= newDays;
 }
 
-std::optional<ListingDate> dateOfDateText(std::string_view dateText) {
+std::optional<CalendarDate> dateOfDateText(std::string_view dateText) {
   // "MM-DD-YYYY": the ISO form of the same fields.
   if (dateText.size() != 10) return std::nullopt;
   const std::string iso = std::string(dateText.substr(6, 4)) + "-" + std::string(dateText.substr(0, 2)) + "-" +

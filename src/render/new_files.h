@@ -18,14 +18,14 @@ inline constexpr int defaultNewDays = 30;
 // Whether `date` lies within the `newDays` days before `built`, both ends
 // included: a file dated exactly `newDays` days ago is new, one dated after
 // the build date is not. A file without a date is never new.
-bool isNewFile(const std::optional<ListingDate>& date, const ListingDate& built, int newDays);
+bool isNewFile(const std::optional<CalendarDate>& date, const CalendarDate& built, int newDays);
 
 // Whether `date` is new at `built` or may become new on a later day while
 // its listing stays the same: not before the window's first day.
-bool isRecentFile(const std::optional<ListingDate>& date, const ListingDate& built, int newDays);
+bool isRecentFile(const std::optional<CalendarDate>& date, const CalendarDate& built, int newDays);
 
 // The build date of a date text "MM-DD-YYYY".
-std::optional<ListingDate> dateOfDateText(std::string_view dateText);
+std::optional<CalendarDate> dateOfDateText(std::string_view dateText);
 
 // The words the pages say them with: "1 new file", "12 new files"; "1 day",
 // "30 days".

@@ -1,12 +1,14 @@
-// PageSettings: everything one page is made from, as a plain record. The
-// entry form fills it in from the typed answers, the command line from its
-// options; writing the page only reads it.
+// PageSettings: everything the outputs of one listing are made from, as a
+// plain record. The entry form fills it in from the typed answers, the
+// command line from its options, a build from the site file; writing only
+// reads it.
 #pragma once
 
 #include <string>
 
 #include "render/link_case.h"
-#include "render/page_format.h"
+#include "listing/layouts.h"
+#include "render/output_format.h"
 
 namespace dirlume {
 
@@ -20,10 +22,15 @@ struct PageSettings {
   std::string backLinkText;
   std::string backLinkTarget;
   float headerLinesToSkip = 0;  // the bound of the header-line skip, in single precision
-  PageFormat format = PageFormat::classic;
+  OutputFormat format = OutputFormat::classic;
+  ListingLayout layout = ListingLayout::pcboard;  // how the listing is read
   // The modern page's own; the classic page is the same whatever they say.
   std::string language = "en";           // the html element's lang
   LinkCase linkCase = LinkCase::lower;   // of the names in the file links
+  // What the JSON list calls the listing: its area's name and page in a
+  // board; `convert` names it after the listing's file, with no page.
+  std::string listName = {};
+  std::string listPage = {};
 };
 
 }  // namespace dirlume

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "render/link_case.h"
-#include "render/page_format.h"
+#include "render/output_format.h"
 
 namespace dirlume {
 
@@ -43,7 +43,7 @@ struct Site {
   std::filesystem::path file;      // the site file as given
   std::string title;
   std::filesystem::path output;    // resolved against the site file's folder
-  PageFormat format = PageFormat::classic;
+  OutputFormat format = OutputFormat::classic;  // a page format
   std::string language = "en";     // the lang of the modern pages
   std::string index = "index.html";  // a plain file name in the output folder
   std::string border;      // the site's default border width, also the index page's; empty unless given

@@ -8,7 +8,7 @@
 #include "render/feed/atom_feed.h"
 #include "text/language_tag.h"
 #include "render/link_case.h"
-#include "render/page_format.h"
+#include "render/output_format.h"
 #include "site/site_names.h"
 #include "site/site_places.h"
 

@@ -285,11 +285,11 @@ TEST(AreaIsUpToDate, OnlyAPageAsTheBuildLeftItAndNewerThanListingAndSite) {
 
 TEST(BuildState, ReadsWhatItWroteAndLeavesOutWhatIsDamaged) {
   BuildState state;
-  state.built = ListingDate{2026, 12, 23};
-  state.areas["utils"] = {"utils.html", {12, 34567, ListingDate{2024, 3, 2}}, {890, 1234567890123}, {}};
+  state.built = CalendarDate{2026, 12, 23};
+  state.areas["utils"] = {"utils.html", {12, 34567, CalendarDate{2024, 3, 2}}, {890, 1234567890123}, {}};
   state.areas["utils"].recent = {
-      {"arj.exe", "files/arj.exe", 1000, ListingDate{2026, 12, 1}, false, {"Packer \xE2\x98\xBA", "two"}},
-      {"gone.zip", "", std::nullopt, ListingDate{2026, 12, 24}, true, {}}};
+      {"arj.exe", "files/arj.exe", 1000, CalendarDate{2026, 12, 1}, false, {"Packer \xE2\x98\xBA", "two"}},
+      {"gone.zip", "", std::nullopt, CalendarDate{2026, 12, 24}, true, {}}};
   state.areas["empty"] = {"empty.html", {0, 0, std::nullopt}, {10, 20}, {}};
   const std::string text = stateText(state);
   EXPECT_EQ(parseState(text), state);

@@ -61,7 +61,7 @@ TEST(ConvertCommand, WritesTheFormsPageByteForByte) {
 
 TEST(ConvertCommand, FormatLanguageAndLinkCaseReachTheSettings) {
   ConvertOptions options{"files.lst", "out.htm", "T", "p/", "b", "i.htm", "0", "", "", "modern"};
-  EXPECT_EQ(settingsOf(options).format, PageFormat::modern);
+  EXPECT_EQ(settingsOf(options).format, OutputFormat::modern);
   EXPECT_EQ(settingsOf(options).language, "en");
   EXPECT_EQ(settingsOf(options).linkCase, LinkCase::lower);
   options.language = "pt-BR";

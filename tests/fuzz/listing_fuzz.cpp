@@ -21,7 +21,7 @@
 
 #include "render/page_settings.h"
 #include "system/byte_stream.h"
-#include "render/classic/listing_conversion.h"
+#include "render/classic/classic_page.h"
 #include "listing/listing_reader.h"
 #include "system/output_writer.h"
 #include "errors/run_error.h"

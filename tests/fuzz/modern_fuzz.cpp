@@ -59,10 +59,9 @@ std::string pageBody(const dirlume::PageSettings& settings, std::string_view lis
   std::string bytes;
   dirlume::OutputWriter page(std::make_unique<StringSink>(bytes));
   dirlume::ListingReader reader(std::make_unique<BytesSource>(listing));
-  dirlume::ListingSummary summary;
   error = 0;
   try {
-    dirlume::convertModernListing(settings, "03-05-1996", reader, page, summary);
+    dirlume::convertModernListing(settings, "03-05-1996", reader, page);
   } catch (const dirlume::RunError& raised) {
     error = raised.number();
   }
@@ -182,7 +181,7 @@ void checkBody(std::string_view body, const std::set<std::string, std::less<>>& 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1 || size > largestListing) return 0;
   dirlume::PageSettings settings;
-  settings.format = dirlume::PageFormat::modern;
+  settings.format = dirlume::OutputFormat::modern;
   settings.pageTitle = "Fuzzed";
   settings.fileLinkPrefix = "https://bbs.example.org/a b&c%zz/\"<>";
   settings.headerLinesToSkip = static_cast<float>(data[0] & 0x07);

@@ -31,10 +31,10 @@ TEST(JsonString, EscapesWhatJsonAsksAndReplacesBrokenUtf8) {
 }
 
 TEST(AreaJson, OneFilePerLineAndTheCountsAfterThem) {
-  const FileRecord arj{"arj.exe", "files/arj.exe", 1000, ListingDate{1996, 1, 15}, false, {"Packer", "v2.41"}};
+  const FileRecord arj{"arj.exe", "files/arj.exe", 1000, CalendarDate{1996, 1, 15}, false, {"Packer", "v2.41"}};
   const FileRecord gone{"gone.zip", "", std::nullopt, std::nullopt, true, {}};
   const std::string area = areaJsonStart({"utils", "Utilities", "utils.html"}) + fileJsonLine(arj, true) +
-                           fileJsonLine(gone, false) + areaJsonEnd({2, 1000, ListingDate{1996, 1, 15}});
+                           fileJsonLine(gone, false) + areaJsonEnd({2, 1000, CalendarDate{1996, 1, 15}});
   EXPECT_EQ(area,
             "{\"name\":\"utils\",\"title\":\"Utilities\",\"page\":\"utils.html\",\n"
             "\"files\":[\n"
@@ -58,23 +58,23 @@ TEST(AreaJson, OneFilePerLineAndTheCountsAfterThem) {
 }
 
 TEST(NewFiles, TheWindowIncludesItsFirstDayAndTheBuildDateAndNothingAfter) {
-  const ListingDate built{2026, 3, 1};
+  const CalendarDate built{2026, 3, 1};
   struct Case {
-    std::optional<ListingDate> date;
+    std::optional<CalendarDate> date;
     int days;
     bool isNew;
   };
   const Case cases[] = {
-      {ListingDate{2026, 3, 1}, 30, true},   {ListingDate{2026, 1, 30}, 30, true},
-      {ListingDate{2026, 1, 29}, 30, false}, {ListingDate{2026, 3, 2}, 30, false},
-      {ListingDate{2024, 2, 29}, 800, true}, {ListingDate{2026, 3, 1}, 0, true},
-      {ListingDate{2026, 2, 28}, 0, false},  {std::nullopt, 30, false},
+      {CalendarDate{2026, 3, 1}, 30, true},   {CalendarDate{2026, 1, 30}, 30, true},
+      {CalendarDate{2026, 1, 29}, 30, false}, {CalendarDate{2026, 3, 2}, 30, false},
+      {CalendarDate{2024, 2, 29}, 800, true}, {CalendarDate{2026, 3, 1}, 0, true},
+      {CalendarDate{2026, 2, 28}, 0, false},  {std::nullopt, 30, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.date ? isoDateText(*c.date) : "no date");
     EXPECT_EQ(isNewFile(c.date, built, c.days), c.isNew);
   }
-  EXPECT_EQ(dateOfDateText("12-23-2026"), (ListingDate{2026, 12, 23}));
+  EXPECT_EQ(dateOfDateText("12-23-2026"), (CalendarDate{2026, 12, 23}));
   EXPECT_EQ(dateOfDateText("13-23-2026"), std::nullopt);
 }
 
@@ -88,7 +88,7 @@ TEST(AtomFeed, AddressesAreAbsoluteAndIdsStable) {
   EXPECT_EQ(absoluteLink("https://b.example/www/", "ftp://f.example/a.zip"), "ftp://f.example/a.zip");
 
   const std::vector<NewFile> files = {
-      {"utils", "Utils & Tools", "utils.html", {"a&b.zip", "files/a%26b.zip", 10, ListingDate{2026, 2, 1}, false, {"<new>", "two"}}}};
+      {"utils", "Utils & Tools", "utils.html", {"a&b.zip", "files/a%26b.zip", 10, CalendarDate{2026, 2, 1}, false, {"<new>", "two"}}}};
   const std::string feed = atomFeed({"Board", "https://bbs.example.org/", "new.xml", "new.html", {2026, 3, 1}}, files);
   EXPECT_NE(feed.find("<id>tag:bbs.example.org,2026-02-01:utils/a%26b.zip</id>"), std::string::npos) << feed;
   EXPECT_NE(feed.find("<title>a&amp;b.zip</title>"), std::string::npos);

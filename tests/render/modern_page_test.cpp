@@ -11,7 +11,7 @@
 #include "render/modern/modern_assets.h"
 #include "render/modern/modern_index.h"
 #include "render/modern/modern_shell.h"
-#include "app/page_job.h"
+#include "app/listing_job.h"
 #include "errors/run_error.h"
 #include "support/listing_lines.h"
 #include "support/memory_files.h"
@@ -42,7 +42,7 @@ PageSettings hostileSettings() {
   settings.backLinkText = "Back <home>";
   settings.backLinkTarget = "index.html?a=\"1\"&b";
   settings.headerLinesToSkip = 2;
-  settings.format = PageFormat::modern;
+  settings.format = OutputFormat::modern;
   settings.language = "de-CH";
   return settings;
 }
@@ -140,7 +140,7 @@ TEST(ModernPage, ACaptionTooLongIsError5AboutTheTitle) {
 TEST(ModernIndexPage, OneRowPerAreaWithItsSummary) {
   const std::vector<IndexRow> rows = {
       {"Utilities & <tools>", "utils page.html", "Packers \"and\" more",
-       ListingSummary{12, 48128, ListingDate{2002, 1, 15}}},
+       ListingSummary{12, 48128, CalendarDate{2002, 1, 15}}},
       {"New", "new.html", "", std::nullopt},
   };
   const std::string page = writtenPage([&](OutputWriter& writer) {

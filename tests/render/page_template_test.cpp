@@ -6,7 +6,7 @@
 #include <string>
 
 #include "build_settings.h"
-#include "render/classic/listing_conversion.h"
+#include "render/classic/classic_page.h"
 #include "errors/run_error.h"
 #include "support/memory_streams.h"
 #include "support/raised_error.h"

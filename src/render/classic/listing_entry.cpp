@@ -3,23 +3,13 @@
 #include <algorithm>
 #include <array>
 
+#include "listing/pcboard_columns.h"
+#include "text/blanks.h"
+
 namespace dirlume {
 namespace {
 
-// The bytes of the column range starting at 1-based `column`, at most
-// `width` of them; empty when the line ends before the column.
-std::string_view columns(std::string_view line, std::size_t column, std::size_t width) {
-  if (line.size() < column) return {};
-  return line.substr(column - 1, width);
-}
-
-std::string_view trimSpaces(std::string_view text) {
-  std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-constexpr std::size_t nameWidth = 12;
+constexpr std::size_t nameWidth = pcboardNameColumns.width;
 
 // Without a branch: names mix cases unpredictably.
 char lowerCase(char byte) {
@@ -66,8 +56,8 @@ ListingEntry splitListingLine(std::string& line) {
   } else {
     for (std::size_t at = 0; at < nameColumns; ++at) bytes[at] = lowerCase(bytes[at]);
   }
-  return {trimSpaces(columns(line, 1, nameWidth)), columns(line, 14, 8), columns(line, 24, 8),
-          columns(line, 33, std::string_view::npos)};
+  return {trimBlanks(columnsOf(line, pcboardNameColumns)), columnsOf(line, pcboardSizeColumns),
+          columnsOf(line, pcboardDateColumns), columnsOf(line, pcboardDescriptionColumns)};
 }
 
 }  // namespace dirlume

@@ -7,6 +7,7 @@
 #include "render/date_stamp.h"
 #include "render/html_text.h"
 #include "render/link_address.h"
+#include "render/size_text.h"
 #include "errors/run_error.h"
 
 namespace dirlume {
@@ -71,6 +72,15 @@ void writeTableStart(OutputWriter& page, std::string_view borderWidth, std::stri
   page.writeLine("</H2></B></I></CAPTION>");
 }
 
+// The link back, as given: the classic page writes its settings' bytes.
+void writeBackLink(OutputWriter& page, std::string_view target, std::string_view text) {
+  page.writeText("<p><b><i>Go back to <a HREF=\"");
+  page.writeText(target);
+  page.writeText("\">");
+  page.writeText(text);
+  page.writeText("</a></i></b>&nbsp;</p>");
+}
+
 void writeCreditFooter(OutputWriter& page) {
   page.writeText("<div align=center><p>");
   page.writeText("<hr width=\"100%\"><b><i><a HREF=\"");
@@ -121,16 +131,12 @@ void writePageStart(OutputWriter& page, const PageSettings& pageSettings, std::s
 
 void writePageEnd(OutputWriter& page, const PageSettings& pageSettings) {
   page.writeText("</TABLE></CENTER>");
-  page.writeText("<p><b><i>Go back to <a HREF=\"");
-  page.writeText(pageSettings.backLinkTarget);
-  page.writeText("\">");
-  page.writeText(pageSettings.backLinkText);
-  page.writeText("</a></i></b>&nbsp;</p>");
+  writeBackLink(page, pageSettings.backLinkTarget, pageSettings.backLinkText);
   writeCreditFooter(page);
 }
 
-void writeIndexPage(OutputWriter& page, const IndexSettings& index, const std::vector<IndexRow>& rows,
-                    std::string_view dateText, const std::optional<NewFilesNote>& newFiles) {
+void writeClassicIndexPage(OutputWriter& page, const IndexSettings& index, const std::vector<IndexRow>& rows,
+                           std::string_view dateText, const std::optional<NewFilesNote>& newFiles) {
   writeHead(page, index.title, index.backgroundImage);
   writeTableStart(page, index.borderWidth.empty() ? "0" : index.borderWidth, captionText(index.title, dateText));
   page.writeLine(
@@ -171,8 +177,9 @@ void writeIndexPage(OutputWriter& page, const IndexSettings& index, const std::v
   writeCreditFooter(page);
 }
 
-void writeNewFilesPage(OutputWriter& page, const IndexSettings& settings, const std::vector<NewFile>& files, int days,
-                       std::string_view backTarget, std::string_view backText, std::string_view dateText) {
+void writeClassicNewFilesPage(OutputWriter& page, const IndexSettings& settings, const std::vector<NewFile>& files,
+                              int days, std::string_view backTarget, std::string_view backText,
+                              std::string_view dateText) {
   writeHead(page, settings.title, settings.backgroundImage, utf8Declaration);
   writeTableStart(page, settings.borderWidth.empty() ? "0" : settings.borderWidth, captionText(settings.title, dateText));
   page.writeLine(
@@ -202,11 +209,7 @@ void writeNewFilesPage(OutputWriter& page, const IndexSettings& settings, const 
     page.writeText(daysText(days));
     page.writeText(".</i></b>&nbsp;</p>");
   }
-  page.writeText("<p><b><i>Go back to <a HREF=\"");
-  page.writeText(backTarget);
-  page.writeText("\">");
-  page.writeText(backText);
-  page.writeText("</a></i></b>&nbsp;</p>");
+  writeBackLink(page, backTarget, backText);
   writeCreditFooter(page);
 }
 

@@ -10,9 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "render/board_pages.h"
 #include "render/classic/listing_entry.h"
-#include "listing/listing_summary.h"
-#include "render/new_files.h"
 #include "render/page_settings.h"
 #include "system/output_writer.h"
 
@@ -33,33 +32,11 @@ void writeContinuation(OutputWriter& page, std::string_view description);
 // The table end, the back link and the footer, with no line end anywhere.
 void writePageEnd(OutputWriter& page, const PageSettings& pageSettings);
 
-// The index page of a board: one row per file area.
-struct IndexSettings {
-  std::string title;
-  std::string backgroundImage;
-  std::string borderWidth;  // "0" when empty
-  std::string language = "en";  // the modern index page's lang
-};
-
-// The line of the index that leads to the new-files page.
-struct NewFilesNote {
-  std::string page;  // the new-files page, relative to the index
-  std::int64_t count = 0;
-  int days = 0;
-};
-
-struct IndexRow {
-  std::string title;
-  std::string page;  // the area's page, relative to the index; empty while there is none
-  std::string description;
-  std::optional<ListingSummary> summary;  // empty when the area has never been converted
-};
-
 // The head, the table with its caption (the title with the date stamp), one
 // row per area (its title linked to its page, the number of files, their
 // total size, the newest file date, the description) and the credit footer.
-void writeIndexPage(OutputWriter& page, const IndexSettings& index, const std::vector<IndexRow>& rows,
-                    std::string_view dateText, const std::optional<NewFilesNote>& newFiles = std::nullopt);
+void writeClassicIndexPage(OutputWriter& page, const IndexSettings& index, const std::vector<IndexRow>& rows,
+                           std::string_view dateText, const std::optional<NewFilesNote>& newFiles);
 
 // The new-files page, in UTF-8 (its head says so): the same head and caption
 // as the index, then one row
@@ -67,7 +44,8 @@ void writeIndexPage(OutputWriter& page, const IndexSettings& index, const std::v
 // the file, the size, the date and the description), newest first; a line
 // that says there is nothing new when there is not; the link back and the
 // footer.
-void writeNewFilesPage(OutputWriter& page, const IndexSettings& settings, const std::vector<NewFile>& files, int days,
-                       std::string_view backTarget, std::string_view backText, std::string_view dateText);
+void writeClassicNewFilesPage(OutputWriter& page, const IndexSettings& settings, const std::vector<NewFile>& files,
+                              int days, std::string_view backTarget, std::string_view backText,
+                              std::string_view dateText);
 
 }  // namespace dirlume

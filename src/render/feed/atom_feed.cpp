@@ -24,7 +24,7 @@ std::string xmlText(std::string_view text) {
   return out;
 }
 
-std::string timestamp(const ListingDate& date) { return isoDateText(date) + "T00:00:00Z"; }
+std::string timestamp(const CalendarDate& date) { return isoDateText(date) + "T00:00:00Z"; }
 
 // A name as a part of a tag URI: what a URI does not allow percent-encoded.
 std::string tagPart(std::string_view name) {

@@ -16,7 +16,7 @@ struct FeedSettings {
   std::string baseUrl;   // where the output folder is served from
   std::string feedName;  // the feed's file in the output folder
   std::string pageName;  // the new-files page, or empty when there is none
-  ListingDate built;
+  CalendarDate built;
 };
 
 // The host of an absolute http or https address; nothing for any other.

@@ -10,7 +10,7 @@ namespace {
 constexpr std::string_view filesOpen = "\"files\":[\n";
 constexpr std::string_view filesClose = "],\n";
 
-std::string dateJson(const std::optional<ListingDate>& date) {
+std::string dateJson(const std::optional<CalendarDate>& date) {
   return date ? jsonString(isoDateText(*date)) : std::string("null");
 }
 
@@ -68,7 +68,7 @@ std::string areaJsonEnd(const ListingSummary& summary) {
   return std::string(filesClose).append(countsJson(summary)).append("}\n");
 }
 
-std::string siteJson(std::string_view title, const ListingDate& built, const std::vector<SiteJsonArea>& areas) {
+std::string siteJson(std::string_view title, const CalendarDate& built, const std::vector<SiteJsonArea>& areas) {
   std::string json = "{\"title\":";
   appendJsonString(json, title);
   json += ",\"generated\":";

@@ -39,6 +39,6 @@ struct SiteJsonArea {
 
 // The whole of site.json: the board's title, the build date, and the areas
 // with their counts and the names of their own lists.
-std::string siteJson(std::string_view title, const ListingDate& built, const std::vector<SiteJsonArea>& areas);
+std::string siteJson(std::string_view title, const CalendarDate& built, const std::vector<SiteJsonArea>& areas);
 
 }  // namespace dirlume

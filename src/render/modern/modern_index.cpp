@@ -5,6 +5,7 @@
 
 #include "render/html_text.h"
 #include "render/link_address.h"
+#include "render/size_text.h"
 #include "render/modern/modern_shell.h"
 
 namespace dirlume {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "render/new_files.h"
-#include "render/classic/page_template.h"
+#include "render/board_pages.h"
 #include "system/output_writer.h"
 
 namespace dirlume {

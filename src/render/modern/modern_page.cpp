@@ -1,17 +1,16 @@
 #include "render/modern/modern_page.h"
 
-#include "render/file_records.h"
-
 #include <array>
 #include <charconv>
 #include <cstdint>
 #include <string>
 
+#include "listing/layouts.h"
 #include "render/html_text.h"
 #include "render/link_address.h"
 #include "render/modern/modern_shell.h"
-#include "listing/pcboard_lines.h"
 #include "render/pcboard_text.h"
+#include "render/size_text.h"
 
 namespace dirlume {
 namespace {
@@ -40,8 +39,8 @@ constexpr std::string_view columnHeads =
     "<th scope=\"col\" class=\"desc\" data-sort=\"text\">Description</th>"
     "</tr></thead>\n<tbody>\n";
 
-// Writes the page's part of the listing as readPcboardListing hands it on.
-class ModernRows {
+// Writes the page's part of the listing from its events.
+class ModernRows final : public ListingEvents {
  public:
   ModernRows(const PageSettings& settings, std::string_view dateText, OutputWriter& page)
       : settings_(settings),
@@ -53,7 +52,7 @@ class ModernRows {
   // The banner is opened by the first header line that shows something;
   // blank lines before it are left out, and those after the last such line
   // too, so that the box holds no empty rows at its edges.
-  void bannerLine(std::string_view line) {
+  void bannerLine(std::string_view line) override {
     if (!showsText(line, true)) {
       text_.followBanner(line);
       if (bannerOpen_) ++pendingBreaks_;
@@ -68,7 +67,7 @@ class ModernRows {
     pendingBreaks_ = 1;
   }
 
-  void bannerEnd() {
+  void bannerEnd() override {
     if (bannerOpen_) {
       text_.endCell();
       page_.writeText("</pre>\n");
@@ -79,7 +78,7 @@ class ModernRows {
     page_.writeText(columnHeads);
   }
 
-  void fileStart(const PcboardFile& file) {
+  void fileStart(const ListedFile& file) override {
     const bool linked = !file.offline() && !file.name.empty();
     blocks_.rowStart(page_);
     page_.writeText(file.offline() ? "<tr class=\"offline\"><td class=\"name\">" : "<tr><td class=\"name\">");
@@ -90,24 +89,24 @@ class ModernRows {
     }
     writeCp437Html(page_, file.name);
     if (linked) page_.writeText("</a>");
-    writeSize(file.size);
+    writeSize(file);
     writeDate(file);
     page_.writeText("</td><td class=\"desc\">");
     text_.write(file.description);
   }
 
-  void descriptionLine(std::string_view text) {
+  void descriptionLine(std::string_view text) override {
     page_.writeText("<br>");
     text_.write(text);
   }
 
-  void fileEnd() {
+  void fileEnd() override {
     text_.endCell();
     page_.writeText("</td></tr>\n");
   }
 
   // A line of nothing but blanks and codes is no heading: it is left out.
-  void heading(std::string_view line) {
+  void heading(std::string_view line) override {
     if (!showsText(line, false)) return;
     blocks_.rowStart(page_);
     page_.writeText("<tr class=\"heading\"><td colspan=\"4\">");
@@ -119,11 +118,11 @@ class ModernRows {
   void tableEnd() { page_.writeText("</tbody>\n</table>\n"); }
 
  private:
-  void writeSize(std::string_view size) {
-    const std::optional<std::int64_t> bytes = listingSize(size);
+  void writeSize(const ListedFile& file) {
+    const std::optional<std::int64_t>& bytes = file.bytes;
     if (!bytes) {
       page_.writeText("</td><td class=\"size\">");
-      writeCp437Html(page_, size);
+      writeCp437Html(page_, file.size);
       return;
     }
     page_.writeText("</td><td class=\"size\" data-bytes=\"");
@@ -134,7 +133,7 @@ class ModernRows {
     page_.writeText(readableSizeText(*bytes).text());
   }
 
-  void writeDate(const PcboardFile& file) {
+  void writeDate(const ListedFile& file) {
     page_.writeText("</td><td class=\"date\">");
     if (!file.listed) {
       writeCp437Html(page_, file.date);
@@ -158,29 +157,41 @@ class ModernRows {
   int pendingBreaks_ = 0;  // line ends owed to the banner before its next line that shows something
 };
 
+class ModernPage final : public ListingOutput {
+ public:
+  ModernPage(OutputWriter& page, const PageSettings& settings, std::string_view dateText)
+      : page_(page), settings_(settings), dateText_(dateText), rows_(settings, dateText, page) {}
+
+  void start() override {
+    checkModernTitle(settings_.pageTitle, dateText_);
+    writeModernHead(page_, settings_.language, settings_.pageTitle);
+  }
+  ListingEvents* events() override { return &rows_; }
+  void finish(const ListingSummary&) override {
+    rows_.tableEnd();
+    writeModernBackLink(page_, settings_.backLinkText, settings_.backLinkTarget);
+    writeModernEnd(page_);
+  }
+
+ private:
+  OutputWriter& page_;
+  const PageSettings& settings_;
+  std::string_view dateText_;
+  ModernRows rows_;
+};
+
 }  // namespace
 
-void writeModernPageStart(OutputWriter& page, const PageSettings& settings, std::string_view dateText) {
-  checkModernTitle(settings.pageTitle, dateText);
-  writeModernHead(page, settings.language, settings.pageTitle);
+std::unique_ptr<ListingOutput> modernPage(OutputWriter& page, const PageSettings& settings,
+                                          std::string_view dateText) {
+  return std::make_unique<ModernPage>(page, settings, dateText);
 }
 
 void convertModernListing(const PageSettings& settings, std::string_view dateText, ListingReader& listing,
-                          OutputWriter& page, ListingSummary& summary, FileListener* listener) {
+                          OutputWriter& page) {
   ModernRows rows(settings, dateText, page);
-  if (listener != nullptr) {
-    FileRecordMaker records(settings, *listener);
-    BothRecords<ModernRows, FileRecordMaker> both{rows, records};
-    readPcboardListing(listing, settings.headerLinesToSkip, both, summary);
-  } else {
-    readPcboardListing(listing, settings.headerLinesToSkip, rows, summary);
-  }
+  readListingLines(listing, settings.headerLinesToSkip, *layoutReader(settings.layout, rows));
   rows.tableEnd();
-}
-
-void writeModernPageEnd(OutputWriter& page, const PageSettings& settings) {
-  writeModernBackLink(page, settings.backLinkText, settings.backLinkTarget);
-  writeModernEnd(page);
 }
 
 }  // namespace dirlume

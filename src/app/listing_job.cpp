@@ -1,0 +1,68 @@
+#include "app/listing_job.h"
+
+#include <memory>
+
+#include "errors/run_error.h"
+#include "listing/listing_reader.h"
+#include "render/outputs.h"
+#include "system/output_writer.h"
+
+namespace dirlume {
+namespace {
+
+// What `open` gives; a failure to open is about the file `name`.
+template <class Open>
+auto opened(Open open, const std::string& name) {
+  try {
+    return open();
+  } catch (const RunError& error) {
+    throw error.about(name);
+  }
+}
+
+struct OpenOutput {
+  std::unique_ptr<OutputWriter> file;
+  std::unique_ptr<ListingOutput> output;
+};
+
+}  // namespace
+
+ListingSummary writeOutputs(const PageSettings& settings, FileSystem& files, std::string_view dateText,
+                            const std::vector<OutputFile>& outputs, FileListener* records) {
+  std::vector<OpenOutput> open(outputs.size());
+  auto create = [&](std::size_t at) {
+    const OutputFile& wanted = outputs[at];
+    open[at].file = std::make_unique<OutputWriter>(opened([&] { return files.createOutput(wanted.name); }, wanted.name));
+    open[at].output = listingOutput(wanted.format, *open[at].file, settings, dateText);
+    try {
+      open[at].output->start();
+    } catch (const RunError& error) {
+      throw error.about("title");
+    }
+  };
+  for (std::size_t at = 1; at < outputs.size(); ++at) create(at);
+  if (!outputs.empty()) create(0);
+
+  ListingReader listing(opened([&] { return files.openListing(settings.sourceFile); }, settings.sourceFile));
+  std::vector<ListingOutput*> reading;
+  for (const OpenOutput& output : open) reading.push_back(output.output.get());
+  ListingSummary summary;
+  try {
+    summary = readIntoOutputs(settings, listing, reading, records);
+  } catch (const RunError& error) {
+    // A failure of an output file names the file already; what is left is
+    // the listing's: a line too long, or fewer lines than the header.
+    throw error.about(settings.sourceFile);
+  }
+  for (OpenOutput& output : open) {
+    output.output->finish(summary);
+    output.file->close();
+  }
+  return summary;
+}
+
+ListingSummary writePage(const PageSettings& settings, FileSystem& files, std::string_view dateText) {
+  return writeOutputs(settings, files, dateText, {{settings.format, settings.outputFile}});
+}
+
+}  // namespace dirlume

@@ -1,0 +1,40 @@
+// The outputs of one listing from start to end: their files created, the
+// listing opened and read once into all of them, each file committed in
+// place of an earlier one. The form, the command line and the whole-board
+// build all write through it.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "files/file_system.h"
+#include "listing/listing_summary.h"
+#include "render/file_records.h"
+#include "render/output_format.h"
+#include "render/page_settings.h"
+
+namespace dirlume {
+
+// An output to write: its format and its file.
+struct OutputFile {
+  OutputFormat format;
+  std::string name;
+};
+
+// Writes the outputs of `settings`' listing, dated by `dateText`
+// ("MM-DD-YYYY"), and gives the summary of its files. `outputs.front()` is
+// the main output (a page, or a list alone); any others are lists beside
+// it, created before it and committed after it, so that a list in place
+// always goes with its page. Every file is created, and holds its start,
+// before the listing is opened; each replaces an earlier one only once
+// complete. A failure raises its RunError, about the file or setting it
+// concerns where that is known: an output or the listing, or "title" for a
+// caption too long. `records`, when given, is told of every file.
+ListingSummary writeOutputs(const PageSettings& settings, FileSystem& files, std::string_view dateText,
+                            const std::vector<OutputFile>& outputs, FileListener* records = nullptr);
+
+// The one output of `settings`: its format into its output file.
+ListingSummary writePage(const PageSettings& settings, FileSystem& files, std::string_view dateText);
+
+}  // namespace dirlume

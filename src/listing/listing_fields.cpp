@@ -1,0 +1,41 @@
+#include "listing/listing_fields.h"
+
+#include <limits>
+
+#include "text/blanks.h"
+
+namespace dirlume {
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+int twoDigits(std::string_view text) { return (text[0] - '0') * 10 + (text[1] - '0'); }
+
+// Years below this are read as 20YY, the others as 19YY.
+constexpr int centuryPivot = 80;
+
+}  // namespace
+
+std::optional<CalendarDate> listingDate(std::string_view text) {
+  if (text.size() != 8 || text[2] != '-' || text[5] != '-') return std::nullopt;
+  for (std::size_t at : {0, 1, 3, 4, 6, 7}) {
+    if (!isDigit(text[at])) return std::nullopt;
+  }
+  const int shortYear = twoDigits(text.substr(6));
+  const CalendarDate date{shortYear + (shortYear < centuryPivot ? 2000 : 1900), twoDigits(text), twoDigits(text.substr(3))};
+  if (!isCalendarDay(date.year, date.month, date.day)) return std::nullopt;
+  return date;
+}
+
+std::optional<std::int64_t> listingSize(std::string_view text) {
+  text = trimBlanks(text);
+  if (text.empty()) return std::nullopt;
+  std::int64_t bytes = 0;
+  for (char c : text) {
+    if (!isDigit(c) || bytes > (std::numeric_limits<std::int64_t>::max() - 9) / 10) return std::nullopt;
+    bytes = bytes * 10 + (c - '0');
+  }
+  return bytes;
+}
+
+}  // namespace dirlume

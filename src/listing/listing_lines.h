@@ -1,0 +1,50 @@
+// The lines of a listing as one reading gives them: first the header lines
+// that a listing's settings say to skip, then the body, then the end. Every
+// layout reader takes its lines this way, and so does an output that reads
+// the lines by rules of its own (the classic page).
+#pragma once
+
+#include <array>
+#include <string_view>
+
+#include "listing/listing_reader.h"
+
+namespace dirlume {
+
+class ListingLines {
+ public:
+  virtual ~ListingLines() = default;
+  virtual void headerLine(std::string_view line) = 0;
+  virtual void headerEnd() = 0;
+  virtual void bodyLine(std::string_view line) = 0;
+  virtual void end() = 0;
+};
+
+// Reads the listing to its end: `headerLines` lines first as the header
+// (counted in single precision, so that from 16,777,216 on the header ends
+// only when the listing runs out; a listing with fewer lines raises error
+// 62), then the body.
+void readListingLines(ListingReader& listing, float headerLines, ListingLines& lines);
+
+// Hands every line to two readers of lines, the first first.
+class BothLines final : public ListingLines {
+ public:
+  BothLines(ListingLines& first, ListingLines& second) : readers_{&first, &second} {}
+  void headerLine(std::string_view line) override {
+    for (ListingLines* reader : readers_) reader->headerLine(line);
+  }
+  void headerEnd() override {
+    for (ListingLines* reader : readers_) reader->headerEnd();
+  }
+  void bodyLine(std::string_view line) override {
+    for (ListingLines* reader : readers_) reader->bodyLine(line);
+  }
+  void end() override {
+    for (ListingLines* reader : readers_) reader->end();
+  }
+
+ private:
+  std::array<ListingLines*, 2> readers_;
+};
+
+}  // namespace dirlume

@@ -1,0 +1,65 @@
+#include "render/classic/classic_page.h"
+
+#include <string>
+
+#include "render/classic/listing_entry.h"
+#include "render/classic/page_template.h"
+
+namespace dirlume {
+namespace {
+
+// The rows, from the lines: the header lines are left out.
+class ClassicRows final : public ListingLines {
+ public:
+  ClassicRows(const PageSettings& settings, OutputWriter& page) : settings_(settings), page_(page) {}
+
+  void headerLine(std::string_view) override {}
+  void headerEnd() override {}
+  void bodyLine(std::string_view line) override {
+    // The rules change the line (the brackets, the case of the name), and
+    // other readers of the same line see it as listed.
+    line_.assign(line);
+    const ListingEntry entry = splitListingLine(line_);
+    if (entry.name.empty()) {
+      writeContinuation(page_, entry.description);
+    } else {
+      writeFileRow(page_, settings_.fileLinkPrefix, entry);
+    }
+  }
+  void end() override {}
+
+ private:
+  const PageSettings& settings_;
+  OutputWriter& page_;
+  std::string line_;  // the line being cut, kept for its room
+};
+
+class ClassicPage final : public ListingOutput {
+ public:
+  ClassicPage(OutputWriter& page, const PageSettings& settings, std::string_view dateText)
+      : page_(page), settings_(settings), dateText_(dateText), rows_(settings, page) {}
+
+  void start() override { writePageStart(page_, settings_, dateText_); }
+  ListingLines* lines() override { return &rows_; }
+  void finish(const ListingSummary&) override { writePageEnd(page_, settings_); }
+
+ private:
+  OutputWriter& page_;
+  const PageSettings& settings_;
+  std::string_view dateText_;
+  ClassicRows rows_;
+};
+
+}  // namespace
+
+std::unique_ptr<ListingOutput> classicPage(OutputWriter& page, const PageSettings& settings,
+                                           std::string_view dateText) {
+  return std::make_unique<ClassicPage>(page, settings, dateText);
+}
+
+void convertListing(const PageSettings& settings, ListingReader& listing, OutputWriter& page) {
+  ClassicRows rows(settings, page);
+  readListingLines(listing, settings.headerLinesToSkip, rows);
+}
+
+}  // namespace dirlume

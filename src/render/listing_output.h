@@ -1,0 +1,29 @@
+// ListingOutput: one output of a listing, a page or a list, written into
+// its file while the listing is read once. An output takes what it needs of
+// the reading: the lines themselves (for a page with line rules of its
+// own), the listing's events, or the files as records.
+#pragma once
+
+#include "listing/listing_events.h"
+#include "listing/listing_lines.h"
+#include "listing/listing_summary.h"
+#include "render/file_records.h"
+
+namespace dirlume {
+
+class ListingOutput {
+ public:
+  virtual ~ListingOutput() = default;
+  // Everything before the listing. Raises error 5 when a setting (the
+  // title) is too long to be shown.
+  virtual void start() = 0;
+  // What the output is told while the listing is read; nothing for what it
+  // does not need.
+  virtual ListingLines* lines() { return nullptr; }
+  virtual ListingEvents* events() { return nullptr; }
+  virtual FileListener* records() { return nullptr; }
+  // Everything after the listing, whose files `summary` now counts.
+  virtual void finish(const ListingSummary& summary) = 0;
+};
+
+}  // namespace dirlume

@@ -1,0 +1,142 @@
+#include "render/outputs.h"
+
+#include "listing/layouts.h"
+#include "render/classic/classic_page.h"
+#include "render/classic/page_template.h"
+#include "render/json/json_list.h"
+#include "render/modern/modern_index.h"
+#include "render/modern/modern_page.h"
+
+namespace dirlume {
+namespace {
+
+using ListingRenderer = std::unique_ptr<ListingOutput> (*)(OutputWriter&, const PageSettings&, std::string_view);
+using IndexRenderer = void (*)(OutputWriter&, const IndexSettings&, const std::vector<IndexRow>&, std::string_view,
+                               const std::optional<NewFilesNote>&);
+using NewFilesRenderer = void (*)(OutputWriter&, const IndexSettings&, const std::vector<NewFile>&, int,
+                                  std::string_view, std::string_view, std::string_view);
+
+struct Renderer {
+  OutputFormat format;
+  std::string_view name;
+  ListingRenderer listing;
+  // A page format's board pages; none for an output that is no page.
+  IndexRenderer index;
+  NewFilesRenderer newFiles;
+  bool lowerCasesLinks;  // whatever link case is asked for
+};
+
+std::unique_ptr<ListingOutput> jsonListing(OutputWriter& file, const PageSettings& settings, std::string_view) {
+  return jsonList(file, settings);
+}
+
+// One row per output.
+constexpr Renderer renderers[] = {
+    {OutputFormat::classic, "classic", classicPage, writeClassicIndexPage, writeClassicNewFilesPage, true},
+    {OutputFormat::modern, "modern", modernPage, writeModernIndexPage, writeModernNewFilesPage, false},
+    {OutputFormat::json, "json", jsonListing, nullptr, nullptr, false},
+};
+
+const Renderer& rendererOf(OutputFormat format) {
+  for (const Renderer& row : renderers) {
+    if (row.format == format) return row;
+  }
+  return renderers[0];
+}
+
+const Renderer& pageRendererOf(OutputFormat format) {
+  const Renderer& renderer = rendererOf(format);
+  return renderer.index != nullptr ? renderer : renderers[0];
+}
+
+}  // namespace
+
+std::string_view nameOf(OutputFormat format) { return rendererOf(format).name; }
+
+bool isPageFormat(OutputFormat format) { return rendererOf(format).index != nullptr; }
+
+std::optional<OutputFormat> outputFormatNamed(std::string_view name) {
+  for (const Renderer& row : renderers) {
+    if (row.name == name) return row.format;
+  }
+  return std::nullopt;
+}
+
+std::optional<OutputFormat> pageFormatNamed(std::string_view name) {
+  const std::optional<OutputFormat> format = outputFormatNamed(name);
+  return format && isPageFormat(*format) ? format : std::nullopt;
+}
+
+std::vector<std::string> outputFormatNames() {
+  std::vector<std::string> names;
+  for (const Renderer& row : renderers) names.emplace_back(row.name);
+  return names;
+}
+
+std::vector<std::string> pageFormatNames() {
+  std::vector<std::string> names;
+  for (const Renderer& row : renderers) {
+    if (row.index != nullptr) names.emplace_back(row.name);
+  }
+  return names;
+}
+
+std::string pageFormatChoices() {
+  std::string choices;
+  for (const std::string& name : pageFormatNames()) {
+    if (!choices.empty()) choices += ", ";
+    choices.append(1, '"').append(name).append(1, '"');
+  }
+  return choices;
+}
+
+std::unique_ptr<ListingOutput> listingOutput(OutputFormat format, OutputWriter& file, const PageSettings& settings,
+                                             std::string_view dateText) {
+  return rendererOf(format).listing(file, settings, dateText);
+}
+
+ListingSummary readIntoOutputs(const PageSettings& settings, ListingReader& listing,
+                               std::span<ListingOutput* const> outputs, FileListener* records) {
+  ListingSummary summary;
+  SummaryCount count(summary);
+  EventFanOut events;
+  events.add(count);
+  FileFanOut files;
+  ListingLines* ownLines = nullptr;
+  for (ListingOutput* output : outputs) {
+    if (ListingEvents* wanted = output->events()) events.add(*wanted);
+    if (FileListener* wanted = output->records()) files.add(*wanted);
+    // One page at most reads the lines by rules of its own.
+    if (ListingLines* wanted = output->lines()) ownLines = wanted;
+  }
+  if (records != nullptr) files.add(*records);
+  FileRecordMaker recordMaker(settings, files);
+  if (!files.empty()) events.add(recordMaker);
+
+  const std::unique_ptr<ListingLines> reader = layoutReader(settings.layout, events);
+  if (ownLines != nullptr) {
+    BothLines both(*reader, *ownLines);
+    readListingLines(listing, settings.headerLinesToSkip, both);
+  } else {
+    readListingLines(listing, settings.headerLinesToSkip, *reader);
+  }
+  return summary;
+}
+
+void writeIndexPage(OutputFormat format, OutputWriter& page, const IndexSettings& index,
+                    const std::vector<IndexRow>& rows, std::string_view dateText,
+                    const std::optional<NewFilesNote>& newFiles) {
+  pageRendererOf(format).index(page, index, rows, dateText, newFiles);
+}
+
+void writeNewFilesPage(OutputFormat format, OutputWriter& page, const IndexSettings& settings,
+                       const std::vector<NewFile>& files, int days, std::string_view backTarget,
+                       std::string_view backText, std::string_view dateText) {
+  pageRendererOf(format).newFiles(page, settings, files, days, backTarget, backText, dateText);
+}
+
+LinkCase linkCaseBeside(OutputFormat format, LinkCase asked) {
+  return rendererOf(format).lowerCasesLinks ? LinkCase::lower : asked;
+}
+
+}  // namespace dirlume

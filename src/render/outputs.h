@@ -1,0 +1,47 @@
+// The one place that maps an output format to its renderer: the output of a
+// listing in each format, and a board's index and new-files pages in each
+// page format. `convert`, `build` and the form all go through it.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "listing/listing_reader.h"
+#include "listing/listing_summary.h"
+#include "render/board_pages.h"
+#include "render/file_records.h"
+#include "render/link_case.h"
+#include "render/listing_output.h"
+#include "render/output_format.h"
+#include "render/page_settings.h"
+#include "system/output_writer.h"
+
+namespace dirlume {
+
+// The output of a listing in `format`, written into `file`; dated by
+// `dateText` ("MM-DD-YYYY") where it shows a date.
+std::unique_ptr<ListingOutput> listingOutput(OutputFormat format, OutputWriter& file, const PageSettings& settings,
+                                             std::string_view dateText);
+
+// Reads the listing once, by the reader of its layout, into every output
+// (started already; not finished) and, when given, tells `records` of every
+// file too. Gives the summary of its files.
+ListingSummary readIntoOutputs(const PageSettings& settings, ListingReader& listing,
+                               std::span<ListingOutput* const> outputs, FileListener* records = nullptr);
+
+// The board's pages in the page format `format`.
+void writeIndexPage(OutputFormat format, OutputWriter& page, const IndexSettings& index,
+                    const std::vector<IndexRow>& rows, std::string_view dateText,
+                    const std::optional<NewFilesNote>& newFiles);
+void writeNewFilesPage(OutputFormat format, OutputWriter& page, const IndexSettings& settings,
+                       const std::vector<NewFile>& files, int days, std::string_view backTarget,
+                       std::string_view backText, std::string_view dateText);
+
+// The link case the lists beside a page in `format` use: the classic page
+// lower-cases every name, so its lists link as it does.
+LinkCase linkCaseBeside(OutputFormat format, LinkCase asked);
+
+}  // namespace dirlume
