@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -114,6 +116,25 @@ TEST(ModernPage, NoBannerWithoutHeaderLinesThatShowSomethingAndNamesAsIs) {
   EXPECT_EQ(page.find("<pre"), std::string::npos);
   expectHolds(page, {"<title>File listing</title>", "<h1>File listing</h1>",
                      "<a href=\"https://bbs.example.org/my%20files/Mixed.Zip\">Mixed.Zip</a>"});
+}
+
+// page.css or page.js of the source tree, from the empty line that ends its
+// opening comment on.
+std::string assetText(const std::string& name) {
+  std::ifstream in(std::string(DIRLUME_SOURCE_DIR) + "/src/render/modern/" + name, std::ios::binary);
+  const std::string file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::size_t end = file.find("\n\n");
+  return end == std::string::npos ? std::string() : file.substr(end + 1);
+}
+
+TEST(ModernPage, CarriesTheStyleAndScriptFilesAsWritten) {
+  const std::string page = modernPage(hostileSettings(), hostileListing);
+  const std::string style = assetText("page.css");
+  const std::string script = assetText("page.js");
+  ASSERT_FALSE(style.empty());
+  ASSERT_FALSE(script.empty());
+  EXPECT_NE(page.find("</title>\n<style>" + style + "</style>\n</head>\n"), std::string::npos);
+  EXPECT_NE(page.find("</main>\n<script>" + script + "</script>\n</body>\n"), std::string::npos);
 }
 
 TEST(ModernPage, TheScriptStaysSmall) {
