@@ -51,4 +51,6 @@ const SiteKey* findSiteKey(std::string_view key, KeyScope scope) {
   return nullptr;
 }
 
+std::span<const SiteKey> siteKeyTable() { return siteKeys; }
+
 }  // namespace dirlume

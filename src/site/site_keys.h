@@ -2,6 +2,7 @@
 // must be.
 #pragma once
 
+#include <span>
 #include <string_view>
 
 namespace dirlume {
@@ -37,5 +38,8 @@ inline constexpr long long maxKeyCount = 32767;
 
 // The key called `key` if it may stand in `scope`, otherwise nullptr.
 const SiteKey* findSiteKey(std::string_view key, KeyScope scope);
+
+// Every key, in the order of the table.
+std::span<const SiteKey> siteKeyTable();
 
 }  // namespace dirlume
