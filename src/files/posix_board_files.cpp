@@ -1,6 +1,9 @@
-#include "files/board_disk.h"
+#include "files/posix_board_files.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -17,11 +20,23 @@ namespace {
 // Larger than any state file of a real board.
 constexpr std::uintmax_t smallFileLimit = 16 * 1024 * 1024;
 
+// The lock file, open: closing it lets the lock go.
+class PosixBuildLock final : public BuildLock {
+ public:
+  explicit PosixBuildLock(int fd) noexcept : fd_(fd) {}
+  ~PosixBuildLock() override { ::close(fd_); }
+  PosixBuildLock(const PosixBuildLock&) = delete;
+  PosixBuildLock& operator=(const PosixBuildLock&) = delete;
+
+ private:
+  int fd_;
+};
+
 }  // namespace
 
-std::unique_ptr<FileSystem> PosixBoardDisk::pageFiles() { return std::make_unique<PosixFileSystem>(); }
+std::unique_ptr<FileSystem> PosixBoardFiles::jobFiles() { return std::make_unique<PosixFileSystem>(); }
 
-std::optional<FileTime> PosixBoardDisk::fileTime(const std::string& path) {
+std::optional<FileTime> PosixBoardFiles::fileTime(const std::string& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
   constexpr std::int64_t nanosecondsPerSecond = 1'000'000'000;
@@ -29,7 +44,7 @@ std::optional<FileTime> PosixBoardDisk::fileTime(const std::string& path) {
                   static_cast<std::int64_t>(info.st_mtim.tv_sec) * nanosecondsPerSecond + info.st_mtim.tv_nsec};
 }
 
-void PosixBoardDisk::makeFolder(const std::string& path) {
+void PosixBoardFiles::makeFolder(const std::string& path) {
   std::error_code failure;
   std::filesystem::create_directories(path, failure);
   if (failure) throw RunError(fileErrorNumber(FileOperation::createOutput, failure.value()), path);
@@ -38,7 +53,7 @@ void PosixBoardDisk::makeFolder(const std::string& path) {
   }
 }
 
-std::optional<std::string> PosixBoardDisk::readSmallFile(const std::string& path) {
+std::optional<std::string> PosixBoardFiles::readSmallFile(const std::string& path) {
   std::error_code failure;
   const auto size = std::filesystem::file_size(path, failure);
   if (failure || size > smallFileLimit) return std::nullopt;
@@ -48,6 +63,20 @@ std::optional<std::string> PosixBoardDisk::readSmallFile(const std::string& path
   text << file.rdbuf();
   if (!file && !file.eof()) return std::nullopt;
   return text.str();
+}
+
+std::unique_ptr<BuildLock> PosixBoardFiles::lockFolder(const std::string& folder,
+                                                       const std::function<void()>& waiting) {
+  const std::string path = folder + "/" + buildLockName;
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (fd < 0) throw RunError(fileErrorNumber(FileOperation::createOutput, errno), path);
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    waiting();
+    while (::flock(fd, LOCK_EX) != 0) {
+      if (errno != EINTR) break;
+    }
+  }
+  return std::make_unique<PosixBuildLock>(fd);
 }
 
 }  // namespace dirlume
