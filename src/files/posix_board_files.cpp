@@ -23,10 +23,17 @@ constexpr std::uintmax_t smallFileLimit = 16 * 1024 * 1024;
 // The lock file, open: closing it lets the lock go.
 class PosixBuildLock final : public BuildLock {
  public:
-  explicit PosixBuildLock(int fd) noexcept : fd_(fd) {}
+  // Opens (and if need be creates) the lock file `path` without taking the
+  // lock. Raises the numbered error about `path` when it cannot.
+  explicit PosixBuildLock(const std::string& path)
+      : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644)) {
+    if (fd_ < 0) throw RunError(fileErrorNumber(FileOperation::createOutput, errno), path);
+  }
   ~PosixBuildLock() override { ::close(fd_); }
   PosixBuildLock(const PosixBuildLock&) = delete;
   PosixBuildLock& operator=(const PosixBuildLock&) = delete;
+
+  int fd() const noexcept { return fd_; }
 
  private:
   int fd_;
@@ -67,16 +74,15 @@ std::optional<std::string> PosixBoardFiles::readSmallFile(const std::string& pat
 
 std::unique_ptr<BuildLock> PosixBoardFiles::lockFolder(const std::string& folder,
                                                        const std::function<void()>& waiting) {
-  const std::string path = folder + "/" + buildLockName;
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-  if (fd < 0) throw RunError(fileErrorNumber(FileOperation::createOutput, errno), path);
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+  // Owned from the open on, so that a wait that fails closes the file.
+  auto lock = std::make_unique<PosixBuildLock>(folder + "/" + buildLockName);
+  if (::flock(lock->fd(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
     waiting();
-    while (::flock(fd, LOCK_EX) != 0) {
+    while (::flock(lock->fd(), LOCK_EX) != 0) {
       if (errno != EINTR) break;
     }
   }
-  return std::make_unique<PosixBuildLock>(fd);
+  return lock;
 }
 
 }  // namespace dirlume

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,6 +27,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+
+// The descriptors the process has open.
+std::size_t openDescriptors() {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++count;
+  return count;
+}
 
 class PosixBoardFilesTest : public ::testing::Test {
  protected:
@@ -130,6 +138,14 @@ TEST_F(PosixBoardFilesTest, LockFileThatCannotBeOpenedRaisesItsNumberAboutIt) {
     }
   }
   EXPECT_FALSE(fs::exists(scratch / "linked/elsewhere")) << "the link is not followed";
+}
+
+TEST_F(PosixBoardFilesTest, WaitThatFailsLeavesTheLockFileClosed) {
+  auto held = files.lockFolder(scratch.path(), [] {});
+  const std::size_t before = openDescriptors();
+  EXPECT_THROW(files.lockFolder(scratch.path(), [] { throw std::runtime_error("no waiting"); }),
+               std::runtime_error);
+  EXPECT_EQ(openDescriptors(), before);
 }
 
 }  // namespace
