@@ -99,14 +99,14 @@ void convertArea(const BuildRequest& request, AreaJob& job) {
   if (stopRequested(request)) return;
   if (request.progress != nullptr) request.progress->convertingArea.store(static_cast<int>(job.area));
   try {
-    WatchedFiles files(request.disk.pageFiles(), request);
+    WatchedFiles files(request.files.jobFiles(), request);
     const PageSettings settings = areaSettings(site, area);
     std::vector<OutputFile> outputs = {{settings.format, settings.outputFile}};
     if (site.json) outputs.push_back({OutputFormat::json, pathIn(site, areaJsonName(area))});
     RecentFiles recent(builtDate(request), site.newDays);
     const ListingSummary summary = writeOutputs(settings, files, request.dateText, outputs, &recent);
     job.result.outcome = AreaOutcome::written;
-    const std::optional<FileTime> written = request.disk.fileTime(settings.outputFile);
+    const std::optional<FileTime> written = request.files.fileTime(settings.outputFile);
     job.record = AreaRecord{area.page, summary,
                             written ? PageStamp{written->size, written->modifiedNanoseconds} : PageStamp{},
                             recent.take()};
@@ -240,9 +240,14 @@ bool areaIsUpToDate(const std::optional<AreaRecord>& record, const std::string& 
          pageTime->modifiedNanoseconds > siteTime->modifiedNanoseconds;
 }
 
+std::unique_ptr<BuildLock> lockBoard(BoardFiles& files, const Site& site, const std::function<void()>& waiting) {
+  files.makeFolder(site.output.string());
+  return files.lockFolder(site.output.string(), waiting);
+}
+
 BuildReport buildBoard(const BuildRequest& request) {
   const Site& site = request.site;
-  BoardDisk& disk = request.disk;
+  BoardFiles& disk = request.files;
   disk.makeFolder(site.output.string());
 
   const std::string statePath = pathIn(site, std::string(buildStateName));
@@ -289,7 +294,7 @@ BuildReport buildBoard(const BuildRequest& request) {
   const bool changed = state != previous || !jobs.empty() || !disk.fileTime(indexPath);
   if (!changed) return report;
 
-  auto files = disk.pageFiles();
+  auto files = disk.jobFiles();
   // Written even after a stop, so that the pages already replaced are known.
   if (auto failure = failureOf([&] { writeWhole(*files, statePath, stateText(state)); })) {
     report.boardFailures.push_back(*failure);

@@ -6,11 +6,12 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "files/board_disk.h"
+#include "files/board_files.h"
 #include "app/build_state.h"
 #include "listing/listing_summary.h"
 #include "render/page_settings.h"
@@ -38,7 +39,7 @@ struct BuildProgress {
 
 struct BuildRequest {
   const Site& site;
-  BoardDisk& disk;
+  BoardFiles& files;
   std::string dateText;  // today as "MM-DD-YYYY"
   unsigned jobs = 1;
   bool force = false;
@@ -66,6 +67,11 @@ PageSettings areaSettings(const Site& site, const SiteArea& area);
 bool areaIsUpToDate(const std::optional<AreaRecord>& record, const std::string& page,
                     const std::optional<FileTime>& pageTime, const std::optional<FileTime>& listingTime,
                     const std::optional<FileTime>& siteTime);
+
+// Makes the site's output folder and takes its build lock, waiting while
+// another build holds it; calls `waiting` once before such a wait. Raises
+// the numbered error about the folder or the lock file.
+std::unique_ptr<BuildLock> lockBoard(BoardFiles& files, const Site& site, const std::function<void()>& waiting);
 
 // Runs the build. Raises the numbered error about the output folder when it
 // cannot be made; every other failure is in the report.

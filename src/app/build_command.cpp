@@ -10,12 +10,11 @@
 #include <thread>
 
 #include "app/board_build.h"
-#include "files/board_disk.h"
-#include "app/build_lock.h"
 #include "app/convert_command.h"
 #include "console/posix_terminal.h"
 #include "render/date_stamp.h"
 #include "errors/run_error.h"
+#include "files/posix_board_files.h"
 #include "site/site_file.h"
 #include "system/exit_actions.h"
 
@@ -71,10 +70,9 @@ int runBuild(const BuildOptions& options, std::ostream& output, std::ostream& er
   }
 
   const bool onTerminal = isTerminal(STDERR_FILENO);
-  PosixBoardDisk disk;
+  PosixBoardFiles files;
   try {
-    disk.makeFolder(site->output.string());
-    BuildLock lock(site->output.string(), [&] {
+    const auto lock = lockBoard(files, *site, [&] {
       if (onTerminal) errors << "dirlume: waiting for the other build of " << site->output.string() << '\n' << std::flush;
     });
 
@@ -91,7 +89,7 @@ int runBuild(const BuildOptions& options, std::ostream& output, std::ostream& er
       exitActions::SignalsWaited signals;
       std::jthread builder([&] {
         try {
-          report = buildBoard({*site, disk, systemDateText(), options.jobs == 0 ? processors : options.jobs,
+          report = buildBoard({*site, files, systemDateText(), options.jobs == 0 ? processors : options.jobs,
                                options.force, &stop, &progress});
         } catch (...) {
           failure = std::current_exception();

@@ -1,7 +1,8 @@
 // `dirlume build` on a small board in a scratch folder, as a sysop and cron
 // run it: the pages and the index, what an up-to-date build skips, a
-// failing area, the state file lost or damaged, a mistake in the site file,
-// two builds at once and a signal in the middle of one.
+// failing area, a mistake in the site file, two builds at once and a signal
+// in the middle of one. The same build on a board in memory is in
+// board_build_memory_test.cpp.
 #include "app/board_build.h"
 
 #include <fcntl.h>
@@ -179,24 +180,6 @@ TEST_F(BoardBuild, FailingAreaKeepsItsPageAndIndexLineWhileTheOthersGoOn) {
             std::string::npos);
   EXPECT_NE(index.find("<a href=\"games.html\">Games</a></TD><TD ALIGN=RIGHT VALIGN=TOP>2</TD>"), std::string::npos);
   EXPECT_EQ(scratch.hiddenNames(), std::vector<std::string>{});
-}
-
-TEST_F(BoardBuild, LostOrDamagedStateIsRebuiltNeverAFailure) {
-  ASSERT_EQ(build().status, 0);
-  const std::string index = page("index.html");
-  for (const std::string& damage : {std::string(), std::string("dirlume build state 1\nutils\tutils.html\tx\n"),
-                                   std::string("\x01\x02 not a state file"), std::string("lost")}) {
-    SCOPED_TRACE(damage);
-    if (damage == "lost") {
-      fs::remove(scratch / "www" / ".dirlume-state");
-    } else {
-      writeFile(scratch / "www" / ".dirlume-state", damage);
-    }
-    const Run run = build({"-v"});
-    EXPECT_EQ(run.status, 0) << run.errors;
-    EXPECT_EQ(run.output, "wrote www/utils.html\nwrote www/games.html\n" + boardFiles);
-    EXPECT_EQ(page("index.html"), index);
-  }
 }
 
 TEST_F(BoardBuild, MistakeInTheSiteFileStopsBeforeAnythingIsWritten) {

@@ -1,0 +1,292 @@
+// The files of a whole-board build in memory: files with their contents and
+// modification times from a clock the test moves, folders, a build lock that
+// another build can hold, and failures injected by name. The threads of a
+// parallel build may use it at once.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "errors/run_error.h"
+#include "files/board_files.h"
+#include "support/memory_streams.h"
+
+namespace dirlume {
+
+class MemoryBoard : public BoardFiles {
+ public:
+  // How far the clock moves with each file written: every write is later
+  // than the one before.
+  static constexpr std::int64_t tick = 1'000'000;
+
+  // The test's side. A file written or touched here is stamped with the
+  // clock as one written by the program is.
+  void write(const std::string& path, std::string bytes) {
+    std::lock_guard guard(mutex_);
+    store(path, std::move(bytes));
+  }
+  // Moves the file's time on, as an edit would that leaves the bytes.
+  void touch(const std::string& path) {
+    std::lock_guard guard(mutex_);
+    files_.at(path).modified = nextTime();
+  }
+  void remove(const std::string& path) {
+    std::lock_guard guard(mutex_);
+    files_.erase(path);
+  }
+  // Moves the clock on by `nanoseconds`.
+  void advanceClock(std::int64_t nanoseconds) {
+    std::lock_guard guard(mutex_);
+    clock_ += nanoseconds;
+  }
+  std::optional<std::string> contents(const std::string& path) const {
+    std::lock_guard guard(mutex_);
+    auto file = files_.find(path);
+    return file == files_.end() ? std::nullopt : std::optional<std::string>(file->second.bytes);
+  }
+  // Every file's path, sorted.
+  std::vector<std::string> paths() const {
+    std::lock_guard guard(mutex_);
+    std::vector<std::string> names;
+    for (const auto& [path, file] : files_) names.push_back(path);
+    return names;
+  }
+  bool hasFolder(const std::string& path) const {
+    std::lock_guard guard(mutex_);
+    return folders_.contains(path);
+  }
+
+  // Raised by createOutput and openListing of `name` and by lockFolder of a
+  // folder whose lock file it is; readSmallFile of a file that fails to open
+  // or to be read gives nothing.
+  void failOpening(const std::string& name, int errorNumber) { set(openingFailures_, name, errorNumber); }
+  void failWriting(const std::string& name, InjectedFailure failure) { set(writingFailures_, name, failure); }
+  void failCommitting(const std::string& name, int errorNumber) { set(committingFailures_, name, errorNumber); }
+  void failReading(const std::string& name, InjectedFailure failure) { set(readingFailures_, name, failure); }
+  void failMakingFolder(const std::string& path, int errorNumber) { set(folderFailures_, path, errorNumber); }
+  // Runs `action` whenever the listing `name` is opened, before it is read.
+  void whenOpened(const std::string& name, std::function<void()> action) { set(openingActions_, name, std::move(action)); }
+
+  // Another build takes the lock of `folder`, or lets it go.
+  void holdLockElsewhere(const std::string& folder) {
+    std::lock_guard guard(mutex_);
+    heldElsewhere_.insert(folder);
+  }
+  void releaseLockElsewhere(const std::string& folder) {
+    {
+      std::lock_guard guard(mutex_);
+      heldElsewhere_.erase(folder);
+    }
+    lockReleased_.notify_all();
+  }
+  // Whether a lock lockFolder gave for `folder` is still held.
+  bool lockHeld(const std::string& folder) const {
+    std::lock_guard guard(mutex_);
+    return heldHere_.contains(folder);
+  }
+
+  // The program's side.
+  std::unique_ptr<FileSystem> jobFiles() override { return std::make_unique<JobFiles>(*this); }
+
+  std::optional<FileTime> fileTime(const std::string& path) override {
+    std::lock_guard guard(mutex_);
+    auto file = files_.find(path);
+    if (file == files_.end()) return std::nullopt;
+    return FileTime{static_cast<std::int64_t>(file->second.bytes.size()), file->second.modified};
+  }
+
+  // Raises 76 about `path` where a file stands in its way, as the disk does.
+  void makeFolder(const std::string& path) override {
+    std::lock_guard guard(mutex_);
+    if (auto failing = folderFailures_.find(path); failing != folderFailures_.end()) {
+      throw RunError(failing->second, path);
+    }
+    for (std::string folder = path; !folder.empty(); folder = folderOf(folder)) {
+      if (files_.contains(folder)) throw RunError(pathNotFound, path);
+    }
+    for (std::string folder = path; !folder.empty(); folder = folderOf(folder)) folders_.insert(folder);
+  }
+
+  std::optional<std::string> readSmallFile(const std::string& path) override {
+    std::lock_guard guard(mutex_);
+    if (openingFailures_.contains(path) || readingFailures_.contains(path)) return std::nullopt;
+    auto file = files_.find(path);
+    return file == files_.end() ? std::nullopt : std::optional<std::string>(file->second.bytes);
+  }
+
+  // Leaves the lock file in the folder, as the disk does.
+  std::unique_ptr<BuildLock> lockFolder(const std::string& folder, const std::function<void()>& waiting) override {
+    const std::string path = folder + "/" + buildLockName;
+    std::unique_lock guard(mutex_);
+    if (auto failing = openingFailures_.find(path); failing != openingFailures_.end()) {
+      throw RunError(failing->second, path);
+    }
+    if (!folders_.contains(folder)) throw RunError(pathNotFound, path);
+    if (!files_.contains(path)) store(path, {});
+    if (heldElsewhere_.contains(folder) || heldHere_.contains(folder)) {
+      guard.unlock();
+      waiting();
+      guard.lock();
+      lockReleased_.wait(guard, [&] { return !heldElsewhere_.contains(folder) && !heldHere_.contains(folder); });
+    }
+    heldHere_.insert(folder);
+    return std::make_unique<Lock>(*this, folder);
+  }
+
+ private:
+  struct File {
+    std::string bytes;
+    std::int64_t modified = 0;
+  };
+
+  // The output file of one sink: raises its failures about its name, and
+  // stores its bytes on commit.
+  class Sink final : public ByteSink {
+   public:
+    Sink(MemoryBoard& board, std::string name, SinkFailures failures)
+        : board_(board), name_(std::move(name)), sink_(record_, failures) {}
+    void write(const char* data, std::size_t size) override {
+      try {
+        sink_.write(data, size);
+      } catch (const RunError& error) {
+        throw error.about(name_);
+      }
+    }
+    void commit() override {
+      try {
+        sink_.commit();
+      } catch (const RunError& error) {
+        throw error.about(name_);
+      }
+      board_.write(name_, record_.bytes);
+    }
+
+   private:
+    MemoryBoard& board_;
+    std::string name_;
+    SinkRecord record_;
+    MemorySink sink_;
+  };
+
+  // The listing `name`: raises its failure about its name.
+  class Source final : public ByteSource {
+   public:
+    Source(std::string name, std::string bytes, std::optional<InjectedFailure> failure)
+        : name_(std::move(name)), source_(std::move(bytes), wholeContent, failure) {}
+    std::size_t read(char* buffer, std::size_t size) override {
+      try {
+        return source_.read(buffer, size);
+      } catch (const RunError& error) {
+        throw error.about(name_);
+      }
+    }
+
+   private:
+    std::string name_;
+    MemorySource source_;
+  };
+
+  class JobFiles final : public FileSystem {
+   public:
+    explicit JobFiles(MemoryBoard& board) : board_(board) {}
+    std::unique_ptr<ByteSink> createOutput(const std::string& name) override { return board_.createOutput(name); }
+    std::unique_ptr<ByteSource> openListing(const std::string& name) override { return board_.openListing(name); }
+
+   private:
+    MemoryBoard& board_;
+  };
+
+  class Lock final : public BuildLock {
+   public:
+    Lock(MemoryBoard& board, std::string folder) : board_(board), folder_(std::move(folder)) {}
+    ~Lock() override {
+      {
+        std::lock_guard guard(board_.mutex_);
+        board_.heldHere_.erase(folder_);
+      }
+      board_.lockReleased_.notify_all();
+    }
+
+   private:
+    MemoryBoard& board_;
+    std::string folder_;
+  };
+
+  // Raises 76 when the folder of `name` was never made.
+  std::unique_ptr<ByteSink> createOutput(const std::string& name) {
+    std::lock_guard guard(mutex_);
+    raiseOpeningFailure(name);
+    if (const std::string folder = folderOf(name); !folder.empty() && !folders_.contains(folder)) {
+      throw RunError(pathNotFound, name);
+    }
+    SinkFailures failures;
+    if (auto failing = writingFailures_.find(name); failing != writingFailures_.end()) failures.writing = failing->second;
+    if (auto failing = committingFailures_.find(name); failing != committingFailures_.end()) {
+      failures.committing = failing->second;
+    }
+    return std::make_unique<Sink>(*this, name, failures);
+  }
+
+  // Raises 53 for a file that is not there.
+  std::unique_ptr<ByteSource> openListing(const std::string& name) {
+    std::function<void()> action;
+    {
+      std::lock_guard guard(mutex_);
+      if (auto found = openingActions_.find(name); found != openingActions_.end()) action = found->second;
+    }
+    if (action) action();
+    std::lock_guard guard(mutex_);
+    raiseOpeningFailure(name);
+    auto file = files_.find(name);
+    if (file == files_.end()) throw RunError(fileNotFound, name);
+    std::optional<InjectedFailure> failure;
+    if (auto failing = readingFailures_.find(name); failing != readingFailures_.end()) failure = failing->second;
+    return std::make_unique<Source>(name, file->second.bytes, failure);
+  }
+
+  void raiseOpeningFailure(const std::string& name) const {
+    if (auto failing = openingFailures_.find(name); failing != openingFailures_.end()) {
+      throw RunError(failing->second, name);
+    }
+  }
+
+  template <class Value>
+  void set(std::map<std::string, Value>& table, const std::string& name, Value value) {
+    std::lock_guard guard(mutex_);
+    table[name] = std::move(value);
+  }
+
+  std::int64_t nextTime() { return clock_ += tick; }
+  void store(const std::string& path, std::string bytes) { files_[path] = File{std::move(bytes), nextTime()}; }
+
+  static std::string folderOf(const std::string& path) {
+    const std::string::size_type slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+  }
+
+  mutable std::mutex mutex_;
+  std::condition_variable lockReleased_;
+  // Some time in 2024, in nanoseconds since the epoch.
+  std::int64_t clock_ = 1'710'000'000'000'000'000;
+  std::map<std::string, File> files_;
+  std::set<std::string> folders_;
+  std::set<std::string> heldElsewhere_;
+  std::set<std::string> heldHere_;
+  std::map<std::string, int> openingFailures_;
+  std::map<std::string, InjectedFailure> writingFailures_;
+  std::map<std::string, int> committingFailures_;
+  std::map<std::string, InjectedFailure> readingFailures_;
+  std::map<std::string, int> folderFailures_;
+  std::map<std::string, std::function<void()>> openingActions_;
+};
+
+}  // namespace dirlume
