@@ -181,7 +181,7 @@ TEST_F(AnsiDisplayTest, FirstRefreshClearsAndDrawsEveryCellInOneWrite) {
   EXPECT_EQ(bytes.rfind("\x1b[?7l\x1b[?25l\x1b[0;93;44m\x1b[2J", 0), 0u) << bytes.substr(0, 40);
 
   EmulatedTerminal terminal;
-  for (auto& glyph : terminal.glyphs) glyph.text = "#";  // what was there before
+  for (auto& glyph : terminal.glyphs) glyph = EmulatedTerminal::Glyph{"#", {}};  // what was there before
   terminal.feed(bytes);
   EXPECT_EQ(terminal.clears, 1);
   expectShows(terminal, screen);
