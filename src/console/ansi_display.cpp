@@ -1,16 +1,12 @@
 #include "console/ansi_display.h"
 
 #include <algorithm>
-#include <array>
 #include <string>
 
 #include "text/cp437.h"
 
 namespace dirlume {
 namespace {
-
-// Text-mode colour order (blue first) to ANSI colour order (red first).
-constexpr std::array<int, 8> ansiColourIndex = {0, 4, 2, 6, 1, 5, 3, 7};
 
 void appendParameter(std::string& parameters, int value) {
   if (!parameters.empty()) parameters += ansi::parameterSeparator;
@@ -23,18 +19,7 @@ CursorPlace visiblePlace(CursorPlace cursor) {
   return CursorPlace{cursor.row, std::min(cursor.column, screenColumns)};
 }
 
-int ansiIndexOf(int colour) {
-  return ansiColourIndex[static_cast<std::size_t>(colour & (colour::brightBit - 1))];
-}
-
 }  // namespace
-
-int foregroundSgr(int colour) {
-  int index = ansiIndexOf(colour);
-  return colour >= colour::brightBit ? ansi::sgrBrightForeground + index : ansi::sgrForeground + index;
-}
-
-int backgroundSgr(int colour) { return ansi::sgrBackground + ansiIndexOf(colour); }
 
 void AnsiDisplay::refresh(const Screen& screen) {
   std::string out;

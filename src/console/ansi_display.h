@@ -13,17 +13,17 @@
 #include "console/display.h"
 #include "console/screen.h"
 #include "console/terminal.h"
+#include "text/ansi_sequences.h"
 
 namespace dirlume {
 
 // The escape sequences the display sends, all of them in one place. CSI is
 // ESC [, the start of every one but the bell.
 //
-//   SGR       CSI parameters m: select graphic rendition. 0 resets to the
-//             terminal's default colours and no blinking; 30-37 set the
-//             foreground, 90-97 the bright foreground (xterm and the
-//             terminals after it, the Linux console too), 40-47 the
-//             background, 5 blinking and 25 no blinking.
+//   SGR       CSI parameters m: the colours, each parameter as
+//             text/ansi_sequences.h gives it. The display sends 0 (the
+//             terminal's defaults), 30-37 and 90-97 for the foreground, 40-47
+//             for the background, 5 and 25 for blinking.
 //   CUP       CSI row ; column H: cursor position, both counted from 1.
 //   ED        CSI 2J: erases the whole screen; terminals with background
 //             colour erase (xterm, VTE, tmux, the Linux console) blank it in
@@ -38,19 +38,8 @@ namespace dirlume {
 //   BEL       the bell: a beep, or a flash where the terminal is set so.
 namespace ansi {
 
-inline constexpr std::string_view controlSequenceIntroducer = "\x1b[";
-inline constexpr char parameterSeparator = ';';
-inline constexpr char selectGraphicRenditionEnd = 'm';
 inline constexpr char cursorPositionEnd = 'H';
 
-inline constexpr int sgrReset = 0;
-inline constexpr int sgrForeground = 30;
-inline constexpr int sgrBrightForeground = 90;
-inline constexpr int sgrBackground = 40;
-inline constexpr int sgrBlink = 5;
-inline constexpr int sgrNoBlink = 25;
-
-inline constexpr std::string_view resetAttributes = "\x1b[0m";
 inline constexpr std::string_view eraseScreen = "\x1b[2J";
 inline constexpr std::string_view autowrapOff = "\x1b[?7l";
 inline constexpr std::string_view autowrapOn = "\x1b[?7h";
@@ -85,11 +74,6 @@ inline constexpr std::string_view terminalCursorBack = Chain<terminalCursorShape
 // signal, when no finish may have run.
 inline constexpr std::string_view ansiRestoreBytes =
     ansi::Chain<ansi::resetAttributes, ansi::autowrapOn, ansi::terminalCursorBack>::text;
-
-// The SGR parameter of a text-mode colour (0 black, 1 blue, ... 15 white):
-// 30-37 and 90-97 as a foreground, 40-47 as a background (0 to 7 only).
-int foregroundSgr(int colour);
-int backgroundSgr(int colour);
 
 class AnsiDisplay final : public Display {
  public:

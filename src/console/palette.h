@@ -1,37 +1,17 @@
-// The sixteen text-mode colours by name, and the colour pairs the parts of
-// the screen are drawn in.
+// The colour pairs the parts of the screen are drawn in, of the sixteen
+// text-mode colours (text/ansi_sequences.h names them).
 #pragma once
 
 #include <cstdint>
+
+#include "text/ansi_sequences.h"
 
 namespace dirlume {
 
 namespace colour {
 
-// Colours 8-15 are the bright forms of 0-7. As a background only 0-7 show:
-// 8-15 show as the colour 8 below them.
-enum Code : int {
-  black = 0,
-  blue = 1,
-  green = 2,
-  cyan = 3,
-  red = 4,
-  magenta = 5,
-  brown = 6,
-  lightGrey = 7,
-  darkGrey = 8,
-  lightBlue = 9,
-  lightGreen = 10,
-  lightCyan = 11,
-  lightRed = 12,
-  lightMagenta = 13,
-  yellow = 14,
-  white = 15,
-};
-
-// How many colours a background shows, and the bit that makes 0-7 bright.
+// How many colours a background shows: 8-15 show as the colour 8 below them.
 inline constexpr int backgroundColours = 8;
-inline constexpr int brightBit = 8;
 // Foregrounds 16-31 are 0-15 blinking.
 inline constexpr int foregroundColours = 16;
 inline constexpr int lastBlinkingForeground = 31;

@@ -4,30 +4,16 @@
 
 #include "listing/display_macros.h"
 #include "render/html_text.h"
+#include "text/ansi_sequences.h"
 #include "text/cp437.h"
 
 namespace dirlume {
 namespace {
 
-constexpr char escapeByte = 27;
-
 // @X00 saves the colour and @XFF brings the saved one back; no other code
 // means black on black or bright white on bright white.
 constexpr PcboardText::Attribute saveColourCode = 0x00;
 constexpr PcboardText::Attribute restoreColourCode = 0xFF;
-
-// What a terminal shows before any colour is chosen: light grey on black.
-constexpr PcboardText::Attribute terminalDefault = 0x07;
-constexpr PcboardText::Attribute brightForeground = 0x08;
-constexpr PcboardText::Attribute brightBackground = 0x80;
-
-// ANSI numbers its colours red, green, blue as bits 0, 1, 2; the text mode
-// numbers them blue, green, red.
-constexpr std::array<PcboardText::Attribute, 8> ansiToTextMode = {0, 4, 2, 6, 1, 5, 3, 7};
-
-// The parameter values above this mean nothing to the renderer; reading
-// stops growing a value there, so that no digit string can overflow it.
-constexpr int largestParameter = 999;
 
 constexpr std::string_view hexDigits = "0123456789ABCDEF";
 
@@ -37,19 +23,6 @@ int hexValue(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return -1;
 }
-
-bool inRange(char c, int first, int last) {
-  const auto byte = static_cast<unsigned char>(c);
-  return byte >= first && byte <= last;
-}
-
-// The bytes of a control sequence (ECMA-48): parameters, then intermediates,
-// then one final byte.
-bool isParameterByte(char c) { return inRange(c, 0x30, 0x3F); }
-bool isIntermediateByte(char c) { return inRange(c, 0x20, 0x2F); }
-bool isFinalByte(char c) { return inRange(c, 0x40, 0x7E); }
-// The final byte of a sequence that is not a control sequence.
-bool isShortFinalByte(char c) { return inRange(c, 0x30, 0x7E); }
 
 // The bytes that are copied as they are: those that stand for themselves
 // in HTML, but "@", which may start a code. A table, since every byte of a
@@ -72,21 +45,6 @@ std::size_t colourCodeLength(std::string_view text) {
   return hexValue(text[2]) >= 0 && hexValue(text[3]) >= 0 ? length : 0;
 }
 
-std::size_t escapeSequenceLength(std::string_view text) {
-  if (text.empty() || text[0] != escapeByte) return 0;
-  std::size_t at = 1;
-  if (at < text.size() && text[at] == '[') {
-    ++at;
-    while (at < text.size() && isParameterByte(text[at])) ++at;
-    while (at < text.size() && isIntermediateByte(text[at])) ++at;
-    if (at < text.size() && isFinalByte(text[at])) ++at;
-    return at;
-  }
-  while (at < text.size() && isIntermediateByte(text[at])) ++at;
-  if (at < text.size() && isShortFinalByte(text[at])) ++at;
-  return at;
-}
-
 bool showsText(std::string_view line, bool banner) {
   for (std::size_t at = 0; at < line.size();) {
     const std::string_view rest = line.substr(at);
@@ -94,7 +52,7 @@ bool showsText(std::string_view line, bool banner) {
     if (line[at] == '@') {
       code = colourCodeLength(rest);
       if (code == 0) code = displayMacroLength(rest);
-    } else if (banner && line[at] == escapeByte) {
+    } else if (banner && line[at] == ansi::escape) {
       code = escapeSequenceLength(rest);
     }
     if (code == 0 && line[at] != ' ') return true;
@@ -158,10 +116,9 @@ std::size_t PcboardText::takeCode(std::string_view text, Mode mode) {
     }
     return displayMacroLength(text);
   }
-  if (mode.ansi && text[0] == escapeByte) {
+  if (mode.ansi && text[0] == ansi::escape) {
     const std::size_t length = escapeSequenceLength(text);
-    const std::string_view sequence = text.substr(0, length);
-    if (sequence.size() >= 3 && sequence[1] == '[' && sequence.back() == 'm') takeSelectGraphicRendition(sequence);
+    colour_ = attributeAfter(text.substr(0, length), colour_);
     return length;
   }
   return 0;
@@ -176,64 +133,6 @@ void PcboardText::takeColourCode(std::string_view code) {
   } else {
     colour_ = attribute;
   }
-}
-
-// ESC [ p ; p ... m: each parameter changes the colour in turn; an empty one
-// is 0. Sequences with private parameters (such as "?") or intermediates
-// are no colour change and are only left out.
-void PcboardText::takeSelectGraphicRendition(std::string_view sequence) {
-  const std::string_view parameters = sequence.substr(2, sequence.size() - 3);
-  for (char c : parameters) {
-    if (c != ';' && (c < '0' || c > '9')) return;
-  }
-  std::optional<Attribute> colour = colour_;
-  std::size_t at = 0;
-  do {
-    int value = 0;
-    while (at < parameters.size() && parameters[at] != ';') {
-      if (value <= largestParameter) value = value * 10 + (parameters[at] - '0');
-      ++at;
-    }
-    ++at;  // past the ";"
-    Attribute a = colour.value_or(terminalDefault);
-    const auto background = [&](int index, bool bright) {
-      a = static_cast<Attribute>((a & 0x0F) | (ansiToTextMode[static_cast<std::size_t>(index)] << 4) |
-                                 (bright ? brightBackground : (a & brightBackground)));
-    };
-    const auto foreground = [&](int index, bool bright) {
-      a = static_cast<Attribute>((a & 0xF0) | ansiToTextMode[static_cast<std::size_t>(index)] |
-                                 (bright ? brightForeground : (a & brightForeground)));
-    };
-    if (value == 0) {
-      colour.reset();
-      continue;
-    }
-    if (value == 1) {
-      a |= brightForeground;  // bold: the bright foreground of the text mode
-    } else if (value == 22) {
-      a &= static_cast<Attribute>(~brightForeground);
-    } else if (value == 5 || value == 6) {
-      a |= brightBackground;  // blink: a bright background, as the text mode shows it with blinking off
-    } else if (value == 25) {
-      a &= static_cast<Attribute>(~brightBackground);
-    } else if (value >= 30 && value <= 37) {
-      foreground(value - 30, false);
-    } else if (value == 39) {
-      foreground(terminalDefault & 0x07, false);
-    } else if (value >= 40 && value <= 47) {
-      background(value - 40, false);
-    } else if (value == 49) {
-      background(0, false);
-    } else if (value >= 90 && value <= 97) {
-      foreground(value - 90, true);
-    } else if (value >= 100 && value <= 107) {
-      background(value - 100, true);
-    } else {
-      continue;  // underline, reverse and the like: not shown
-    }
-    colour = a;
-  } while (at <= parameters.size());
-  colour_ = colour;
 }
 
 void PcboardText::switchSpan() {

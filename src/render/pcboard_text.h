@@ -5,24 +5,18 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "system/output_writer.h"
+#include "text/ansi_sequences.h"
 
 namespace dirlume {
 
 // The length of the @X code that starts `text` ("@X" and two hex digits),
 // 0 when it starts with none.
 std::size_t colourCodeLength(std::string_view text);
-
-// The length of the escape sequence that starts `text` (ESC and what belongs
-// to it): ESC "[" parameters and a final byte, or ESC and the bytes of a
-// shorter sequence. A sequence broken off early ends before the byte that
-// breaks it; ESC alone is one byte.
-std::size_t escapeSequenceLength(std::string_view text);
 
 // Whether the line shows anything but blanks once its codes, macros (and,
 // in the banner, escape sequences) are left out.
@@ -36,9 +30,9 @@ void appendPlainText(std::string& plain, std::string_view text, bool replace = f
 
 class PcboardText {
  public:
-  // A text-mode attribute: the background in the high four bits (8 to F are
-  // the bright ones), the foreground in the low four.
-  using Attribute = std::uint8_t;
+  // A text-mode attribute, shown with blinking off: the background in the
+  // high four bits (8 to F are the bright ones), the foreground in the low four.
+  using Attribute = TextAttribute;
 
   explicit PcboardText(OutputWriter& page) : page_(page) {}
 
@@ -66,7 +60,6 @@ class PcboardText {
   // when the text starts with none.
   std::size_t takeCode(std::string_view text, Mode mode);
   void takeColourCode(std::string_view code);
-  void takeSelectGraphicRendition(std::string_view sequence);
   // Before any glyph: the span of the current colour, opened when it is not.
   void showColour() {
     if (shown_ != colour_) switchSpan();

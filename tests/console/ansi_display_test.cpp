@@ -12,9 +12,10 @@
 #include <vector>
 
 #include "console/console.h"
-#include "text/cp437.h"
 #include "console/entry_form.h"
 #include "console/field_input.h"
+#include "text/ansi_sequences.h"
+#include "text/cp437.h"
 #include "support/scripted_keys.h"
 
 namespace dirlume {
@@ -181,7 +182,7 @@ TEST_F(AnsiDisplayTest, FirstRefreshClearsAndDrawsEveryCellInOneWrite) {
   EXPECT_EQ(bytes.rfind("\x1b[?7l\x1b[?25l\x1b[0;93;44m\x1b[2J", 0), 0u) << bytes.substr(0, 40);
 
   EmulatedTerminal terminal;
-  for (auto& glyph : terminal.glyphs) glyph.text = "#";  // what was there before
+  for (auto& glyph : terminal.glyphs) glyph = EmulatedTerminal::Glyph{"#", {}};  // what was there before
   terminal.feed(bytes);
   EXPECT_EQ(terminal.clears, 1);
   expectShows(terminal, screen);
@@ -221,33 +222,26 @@ TEST_F(AnsiDisplayTest, ChangedRunsInARowNeedOneMoveEach) {
   EXPECT_EQ(refreshed(), "\x1b[4;10Hxxx\x1b[4;20Hy\x1b[6;1Hz");
 }
 
-TEST_F(AnsiDisplayTest, TextModeColoursMapToAnsiSgr) {
+// From an unknown pen an attribute is sent whole: the reset, the foreground,
+// the background and blinking, here before the clear.
+TEST_F(AnsiDisplayTest, AnAttributeFromAnUnknownPenIsSentWhole) {
   struct Case {
-    int colour;
-    int foreground;
-    int background;  // 0 where the colour is no background
+    std::uint8_t attribute;
+    std::string_view sgrAndClear;
   };
   const std::vector<Case> cases = {
-      {0, 30, 40},  {1, 34, 44},  {2, 32, 42},  {3, 36, 46},  {4, 31, 41},  {5, 35, 45},
-      {6, 33, 43},  {7, 37, 47},  {8, 90, 0},   {9, 94, 0},   {10, 92, 0},  {11, 96, 0},
-      {12, 91, 0},  {13, 95, 0},  {14, 93, 0},  {15, 97, 0},
+      {0x07, "\x1b[0;37;40m\x1b[2J"},
+      {0x1e, "\x1b[0;93;44m\x1b[2J"},
+      {0x40, "\x1b[0;30;41m\x1b[2J"},
+      {0xf8, "\x1b[0;90;47;5m\x1b[2J"},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(foregroundSgr(c.colour), c.foreground) << "colour " << c.colour;
-    if (c.background != 0) {
-      EXPECT_EQ(backgroundSgr(c.colour), c.background) << "colour " << c.colour;
-    }
-  }
-  // And through the display: each attribute from an unknown pen is sent whole.
   for (const Case& c : cases) {
     RecordingOutput fresh;
     AnsiDisplay another(fresh);
     Screen blank;
-    blank.at(1, 1).attribute = static_cast<std::uint8_t>(0x80 | (c.colour & 7) << 4 | c.colour);
+    blank.at(1, 1).attribute = c.attribute;
     another.refresh(blank);
-    std::string expected = "\x1b[0;" + std::to_string(c.foreground) + ";" +
-                           std::to_string(cases[static_cast<std::size_t>(c.colour & 7)].background) + ";5m\x1b[2J";
-    EXPECT_NE(fresh.writes.at(0).find(expected), std::string::npos) << "colour " << c.colour;
+    EXPECT_NE(fresh.writes.at(0).find(c.sgrAndClear), std::string::npos) << "attribute " << int{c.attribute};
   }
 }
 

@@ -80,19 +80,17 @@ TEST(PcboardText, AnsiColoursInTheBannerBecomeTheSameSpansAndOtherSequencesGo) {
   const std::vector<Case> cases = {
       {"\x1b[1;33;44mYellow on blue\x1b[0m plain", "<span class=\"bg1 fgE\">Yellow on blue</span> plain"},
       {"\x1b[31mred\x1b[mplain", "<span class=\"bg0 fg4\">red</span>plain"},
-      {"\x1b[1mbold", "<span class=\"bg0 fgF\">bold</span>"},
-      {"\x1b[5;42mblink", "<span class=\"bgA fg7\">blink</span>"},
-      {"\x1b[92;104mbright", "<span class=\"bg9 fgA\">bright</span>"},
       {"\x1b[36m\x1b[1mc\x1b[22md", "<span class=\"bg0 fgB\">c</span><span class=\"bg0 fg3\">d</span>"},
       {"@X1Fat\x1b[0m", "<span class=\"bg1 fgF\">at</span>"},
-      // Other sequences, private parameters and broken ones are left out.
+      // Blinking shows as the bright background.
+      {"\x1b[5;42mblink", "<span class=\"bgA fg7\">blink</span>"},
+      // Other sequences and private parameters are left out; a broken one
+      // up to the byte that breaks it.
       {"\x1b[2J\x1b[10;20Hhome", "home"},
       {"\x1b[?25lhidden cursor", "hidden cursor"},
       {"\x1b" "7saved\x1b" "8", "saved"},
-      {"\x1b(Bcharset", "charset"},
       {"broken \x1b[12\x01x", "broken \xe2\x98\xbax"},
       {"at the end \x1b", "at the end "},
-      {"\x1b[999999999999999999999mhuge", "huge"},
   };
   for (const Case& c : cases) EXPECT_EQ(cellOf(c.text, true), c.html) << c.text;
 }
