@@ -66,11 +66,6 @@ std::string pathIn(const Site& site, const std::string& name) { return (site.out
 std::string areaJsonName(const SiteArea& area) { return area.name + ".json"; }
 constexpr std::string_view siteJsonName = "site.json";
 
-// The day of the build, which the new-files window ends with.
-CalendarDate builtDate(const BuildRequest& request) {
-  return dateOfDateText(request.dateText).value_or(CalendarDate{1980, 1, 1});
-}
-
 // Keeps the files dated from the start of the new-files window on: those a
 // later build's new-files page and feed may show.
 class RecentFiles final : public FileListener {
@@ -103,8 +98,8 @@ void convertArea(const BuildRequest& request, AreaJob& job) {
     const PageSettings settings = areaSettings(site, area);
     std::vector<OutputFile> outputs = {{settings.format, settings.outputFile}};
     if (site.json) outputs.push_back({OutputFormat::json, pathIn(site, areaJsonName(area))});
-    RecentFiles recent(builtDate(request), site.newDays);
-    const ListingSummary summary = writeOutputs(settings, files, request.dateText, outputs, &recent);
+    RecentFiles recent(request.today, site.newDays);
+    const ListingSummary summary = writeOutputs(settings, files, request.today, outputs, &recent);
     job.result.outcome = AreaOutcome::written;
     const std::optional<FileTime> written = request.files.fileTime(settings.outputFile);
     job.record = AreaRecord{area.page, summary,
@@ -288,7 +283,7 @@ BuildReport buildBoard(const BuildRequest& request) {
     if (job.result.outcome == AreaOutcome::stopped) report.stopped = true;
   }
 
-  const CalendarDate built = builtDate(request);
+  const CalendarDate built = request.today;
   state.built = built;
   const std::string indexPath = pathIn(site, site.index);
   const bool changed = state != previous || !jobs.empty() || !disk.fileTime(indexPath);
@@ -308,7 +303,7 @@ BuildReport buildBoard(const BuildRequest& request) {
   if (site.newPage) {
     note = NewFilesNote{*site.newPage, static_cast<std::int64_t>(newFiles.size()), site.newDays};
     writeBoardFile(report, *files, pathIn(site, *site.newPage), [&](OutputWriter& page) {
-      writeNewFilesPage(site.format, page, board, newFiles, site.newDays, site.index, site.title, request.dateText);
+      writeNewFilesPage(site.format, page, board, newFiles, site.newDays, site.index, site.title, request.today);
     });
   }
   if (site.feed && !site.baseUrl.empty()) {
@@ -323,7 +318,7 @@ BuildReport buildBoard(const BuildRequest& request) {
                    [&](OutputWriter& page) { page.writeText(siteJsonOf(site, state, built)); });
   }
   writeBoardFile(report, *files, indexPath, [&](OutputWriter& page) {
-    writeIndexPage(site.format, page, board, indexRows(site, state), request.dateText, note);
+    writeIndexPage(site.format, page, board, indexRows(site, state), request.today, note);
   });
   return report;
 }

@@ -16,6 +16,7 @@
 #include "listing/listing_summary.h"
 #include "render/page_settings.h"
 #include "site/site_file.h"
+#include "text/calendar_date.h"
 
 namespace dirlume {
 
@@ -40,7 +41,7 @@ struct BuildProgress {
 struct BuildRequest {
   const Site& site;
   BoardFiles& files;
-  std::string dateText;  // today as "MM-DD-YYYY"
+  CalendarDate today;  // the day of the run, which the new-files window ends with
   unsigned jobs = 1;
   bool force = false;
   // Set from outside to stop the build as soon as it can: each page then is

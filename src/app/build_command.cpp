@@ -12,10 +12,10 @@
 #include "app/board_build.h"
 #include "app/convert_command.h"
 #include "console/posix_terminal.h"
-#include "render/date_stamp.h"
 #include "errors/run_error.h"
 #include "files/posix_board_files.h"
 #include "site/site_file.h"
+#include "system/clock.h"
 #include "system/exit_actions.h"
 
 namespace dirlume {
@@ -89,7 +89,7 @@ int runBuild(const BuildOptions& options, std::ostream& output, std::ostream& er
       exitActions::SignalsWaited signals;
       std::jthread builder([&] {
         try {
-          report = buildBoard({*site, files, systemDateText(), options.jobs == 0 ? processors : options.jobs,
+          report = buildBoard({*site, files, localToday(), options.jobs == 0 ? processors : options.jobs,
                                options.force, &stop, &progress});
         } catch (...) {
           failure = std::current_exception();

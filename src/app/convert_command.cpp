@@ -49,9 +49,10 @@ std::string failureLine(int number, std::string_view subject, std::string_view c
   return line;
 }
 
-int runConvert(const ConvertOptions& options, FileSystem& files, std::string_view dateText, std::ostream& errors) {
+int runConvert(const ConvertOptions& options, FileSystem& files, const std::function<CalendarDate()>& today,
+               std::ostream& errors) {
   try {
-    writePage(settingsOf(options), files, dateText);
+    writePage(settingsOf(options), files, today());
     return 0;
   } catch (const RunError& error) {
     errors << failureLine(error.number(), error.subject()) << '\n';

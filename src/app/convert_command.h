@@ -2,12 +2,14 @@
 // form given as options, and no screen at all.
 #pragma once
 
+#include <functional>
 #include <ostream>
 #include <string_view>
 
 #include "app/command_line.h"
 #include "files/file_system.h"
 #include "render/page_settings.h"
+#include "text/calendar_date.h"
 
 namespace dirlume {
 
@@ -21,8 +23,9 @@ PageSettings settingsOf(const ConvertOptions& options);
 // "area utils") comes first when given.
 std::string failureLine(int number, std::string_view subject, std::string_view context = {});
 
-// Writes the page and gives the exit status: 0, or the error number after
-// one line on `errors`.
-int runConvert(const ConvertOptions& options, FileSystem& files, std::string_view dateText, std::ostream& errors);
+// Writes the page, dated by what `today` gives, and gives the exit status:
+// 0, or the error number after one line on `errors`.
+int runConvert(const ConvertOptions& options, FileSystem& files, const std::function<CalendarDate()>& today,
+               std::ostream& errors);
 
 }  // namespace dirlume

@@ -27,13 +27,13 @@ struct OpenOutput {
 
 }  // namespace
 
-ListingSummary writeOutputs(const PageSettings& settings, FileSystem& files, std::string_view dateText,
+ListingSummary writeOutputs(const PageSettings& settings, FileSystem& files, const CalendarDate& today,
                             const std::vector<OutputFile>& outputs, FileListener* records) {
   std::vector<OpenOutput> open(outputs.size());
   auto create = [&](std::size_t at) {
     const OutputFile& wanted = outputs[at];
     open[at].file = std::make_unique<OutputWriter>(opened([&] { return files.createOutput(wanted.name); }, wanted.name));
-    open[at].output = listingOutput(wanted.format, *open[at].file, settings, dateText);
+    open[at].output = listingOutput(wanted.format, *open[at].file, settings, today);
     try {
       open[at].output->start();
     } catch (const RunError& error) {
@@ -61,8 +61,8 @@ ListingSummary writeOutputs(const PageSettings& settings, FileSystem& files, std
   return summary;
 }
 
-ListingSummary writePage(const PageSettings& settings, FileSystem& files, std::string_view dateText) {
-  return writeOutputs(settings, files, dateText, {{settings.format, settings.outputFile}});
+ListingSummary writePage(const PageSettings& settings, FileSystem& files, const CalendarDate& today) {
+  return writeOutputs(settings, files, today, {{settings.format, settings.outputFile}});
 }
 
 }  // namespace dirlume

@@ -22,19 +22,18 @@ struct OutputFile {
   std::string name;
 };
 
-// Writes the outputs of `settings`' listing, dated by `dateText`
-// ("MM-DD-YYYY"), and gives the summary of its files. `outputs.front()` is
-// the main output (a page, or a list alone); any others are lists beside
-// it, created before it and committed after it, so that a list in place
-// always goes with its page. Every file is created, and holds its start,
+// Writes the outputs of `settings`' listing, dated by `today`, and gives
+// the summary of its files. `outputs.front()` is the main output (a page,
+// or a list alone); any others are lists beside it, created before it and
+// committed after it, so that a list in place always goes with its page. Every file is created, and holds its start,
 // before the listing is opened; each replaces an earlier one only once
 // complete. A failure raises its RunError, about the file or setting it
 // concerns where that is known: an output or the listing, or "title" for a
 // caption too long. `records`, when given, is told of every file.
-ListingSummary writeOutputs(const PageSettings& settings, FileSystem& files, std::string_view dateText,
+ListingSummary writeOutputs(const PageSettings& settings, FileSystem& files, const CalendarDate& today,
                             const std::vector<OutputFile>& outputs, FileListener* records = nullptr);
 
 // The one output of `settings`: its format into its output file.
-ListingSummary writePage(const PageSettings& settings, FileSystem& files, std::string_view dateText);
+ListingSummary writePage(const PageSettings& settings, FileSystem& files, const CalendarDate& today);
 
 }  // namespace dirlume

@@ -8,10 +8,10 @@
 #include "app/command_line.h"
 #include "app/convert_command.h"
 #include "app/program.h"
-#include "render/date_stamp.h"
 #include "files/posix_file_system.h"
 #include "errors/error_messages.h"
 #include "errors/run_error.h"
+#include "system/clock.h"
 #include "system/exit_actions.h"
 #include "system/posix_io.h"
 
@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     case CommandAction::convert: {
       exitActions::installSignalHandlers();
       PosixFileSystem files;
-      return runConvert(choice.convert, files, systemDateText(), std::cerr);
+      return runConvert(choice.convert, files, localToday, std::cerr);
     }
     case CommandAction::build:
       exitActions::installSignalHandlers();

@@ -17,10 +17,10 @@
 #include "console/stream_keys.h"
 #include "console/terminal_keys.h"
 #include "console/text_display.h"
-#include "render/date_stamp.h"
 #include "files/posix_file_system.h"
 #include "errors/error_messages.h"
 #include "errors/run_error.h"
+#include "system/clock.h"
 
 namespace dirlume {
 namespace {
@@ -115,7 +115,7 @@ int runProgram() {
   // One page per run: once it is in place, the run has succeeded. The names
   // are answers, code page 437 text like the rest of them.
   PosixFileSystem files({.commitSettlesTheRun = true, .namesInCodePage437 = true});
-  const int status = runConversion({console, *keys, files, systemDateText});
+  const int status = runConversion({console, *keys, files, localToday});
 
   terminal.reset();
   if (sizeWarning) std::cerr << *sizeWarning << '\n';

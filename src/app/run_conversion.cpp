@@ -33,7 +33,7 @@ int runConversion(const RunContext& context) {
     console.clear();
     showEntryForm(console);
     const PageSettings settings = settingsOf(askAnswers(console, context.keys));
-    writePage(settings, context.files, context.dateText());
+    writePage(settings, context.files, context.today());
     leaveEntryForm(console);
     console.finish();
     return 0;

@@ -8,6 +8,7 @@
 #include "console/console.h"
 #include "console/keys.h"
 #include "files/file_system.h"
+#include "text/calendar_date.h"
 
 namespace dirlume {
 
@@ -17,7 +18,7 @@ struct RunContext {
   Console& console;
   KeySource& keys;
   FileSystem& files;
-  std::function<std::string()> dateText;  // today as "MM-DD-YYYY"
+  std::function<CalendarDate()> today;  // the day of the run
 };
 
 // Exit status of a run whose user broke it off with Ctrl-C.

@@ -24,14 +24,6 @@ bool isRecentFile(const std::optional<CalendarDate>& date, const CalendarDate& b
   return date && (daysOf(built) - daysOf(*date)).count() <= newDays;
 }
 
-std::optional<CalendarDate> dateOfDateText(std::string_view dateText) {
-  // "MM-DD-YYYY": the ISO form of the same fields.
-  if (dateText.size() != 10) return std::nullopt;
-  const std::string iso = std::string(dateText.substr(6, 4)) + "-" + std::string(dateText.substr(0, 2)) + "-" +
-                          std::string(dateText.substr(3, 2));
-  return isoDate(iso);
-}
-
 std::string newFilesText(std::int64_t count) {
   return std::to_string(count) + (count == 1 ? " new file" : " new files");
 }

@@ -24,9 +24,6 @@ bool isNewFile(const std::optional<CalendarDate>& date, const CalendarDate& buil
 // its listing stays the same: not before the window's first day.
 bool isRecentFile(const std::optional<CalendarDate>& date, const CalendarDate& built, int newDays);
 
-// The build date of a date text "MM-DD-YYYY".
-std::optional<CalendarDate> dateOfDateText(std::string_view dateText);
-
 // The words the pages say them with: "1 new file", "12 new files"; "1 day",
 // "30 days".
 std::string newFilesText(std::int64_t count);

@@ -10,11 +10,11 @@
 namespace dirlume {
 namespace {
 
-using ListingRenderer = std::unique_ptr<ListingOutput> (*)(OutputWriter&, const PageSettings&, std::string_view);
-using IndexRenderer = void (*)(OutputWriter&, const IndexSettings&, const std::vector<IndexRow>&, std::string_view,
+using ListingRenderer = std::unique_ptr<ListingOutput> (*)(OutputWriter&, const PageSettings&, const CalendarDate&);
+using IndexRenderer = void (*)(OutputWriter&, const IndexSettings&, const std::vector<IndexRow>&, const CalendarDate&,
                                const std::optional<NewFilesNote>&);
 using NewFilesRenderer = void (*)(OutputWriter&, const IndexSettings&, const std::vector<NewFile>&, int,
-                                  std::string_view, std::string_view, std::string_view);
+                                  std::string_view, std::string_view, const CalendarDate&);
 
 struct Renderer {
   OutputFormat format;
@@ -26,7 +26,7 @@ struct Renderer {
   bool lowerCasesLinks;  // whatever link case is asked for
 };
 
-std::unique_ptr<ListingOutput> jsonListing(OutputWriter& file, const PageSettings& settings, std::string_view) {
+std::unique_ptr<ListingOutput> jsonListing(OutputWriter& file, const PageSettings& settings, const CalendarDate&) {
   return jsonList(file, settings);
 }
 
@@ -91,8 +91,8 @@ std::string pageFormatChoices() {
 }
 
 std::unique_ptr<ListingOutput> listingOutput(OutputFormat format, OutputWriter& file, const PageSettings& settings,
-                                             std::string_view dateText) {
-  return rendererOf(format).listing(file, settings, dateText);
+                                             const CalendarDate& today) {
+  return rendererOf(format).listing(file, settings, today);
 }
 
 ListingSummary readIntoOutputs(const PageSettings& settings, ListingReader& listing,
@@ -124,15 +124,15 @@ ListingSummary readIntoOutputs(const PageSettings& settings, ListingReader& list
 }
 
 void writeIndexPage(OutputFormat format, OutputWriter& page, const IndexSettings& index,
-                    const std::vector<IndexRow>& rows, std::string_view dateText,
+                    const std::vector<IndexRow>& rows, const CalendarDate& today,
                     const std::optional<NewFilesNote>& newFiles) {
-  pageRendererOf(format).index(page, index, rows, dateText, newFiles);
+  pageRendererOf(format).index(page, index, rows, today, newFiles);
 }
 
 void writeNewFilesPage(OutputFormat format, OutputWriter& page, const IndexSettings& settings,
                        const std::vector<NewFile>& files, int days, std::string_view backTarget,
-                       std::string_view backText, std::string_view dateText) {
-  pageRendererOf(format).newFiles(page, settings, files, days, backTarget, backText, dateText);
+                       std::string_view backText, const CalendarDate& today) {
+  pageRendererOf(format).newFiles(page, settings, files, days, backTarget, backText, today);
 }
 
 LinkCase linkCaseBeside(OutputFormat format, LinkCase asked) {

@@ -22,9 +22,9 @@
 namespace dirlume {
 
 // The output of a listing in `format`, written into `file`; dated by
-// `dateText` ("MM-DD-YYYY") where it shows a date.
+// `today`, the day of the run, where it shows a date.
 std::unique_ptr<ListingOutput> listingOutput(OutputFormat format, OutputWriter& file, const PageSettings& settings,
-                                             std::string_view dateText);
+                                             const CalendarDate& today);
 
 // Reads the listing once, by the reader of its layout, into every output
 // (started already; not finished) and, when given, tells `records` of every
@@ -34,11 +34,11 @@ ListingSummary readIntoOutputs(const PageSettings& settings, ListingReader& list
 
 // The board's pages in the page format `format`.
 void writeIndexPage(OutputFormat format, OutputWriter& page, const IndexSettings& index,
-                    const std::vector<IndexRow>& rows, std::string_view dateText,
+                    const std::vector<IndexRow>& rows, const CalendarDate& today,
                     const std::optional<NewFilesNote>& newFiles);
 void writeNewFilesPage(OutputFormat format, OutputWriter& page, const IndexSettings& settings,
                        const std::vector<NewFile>& files, int days, std::string_view backTarget,
-                       std::string_view backText, std::string_view dateText);
+                       std::string_view backText, const CalendarDate& today);
 
 // The link case the lists beside a page in `format` use: the classic page
 // lower-cases every name, so its lists link as it does.

@@ -25,7 +25,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::string today = "03-10-2024";
+const CalendarDate today{2024, 3, 10};
 
 // A listing line: name, size and date in their columns.
 std::string fileLine(const std::string& name, long long size, const std::string& date, const std::string& text) {

@@ -13,6 +13,9 @@
 namespace dirlume {
 namespace {
 
+// The day every conversion here is dated.
+const auto fixedDay = [] { return CalendarDate{1996, 3, 5}; };
+
 const std::string listing =
     "Files of the week\r\n"
     "-----------------\r\n"
@@ -53,7 +56,7 @@ TEST(ConvertCommand, WritesTheFormsPageByteForByte) {
     MemoryFileSystem files;
     files.files["files.lst"] = listing;
     std::ostringstream errors;
-    EXPECT_EQ(runConvert(answers.options(), files, "03-05-1996", errors), 0);
+    EXPECT_EQ(runConvert(answers.options(), files, fixedDay, errors), 0);
     EXPECT_EQ(errors.str(), "");
     EXPECT_EQ(files.files[answers.page], formPage(answers));
   }
@@ -72,7 +75,7 @@ TEST(ConvertCommand, FormatLanguageAndLinkCaseReachTheSettings) {
   MemoryFileSystem files;
   files.files["files.lst"] = listing;
   std::ostringstream errors;
-  ASSERT_EQ(runConvert(options, files, "03-05-1996", errors), 0) << errors.str();
+  ASSERT_EQ(runConvert(options, files, fixedDay, errors), 0) << errors.str();
   const std::string& page = files.files["out.htm"];
   EXPECT_TRUE(page.starts_with("<!DOCTYPE html>\n<html lang=\"pt-BR\">"));
   EXPECT_NE(page.find("<a href=\"p/ABC.ZIP\">ABC.ZIP</a>"), std::string::npos) << page;
@@ -104,7 +107,7 @@ TEST(ConvertCommand, EachFailureIsOneLineWithItsNumber) {
     ConvertOptions options = Answers{"files.lst", "T", "", "", "out.htm", "p/", "b", "i.htm", ""}.options();
     c.change(options);
     std::ostringstream errors;
-    EXPECT_EQ(runConvert(options, files, "03-05-1996", errors), c.status);
+    EXPECT_EQ(runConvert(options, files, fixedDay, errors), c.status);
     EXPECT_EQ(errors.str(), c.line);
     EXPECT_EQ(files.files.count("out.htm"), 0u);
   }

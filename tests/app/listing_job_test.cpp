@@ -21,7 +21,7 @@ struct Outcome {
 Outcome failureOf(const PageSettings& settings) {
   PosixFileSystem files;
   try {
-    writePage(settings, files, "03-05-1996");
+    writePage(settings, files, CalendarDate{1996, 3, 5});
   } catch (const RunError& error) {
     return {error.number(), std::string(error.subject())};
   }
@@ -43,7 +43,7 @@ class PageJobTest : public ::testing::Test {
 
 TEST_F(PageJobTest, WritesThePageAndSummarisesItsListing) {
   PosixFileSystem files;
-  const ListingSummary summary = writePage(settings, files, "03-05-1996");
+  const ListingSummary summary = writePage(settings, files, CalendarDate{1996, 3, 5});
   EXPECT_EQ(summary.files, 2);
   EXPECT_EQ(summary.totalBytes, 1024);
   EXPECT_EQ(isoDateText(*summary.newest), "1997-02-01");

@@ -74,8 +74,6 @@ TEST(NewFiles, TheWindowIncludesItsFirstDayAndTheBuildDateAndNothingAfter) {
     SCOPED_TRACE(c.date ? isoDateText(*c.date) : "no date");
     EXPECT_EQ(isNewFile(c.date, built, c.days), c.isNew);
   }
-  EXPECT_EQ(dateOfDateText("12-23-2026"), (CalendarDate{2026, 12, 23}));
-  EXPECT_EQ(dateOfDateText("13-23-2026"), std::nullopt);
 }
 
 TEST(AtomFeed, AddressesAreAbsoluteAndIdsStable) {

@@ -52,7 +52,7 @@ PageSettings hostileSettings() {
 std::string modernPage(const PageSettings& settings, const std::string& listing, ListingSummary* summary = nullptr) {
   MemoryFileSystem files;
   files.files[settings.sourceFile] = listing;
-  const ListingSummary written = writePage(settings, files, "03-05-1996");
+  const ListingSummary written = writePage(settings, files, CalendarDate{1996, 3, 5});
   if (summary) *summary = written;
   return files.files.at(settings.outputFile);
 }
@@ -149,7 +149,7 @@ TEST(ModernPage, ACaptionTooLongIsError5AboutTheTitle) {
   MemoryFileSystem files;
   files.files[settings.sourceFile] = hostileListing;
   try {
-    writePage(settings, files, "03-05-1996");
+    writePage(settings, files, CalendarDate{1996, 3, 5});
     ADD_FAILURE() << "no error";
   } catch (const RunError& error) {
     EXPECT_EQ(error.number(), illegalFunctionCall);
@@ -165,7 +165,7 @@ TEST(ModernIndexPage, OneRowPerAreaWithItsSummary) {
       {"New", "new.html", "", std::nullopt},
   };
   const std::string page = writtenPage([&](OutputWriter& writer) {
-    writeModernIndexPage(writer, IndexSettings{"The <Lantern>", "", "", "fr"}, rows, "12-23-2026");
+    writeModernIndexPage(writer, IndexSettings{"The <Lantern>", "", "", "fr"}, rows, CalendarDate{2026, 12, 23});
   });
   EXPECT_TRUE(page.starts_with("<!DOCTYPE html>\n<html lang=\"fr\">"));
   expectHolds(page, {

@@ -32,7 +32,7 @@ TEST(PageTemplateTest, WritesTheWholePageAroundTheRows) {
   PageSettings answers = sampleSettings();
   SinkRecord record;
   OutputWriter page(std::make_unique<MemorySink>(record));
-  writePageStart(page, answers, "03-05-1996");
+  writePageStart(page, answers, CalendarDate{1996, 3, 5});
   ListingReader listing(std::make_unique<MemorySource>(
       "Header line\r\n"
       "ABC.ZIP           812  01-15-96 A <tiny> tool\r\n"
@@ -78,7 +78,7 @@ TEST(PageTemplateTest, PageStartIsNineLinesAndAnEmptyListingLeavesTen) {
   PageSettings answers = sampleSettings();
   SinkRecord record;
   OutputWriter page(std::make_unique<MemorySink>(record));
-  writePageStart(page, answers, "12-31-1999");
+  writePageStart(page, answers, CalendarDate{1999, 12, 31});
   page.writeText("|");  // the first byte after the page start
   writePageEnd(page, answers);
   page.close();
@@ -98,7 +98,7 @@ TEST(PageTemplateTest, TitleMayNotGrowBeyondTheTextLimit) {
     answers.pageTitle.assign(length, 't');
     SinkRecord record;
     OutputWriter page(std::make_unique<MemorySink>(record));
-    const int error = errorOf([&] { writePageStart(page, answers, "03-05-1996"); });
+    const int error = errorOf([&] { writePageStart(page, answers, CalendarDate{1996, 3, 5}); });
     EXPECT_EQ(error, length + extension > 32767 ? illegalFunctionCall : 0) << length;
     page.close();
     const std::size_t caption = record.bytes.find("<CAPTION ALIGN=top><H2><B>");

@@ -35,7 +35,7 @@ struct MemoryRun {
     for (const std::string& text : answers) keys.type(text).type(enterKey);
     return *this;
   }
-  int go() { return runConversion({console, keys, files, [] { return std::string("03-05-1996"); }}); }
+  int go() { return runConversion({console, keys, files, [] { return CalendarDate{1996, 3, 5}; }}); }
   const Screen& screen() const { return display.finishedScreen; }
   std::string row(int number) const { return rowText(screen(), number); }
 };

@@ -36,25 +36,25 @@ class ClassicRows final : public ListingLines {
 
 class ClassicPage final : public ListingOutput {
  public:
-  ClassicPage(OutputWriter& page, const PageSettings& settings, std::string_view dateText)
-      : page_(page), settings_(settings), dateText_(dateText), rows_(settings, page) {}
+  ClassicPage(OutputWriter& page, const PageSettings& settings, const CalendarDate& today)
+      : page_(page), settings_(settings), today_(today), rows_(settings, page) {}
 
-  void start() override { writePageStart(page_, settings_, dateText_); }
+  void start() override { writePageStart(page_, settings_, today_); }
   ListingLines* lines() override { return &rows_; }
   void finish(const ListingSummary&) override { writePageEnd(page_, settings_); }
 
  private:
   OutputWriter& page_;
   const PageSettings& settings_;
-  std::string_view dateText_;
+  CalendarDate today_;
   ClassicRows rows_;
 };
 
 }  // namespace
 
 std::unique_ptr<ListingOutput> classicPage(OutputWriter& page, const PageSettings& settings,
-                                           std::string_view dateText) {
-  return std::make_unique<ClassicPage>(page, settings, dateText);
+                                           const CalendarDate& today) {
+  return std::make_unique<ClassicPage>(page, settings, today);
 }
 
 void convertListing(const PageSettings& settings, ListingReader& listing, OutputWriter& page) {

@@ -16,7 +16,7 @@ namespace dirlume {
 
 // The page as an output: the head, the rows, the end.
 std::unique_ptr<ListingOutput> classicPage(OutputWriter& page, const PageSettings& settings,
-                                           std::string_view dateText);
+                                           const CalendarDate& today);
 
 // The rows alone, from the whole listing: skips `headerLinesToSkip` lines
 // (see readListingLines), then writes every further line as a table row

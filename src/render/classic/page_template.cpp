@@ -27,8 +27,8 @@ struct RowMarkup {
 
 
 // The caption: the title with the date stamp appended.
-std::string captionText(const std::string& title, std::string_view dateText) {
-  std::string extension = "<br><i><b><font SIZE=+1>(Last updated on the " + dateStamp(dateText) + ")</font>";
+std::string captionText(const std::string& title, const CalendarDate& today) {
+  std::string extension = "<br><i><b><font SIZE=+1>(Last updated on the " + dateStamp(today) + ")</font>";
   if (title.size() + extension.size() > static_cast<std::size_t>(maxTextLength)) raiseError(illegalFunctionCall);
   return title + extension;
 }
@@ -116,9 +116,9 @@ void writeFileRow(OutputWriter& page, std::string_view linkPrefix, const Listing
 
 void writeContinuation(OutputWriter& page, std::string_view description) { page.writeText(description); }
 
-void writePageStart(OutputWriter& page, const PageSettings& pageSettings, std::string_view dateText) {
+void writePageStart(OutputWriter& page, const PageSettings& pageSettings, const CalendarDate& today) {
   writeHead(page, pageSettings.pageTitle, pageSettings.backgroundImage);
-  writeTableStart(page, pageSettings.borderWidth, captionText(pageSettings.pageTitle, dateText));
+  writeTableStart(page, pageSettings.borderWidth, captionText(pageSettings.pageTitle, today));
   page.writeLine(
       "<TR><TD ALIGN=MIDDLE><B><I> FILE NAME </TD><TD ALIGN=MIDDLE><B><I> SIZE </TD>"
       "<TD ALIGN=MIDDLE><B><I> DATE </TD><TD ALIGN=MIDDLE><B><I> DESCRIPTION </TD></TR>");
@@ -136,9 +136,9 @@ void writePageEnd(OutputWriter& page, const PageSettings& pageSettings) {
 }
 
 void writeClassicIndexPage(OutputWriter& page, const IndexSettings& index, const std::vector<IndexRow>& rows,
-                           std::string_view dateText, const std::optional<NewFilesNote>& newFiles) {
+                           const CalendarDate& today, const std::optional<NewFilesNote>& newFiles) {
   writeHead(page, index.title, index.backgroundImage);
-  writeTableStart(page, index.borderWidth.empty() ? "0" : index.borderWidth, captionText(index.title, dateText));
+  writeTableStart(page, index.borderWidth.empty() ? "0" : index.borderWidth, captionText(index.title, today));
   page.writeLine(
       "<TR><TD ALIGN=MIDDLE><B><I> FILE AREA </TD><TD ALIGN=MIDDLE><B><I> FILES </TD>"
       "<TD ALIGN=MIDDLE><B><I> SIZE </TD><TD ALIGN=MIDDLE><B><I> NEWEST </TD>"
@@ -179,9 +179,9 @@ void writeClassicIndexPage(OutputWriter& page, const IndexSettings& index, const
 
 void writeClassicNewFilesPage(OutputWriter& page, const IndexSettings& settings, const std::vector<NewFile>& files,
                               int days, std::string_view backTarget, std::string_view backText,
-                              std::string_view dateText) {
+                              const CalendarDate& today) {
   writeHead(page, settings.title, settings.backgroundImage, utf8Declaration);
-  writeTableStart(page, settings.borderWidth.empty() ? "0" : settings.borderWidth, captionText(settings.title, dateText));
+  writeTableStart(page, settings.borderWidth.empty() ? "0" : settings.borderWidth, captionText(settings.title, today));
   page.writeLine(
       "<TR><TD ALIGN=MIDDLE><B><I> FILE AREA </TD><TD ALIGN=MIDDLE><B><I> FILE NAME </TD>"
       "<TD ALIGN=MIDDLE><B><I> SIZE </TD><TD ALIGN=MIDDLE><B><I> DATE </TD>"

@@ -21,7 +21,7 @@ namespace dirlume {
 // with the date stamp made from the date text (of the form "03-05-1996").
 // Raises error 5, once the title element has been written, when the
 // extended title would grow beyond 32,767 bytes.
-void writePageStart(OutputWriter& page, const PageSettings& pageSettings, std::string_view dateText);
+void writePageStart(OutputWriter& page, const PageSettings& pageSettings, const CalendarDate& today);
 
 // One file's row: the linked name, the size, the date and the description,
 // with the description cell left open for the continuation lines.
@@ -36,7 +36,7 @@ void writePageEnd(OutputWriter& page, const PageSettings& pageSettings);
 // row per area (its title linked to its page, the number of files, their
 // total size, the newest file date, the description) and the credit footer.
 void writeClassicIndexPage(OutputWriter& page, const IndexSettings& index, const std::vector<IndexRow>& rows,
-                           std::string_view dateText, const std::optional<NewFilesNote>& newFiles);
+                           const CalendarDate& today, const std::optional<NewFilesNote>& newFiles);
 
 // The new-files page, in UTF-8 (its head says so): the same head and caption
 // as the index, then one row
@@ -46,6 +46,6 @@ void writeClassicIndexPage(OutputWriter& page, const IndexSettings& index, const
 // footer.
 void writeClassicNewFilesPage(OutputWriter& page, const IndexSettings& settings, const std::vector<NewFile>& files,
                               int days, std::string_view backTarget, std::string_view backText,
-                              std::string_view dateText);
+                              const CalendarDate& today);
 
 }  // namespace dirlume

@@ -52,11 +52,11 @@ constexpr std::string_view newFilesHeads =
 }  // namespace
 
 void writeModernIndexPage(OutputWriter& page, const IndexSettings& index, const std::vector<IndexRow>& rows,
-                          std::string_view dateText, const std::optional<NewFilesNote>& newFiles) {
-  checkModernTitle(index.title, dateText);
+                          const CalendarDate& today, const std::optional<NewFilesNote>& newFiles) {
+  checkModernTitle(index.title, today);
   writeModernHead(page, index.language, index.title);
   page.writeText("<table id=\"areas\">\n");
-  writeModernCaption(page, index.title, dateText);
+  writeModernCaption(page, index.title, today);
   page.writeText(columnHeads);
   ModernRowBlocks blocks;
   for (const IndexRow& row : rows) {
@@ -80,12 +80,12 @@ void writeModernIndexPage(OutputWriter& page, const IndexSettings& index, const 
 
 void writeModernNewFilesPage(OutputWriter& page, const IndexSettings& settings, const std::vector<NewFile>& files,
                              int days, std::string_view backTarget, std::string_view backText,
-                             std::string_view dateText) {
-  checkModernTitle(settings.title, dateText);
+                             const CalendarDate& today) {
+  checkModernTitle(settings.title, today);
   writeModernHead(page, settings.language, settings.title);
   page.writeText(modernFilterField);
   page.writeText("<table id=\"files\">\n");
-  writeModernCaption(page, settings.title, dateText);
+  writeModernCaption(page, settings.title, today);
   page.writeText(newFilesHeads);
   ModernRowBlocks blocks;
   for (const NewFile& row : files) {

@@ -17,7 +17,7 @@ namespace dirlume {
 // total size, the newest file date, the description), the footer and the
 // script that sorts the table.
 void writeModernIndexPage(OutputWriter& page, const IndexSettings& index, const std::vector<IndexRow>& rows,
-                          std::string_view dateText, const std::optional<NewFilesNote>& newFiles = std::nullopt);
+                          const CalendarDate& today, const std::optional<NewFilesNote>& newFiles = std::nullopt);
 
 // The new-files page: the search field, one row per file (its area's title
 // linked to the area page, the name linked to the file, the size, the date
@@ -25,6 +25,6 @@ void writeModernIndexPage(OutputWriter& page, const IndexSettings& index, const 
 // is nothing new when there is not; the link back and the footer.
 void writeModernNewFilesPage(OutputWriter& page, const IndexSettings& settings, const std::vector<NewFile>& files,
                              int days, std::string_view backTarget, std::string_view backText,
-                             std::string_view dateText);
+                             const CalendarDate& today);
 
 }  // namespace dirlume

@@ -42,9 +42,9 @@ constexpr std::string_view columnHeads =
 // Writes the page's part of the listing from its events.
 class ModernRows final : public ListingEvents {
  public:
-  ModernRows(const PageSettings& settings, std::string_view dateText, OutputWriter& page)
+  ModernRows(const PageSettings& settings, const CalendarDate& today, OutputWriter& page)
       : settings_(settings),
-        dateText_(dateText),
+        today_(today),
         page_(page),
         text_(page),
         linkStart_("<a href=\"" + linkPrefixMarkup(settings.fileLinkPrefix)) {}
@@ -74,7 +74,7 @@ class ModernRows final : public ListingEvents {
     }
     page_.writeText(modernFilterField);
     page_.writeText(tableHead);
-    writeModernCaption(page_, settings_.pageTitle, dateText_);
+    writeModernCaption(page_, settings_.pageTitle, today_);
     page_.writeText(columnHeads);
   }
 
@@ -148,7 +148,7 @@ class ModernRows final : public ListingEvents {
   }
 
   const PageSettings& settings_;
-  std::string_view dateText_;
+  CalendarDate today_;
   OutputWriter& page_;
   PcboardText text_;
   ModernRowBlocks blocks_;
@@ -159,11 +159,11 @@ class ModernRows final : public ListingEvents {
 
 class ModernPage final : public ListingOutput {
  public:
-  ModernPage(OutputWriter& page, const PageSettings& settings, std::string_view dateText)
-      : page_(page), settings_(settings), dateText_(dateText), rows_(settings, dateText, page) {}
+  ModernPage(OutputWriter& page, const PageSettings& settings, const CalendarDate& today)
+      : page_(page), settings_(settings), today_(today), rows_(settings, today, page) {}
 
   void start() override {
-    checkModernTitle(settings_.pageTitle, dateText_);
+    checkModernTitle(settings_.pageTitle, today_);
     writeModernHead(page_, settings_.language, settings_.pageTitle);
   }
   ListingEvents* events() override { return &rows_; }
@@ -176,20 +176,20 @@ class ModernPage final : public ListingOutput {
  private:
   OutputWriter& page_;
   const PageSettings& settings_;
-  std::string_view dateText_;
+  CalendarDate today_;
   ModernRows rows_;
 };
 
 }  // namespace
 
 std::unique_ptr<ListingOutput> modernPage(OutputWriter& page, const PageSettings& settings,
-                                          std::string_view dateText) {
-  return std::make_unique<ModernPage>(page, settings, dateText);
+                                          const CalendarDate& today) {
+  return std::make_unique<ModernPage>(page, settings, today);
 }
 
-void convertModernListing(const PageSettings& settings, std::string_view dateText, ListingReader& listing,
+void convertModernListing(const PageSettings& settings, const CalendarDate& today, ListingReader& listing,
                           OutputWriter& page) {
-  ModernRows rows(settings, dateText, page);
+  ModernRows rows(settings, today, page);
   readListingLines(listing, settings.headerLinesToSkip, *layoutReader(settings.layout, rows));
   rows.tableEnd();
 }

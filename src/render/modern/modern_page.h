@@ -18,11 +18,11 @@ namespace dirlume {
 // text), the banner, the search field and the table, then the link back,
 // the footer, the script and the end of the page.
 std::unique_ptr<ListingOutput> modernPage(OutputWriter& page, const PageSettings& settings,
-                                          std::string_view dateText);
+                                          const CalendarDate& today);
 
 // The banner, the search field and the whole table alone, from the whole
 // listing read by the reader of its layout.
-void convertModernListing(const PageSettings& settings, std::string_view dateText, ListingReader& listing,
+void convertModernListing(const PageSettings& settings, const CalendarDate& today, ListingReader& listing,
                           OutputWriter& page);
 
 }  // namespace dirlume

@@ -7,7 +7,6 @@
 #include "render/date_stamp.h"
 #include "render/html_text.h"
 #include "render/link_address.h"
-#include "listing/listing_summary.h"
 #include "render/modern/modern_assets.h"
 #include "errors/run_error.h"
 
@@ -25,21 +24,13 @@ std::string_view shownTitle(std::string_view title) {
   return title.find_first_not_of(' ') == std::string_view::npos ? untitledPage : title;
 }
 
-// "1996-03-05" of "03-05-1996"; nothing when that is no date.
-std::optional<std::string> isoOfDateText(std::string_view dateText) {
-  constexpr std::size_t dateTextLength = 10;  // MM-DD-YYYY
-  if (dateText.size() != dateTextLength) return std::nullopt;
-  std::string iso;
-  iso.append(dateText.substr(6, 4)).append(1, '-').append(dateText.substr(0, 2)).append(1, '-').append(
-      dateText.substr(3, 2));
-  if (!isoDate(iso)) return std::nullopt;
-  return iso;
-}
+// The largest year a <time> element's date can have.
+constexpr int largestIsoYear = 9999;
 
 }  // namespace
 
-void checkModernTitle(std::string_view title, std::string_view dateText) {
-  const std::string stamp = "(Last updated on the " + dateStamp(dateText) + ")";
+void checkModernTitle(std::string_view title, const CalendarDate& today) {
+  const std::string stamp = "(Last updated on the " + dateStamp(today) + ")";
   if (title.size() + 1 + stamp.size() > static_cast<std::size_t>(maxTextLength)) raiseError(illegalFunctionCall);
 }
 
@@ -55,14 +46,14 @@ void writeModernHead(OutputWriter& page, std::string_view language, std::string_
   page.writeText("</style>\n</head>\n<body>\n<main>\n");
 }
 
-void writeModernCaption(OutputWriter& page, std::string_view title, std::string_view dateText) {
+void writeModernCaption(OutputWriter& page, std::string_view title, const CalendarDate& today) {
   page.writeText("<caption><h1>");
   writeSettingHtml(page, shownTitle(title));
   page.writeText("</h1> <span class=\"updated\">(Last updated on the ");
-  const std::string stamp = dateStamp(dateText);
-  if (const std::optional<std::string> iso = isoOfDateText(dateText)) {
+  const std::string stamp = dateStamp(today);
+  if (today.year >= 0 && today.year <= largestIsoYear) {
     page.writeText("<time datetime=\"");
-    page.writeText(*iso);
+    page.writeText(isoDateText(today));
     page.writeText("\">");
     writeSettingHtml(page, stamp);
     page.writeText("</time>");

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "system/output_writer.h"
+#include "text/calendar_date.h"
 
 namespace dirlume {
 
@@ -45,8 +46,8 @@ class ModernRowBlocks {
 void writeModernHead(OutputWriter& page, std::string_view language, std::string_view title);
 
 // <caption> with the title as the page's heading and "(Last updated on the
-// 5th of March 1996)", the date in a <time>. `dateText` is "MM-DD-YYYY".
-void writeModernCaption(OutputWriter& page, std::string_view title, std::string_view dateText);
+// 5th of March 1996)", the date in a <time>.
+void writeModernCaption(OutputWriter& page, std::string_view title, const CalendarDate& today);
 
 // <p class="back"> with the link back; nothing when both are empty.
 void writeModernBackLink(OutputWriter& page, std::string_view text, std::string_view target);
@@ -56,6 +57,6 @@ void writeModernEnd(OutputWriter& page);
 
 // Raises error 5 when the title with the date stamp would grow beyond the
 // longest text, as the classic page does.
-void checkModernTitle(std::string_view title, std::string_view dateText);
+void checkModernTitle(std::string_view title, const CalendarDate& today);
 
 }  // namespace dirlume
