@@ -5,7 +5,7 @@
 
 #include "render/json/listing_lists.h"
 #include "app/page_job.h"
-#include "errors/error_messages.h"
+#include "errors/failure_line.h"
 #include "errors/run_error.h"
 #include "text/numbers.h"
 
@@ -40,14 +40,6 @@ PageSettings settingsOf(const ConvertOptions& options) {
   return settings;
 }
 
-std::string failureLine(int number, std::string_view subject, std::string_view context) {
-  std::string line = "dirlume: ";
-  if (!context.empty()) line.append(context).append(": ");
-  if (!subject.empty()) line.append(subject).append(": ");
-  line.append(standardErrorText(number)).append(" (error ").append(std::to_string(number)).append(")");
-  return line;
-}
-
 int runConvert(const ConvertOptions& options, FileSystem& files, std::string_view dateText, std::ostream& errors) {
   try {
     if (options.format == jsonFormatName) {
@@ -60,7 +52,7 @@ int runConvert(const ConvertOptions& options, FileSystem& files, std::string_vie
     errors << failureLine(error.number(), error.subject()) << '\n';
     return error.number();
   } catch (const std::bad_alloc&) {
-    errors << failureLine(outOfStringSpace, {}) << '\n';
+    errors << failureLine(outOfStringSpace) << '\n';
     return outOfStringSpace;
   }
 }

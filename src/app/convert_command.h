@@ -16,11 +16,6 @@ namespace dirlume {
 // about the option that holds them).
 PageSettings settingsOf(const ConvertOptions& options);
 
-// The one line that tells of a failure on standard error:
-// "dirlume: FILES.DIR: File not found (error 53)"; `context` (such as
-// "area utils") comes first when given.
-std::string failureLine(int number, std::string_view subject, std::string_view context = {});
-
 // Writes the page and gives the exit status: 0, or the error number after
 // one line on `errors`.
 int runConvert(const ConvertOptions& options, FileSystem& files, std::string_view dateText, std::ostream& errors);
