@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <exception>
 #include <filesystem>
-#include <new>
 #include <thread>
 #include <utility>
 
@@ -85,25 +84,25 @@ void convertArea(const BuildRequest& request, AreaJob& job) {
   if (stopRequested(request)) return;
   if (request.progress != nullptr) request.progress->convertingArea.store(static_cast<int>(job.area));
   try {
-    WatchedFiles files(request.disk.pageFiles(), request);
-    const PageSettings settings = areaSettings(site, area);
-    std::optional<FileList> list;
-    NoFileList noList;
-    if (site.json) list.emplace(files, pathIn(site, areaJsonName(area)), AreaHeading{area.name, area.title, area.page});
-    RecentFiles recent(list ? static_cast<FileListener&>(*list) : noList, builtDate(request), site.newDays);
-    const ListingSummary summary = writePage(settings, files, request.dateText, &recent);
-    if (list) list->close(summary);
-    job.result.outcome = AreaOutcome::written;
-    const std::optional<FileTime> written = request.disk.fileTime(settings.outputFile);
-    job.record = AreaRecord{area.page, summary,
-                            written ? PageStamp{written->size, written->modifiedNanoseconds} : PageStamp{},
-                            recent.take()};
+    runNumbered([&] {
+      WatchedFiles files(request.disk.pageFiles(), request);
+      const PageSettings settings = areaSettings(site, area);
+      std::optional<FileList> list;
+      NoFileList noList;
+      if (site.json) list.emplace(files, pathIn(site, areaJsonName(area)), AreaHeading{area.name, area.title, area.page});
+      RecentFiles recent(list ? static_cast<FileListener&>(*list) : noList, builtDate(request), site.newDays);
+      const ListingSummary summary = writePage(settings, files, request.dateText, &recent);
+      if (list) list->close(summary);
+      job.result.outcome = AreaOutcome::written;
+      const std::optional<FileTime> written = request.disk.fileTime(settings.outputFile);
+      job.record = AreaRecord{area.page, summary,
+                              written ? PageStamp{written->size, written->modifiedNanoseconds} : PageStamp{},
+                              recent.take()};
+    });
   } catch (const BuildStopped&) {
     job.result.outcome = AreaOutcome::stopped;
   } catch (const RunError& error) {
     job.result = {AreaOutcome::failed, error.number(), std::string(error.subject())};
-  } catch (const std::bad_alloc&) {
-    job.result = {AreaOutcome::failed, outOfStringSpace, {}};
   }
   if (request.progress != nullptr) request.progress->areasDone.fetch_add(1);
 }
@@ -133,11 +132,9 @@ void writeWhole(FileSystem& files, const std::string& name, std::string_view byt
 
 std::optional<AreaResult> failureOf(const std::function<void()>& action) {
   try {
-    action();
+    runNumbered(action);
   } catch (const RunError& error) {
     return AreaResult{AreaOutcome::failed, error.number(), std::string(error.subject())};
-  } catch (const std::bad_alloc&) {
-    return AreaResult{AreaOutcome::failed, outOfStringSpace, {}};
   }
   return std::nullopt;
 }

@@ -1,6 +1,5 @@
 #include "app/convert_command.h"
 
-#include <new>
 #include <string>
 
 #include "render/json/listing_lists.h"
@@ -42,18 +41,17 @@ PageSettings settingsOf(const ConvertOptions& options) {
 
 int runConvert(const ConvertOptions& options, FileSystem& files, std::string_view dateText, std::ostream& errors) {
   try {
-    if (options.format == jsonFormatName) {
-      writeListingJson(settingsOf(options), files);
-    } else {
-      writePage(settingsOf(options), files, dateText);
-    }
+    runNumbered([&] {
+      if (options.format == jsonFormatName) {
+        writeListingJson(settingsOf(options), files);
+      } else {
+        writePage(settingsOf(options), files, dateText);
+      }
+    });
     return 0;
   } catch (const RunError& error) {
     errors << failureLine(error.number(), error.subject()) << '\n';
     return error.number();
-  } catch (const std::bad_alloc&) {
-    errors << failureLine(outOfStringSpace) << '\n';
-    return outOfStringSpace;
   }
 }
 
