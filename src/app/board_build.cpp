@@ -11,6 +11,7 @@
 #include "render/json/listing_lists.h"
 #include "render/modern/modern_index.h"
 #include "render/new_files.h"
+#include "render/page_defaults.h"
 #include "app/page_job.h"
 #include "render/classic/page_template.h"
 #include "system/output_writer.h"
@@ -201,7 +202,7 @@ PageSettings areaSettings(const Site& site, const SiteArea& area) {
   settings.sourceFile = area.listing.string();
   settings.pageTitle = area.title;
   settings.backgroundImage = area.background;
-  settings.borderWidth = area.border.empty() ? "0" : area.border;
+  settings.borderWidth = borderWidthOrDefault(area.border);
   settings.outputFile = pathIn(site, area.page);
   settings.fileLinkPrefix = area.linkPrefix;
   settings.backLinkText = area.backText;

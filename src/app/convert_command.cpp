@@ -4,6 +4,7 @@
 
 #include "render/json/listing_lists.h"
 #include "app/page_job.h"
+#include "render/page_defaults.h"
 #include "errors/failure_line.h"
 #include "errors/run_error.h"
 #include "text/numbers.h"
@@ -26,16 +27,16 @@ PageSettings settingsOf(const ConvertOptions& options) {
   settings.sourceFile = options.listing;
   settings.pageTitle = options.title;
   settings.backgroundImage = options.background;
-  settings.borderWidth = options.border.empty() ? "0" : options.border;
+  settings.borderWidth = borderWidthOrDefault(options.border);
   numberOf(settings.borderWidth, "--border");
   settings.outputFile = options.output;
   settings.fileLinkPrefix = options.linkPrefix;
   settings.backLinkText = options.backText;
   settings.backLinkTarget = options.backLink;
   settings.headerLinesToSkip = numberOf(options.headerLines, "--header-lines");
-  settings.format = pageFormatNamed(options.format).value_or(PageFormat::classic);
+  settings.format = pageFormatNamed(options.format).value_or(defaultPageFormat);
   settings.language = options.language;
-  settings.linkCase = linkCaseNamed(options.linkCase).value_or(LinkCase::lower);
+  settings.linkCase = linkCaseNamed(options.linkCase).value_or(defaultLinkCase);
   return settings;
 }
 

@@ -12,7 +12,7 @@
 namespace dirlume {
 
 // The settings the form would make of the same answers: an empty border is
-// 0, and both numbers go through the form's number reader (raising 6 or 13,
+// the default width, and both numbers go through the form's number reader (raising 6 or 13,
 // about the option that holds them).
 PageSettings settingsOf(const ConvertOptions& options);
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "render/link_case.h"
+#include "render/page_defaults.h"
 #include "render/page_format.h"
 
 namespace dirlume {
@@ -35,7 +36,7 @@ struct SiteArea {
   std::string background;          // may be empty
   std::string backText;            // the site title unless given
   std::string backLink;            // the site's index page unless given
-  LinkCase linkCase = LinkCase::lower;  // of the names in the modern page's links
+  LinkCase linkCase = defaultLinkCase;  // of the names in the modern page's links
   SourcePlace place;               // where the area's table starts
 };
 
@@ -43,8 +44,8 @@ struct Site {
   std::filesystem::path file;      // the site file as given
   std::string title;
   std::filesystem::path output;    // resolved against the site file's folder
-  PageFormat format = PageFormat::classic;
-  std::string language = "en";     // the lang of the modern pages
+  PageFormat format = defaultPageFormat;
+  std::string language{defaultLanguage};  // the lang of the modern pages
   std::string index = "index.html";  // a plain file name in the output folder
   std::string border;      // the site's default border width, also the index page's; empty unless given
   std::string background;  // the site's default background image, also the index page's

@@ -132,7 +132,7 @@ void writePageEnd(OutputWriter& page, const PageSettings& pageSettings) {
 void writeIndexPage(OutputWriter& page, const IndexSettings& index, const std::vector<IndexRow>& rows,
                     std::string_view dateText, const std::optional<NewFilesNote>& newFiles) {
   writeHead(page, index.title, index.backgroundImage);
-  writeTableStart(page, index.borderWidth.empty() ? "0" : index.borderWidth, captionText(index.title, dateText));
+  writeTableStart(page, borderWidthOrDefault(index.borderWidth), captionText(index.title, dateText));
   page.writeLine(
       "<TR><TD ALIGN=MIDDLE><B><I> FILE AREA </TD><TD ALIGN=MIDDLE><B><I> FILES </TD>"
       "<TD ALIGN=MIDDLE><B><I> SIZE </TD><TD ALIGN=MIDDLE><B><I> NEWEST </TD>"
@@ -174,7 +174,7 @@ void writeIndexPage(OutputWriter& page, const IndexSettings& index, const std::v
 void writeNewFilesPage(OutputWriter& page, const IndexSettings& settings, const std::vector<NewFile>& files, int days,
                        std::string_view backTarget, std::string_view backText, std::string_view dateText) {
   writeHead(page, settings.title, settings.backgroundImage, utf8Declaration);
-  writeTableStart(page, settings.borderWidth.empty() ? "0" : settings.borderWidth, captionText(settings.title, dateText));
+  writeTableStart(page, borderWidthOrDefault(settings.borderWidth), captionText(settings.title, dateText));
   page.writeLine(
       "<TR><TD ALIGN=MIDDLE><B><I> FILE AREA </TD><TD ALIGN=MIDDLE><B><I> FILE NAME </TD>"
       "<TD ALIGN=MIDDLE><B><I> SIZE </TD><TD ALIGN=MIDDLE><B><I> DATE </TD>"

@@ -13,6 +13,7 @@
 #include "render/classic/listing_entry.h"
 #include "listing/listing_summary.h"
 #include "render/new_files.h"
+#include "render/page_defaults.h"
 #include "render/page_settings.h"
 #include "system/output_writer.h"
 
@@ -37,8 +38,8 @@ void writePageEnd(OutputWriter& page, const PageSettings& pageSettings);
 struct IndexSettings {
   std::string title;
   std::string backgroundImage;
-  std::string borderWidth;  // "0" when empty
-  std::string language = "en";  // the modern index page's lang
+  std::string borderWidth;                // defaultBorderWidth when empty
+  std::string language{defaultLanguage};  // the modern index page's lang
 };
 
 // The line of the index that leads to the new-files page.
