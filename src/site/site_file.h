@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "render/link_case.h"
+#include "render/new_files.h"
 #include "render/page_defaults.h"
 #include "render/page_format.h"
 
@@ -50,7 +51,7 @@ struct Site {
   std::string border;      // the site's default border width, also the index page's; empty unless given
   std::string background;  // the site's default background image, also the index page's
   std::optional<std::string> newPage = "new.html";  // the new-files page; nothing for none
-  int newDays = 30;                                 // how many days before the build a file is new
+  int newDays = defaultNewDays;                     // how many days before the build a file is new
   std::optional<std::string> feed = "new.xml";      // the Atom feed of the new files; nothing for none
   std::string baseUrl;  // where the output folder is served from; the feed needs it
   bool json = true;     // the JSON lists of the areas and site.json
