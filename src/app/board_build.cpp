@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "render/feed/atom_feed.h"
+#include "render/json/list_names.h"
 #include "render/json/listing_json.h"
 #include "render/json/listing_lists.h"
 #include "render/modern/modern_index.h"
@@ -64,10 +65,6 @@ class WatchedFiles final : public FileSystem {
 
 std::string pathIn(const Site& site, const std::string& name) { return (site.output / name).string(); }
 
-// The JSON list beside an area's page, and the one of the whole board.
-std::string areaJsonName(const SiteArea& area) { return area.name + ".json"; }
-constexpr std::string_view siteJsonName = "site.json";
-
 // The day of the build, which the new-files window ends with.
 ListingDate builtDate(const BuildRequest& request) {
   return dateOfDateText(request.dateText).value_or(ListingDate{1980, 1, 1});
@@ -90,7 +87,9 @@ void convertArea(const BuildRequest& request, AreaJob& job) {
       const PageSettings settings = areaSettings(site, area);
       std::optional<FileList> list;
       NoFileList noList;
-      if (site.json) list.emplace(files, pathIn(site, areaJsonName(area)), AreaHeading{area.name, area.title, area.page});
+      if (site.json) {
+        list.emplace(files, pathIn(site, areaListName(area.name)), AreaHeading{area.name, area.title, area.page});
+      }
       RecentFiles recent(list ? static_cast<FileListener&>(*list) : noList, builtDate(request), site.newDays);
       const ListingSummary summary = writePage(settings, files, request.dateText, &recent);
       if (list) list->close(summary);
@@ -172,7 +171,7 @@ std::vector<NewFile> newFilesOf(const Site& site, const BuildState& state, const
 std::string siteJsonOf(const Site& site, const BuildState& state, const ListingDate& built) {
   std::vector<SiteJsonArea> areas;
   for (const SiteArea& area : site.areas) {
-    SiteJsonArea entry{{area.name, area.title, area.page}, areaJsonName(area), area.description, std::nullopt};
+    SiteJsonArea entry{{area.name, area.title, area.page}, areaListName(area.name), area.description, std::nullopt};
     if (auto record = state.areas.find(area.name); record != state.areas.end()) entry.summary = record->second.summary;
     areas.push_back(std::move(entry));
   }
@@ -243,7 +242,7 @@ BuildReport buildBoard(const BuildRequest& request) {
     std::optional<AreaRecord> record;
     if (auto found = previous.areas.find(area.name); found != previous.areas.end()) record = found->second;
     // A lost list of the area's files is made again with its page.
-    const bool listThere = !site.json || disk.fileTime(pathIn(site, areaJsonName(area))).has_value();
+    const bool listThere = !site.json || disk.fileTime(pathIn(site, areaListName(area.name))).has_value();
     const bool upToDate = !request.force && listThere &&
                           areaIsUpToDate(record, area.page, disk.fileTime(pathIn(site, area.page)),
                                          disk.fileTime(area.listing.string()), siteTime);
@@ -303,7 +302,7 @@ BuildReport buildBoard(const BuildRequest& request) {
     report.feedWithoutAddress = true;
   }
   if (site.json) {
-    writeBoardFile(report, *files, pathIn(site, std::string(siteJsonName)),
+    writeBoardFile(report, *files, pathIn(site, std::string(siteListName)),
                    [&](OutputWriter& page) { page.writeText(siteJsonOf(site, state, built)); });
   }
   writeBoardFile(report, *files, indexPath, [&](OutputWriter& page) {

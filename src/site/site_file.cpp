@@ -3,6 +3,7 @@
 #include <map>
 #include <utility>
 
+#include "render/json/list_names.h"
 #include "site/site_names.h"
 #include "site/site_places.h"
 #include "site/site_settings.h"
@@ -10,11 +11,9 @@
 namespace dirlume {
 namespace {
 
-// The board's lists: NAME.json of each area, and the site's own.
-constexpr std::string_view jsonEnding = ".json";
-constexpr std::string_view siteListName = "site.json";
-
 constexpr std::string_view pageEnding = ".html";
+// Of a file of the site whose name would pass for one of the board's lists.
+const std::string endsAsTheListsDo = " ends in " + std::string(listEnding) + ", as the site's lists do";
 constexpr std::string_view namePlaceholder = "{name}";
 
 toml::table parseToml(std::string_view text, const std::filesystem::path& file) {
@@ -77,7 +76,7 @@ class AreaReader {
       area.linkCase = *linkCaseNamed(linkCase->text);
     }
 
-    if (area.name + std::string(jsonEnding) == siteListName) {
+    if (areaListName(area.name) == siteListName) {
       fail(name->place, "area name " + quotedText(area.name) + " would give its list the name of the site's list");
     }
     claimName(area, name->place);
@@ -116,7 +115,7 @@ class AreaReader {
     if (area.page == site_.index) fail(place, ofArea + " is the site's index page");
     if (area.page == site_.newPage) fail(place, ofArea + " is the site's new-files page");
     if (area.page == site_.feed) fail(place, ofArea + " is the site's feed");
-    if (area.page.ends_with(jsonEnding)) fail(place, ofArea + " ends in .json, as the site's lists do");
+    if (area.page.ends_with(listEnding)) fail(place, ofArea + endsAsTheListsDo);
     auto [earlier, isNew] = pageOwners_.emplace(area.page, area.name);
     if (!isNew) fail(place, ofArea + " is already the page of area " + quotedText(earlier->second));
   }
@@ -131,9 +130,9 @@ class AreaReader {
 // The new-files page and the feed are files of the site's own: each must
 // be a name no other file of the site has.
 void checkOwnFiles(const Site& site, const Settings& settings) {
-  if (site.index.ends_with(jsonEnding)) {
+  if (site.index.ends_with(listEnding)) {
     const Setting* given = find(settings, "index");
-    raiseSiteError(site.file, given ? given->place : SourcePlace{}, R"("index" ends in .json, as the site's lists do)");
+    raiseSiteError(site.file, given ? given->place : SourcePlace{}, quotedText("index") + endsAsTheListsDo);
   }
   const std::optional<std::string>* ownFiles[] = {&site.newPage, &site.feed};
   const char* keys[] = {"new_page", "feed"};
@@ -142,7 +141,7 @@ void checkOwnFiles(const Site& site, const Settings& settings) {
     if (!name) continue;
     const Setting* given = find(settings, keys[at]);
     const SourcePlace place = given ? given->place : SourcePlace{};
-    if (name->ends_with(jsonEnding)) raiseSiteError(site.file, place, quotedText(keys[at]) + " ends in .json, as the site's lists do");
+    if (name->ends_with(listEnding)) raiseSiteError(site.file, place, quotedText(keys[at]) + endsAsTheListsDo);
     if (*name == site.index) raiseSiteError(site.file, place, quotedText(keys[at]) + " is the site's index page");
     if (at == 1 && site.newPage && *name == *site.newPage) {
       raiseSiteError(site.file, place, R"("feed" is the new-files page)");
