@@ -17,6 +17,7 @@
 #include "errors/failure_line.h"
 #include "errors/run_error.h"
 #include "site/site_file.h"
+#include "site/site_keys.h"
 #include "system/exit_actions.h"
 
 namespace dirlume {
@@ -129,7 +130,9 @@ int buildFromSiteFile(const BuildOptions& options, std::ostream& output, std::os
   }
   if (options.verbose) {
     for (const std::string& written : report.written) output << "wrote " << written << '\n';
-    if (report.feedWithoutAddress) errors << "dirlume: no feed was written: the site file gives no base_url\n";
+    if (report.feedWithoutAddress) {
+      errors << "dirlume: no feed was written: the site file gives no " << siteKeyText(SiteKeyName::baseUrl) << '\n';
+    }
   }
   output << std::flush;
   if (signalNumber) return 128 + *signalNumber;
