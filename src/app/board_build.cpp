@@ -3,15 +3,16 @@
 #include <algorithm>
 #include <exception>
 #include <filesystem>
-#include <new>
 #include <thread>
 #include <utility>
 
 #include "app/listing_job.h"
 #include "render/feed/atom_feed.h"
+#include "render/json/list_names.h"
 #include "render/json/listing_json.h"
 #include "render/new_files.h"
 #include "render/outputs.h"
+#include "render/page_defaults.h"
 #include "system/output_writer.h"
 #include "errors/run_error.h"
 #include "text/numbers.h"
@@ -62,10 +63,6 @@ class WatchedFiles final : public FileSystem {
 
 std::string pathIn(const Site& site, const std::string& name) { return (site.output / name).string(); }
 
-// The JSON list beside an area's page, and the one of the whole board.
-std::string areaJsonName(const SiteArea& area) { return area.name + ".json"; }
-constexpr std::string_view siteJsonName = "site.json";
-
 // Keeps the files dated from the start of the new-files window on: those a
 // later build's new-files page and feed may show.
 class RecentFiles final : public FileListener {
@@ -94,23 +91,23 @@ void convertArea(const BuildRequest& request, AreaJob& job) {
   if (stopRequested(request)) return;
   if (request.progress != nullptr) request.progress->convertingArea.store(static_cast<int>(job.area));
   try {
-    WatchedFiles files(request.files.jobFiles(), request);
-    const PageSettings settings = areaSettings(site, area);
-    std::vector<OutputFile> outputs = {{settings.format, settings.outputFile}};
-    if (site.json) outputs.push_back({OutputFormat::json, pathIn(site, areaJsonName(area))});
-    RecentFiles recent(request.today, site.newDays);
-    const ListingSummary summary = writeOutputs(settings, files, request.today, outputs, &recent);
-    job.result.outcome = AreaOutcome::written;
-    const std::optional<FileTime> written = request.files.fileTime(settings.outputFile);
-    job.record = AreaRecord{area.page, summary,
-                            written ? PageStamp{written->size, written->modifiedNanoseconds} : PageStamp{},
-                            recent.take()};
+    runNumbered([&] {
+      WatchedFiles files(request.files.jobFiles(), request);
+      const PageSettings settings = areaSettings(site, area);
+      std::vector<OutputFile> outputs = {{settings.format, settings.outputFile}};
+      if (site.json) outputs.push_back({OutputFormat::json, pathIn(site, areaListName(area.name))});
+      RecentFiles recent(request.today, site.newDays);
+      const ListingSummary summary = writeOutputs(settings, files, request.today, outputs, &recent);
+      job.result.outcome = AreaOutcome::written;
+      const std::optional<FileTime> written = request.files.fileTime(settings.outputFile);
+      job.record = AreaRecord{area.page, summary,
+                              written ? PageStamp{written->size, written->modifiedNanoseconds} : PageStamp{},
+                              recent.take()};
+    });
   } catch (const BuildStopped&) {
     job.result.outcome = AreaOutcome::stopped;
   } catch (const RunError& error) {
     job.result = {AreaOutcome::failed, error.number(), std::string(error.subject())};
-  } catch (const std::bad_alloc&) {
-    job.result = {AreaOutcome::failed, outOfStringSpace, {}};
   }
   if (request.progress != nullptr) request.progress->areasDone.fetch_add(1);
 }
@@ -140,11 +137,9 @@ void writeWhole(FileSystem& files, const std::string& name, std::string_view byt
 
 std::optional<AreaResult> failureOf(const std::function<void()>& action) {
   try {
-    action();
+    runNumbered(action);
   } catch (const RunError& error) {
     return AreaResult{AreaOutcome::failed, error.number(), std::string(error.subject())};
-  } catch (const std::bad_alloc&) {
-    return AreaResult{AreaOutcome::failed, outOfStringSpace, {}};
   }
   return std::nullopt;
 }
@@ -181,7 +176,7 @@ std::vector<NewFile> newFilesOf(const Site& site, const BuildState& state, const
 std::string siteJsonOf(const Site& site, const BuildState& state, const CalendarDate& built) {
   std::vector<SiteJsonArea> areas;
   for (const SiteArea& area : site.areas) {
-    SiteJsonArea entry{{area.name, area.title, area.page}, areaJsonName(area), area.description, std::nullopt};
+    SiteJsonArea entry{{area.name, area.title, area.page}, areaListName(area.name), area.description, std::nullopt};
     if (auto record = state.areas.find(area.name); record != state.areas.end()) entry.summary = record->second.summary;
     areas.push_back(std::move(entry));
   }
@@ -211,7 +206,7 @@ PageSettings areaSettings(const Site& site, const SiteArea& area) {
   settings.sourceFile = area.listing.string();
   settings.pageTitle = area.title;
   settings.backgroundImage = area.background;
-  settings.borderWidth = area.border.empty() ? "0" : area.border;
+  settings.borderWidth = borderWidthOrDefault(area.border);
   settings.outputFile = pathIn(site, area.page);
   settings.fileLinkPrefix = area.linkPrefix;
   settings.backLinkText = area.backText;
@@ -258,7 +253,7 @@ BuildReport buildBoard(const BuildRequest& request) {
     std::optional<AreaRecord> record;
     if (auto found = previous.areas.find(area.name); found != previous.areas.end()) record = found->second;
     // A lost list of the area's files is made again with its page.
-    const bool listThere = !site.json || disk.fileTime(pathIn(site, areaJsonName(area))).has_value();
+    const bool listThere = !site.json || disk.fileTime(pathIn(site, areaListName(area.name))).has_value();
     const bool upToDate = !request.force && listThere &&
                           areaIsUpToDate(record, area.page, disk.fileTime(pathIn(site, area.page)),
                                          disk.fileTime(area.listing.string()), siteTime);
@@ -314,7 +309,7 @@ BuildReport buildBoard(const BuildRequest& request) {
     report.feedWithoutAddress = true;
   }
   if (site.json) {
-    writeBoardFile(report, *files, pathIn(site, std::string(siteJsonName)),
+    writeBoardFile(report, *files, pathIn(site, std::string(siteListName)),
                    [&](OutputWriter& page) { page.writeText(siteJsonOf(site, state, built)); });
   }
   writeBoardFile(report, *files, indexPath, [&](OutputWriter& page) {

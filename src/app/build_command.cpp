@@ -10,11 +10,12 @@
 #include <thread>
 
 #include "app/board_build.h"
-#include "app/convert_command.h"
 #include "console/posix_terminal.h"
+#include "errors/failure_line.h"
 #include "errors/run_error.h"
 #include "files/posix_board_files.h"
 #include "site/site_file.h"
+#include "site/site_keys.h"
 #include "system/clock.h"
 #include "system/exit_actions.h"
 
@@ -58,9 +59,10 @@ std::string verboseLine(AreaOutcome outcome, const std::string& page) {
   return outcome == AreaOutcome::skipped ? "skipped " + page + " (up to date)" : "wrote " + page;
 }
 
-}  // namespace
-
-int runBuild(const BuildOptions& options, std::ostream& output, std::ostream& errors) {
+// The build of the board that the site file describes. A mistake in the
+// site file is told here; every other failure with a number comes out as a
+// RunError.
+int buildFromSiteFile(const BuildOptions& options, std::ostream& output, std::ostream& errors) {
   std::optional<Site> site;
   try {
     site = readSiteFile(options.siteFile);
@@ -71,67 +73,75 @@ int runBuild(const BuildOptions& options, std::ostream& output, std::ostream& er
 
   const bool onTerminal = isTerminal(STDERR_FILENO);
   PosixBoardFiles files;
-  try {
-    const auto lock = lockBoard(files, *site, [&] {
-      if (onTerminal) errors << "dirlume: waiting for the other build of " << site->output.string() << '\n' << std::flush;
+  const auto lock = lockBoard(files, *site, [&] {
+    if (onTerminal) errors << "dirlume: waiting for the other build of " << site->output.string() << '\n' << std::flush;
+  });
+
+  BuildProgress progress;
+  std::atomic<bool> stop{false};
+  std::atomic<bool> finished{false};
+  std::optional<int> signalNumber;
+  BuildReport report;
+  std::exception_ptr failure;
+  const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+  {
+    // Held from here in this thread and every thread the build starts,
+    // so that a signal stops the build in order instead of ending it.
+    exitActions::SignalsWaited signals;
+    std::jthread builder([&] {
+      try {
+        report = buildBoard({*site, files, localToday(), options.jobs == 0 ? processors : options.jobs,
+                             options.force, &stop, &progress});
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      finished = true;
     });
-
-    BuildProgress progress;
-    std::atomic<bool> stop{false};
-    std::atomic<bool> finished{false};
-    std::optional<int> signalNumber;
-    BuildReport report;
-    std::exception_ptr failure;
-    const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
-    {
-      // Held from here in this thread and every thread the build starts,
-      // so that a signal stops the build in order instead of ending it.
-      exitActions::SignalsWaited signals;
-      std::jthread builder([&] {
-        try {
-          report = buildBoard({*site, files, localToday(), options.jobs == 0 ? processors : options.jobs,
-                               options.force, &stop, &progress});
-        } catch (...) {
-          failure = std::current_exception();
-        }
-        finished = true;
-      });
-      std::size_t shown = 0;
-      for (int look = 1; !finished; ++look) {
-        if (auto received = signals.wait(lookInterval); received && !signalNumber) {
-          signalNumber = received;
-          stop = true;
-        }
-        if (onTerminal && !finished && look % looksPerProgress == 0) {
-          const std::string line = progressLine(*site, progress);
-          errors << lineStart << line << eraseToLineEnd << std::flush;
-          shown = line.size();
-        }
+    std::size_t shown = 0;
+    for (int look = 1; !finished; ++look) {
+      if (auto received = signals.wait(lookInterval); received && !signalNumber) {
+        signalNumber = received;
+        stop = true;
       }
-      builder.join();
-      if (onTerminal && shown > 0) errors << lineStart << eraseToLineEnd << std::flush;
-    }
-    if (failure) std::rethrow_exception(failure);
-
-    for (std::size_t at = 0; at < site->areas.size(); ++at) {
-      const SiteArea& area = site->areas[at];
-      const AreaResult& result = report.areas[at];
-      if (result.outcome == AreaOutcome::failed) {
-        errors << failureLine(result.errorNumber, result.subject, "area " + area.name) << '\n';
-      } else if (options.verbose && result.outcome != AreaOutcome::stopped) {
-        output << verboseLine(result.outcome, (site->output / area.page).string()) << '\n';
+      if (onTerminal && !finished && look % looksPerProgress == 0) {
+        const std::string line = progressLine(*site, progress);
+        errors << lineStart << line << eraseToLineEnd << std::flush;
+        shown = line.size();
       }
     }
-    for (const AreaResult& failed : report.boardFailures) {
-      errors << failureLine(failed.errorNumber, failed.subject) << '\n';
+    builder.join();
+    if (onTerminal && shown > 0) errors << lineStart << eraseToLineEnd << std::flush;
+  }
+  if (failure) std::rethrow_exception(failure);
+
+  for (std::size_t at = 0; at < site->areas.size(); ++at) {
+    const SiteArea& area = site->areas[at];
+    const AreaResult& result = report.areas[at];
+    if (result.outcome == AreaOutcome::failed) {
+      errors << failureLine(result.errorNumber, result.subject, "area " + area.name) << '\n';
+    } else if (options.verbose && result.outcome != AreaOutcome::stopped) {
+      output << verboseLine(result.outcome, (site->output / area.page).string()) << '\n';
     }
-    if (options.verbose) {
-      for (const std::string& written : report.written) output << "wrote " << written << '\n';
-      if (report.feedWithoutAddress) errors << "dirlume: no feed was written: the site file gives no base_url\n";
+  }
+  for (const AreaResult& failed : report.boardFailures) {
+    errors << failureLine(failed.errorNumber, failed.subject) << '\n';
+  }
+  if (options.verbose) {
+    for (const std::string& written : report.written) output << "wrote " << written << '\n';
+    if (report.feedWithoutAddress) {
+      errors << "dirlume: no feed was written: the site file gives no " << siteKeyText(SiteKeyName::baseUrl) << '\n';
     }
-    output << std::flush;
-    if (signalNumber) return 128 + *signalNumber;
-    return buildExitStatus(report);
+  }
+  output << std::flush;
+  if (signalNumber) return 128 + *signalNumber;
+  return buildExitStatus(report);
+}
+
+}  // namespace
+
+int runBuild(const BuildOptions& options, std::ostream& output, std::ostream& errors) {
+  try {
+    return runNumbered([&] { return buildFromSiteFile(options, output, errors); });
   } catch (const RunError& error) {
     errors << failureLine(error.number(), error.subject()) << '\n';
     return error.number();

@@ -38,6 +38,9 @@ std::vector<std::string> linkCaseNameList() {
   return names;
 }
 
+// " (en)": what an option's help says of the value taken when it is left out.
+std::string defaultNote(std::string_view value) { return " (" + std::string(value) + ")"; }
+
 // The check of --lang: the empty text when the value is a language tag.
 std::string languageTagProblem(const std::string& value) {
   return isLanguageTag(value) ? std::string() : "not a language tag such as en or de-CH: " + value;
@@ -82,15 +85,22 @@ struct Parser {
     });
     convert->add_option("--header-lines", c.headerLines, "Lines at the top of the listing to leave out (0)")
         ->type_name("N");
-    convert->add_option("--border", c.border, "The table's border width (0)")->type_name("N");
+    convert->add_option("--border", c.border, "The table's border width" + defaultNote(defaultBorderWidth))
+        ->type_name("N");
     convert->add_option("--background", c.background, "The page's background image")->type_name("IMAGE");
-    convert->add_option("--format", c.format, "The page's format (classic), or json for the list of files")
+    convert
+        ->add_option("--format", c.format,
+                     "The page's format" + defaultNote(nameOf(defaultPageFormat)) + ", or " +
+                         std::string(nameOf(OutputFormat::json)) + " for the list of files")
         ->type_name("FORMAT")
         ->check(CLI::IsMember(outputFormatNames()));
-    convert->add_option("--lang", c.language, "The modern page's language (en)")
+    convert->add_option("--lang", c.language, "The modern page's language" + defaultNote(defaultLanguage))
         ->type_name("TAG")
         ->check(CLI::Validator(languageTagProblem, ""));
-    convert->add_option("--link-case", c.linkCase, "The file names in the modern page's links: lower-cased, or as-is (lower)")
+    convert
+        ->add_option("--link-case", c.linkCase,
+                     "The file names in the modern page's links: lower-cased, or as-is" +
+                         defaultNote(nameOf(defaultLinkCase)))
         ->type_name("CASE")
         ->check(CLI::IsMember(linkCaseNameList()));
     convert->footer(
@@ -100,7 +110,7 @@ struct Parser {
 
     BuildOptions& b = choice.build;
     build = app.add_subcommand("build", "Build every area's page and the index page of a board from a site file");
-    build->add_option("SITE", b.siteFile, "The site file (dirlume.toml)");
+    build->add_option("SITE", b.siteFile, "The site file" + defaultNote(defaultSiteFile));
     build->add_option("-j,--jobs", b.jobs, "Areas converted at once (the number of processors)")
         ->type_name("N")
         ->check(CLI::Range(1u, 64u));

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "render/page_defaults.h"
+
 namespace dirlume {
 
 enum class CommandAction { run, convert, build, showHelp, showVersion, usageError };
@@ -24,14 +26,17 @@ struct ConvertOptions {
   std::string headerLines;
   std::string border;
   std::string background;
-  std::string format = "classic";
-  std::string language = "en";    // the modern page's lang
-  std::string linkCase = "lower";  // of the names in the modern page's links
+  std::string format{nameOf(defaultPageFormat)};
+  std::string language{defaultLanguage};          // the modern page's lang
+  std::string linkCase{nameOf(defaultLinkCase)};  // of the names in the modern page's links
 };
+
+// The site file `dirlume build` reads when none is named.
+inline constexpr std::string_view defaultSiteFile = "dirlume.toml";
 
 // `dirlume build`.
 struct BuildOptions {
-  std::string siteFile = "dirlume.toml";
+  std::string siteFile{defaultSiteFile};
   unsigned jobs = 0;  // 0: as many as the machine has processors
   bool force = false;
   bool verbose = false;

@@ -14,14 +14,9 @@
 namespace dirlume {
 
 // The settings the form would make of the same answers: an empty border is
-// 0, and both numbers go through the form's number reader (raising 6 or 13,
+// the default width, and both numbers go through the form's number reader (raising 6 or 13,
 // about the option that holds them).
 PageSettings settingsOf(const ConvertOptions& options);
-
-// The one line that tells of a failure on standard error:
-// "dirlume: FILES.DIR: File not found (error 53)"; `context` (such as
-// "area utils") comes first when given.
-std::string failureLine(int number, std::string_view subject, std::string_view context = {});
 
 // Writes the page, dated by what `today` gives, and gives the exit status:
 // 0, or the error number after one line on `errors`.

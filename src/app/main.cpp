@@ -9,7 +9,7 @@
 #include "app/convert_command.h"
 #include "app/program.h"
 #include "files/posix_file_system.h"
-#include "errors/error_messages.h"
+#include "errors/failure_line.h"
 #include "errors/run_error.h"
 #include "system/clock.h"
 #include "system/exit_actions.h"
@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
   } catch (const RunError& error) {
     // Setting up the terminal fails before the error trap is armed, and a
     // screen that cannot be written at all fails the trap itself.
-    std::cerr << "dirlume: " << standardErrorText(error.number()) << " (error " << error.number() << ")\n";
+    std::cerr << failureLine(error.number()) << '\n';
     return error.number();
   }
 }

@@ -18,7 +18,7 @@
 #include "console/terminal_keys.h"
 #include "console/text_display.h"
 #include "files/posix_file_system.h"
-#include "errors/error_messages.h"
+#include "errors/failure_line.h"
 #include "errors/run_error.h"
 #include "system/clock.h"
 
@@ -120,8 +120,7 @@ int runProgram() {
   terminal.reset();
   if (sizeWarning) std::cerr << *sizeWarning << '\n';
   if (auto failure = finalScreen.failure()) {
-    std::cerr << "dirlume: the screen could not be written: " << standardErrorText(*failure) << " (error " << *failure
-              << ")\n";
+    std::cerr << failureLine(*failure, {}, "the screen could not be written") << '\n';
   }
   return status;
 }

@@ -1,7 +1,5 @@
 #include "app/run_conversion.h"
 
-#include <new>
-
 #include "console/entry_form.h"
 #include "console/error_window.h"
 #include "app/listing_job.h"
@@ -30,19 +28,19 @@ PageSettings settingsOf(const FormAnswers& form) {
 int runConversion(const RunContext& context) {
   Console& console = context.console;
   try {
-    console.clear();
-    showEntryForm(console);
-    const PageSettings settings = settingsOf(askAnswers(console, context.keys));
-    writePage(settings, context.files, context.today());
-    leaveEntryForm(console);
-    console.finish();
+    runNumbered([&] {
+      console.clear();
+      showEntryForm(console);
+      const PageSettings settings = settingsOf(askAnswers(console, context.keys));
+      writePage(settings, context.files, context.today());
+      leaveEntryForm(console);
+      console.finish();
+    });
     return 0;
   } catch (const RunError& error) {
+    // Out of memory too: what was allocated has been let go on the way
+    // here, so the trap has room to show the window.
     return errorTrap(console, context.keys, error.number());
-  } catch (const std::bad_alloc&) {
-    // What was allocated has been let go on the way here, so the trap has
-    // room to show the window.
-    return errorTrap(console, context.keys, outOfStringSpace);
   } catch (const BreakRequested&) {
     console.finish();
     return breakExitStatus;

@@ -1,7 +1,6 @@
 #include "errors/error_messages.h"
 
 #include <algorithm>
-#include <array>
 
 #include "errors/run_error.h"
 
@@ -14,7 +13,7 @@ struct MeaningEntry {
 };
 
 // Some lines end with a blank and some do not; they are shown exactly so.
-constexpr std::array<MeaningEntry, 10> meanings{{
+constexpr MeaningEntry meanings[] = {
     {badFileNameOrNumber, {"Meaning : Bad file name or number", true}},
     {fileNotFound, {"Meaning : File not found ", true}},
     {diskFull, {"Meaning : Your disk is full", true}},
@@ -25,14 +24,14 @@ constexpr std::array<MeaningEntry, 10> meanings{{
     {diskMediaError, {"Meaning : Disk or media error ", true}},
     {pathFileAccessError, {"Meaning : Path / file access error ", true}},
     {pathNotFound, {"Meaning : Path not found ", false}},
-}};
+};
 
 struct TextEntry {
   int number;
   std::string_view text;
 };
 
-constexpr std::array<TextEntry, 18> standardTexts{{
+constexpr TextEntry standardTexts[] = {
     {illegalFunctionCall, "Illegal function call"},
     {overflow, "Overflow"},
     {typeMismatch, "Type mismatch"},
@@ -51,21 +50,19 @@ constexpr std::array<TextEntry, 18> standardTexts{{
     {diskMediaError, "Disk-media error"},
     {pathFileAccessError, "Path/File access error"},
     {pathNotFound, "Path not found"},
-}};
+};
 
 }  // namespace
 
 std::optional<ErrorMeaning> errorMeaning(int errorNumber) {
-  auto found = std::find_if(meanings.begin(), meanings.end(),
-                            [&](const MeaningEntry& entry) { return entry.number == errorNumber; });
-  if (found == meanings.end()) return std::nullopt;
+  const auto found = std::ranges::find(meanings, errorNumber, &MeaningEntry::number);
+  if (found == std::ranges::end(meanings)) return std::nullopt;
   return found->meaning;
 }
 
 std::string_view standardErrorText(int errorNumber) {
-  auto found = std::find_if(standardTexts.begin(), standardTexts.end(),
-                            [&](const TextEntry& entry) { return entry.number == errorNumber; });
-  return found == standardTexts.end() ? "Unprintable error" : found->text;
+  const auto found = std::ranges::find(standardTexts, errorNumber, &TextEntry::number);
+  return found == std::ranges::end(standardTexts) ? "Unprintable error" : found->text;
 }
 
 }  // namespace dirlume

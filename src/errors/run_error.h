@@ -1,12 +1,15 @@
 // Numbered run-time errors: every console, file, text and number failure is
-// thrown as a RunError carrying its number, and ends in the one error trap.
-// This folder is the leaf every layer may use; it uses nothing.
+// thrown as a RunError carrying its number, and ends in the one error trap;
+// running out of memory is numbered too. This folder is the leaf every layer
+// may use; it uses nothing.
 #pragma once
 
 #include <exception>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace dirlume {
 
@@ -60,6 +63,18 @@ class RunError : public std::exception {
 };
 
 [[noreturn]] inline void raiseError(int number) { throw RunError(number); }
+
+// Runs `action` and gives what it gives; running out of memory in it is
+// raised as error 14, so that every failure with a number comes out of it as
+// a RunError. What `action` allocated has been let go by then.
+template <typename Action>
+decltype(auto) runNumbered(Action&& action) {
+  try {
+    return std::forward<Action>(action)();
+  } catch (const std::bad_alloc&) {
+    raiseError(outOfStringSpace);
+  }
+}
 
 // Thrown when the user breaks off the run with Ctrl-C (or Ctrl-Break) while
 // typing an answer; the break message has already been shown.

@@ -10,6 +10,7 @@
 
 #include "listing/listing_summary.h"
 #include "render/new_files.h"
+#include "render/page_defaults.h"
 
 namespace dirlume {
 
@@ -17,8 +18,8 @@ namespace dirlume {
 struct IndexSettings {
   std::string title;
   std::string backgroundImage;
-  std::string borderWidth;  // "0" when empty
-  std::string language = "en";  // the modern index page's lang
+  std::string borderWidth;                // defaultBorderWidth when empty
+  std::string language{defaultLanguage};  // the modern index page's lang
 };
 
 // The line of the index that leads to the new-files page.

@@ -31,6 +31,13 @@ inline std::optional<LinkCase> linkCaseNamed(std::string_view name) {
   return std::nullopt;
 }
 
+inline std::string_view nameOf(LinkCase linkCase) {
+  for (const LinkCaseName& entry : linkCaseNames) {
+    if (entry.linkCase == linkCase) return entry.name;
+  }
+  return {};
+}
+
 // "\"lower\", \"as-is\"": for messages that list the choices.
 inline std::string linkCaseChoices() {
   std::string choices;

@@ -9,6 +9,7 @@
 #include "render/link_case.h"
 #include "listing/layouts.h"
 #include "render/output_format.h"
+#include "render/page_defaults.h"
 
 namespace dirlume {
 
@@ -16,17 +17,17 @@ struct PageSettings {
   std::string sourceFile;       // the listing to convert
   std::string pageTitle;        // the title element; the caption adds the date stamp to it
   std::string backgroundImage;  // may be empty
-  std::string borderWidth;      // written into the page as given ("0" when left empty)
+  std::string borderWidth;      // written into the page as given (defaultBorderWidth when left empty)
   std::string outputFile;       // the page file
   std::string fileLinkPrefix;   // put before every lower-cased file name in the links
   std::string backLinkText;
   std::string backLinkTarget;
   float headerLinesToSkip = 0;  // the bound of the header-line skip, in single precision
-  OutputFormat format = OutputFormat::classic;
+  OutputFormat format = defaultPageFormat;
   ListingLayout layout = ListingLayout::pcboard;  // how the listing is read
   // The modern page's own; the classic page is the same whatever they say.
-  std::string language = "en";           // the html element's lang
-  LinkCase linkCase = LinkCase::lower;   // of the names in the file links
+  std::string language{defaultLanguage};  // the html element's lang
+  LinkCase linkCase = defaultLinkCase;    // of the names in the file links
   // What the JSON list calls the listing: its area's name and page in a
   // board; `convert` names it after the listing's file, with no page.
   std::string listName = {};

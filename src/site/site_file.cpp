@@ -3,6 +3,8 @@
 #include <map>
 #include <utility>
 
+#include "render/json/list_names.h"
+#include "site/site_keys.h"
 #include "site/site_names.h"
 #include "site/site_places.h"
 #include "site/site_settings.h"
@@ -10,11 +12,9 @@
 namespace dirlume {
 namespace {
 
-// The board's lists: NAME.json of each area, and the site's own.
-constexpr std::string_view jsonEnding = ".json";
-constexpr std::string_view siteListName = "site.json";
-
 constexpr std::string_view pageEnding = ".html";
+// Of a file of the site whose name would pass for one of the board's lists.
+const std::string endsAsTheListsDo = " ends in " + std::string(listEnding) + ", as the site's lists do";
 constexpr std::string_view namePlaceholder = "{name}";
 
 toml::table parseToml(std::string_view text, const std::filesystem::path& file) {
@@ -25,13 +25,18 @@ toml::table parseToml(std::string_view text, const std::filesystem::path& file) 
   }
 }
 
-const Setting* find(const Settings& settings, std::string_view key) {
+using Key = SiteKeyName;
+
+// The key as a message names it: "link_prefix" in double quotes.
+std::string quoted(Key key) { return quotedText(siteKeyText(key)); }
+
+const Setting* find(const Settings& settings, Key key) {
   auto found = settings.find(key);
   return found == settings.end() ? nullptr : &found->second;
 }
 
 // The area's own value, else the site's default for it.
-const Setting* areaValue(const Settings& area, const Settings& site, std::string_view key) {
+const Setting* areaValue(const Settings& area, const Settings& site, Key key) {
   const Setting* own = find(area, key);
   return own ? own : find(site, key);
 }
@@ -52,32 +57,33 @@ class AreaReader {
   void read(const toml::table& table) {
     const SourcePlace tablePlace = placeOf(table.source());
     const Settings own = readSettings(table, KeyScope::area, site_.file);
-    const Setting* name = find(own, "name");
-    if (!name) fail(tablePlace, R"(area has no "name")");
+    const Setting* name = find(own, Key::name);
+    if (!name) fail(tablePlace, "area has no " + quoted(Key::name));
 
     SiteArea area;
     area.name = name->text;
     area.place = tablePlace;
-    area.title = required(own, "title", area).text;
-    area.listing = folder_ / required(own, "listing", area).text;
-    const Setting* linkPrefix = areaValue(own, siteSettings_, "link_prefix");
+    area.title = required(own, Key::title, area).text;
+    area.listing = folder_ / required(own, Key::listing, area).text;
+    const Setting* linkPrefix = areaValue(own, siteSettings_, Key::linkPrefix);
     if (!linkPrefix) {
-      fail(tablePlace, "area " + quotedText(area.name) + R"( has no "link_prefix" and the site file gives no default)");
+      fail(tablePlace, "area " + quotedText(area.name) + " has no " + quoted(Key::linkPrefix) +
+                           " and the site file gives no default");
     }
     area.linkPrefix = replaceAll(linkPrefix->text, namePlaceholder, area.name);
-    const Setting* page = find(own, "page");
+    const Setting* page = find(own, Key::page);
     area.page = page ? page->text : area.name + std::string(pageEnding);
-    area.description = text(own, "description", "");
-    area.headerLines = text(areaValue(own, siteSettings_, "header_lines"), "0");
-    area.border = text(areaValue(own, siteSettings_, "border"), "");
-    area.background = text(areaValue(own, siteSettings_, "background"), "");
-    area.backText = text(areaValue(own, siteSettings_, "back_text"), site_.title);
-    area.backLink = text(areaValue(own, siteSettings_, "back_link"), site_.index);
-    if (const Setting* linkCase = areaValue(own, siteSettings_, "link_case")) {
+    area.description = text(own, Key::description, "");
+    area.headerLines = text(areaValue(own, siteSettings_, Key::headerLines), "0");
+    area.border = text(areaValue(own, siteSettings_, Key::border), "");
+    area.background = text(areaValue(own, siteSettings_, Key::background), "");
+    area.backText = text(areaValue(own, siteSettings_, Key::backText), site_.title);
+    area.backLink = text(areaValue(own, siteSettings_, Key::backLink), site_.index);
+    if (const Setting* linkCase = areaValue(own, siteSettings_, Key::linkCase)) {
       area.linkCase = *linkCaseNamed(linkCase->text);
     }
 
-    if (area.name + std::string(jsonEnding) == siteListName) {
+    if (areaListName(area.name) == siteListName) {
       fail(name->place, "area name " + quotedText(area.name) + " would give its list the name of the site's list");
     }
     claimName(area, name->place);
@@ -90,16 +96,16 @@ class AreaReader {
     raiseSiteError(site_.file, place, std::move(message));
   }
 
-  const Setting& required(const Settings& own, std::string_view key, const SiteArea& area) const {
+  const Setting& required(const Settings& own, Key key, const SiteArea& area) const {
     const Setting* setting = find(own, key);
-    if (!setting) fail(area.place, "area " + quotedText(area.name) + " has no " + quotedText(key));
+    if (!setting) fail(area.place, "area " + quotedText(area.name) + " has no " + quoted(key));
     return *setting;
   }
 
   static std::string text(const Setting* setting, const std::string& fallback) {
     return setting ? setting->text : fallback;
   }
-  static std::string text(const Settings& own, std::string_view key, const std::string& fallback) {
+  static std::string text(const Settings& own, Key key, const std::string& fallback) {
     return text(find(own, key), fallback);
   }
 
@@ -116,7 +122,7 @@ class AreaReader {
     if (area.page == site_.index) fail(place, ofArea + " is the site's index page");
     if (area.page == site_.newPage) fail(place, ofArea + " is the site's new-files page");
     if (area.page == site_.feed) fail(place, ofArea + " is the site's feed");
-    if (area.page.ends_with(jsonEnding)) fail(place, ofArea + " ends in .json, as the site's lists do");
+    if (area.page.ends_with(listEnding)) fail(place, ofArea + endsAsTheListsDo);
     auto [earlier, isNew] = pageOwners_.emplace(area.page, area.name);
     if (!isNew) fail(place, ofArea + " is already the page of area " + quotedText(earlier->second));
   }
@@ -131,21 +137,21 @@ class AreaReader {
 // The new-files page and the feed are files of the site's own: each must
 // be a name no other file of the site has.
 void checkOwnFiles(const Site& site, const Settings& settings) {
-  if (site.index.ends_with(jsonEnding)) {
-    const Setting* given = find(settings, "index");
-    raiseSiteError(site.file, given ? given->place : SourcePlace{}, R"("index" ends in .json, as the site's lists do)");
+  if (site.index.ends_with(listEnding)) {
+    const Setting* given = find(settings, Key::index);
+    raiseSiteError(site.file, given ? given->place : SourcePlace{}, quoted(Key::index) + endsAsTheListsDo);
   }
   const std::optional<std::string>* ownFiles[] = {&site.newPage, &site.feed};
-  const char* keys[] = {"new_page", "feed"};
+  const Key keys[] = {Key::newPage, Key::feed};
   for (std::size_t at = 0; at < 2; ++at) {
     const std::optional<std::string>& name = *ownFiles[at];
     if (!name) continue;
     const Setting* given = find(settings, keys[at]);
     const SourcePlace place = given ? given->place : SourcePlace{};
-    if (name->ends_with(jsonEnding)) raiseSiteError(site.file, place, quotedText(keys[at]) + " ends in .json, as the site's lists do");
-    if (*name == site.index) raiseSiteError(site.file, place, quotedText(keys[at]) + " is the site's index page");
+    if (name->ends_with(listEnding)) raiseSiteError(site.file, place, quoted(keys[at]) + endsAsTheListsDo);
+    if (*name == site.index) raiseSiteError(site.file, place, quoted(keys[at]) + " is the site's index page");
     if (at == 1 && site.newPage && *name == *site.newPage) {
-      raiseSiteError(site.file, place, R"("feed" is the new-files page)");
+      raiseSiteError(site.file, place, quoted(Key::feed) + " is the new-files page");
     }
   }
 }
@@ -155,32 +161,33 @@ void checkOwnFiles(const Site& site, const Settings& settings) {
 Site parseSite(std::string_view text, const std::filesystem::path& file) {
   const toml::table root = parseToml(text, file);
   const Settings settings = readSettings(root, KeyScope::site, file);
-  const auto required = [&](std::string_view key) -> const std::string& {
+  const auto required = [&](Key key) -> const std::string& {
     const Setting* setting = find(settings, key);
-    if (!setting) raiseSiteError(file, {}, "site file has no " + quotedText(key));
+    if (!setting) raiseSiteError(file, {}, "site file has no " + quoted(key));
     return setting->text;
   };
 
   Site site;
   site.file = file;
-  site.title = required("title");
-  site.output = file.parent_path() / required("output");
-  if (const Setting* format = find(settings, "format")) site.format = *pageFormatNamed(format->text);
-  if (const Setting* language = find(settings, "lang")) site.language = language->text;
-  if (const Setting* index = find(settings, "index")) site.index = index->text;
-  if (const Setting* border = find(settings, "border")) site.border = border->text;
-  if (const Setting* background = find(settings, "background")) site.background = background->text;
-  if (const Setting* page = find(settings, "new_page")) site.newPage = page->off ? std::nullopt : std::optional(page->text);
-  if (const Setting* days = find(settings, "new_days")) site.newDays = std::stoi(days->text);
-  if (const Setting* feed = find(settings, "feed")) site.feed = feed->off ? std::nullopt : std::optional(feed->text);
-  if (const Setting* base = find(settings, "base_url")) site.baseUrl = base->text;
-  if (const Setting* json = find(settings, "json")) site.json = json->text == "true";
+  site.title = required(Key::title);
+  site.output = file.parent_path() / required(Key::output);
+  if (const Setting* format = find(settings, Key::format)) site.format = *pageFormatNamed(format->text);
+  if (const Setting* language = find(settings, Key::language)) site.language = language->text;
+  if (const Setting* index = find(settings, Key::index)) site.index = index->text;
+  if (const Setting* border = find(settings, Key::border)) site.border = border->text;
+  if (const Setting* background = find(settings, Key::background)) site.background = background->text;
+  if (const Setting* page = find(settings, Key::newPage)) site.newPage = page->off ? std::nullopt : std::optional(page->text);
+  if (const Setting* days = find(settings, Key::newDays)) site.newDays = std::stoi(days->text);
+  if (const Setting* feed = find(settings, Key::feed)) site.feed = feed->off ? std::nullopt : std::optional(feed->text);
+  if (const Setting* base = find(settings, Key::baseUrl)) site.baseUrl = base->text;
+  if (const Setting* json = find(settings, Key::json)) site.json = json->text == "true";
   checkOwnFiles(site, settings);
 
-  const toml::array* tables = root["area"].as_array();
+  const toml::array* tables = root[siteKeyText(Key::area)].as_array();
   if (!tables || tables->empty()) {
-    const Setting* area = find(settings, "area");
-    raiseSiteError(file, area ? area->place : SourcePlace{}, "site file has no [[area]] tables");
+    const Setting* area = find(settings, Key::area);
+    raiseSiteError(file, area ? area->place : SourcePlace{},
+                   "site file has no [[" + std::string(siteKeyText(Key::area)) + "]] tables");
   }
   AreaReader reader(site, settings);
   for (const toml::node& table : *tables) reader.read(*table.as_table());

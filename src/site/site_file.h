@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "render/link_case.h"
+#include "render/new_files.h"
 #include "render/output_format.h"
+#include "render/page_defaults.h"
 
 namespace dirlume {
 
@@ -35,7 +37,7 @@ struct SiteArea {
   std::string background;          // may be empty
   std::string backText;            // the site title unless given
   std::string backLink;            // the site's index page unless given
-  LinkCase linkCase = LinkCase::lower;  // of the names in the modern page's links
+  LinkCase linkCase = defaultLinkCase;  // of the names in the modern page's links
   SourcePlace place;               // where the area's table starts
 };
 
@@ -43,13 +45,13 @@ struct Site {
   std::filesystem::path file;      // the site file as given
   std::string title;
   std::filesystem::path output;    // resolved against the site file's folder
-  OutputFormat format = OutputFormat::classic;  // a page format
-  std::string language = "en";     // the lang of the modern pages
+  OutputFormat format = defaultPageFormat;  // a page format
+  std::string language{defaultLanguage};  // the lang of the modern pages
   std::string index = "index.html";  // a plain file name in the output folder
   std::string border;      // the site's default border width, also the index page's; empty unless given
   std::string background;  // the site's default background image, also the index page's
   std::optional<std::string> newPage = "new.html";  // the new-files page; nothing for none
-  int newDays = 30;                                 // how many days before the build a file is new
+  int newDays = defaultNewDays;                     // how many days before the build a file is new
   std::optional<std::string> feed = "new.xml";      // the Atom feed of the new files; nothing for none
   std::string baseUrl;  // where the output folder is served from; the feed needs it
   bool json = true;     // the JSON lists of the areas and site.json

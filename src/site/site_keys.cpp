@@ -1,9 +1,12 @@
 #include "site/site_keys.h"
 
+#include <iterator>
+
 namespace dirlume {
 namespace {
 
 using enum KeyValue;
+using Name = SiteKeyName;
 
 constexpr bool site = true;
 constexpr bool area = true;
@@ -12,35 +15,46 @@ constexpr bool notArea = false;
 
 constexpr SiteKey siteKeys[] = {
     // The site's own.
-    {"output", path, site, notArea},
-    {"format", format, site, notArea},
-    {"lang", language, site, notArea},
-    {"index", fileName, site, notArea},
-    {"area", areaTables, site, notArea},
-    {"new_page", optionalFile, site, notArea},
-    {"new_days", count, site, notArea},
-    {"feed", optionalFile, site, notArea},
-    {"base_url", url, site, notArea},
-    {"json", flag, site, notArea},
+    {Name::output, "output", path, site, notArea},
+    {Name::format, "format", format, site, notArea},
+    {Name::language, "lang", language, site, notArea},
+    {Name::index, "index", fileName, site, notArea},
+    {Name::area, "area", areaTables, site, notArea},
+    {Name::newPage, "new_page", optionalFile, site, notArea},
+    {Name::newDays, "new_days", count, site, notArea},
+    {Name::feed, "feed", optionalFile, site, notArea},
+    {Name::baseUrl, "base_url", url, site, notArea},
+    {Name::json, "json", flag, site, notArea},
 
     // Each area's own.
-    {"name", areaName, notSite, area},
-    {"listing", path, notSite, area},
-    {"page", fileName, notSite, area},
-    {"description", text, notSite, area},
+    {Name::name, "name", areaName, notSite, area},
+    {Name::listing, "listing", path, notSite, area},
+    {Name::page, "page", fileName, notSite, area},
+    {Name::description, "description", text, notSite, area},
 
     // The site's title and each area's title: neither is a default for the other.
-    {"title", text, site, area},
+    {Name::title, "title", text, site, area},
 
     // An area's own, or at the top of the file the default of every area.
-    {"link_prefix", text, site, area},
-    {"header_lines", count, site, area},
-    {"border", count, site, area},
-    {"background", text, site, area},
-    {"back_text", text, site, area},
-    {"back_link", text, site, area},
-    {"link_case", linkCase, site, area},
+    {Name::linkPrefix, "link_prefix", text, site, area},
+    {Name::headerLines, "header_lines", count, site, area},
+    {Name::border, "border", count, site, area},
+    {Name::background, "background", text, site, area},
+    {Name::backText, "back_text", text, site, area},
+    {Name::backLink, "back_link", text, site, area},
+    {Name::linkCase, "link_case", linkCase, site, area},
 };
+
+// A name's row is the one at its number, so that every name has its row and
+// siteKeyText() finds it at once.
+constexpr bool rowsInNameOrder() {
+  for (std::size_t at = 0; at < std::size(siteKeys); ++at) {
+    if (siteKeys[at].name != static_cast<Name>(at)) return false;
+  }
+  return true;
+}
+static_assert(std::size(siteKeys) == static_cast<std::size_t>(Name::count), "a row for every key name");
+static_assert(rowsInNameOrder(), "the rows in the order of the key names");
 
 }  // namespace
 
@@ -50,6 +64,8 @@ const SiteKey* findSiteKey(std::string_view key, KeyScope scope) {
   }
   return nullptr;
 }
+
+std::string_view siteKeyText(SiteKeyName name) { return siteKeys[static_cast<std::size_t>(name)].key; }
 
 std::span<const SiteKey> siteKeyTable() { return siteKeys; }
 

@@ -1,11 +1,44 @@
 // The keys a site file may hold, where each may stand and what its value
-// must be.
+// must be: one table, and the names by which the reader looks the keys up.
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <string_view>
 
 namespace dirlume {
+
+// Every key, in the order of the table's rows.
+enum class SiteKeyName : std::size_t {
+  // The site's own.
+  output,
+  format,
+  language,
+  index,
+  area,
+  newPage,
+  newDays,
+  feed,
+  baseUrl,
+  json,
+  // Each area's own.
+  name,
+  listing,
+  page,
+  description,
+  // The site's title and each area's.
+  title,
+  // An area's own, or at the top of the file every area's default.
+  linkPrefix,
+  headerLines,
+  border,
+  background,
+  backText,
+  backLink,
+  linkCase,
+
+  count  // how many there are; not a key
+};
 
 // What a key's value must be.
 enum class KeyValue {
@@ -27,7 +60,8 @@ enum class KeyValue {
 enum class KeyScope { site, area };
 
 struct SiteKey {
-  std::string_view key;
+  SiteKeyName name;
+  std::string_view key;  // as the site file spells it
   KeyValue value;
   bool inSite;  // at the top of the file
   bool inArea;  // in an [[area]] table; at the top it is then every area's default
@@ -39,7 +73,10 @@ inline constexpr long long maxKeyCount = 32767;
 // The key called `key` if it may stand in `scope`, otherwise nullptr.
 const SiteKey* findSiteKey(std::string_view key, KeyScope scope);
 
-// Every key, in the order of the table.
+// The key as the site file spells it: "link_prefix" for linkPrefix.
+std::string_view siteKeyText(SiteKeyName name);
+
+// Every key, in the table's order.
 std::span<const SiteKey> siteKeyTable();
 
 }  // namespace dirlume

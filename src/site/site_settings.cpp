@@ -140,7 +140,9 @@ class ValueCheck {
     const toml::array* tables = value_.as_array();
     // An empty array is let through: the site then has no areas, which is
     // said as such.
-    if (!tables || (!tables->empty() && !tables->is_array_of_tables())) fail("an array of tables, written [[area]]");
+    if (!tables || (!tables->empty() && !tables->is_array_of_tables())) {
+      fail("an array of tables, written [[" + std::string(siteKeyText(SiteKeyName::area)) + "]]");
+    }
     return {};
   }
 
@@ -161,7 +163,7 @@ Settings readSettings(const toml::table& table, KeyScope scope, const std::files
       raiseSiteError(file, placeOf(entry.key->source()),
                      std::string("unknown ") + where + " key " + quotedKey(*entry.key));
     }
-    settings.emplace(entry.key->str(), ValueCheck(*entry.key, *entry.value, file).setting(known->value));
+    settings.emplace(known->name, ValueCheck(*entry.key, *entry.value, file).setting(known->value));
   }
   return settings;
 }

@@ -19,7 +19,7 @@ struct Setting {
 };
 
 // By key; a key the table does not hold is absent.
-using Settings = std::map<std::string, Setting, std::less<>>;
+using Settings = std::map<SiteKeyName, Setting>;
 
 // Every value of `table` checked against its key in file order, so that the
 // first mistake in the file is the one raised.

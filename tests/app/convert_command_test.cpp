@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -111,6 +113,21 @@ TEST(ConvertCommand, EachFailureIsOneLineWithItsNumber) {
     EXPECT_EQ(errors.str(), c.line);
     EXPECT_EQ(files.files.count("out.htm"), 0u);
   }
+}
+
+// Memory runs out once the page is open.
+class MemoryExhaustedAtTheListing : public MemoryFileSystem {
+ public:
+  std::unique_ptr<ByteSource> openListing(const std::string&) override { throw std::bad_alloc(); }
+};
+
+TEST(ConvertCommand, ExhaustedMemoryIsOneLineWith14) {
+  MemoryExhaustedAtTheListing files;
+  std::ostringstream errors;
+  const ConvertOptions options = Answers{"files.lst", "T", "", "", "out.htm", "p/", "b", "i.htm", ""}.options();
+  EXPECT_EQ(runConvert(options, files, fixedDay, errors), outOfStringSpace);
+  EXPECT_EQ(errors.str(), "dirlume: Out of string space (error 14)\n");
+  EXPECT_EQ(files.files.count("out.htm"), 0u);
 }
 
 }  // namespace

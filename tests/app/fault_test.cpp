@@ -1,7 +1,7 @@
 // Faults a run has to survive: a disk that fills up while the page is
-// written, a listing that cannot be read to its end, and the signals that
-// end the program while the form waits for a key or while the page is being
-// written. Whatever happens, a page that was there before stays byte for
+// written, a listing that cannot be read to its end, memory that runs out,
+// and the signals that end the program while the form waits for a key or
+// while the page is being written. Whatever happens, a page that was there before stays byte for
 // byte as it was, and no temporary file is left beside it.
 #include <fcntl.h>
 #include <signal.h>
@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "support/batch_program.h"
+#include "support/child_process.h"
 #include "support/frame_rows.h"
 #include "support/memory_files.h"
 #include "support/memory_run.h"
@@ -498,6 +499,31 @@ TEST(FaultsOfTheRealProgram, WriteBackOfThePageStartsEvery8MiB) {
     expected += std::to_string(start) + " " + std::to_string(step) + " 2\n";
   }
   EXPECT_EQ(fs::exists(records / "calls") ? readFile(records / "calls") : "", expected);
+}
+
+// Memory that runs out while the site file is read ends the build as every
+// other numbered failure does: one line, its number as the exit status, and
+// nothing written.
+TEST(FaultsOfTheRealProgram, BuildThatRunsOutOfMemoryEndsWith14) {
+  constexpr std::size_t largestAllocation = 1 << 20;
+  ScratchDirectory directory;
+  const std::string comment = "# " + std::string(2 * largestAllocation, 'x') + "\n";
+  writeFile(directory / "board.toml",
+            comment + "title = \"Board\"\noutput = \"www\"\nlink_prefix = \"f/\"\n"
+                      "[[area]]\nname = \"utils\"\ntitle = \"Utilities\"\nlisting = \"files.lst\"\n");
+  writeFile(directory / "files.lst", smallListing);
+  std::optional<ChildProcess> build;
+  {
+    ChildEnvironment environment{{"LD_PRELOAD", DIRLUME_ALLOCATION_LIMIT},
+                                 {"ASAN_OPTIONS", "verify_asan_link_order=0"},
+                                 {"DIRLUME_TEST_LARGEST_ALLOCATION", std::to_string(largestAllocation)}};
+    build.emplace(std::vector<std::string>{DIRLUME_BINARY, "build", "board.toml"},
+                  ChildSetup{.input = "/dev/null", .output = {}, .directory = directory.path()});
+  }
+  EXPECT_EQ(build->wait(), std::optional<int>(outOfStringSpace));
+  EXPECT_EQ(build->errors(), "dirlume: Out of string space (error 14)\n");
+  EXPECT_EQ(build->output(), "");
+  EXPECT_EQ(directory.names(), (std::vector<std::string>{"board.toml", "files.lst"}));
 }
 
 // ---------------------------------------------------------------------------

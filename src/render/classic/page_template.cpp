@@ -138,7 +138,7 @@ void writePageEnd(OutputWriter& page, const PageSettings& pageSettings) {
 void writeClassicIndexPage(OutputWriter& page, const IndexSettings& index, const std::vector<IndexRow>& rows,
                            const CalendarDate& today, const std::optional<NewFilesNote>& newFiles) {
   writeHead(page, index.title, index.backgroundImage);
-  writeTableStart(page, index.borderWidth.empty() ? "0" : index.borderWidth, captionText(index.title, today));
+  writeTableStart(page, borderWidthOrDefault(index.borderWidth), captionText(index.title, today));
   page.writeLine(
       "<TR><TD ALIGN=MIDDLE><B><I> FILE AREA </TD><TD ALIGN=MIDDLE><B><I> FILES </TD>"
       "<TD ALIGN=MIDDLE><B><I> SIZE </TD><TD ALIGN=MIDDLE><B><I> NEWEST </TD>"
@@ -181,7 +181,7 @@ void writeClassicNewFilesPage(OutputWriter& page, const IndexSettings& settings,
                               int days, std::string_view backTarget, std::string_view backText,
                               const CalendarDate& today) {
   writeHead(page, settings.title, settings.backgroundImage, utf8Declaration);
-  writeTableStart(page, settings.borderWidth.empty() ? "0" : settings.borderWidth, captionText(settings.title, today));
+  writeTableStart(page, borderWidthOrDefault(settings.borderWidth), captionText(settings.title, today));
   page.writeLine(
       "<TR><TD ALIGN=MIDDLE><B><I> FILE AREA </TD><TD ALIGN=MIDDLE><B><I> FILE NAME </TD>"
       "<TD ALIGN=MIDDLE><B><I> SIZE </TD><TD ALIGN=MIDDLE><B><I> DATE </TD>"

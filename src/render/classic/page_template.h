@@ -12,6 +12,7 @@
 
 #include "render/board_pages.h"
 #include "render/classic/listing_entry.h"
+#include "render/page_defaults.h"
 #include "render/page_settings.h"
 #include "system/output_writer.h"
 

@@ -7,6 +7,7 @@
 #include "render/date_stamp.h"
 #include "render/html_text.h"
 #include "render/link_address.h"
+#include "render/page_defaults.h"
 #include "render/modern/modern_assets.h"
 #include "errors/run_error.h"
 
@@ -17,8 +18,6 @@ namespace {
 constexpr std::string_view untitledPage = "File listing";
 // For a link back whose text is left empty: a link must have a name.
 constexpr std::string_view unnamedBackLink = "Back";
-// What a language left empty falls back to.
-constexpr std::string_view defaultLanguage = "en";
 
 std::string_view shownTitle(std::string_view title) {
   return title.find_first_not_of(' ') == std::string_view::npos ? untitledPage : title;

@@ -1,0 +1,15 @@
+#include "errors/failure_line.h"
+
+#include "errors/error_messages.h"
+
+namespace dirlume {
+
+std::string failureLine(int number, std::string_view subject, std::string_view context) {
+  std::string line = "dirlume: ";
+  if (!context.empty()) line.append(context).append(": ");
+  if (!subject.empty()) line.append(subject).append(": ");
+  line.append(standardErrorText(number)).append(" (error ").append(std::to_string(number)).append(")");
+  return line;
+}
+
+}  // namespace dirlume
