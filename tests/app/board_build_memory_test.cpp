@@ -235,7 +235,7 @@ TEST(BoardBuildInMemory, LostOrDamagedStateConvertsTheAreasItNoLongerTellsOf) {
   const auto damageGames = [](MemoryBoard& board) {
     std::string state = *board.contents(statePath);
     const std::string games = "area\tgames\tgames.html\t";
-    state.insert(state.find(games) + games.size(), "-");
+    state.insert(state.find(games) + games.size(), 1, '-');
     board.write(statePath, state);
   };
   struct Case {
