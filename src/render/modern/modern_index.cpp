@@ -1,11 +1,10 @@
 #include "render/modern/modern_index.h"
 
-#include <cstdint>
 #include <string>
 
 #include "render/html_text.h"
 #include "render/link_address.h"
-#include "render/size_text.h"
+#include "render/modern/modern_cells.h"
 #include "render/modern/modern_shell.h"
 
 namespace dirlume {
@@ -20,24 +19,19 @@ constexpr std::string_view columnHeads =
     "<th scope=\"col\" class=\"desc\" data-sort=\"text\">Description</th>"
     "</tr></thead>\n<tbody>\n";
 
+// The number of files, their total size and the newest date; empty cells
+// for an area that has never been converted.
 void writeSummaryCells(OutputWriter& page, const std::optional<ListingSummary>& summary) {
   if (!summary) {
-    page.writeText("<td class=\"files\"></td><td class=\"size\"></td><td class=\"date\"></td>");
+    page.writeText("<td class=\"files\"></td>");
+    writeSizeCell(page, std::nullopt);
+    writeDateCell(page, std::nullopt);
     return;
   }
   const std::string files = std::to_string(summary->files);
-  const std::string bytes = std::to_string(summary->totalBytes);
   page.writeText("<td class=\"files\" data-count=\"" + files + "\">" + files + "</td>");
-  page.writeText("<td class=\"size\" data-bytes=\"" + bytes + "\" title=\"");
-  page.writeText(exactSizeText(summary->totalBytes).text());
-  page.writeText("\">");
-  page.writeText(readableSize(summary->totalBytes));
-  page.writeText("</td><td class=\"date\">");
-  if (summary->newest) {
-    page.writeText("<time datetime=\"" + isoDateText(*summary->newest) + "\">" +
-                   listingDateText(*summary->newest) + "</time>");
-  }
-  page.writeText("</td>");
+  writeSizeCell(page, summary->totalBytes);
+  writeDateCell(page, summary->newest);
 }
 
 constexpr std::string_view newFilesHeads =
@@ -65,9 +59,8 @@ void writeModernIndexPage(OutputWriter& page, const IndexSettings& index, const 
     writeLinkedSetting(page, row.page, row.title);
     page.writeText("</td>");
     writeSummaryCells(page, row.summary);
-    page.writeText("<td class=\"desc\">");
-    writeSettingHtml(page, row.description);
-    page.writeText("</td></tr>\n");
+    writeDescriptionCell(page, {&row.description, 1});
+    page.writeText("</tr>\n");
   }
   page.writeText("</tbody>\n</table>\n");
   if (newFiles) {
@@ -96,23 +89,10 @@ void writeModernNewFilesPage(OutputWriter& page, const IndexSettings& settings, 
     page.writeText("</td><td class=\"name\">");
     writeLinkedSetting(page, file.link, file.name);
     page.writeText("</td>");
-    if (file.size) {
-      page.writeText("<td class=\"size\" data-bytes=\"" + std::to_string(*file.size) + "\" title=\"");
-      page.writeText(exactSizeText(*file.size).text());
-      page.writeText("\">" + readableSize(*file.size) + "</td>");
-    } else {
-      page.writeText("<td class=\"size\"></td>");
-    }
-    page.writeText("<td class=\"date\">");
-    if (file.date) {
-      page.writeText("<time datetime=\"" + isoDateText(*file.date) + "\">" + listingDateText(*file.date) + "</time>");
-    }
-    page.writeText("</td><td class=\"desc\">");
-    for (std::size_t at = 0; at < file.description.size(); ++at) {
-      if (at > 0) page.writeText("<br>");
-      writeSettingHtml(page, file.description[at]);
-    }
-    page.writeText("</td></tr>\n");
+    writeSizeCell(page, file.size);
+    writeDateCell(page, file.date);
+    writeDescriptionCell(page, file.description);
+    page.writeText("</tr>\n");
   }
   page.writeText("</tbody>\n</table>\n");
   if (files.empty()) page.writeText("<p class=\"new\">Nothing new in the last " + daysText(days) + ".</p>\n");
