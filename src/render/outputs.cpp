@@ -6,6 +6,7 @@
 #include "render/classic/classic_page.h"
 #include "render/json/json_list.h"
 #include "render/modern/modern_index.h"
+#include "render/modern/modern_new_files.h"
 #include "render/modern/modern_page.h"
 
 namespace dirlume {
