@@ -1,10 +1,12 @@
 #include "render/outputs.h"
 
 #include "listing/layouts.h"
+#include "render/classic/classic_index.h"
+#include "render/classic/classic_new_files.h"
 #include "render/classic/classic_page.h"
-#include "render/classic/page_template.h"
 #include "render/json/json_list.h"
 #include "render/modern/modern_index.h"
+#include "render/modern/modern_new_files.h"
 #include "render/modern/modern_page.h"
 
 namespace dirlume {

@@ -1,7 +1,6 @@
 #include "text/calendar_date.h"
 
 #include <array>
-#include <cstdio>
 
 namespace dirlume {
 namespace {
@@ -34,10 +33,16 @@ std::string isoDateText(const CalendarDate& date) {
   return {chars.data(), chars.size()};
 }
 
+std::array<char, 8> listingDateChars(const CalendarDate& date) {
+  auto digit = [](int value) { return static_cast<char>('0' + value % 10); };
+  const int year = date.year % 100;
+  return {digit(date.month / 10), digit(date.month), '-', digit(date.day / 10), digit(date.day), '-',
+          digit(year / 10),       digit(year)};
+}
+
 std::string listingDateText(const CalendarDate& date) {
-  std::array<char, 16> text{};
-  std::snprintf(text.data(), text.size(), "%02d-%02d-%02d", date.month, date.day, date.year % 100);
-  return text.data();
+  const std::array<char, 8> chars = listingDateChars(date);
+  return {chars.data(), chars.size()};
 }
 
 std::optional<CalendarDate> isoDate(std::string_view text) {

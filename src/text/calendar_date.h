@@ -27,7 +27,8 @@ std::array<char, 10> isoDateChars(const CalendarDate& date);
 // The date of an "YYYY-MM-DD" text; nothing for any other text.
 std::optional<CalendarDate> isoDate(std::string_view text);
 
-// "MM-DD-YY", as a listing writes it.
+// "MM-DD-YY", as a listing writes it (the year's last two digits).
 std::string listingDateText(const CalendarDate& date);
+std::array<char, 8> listingDateChars(const CalendarDate& date);
 
 }  // namespace dirlume

@@ -12,6 +12,7 @@
 #include "render/html_text.h"
 #include "render/modern/modern_assets.h"
 #include "render/modern/modern_index.h"
+#include "render/modern/modern_new_files.h"
 #include "render/modern/modern_shell.h"
 #include "app/listing_job.h"
 #include "errors/run_error.h"
@@ -178,6 +179,35 @@ TEST(ModernIndexPage, OneRowPerAreaWithItsSummary) {
       "<tr><td class=\"name\"><a href=\"new.html\">New</a></td><td class=\"files\"></td><td class=\"size\"></td>"
       "<td class=\"date\"></td><td class=\"desc\"></td></tr>\n",
   });
+}
+
+TEST(ModernNewFilesPage, OneRowPerFileWithTheCellsOfTheListingPage) {
+  FileRecord tool{"ABC.ZIP", "files/abc.zip", 48128, CalendarDate{1996, 1, 15}, false, {"A tool", "with <docs>"}};
+  FileRecord gone{"GONE.ZIP", "", std::nullopt, std::nullopt, true, {}};
+  const std::vector<NewFile> files = {{"utils", "Utilities & more", "utils.htm", tool},
+                                      {"utils", "Utilities & more", "utils.htm", gone}};
+  const std::string page = writtenPage([&](OutputWriter& writer) {
+    writeModernNewFilesPage(writer, IndexSettings{"New files", "", "", "en"}, files, 30, "index.html", "",
+                            CalendarDate{2026, 12, 23});
+  });
+  expectHolds(page, {
+      "<tr><td class=\"area\"><a href=\"utils.htm\">Utilities &amp; more</a></td><td class=\"name\">"
+      "<a href=\"files/abc.zip\">ABC.ZIP</a></td>"
+      "<td class=\"size\" data-bytes=\"48128\" title=\"48,128 bytes\">47 KB</td>"
+      "<td class=\"date\"><time datetime=\"1996-01-15\">01-15-96</time></td>"
+      "<td class=\"desc\">A tool<br>with &lt;docs&gt;</td></tr>\n",
+      "<tr><td class=\"area\"><a href=\"utils.htm\">Utilities &amp; more</a></td><td class=\"name\">GONE.ZIP</td>"
+      "<td class=\"size\"></td><td class=\"date\"></td><td class=\"desc\"></td></tr>\n"
+      "</tbody>\n</table>\n<p class=\"back\"><a href=\"index.html\">Back</a></p>\n",
+  });
+  EXPECT_EQ(page.find("Nothing new"), std::string::npos);
+
+  const std::string empty = writtenPage([&](OutputWriter& writer) {
+    writeModernNewFilesPage(writer, IndexSettings{"New files", "", "", "en"}, {}, 1, "index.html", "Index",
+                            CalendarDate{2026, 12, 23});
+  });
+  expectHolds(empty, {"</table>\n<p class=\"new\">Nothing new in the last 1 day.</p>\n"
+                      "<p class=\"back\"><a href=\"index.html\">Index</a></p>\n"});
 }
 
 TEST(ModernPage, RowsInBlocksOfAHundred) {

@@ -1,4 +1,4 @@
-#include "render/classic/page_template.h"
+#include "render/classic/classic_page.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,6 @@
 #include <string>
 
 #include "build_settings.h"
-#include "render/classic/classic_page.h"
 #include "errors/run_error.h"
 #include "support/memory_streams.h"
 #include "support/raised_error.h"

@@ -2,11 +2,25 @@
 
 #include <string>
 
+#include "render/classic/classic_markup.h"
 #include "render/classic/listing_entry.h"
-#include "render/classic/page_template.h"
 
 namespace dirlume {
 namespace {
+
+// One file's row: the linked name, the size, the date and the description,
+// with the description cell left open for the continuation lines.
+void writeFileRow(OutputWriter& page, std::string_view linkPrefix, const ListingEntry& entry) {
+  page.writeText(RowMarkup::rowStart);
+  page.writeText("<a href=\"");
+  writeLinkAddress(page, linkPrefix, entry.name);
+  page.writeText("\">");
+  page.writeText(entry.name);
+  page.writeText(RowMarkup::nameEnd);
+  writeSizeCell(page, entry.size);
+  writeDateCell(page, entry.date);
+  page.writeText(entry.description);
+}
 
 // The rows, from the lines: the header lines are left out.
 class ClassicRows final : public ListingLines {
@@ -21,7 +35,8 @@ class ClassicRows final : public ListingLines {
     line_.assign(line);
     const ListingEntry entry = splitListingLine(line_);
     if (entry.name.empty()) {
-      writeContinuation(page_, entry.description);
+      // More description for the row above, directly after what it has.
+      page_.writeText(entry.description);
     } else {
       writeFileRow(page_, settings_.fileLinkPrefix, entry);
     }
@@ -57,9 +72,28 @@ std::unique_ptr<ListingOutput> classicPage(OutputWriter& page, const PageSetting
   return std::make_unique<ClassicPage>(page, settings, today);
 }
 
+void writePageStart(OutputWriter& page, const PageSettings& pageSettings, const CalendarDate& today) {
+  writeHead(page, pageSettings.pageTitle, pageSettings.backgroundImage);
+  writeTableStart(page, pageSettings.borderWidth, captionText(pageSettings.pageTitle, today));
+  page.writeLine(
+      "<TR><TD ALIGN=MIDDLE><B><I> FILE NAME </TD><TD ALIGN=MIDDLE><B><I> SIZE </TD>"
+      "<TD ALIGN=MIDDLE><B><I> DATE </TD><TD ALIGN=MIDDLE><B><I> DESCRIPTION </TD></TR>");
+  page.writeText(RowMarkup::rowStart);
+  page.writeText(RowMarkup::nameEnd);
+  page.writeText(RowMarkup::sizeEnd);
+  page.writeText(RowMarkup::dateEnd);
+  page.writeLine(RowMarkup::rowEnd);
+}
+
 void convertListing(const PageSettings& settings, ListingReader& listing, OutputWriter& page) {
   ClassicRows rows(settings, page);
   readListingLines(listing, settings.headerLinesToSkip, rows);
+}
+
+void writePageEnd(OutputWriter& page, const PageSettings& pageSettings) {
+  page.writeText("</TABLE></CENTER>");
+  writeBackLink(page, pageSettings.backLinkTarget, pageSettings.backLinkText);
+  writeCreditFooter(page);
 }
 
 }  // namespace dirlume

@@ -1,33 +1,16 @@
 #include "render/modern/modern_page.h"
 
-#include <array>
-#include <charconv>
-#include <cstdint>
 #include <string>
 
 #include "listing/layouts.h"
 #include "render/html_text.h"
 #include "render/link_address.h"
+#include "render/modern/modern_cells.h"
 #include "render/modern/modern_shell.h"
 #include "render/pcboard_text.h"
-#include "render/size_text.h"
 
 namespace dirlume {
 namespace {
-
-// The digits of a size in bytes, written without a string.
-struct Digits {
-  std::array<char, 24> chars{};
-  std::size_t size = 0;
-  std::string_view text() const { return {chars.data(), size}; }
-};
-
-Digits digitsOf(std::int64_t value) {
-  Digits digits;
-  digits.size = static_cast<std::size_t>(std::to_chars(digits.chars.begin(), digits.chars.end(), value).ptr -
-                                         digits.chars.begin());
-  return digits;
-}
 
 constexpr std::string_view tableHead =
     "<table id=\"files\">\n";
@@ -89,14 +72,17 @@ class ModernRows final : public ListingEvents {
     }
     writeCp437Html(page_, file.name);
     if (linked) page_.writeText("</a>");
-    writeSize(file);
-    writeDate(file);
-    page_.writeText("</td><td class=\"desc\">");
+    page_.writeText("</td>");
+    writeSizeCell(page_, file.bytes, file.size);
+    writeDateCell(page_, file.listed, file.date);
+    page_.writeText(descriptionCellStart);
+    description_ = DescriptionLines{};
+    description_.lineStart(page_);
     text_.write(file.description);
   }
 
   void descriptionLine(std::string_view text) override {
-    page_.writeText("<br>");
+    description_.lineStart(page_);
     text_.write(text);
   }
 
@@ -118,40 +104,12 @@ class ModernRows final : public ListingEvents {
   void tableEnd() { page_.writeText("</tbody>\n</table>\n"); }
 
  private:
-  void writeSize(const ListedFile& file) {
-    const std::optional<std::int64_t>& bytes = file.bytes;
-    if (!bytes) {
-      page_.writeText("</td><td class=\"size\">");
-      writeCp437Html(page_, file.size);
-      return;
-    }
-    page_.writeText("</td><td class=\"size\" data-bytes=\"");
-    page_.writeText(digitsOf(*bytes).text());
-    page_.writeText("\" title=\"");
-    page_.writeText(exactSizeText(*bytes).text());
-    page_.writeText("\">");
-    page_.writeText(readableSizeText(*bytes).text());
-  }
-
-  void writeDate(const ListedFile& file) {
-    page_.writeText("</td><td class=\"date\">");
-    if (!file.listed) {
-      writeCp437Html(page_, file.date);
-      return;
-    }
-    const std::array<char, 10> iso = isoDateChars(*file.listed);
-    page_.writeText("<time datetime=\"");
-    page_.writeText({iso.data(), iso.size()});
-    page_.writeText("\">");
-    page_.writeText(file.date);  // a valid date: digits and hyphens only
-    page_.writeText("</time>");
-  }
-
   const PageSettings& settings_;
   CalendarDate today_;
   OutputWriter& page_;
   PcboardText text_;
   ModernRowBlocks blocks_;
+  DescriptionLines description_;  // of the open file's row
   const std::string linkStart_;  // every file link up to its name: the same for every row
   bool bannerOpen_ = false;
   int pendingBreaks_ = 0;  // line ends owed to the banner before its next line that shows something

@@ -1,0 +1,20 @@
+// The index page of a whole board in the classic style: one table row per
+// file area.
+#pragma once
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "render/board_pages.h"
+#include "system/output_writer.h"
+
+namespace dirlume {
+
+// The head, the table with its caption (the title with the date stamp), one
+// row per area (its title linked to its page, the number of files, their
+// total size, the newest file date, the description) and the credit footer.
+void writeClassicIndexPage(OutputWriter& page, const IndexSettings& index, const std::vector<IndexRow>& rows,
+                           const CalendarDate& today, const std::optional<NewFilesNote>& newFiles);
+
+}  // namespace dirlume

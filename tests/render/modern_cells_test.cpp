@@ -1,0 +1,72 @@
+// The cells every modern page writes the same way: the size, the date and
+// the description.
+#include "render/modern/modern_cells.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/written_page.h"
+
+namespace dirlume {
+namespace {
+
+TEST(ModernCells, SizeCell) {
+  struct Case {
+    std::optional<std::int64_t> bytes;
+    std::string listed;
+    std::string cell;
+  };
+  const Case cases[] = {
+      {48128, "48128", "<td class=\"size\" data-bytes=\"48128\" title=\"48,128 bytes\">47 KB</td>"},
+      {1, "", "<td class=\"size\" data-bytes=\"1\" title=\"1 byte\">1 byte</td>"},
+      {3650722201, "", "<td class=\"size\" data-bytes=\"3650722201\" title=\"3,650,722,201 bytes\">3.4 GB</td>"},
+      // No number: the column as listed, in code page 437 and escaped.
+      {std::nullopt, "<1K>\xe1", "<td class=\"size\">&lt;1K&gt;\xc3\x9f</td>"},
+      {std::nullopt, "", "<td class=\"size\"></td>"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(writtenPage([&](OutputWriter& page) { writeSizeCell(page, c.bytes, c.listed); }), c.cell) << c.listed;
+  }
+}
+
+TEST(ModernCells, DateCell) {
+  struct Case {
+    std::optional<CalendarDate> date;
+    std::string listed;
+    std::string cell;
+  };
+  const Case cases[] = {
+      {CalendarDate{2002, 1, 15}, "01-15-02", "<td class=\"date\"><time datetime=\"2002-01-15\">01-15-02</time></td>"},
+      {CalendarDate{1980, 12, 31}, "", "<td class=\"date\"><time datetime=\"1980-12-31\">12-31-80</time></td>"},
+      {CalendarDate{2000, 2, 29}, "", "<td class=\"date\"><time datetime=\"2000-02-29\">02-29-00</time></td>"},
+      {std::nullopt, "OFF-LINE", "<td class=\"date\">OFF-LINE</td>"},
+      {std::nullopt, "\"soon\"", "<td class=\"date\">&quot;soon&quot;</td>"},
+      {std::nullopt, "", "<td class=\"date\"></td>"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(writtenPage([&](OutputWriter& page) { writeDateCell(page, c.date, c.listed); }), c.cell) << c.cell;
+  }
+}
+
+TEST(ModernCells, DescriptionCellOfABoardPage) {
+  struct Case {
+    std::vector<std::string> lines;
+    std::string cell;
+  };
+  const Case cases[] = {
+      {{}, "<td class=\"desc\"></td>"},
+      {{"Packers & more"}, "<td class=\"desc\">Packers &amp; more</td>"},
+      {{"one", "", "thr\xc3\xa9\x65"}, "<td class=\"desc\">one<br><br>thr\xc3\xa9\x65</td>"},
+      // A text that is no UTF-8 is read as code page 437.
+      {{"caf\x82"}, "<td class=\"desc\">caf\xc3\xa9</td>"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(writtenPage([&](OutputWriter& page) { writeDescriptionCell(page, c.lines); }), c.cell) << c.cell;
+  }
+}
+
+}  // namespace
+}  // namespace dirlume
