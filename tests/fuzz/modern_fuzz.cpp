@@ -61,7 +61,7 @@ std::string pageBody(const dirlume::PageSettings& settings, std::string_view lis
   dirlume::ListingReader reader(std::make_unique<BytesSource>(listing));
   error = 0;
   try {
-    dirlume::convertModernListing(settings, "03-05-1996", reader, page);
+    dirlume::convertModernListing(settings, dirlume::CalendarDate{1996, 3, 5}, reader, page);
   } catch (const dirlume::RunError& raised) {
     error = raised.number();
   }
