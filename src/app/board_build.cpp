@@ -97,8 +97,10 @@ void convertArea(const BuildRequest& request, AreaJob& job) {
       std::vector<OutputFile> outputs = {{settings.format, settings.outputFile}};
       if (site.json) outputs.push_back({OutputFormat::json, pathIn(site, areaListName(area.name))});
       RecentFiles recent(request.today, site.newDays);
-      const ListingSummary summary = writeOutputs(settings, files, request.today, outputs, &recent);
+      ReadingReport reading;
+      const ListingSummary summary = writeOutputs(settings, files, request.today, outputs, &recent, &reading);
       job.result.outcome = AreaOutcome::written;
+      job.result.reading = reading;
       const std::optional<FileTime> written = request.files.fileTime(settings.outputFile);
       job.record = AreaRecord{area.page, summary,
                               written ? PageStamp{written->size, written->modifiedNanoseconds} : PageStamp{},
@@ -216,6 +218,8 @@ PageSettings areaSettings(const Site& site, const SiteArea& area) {
   settings.format = site.format;
   settings.language = site.language;
   settings.linkCase = linkCaseBeside(site.format, area.linkCase);
+  settings.layout = area.layout;
+  settings.dateOrder = area.dateOrder;
   settings.listName = area.name;
   settings.listPage = area.page;
   return settings;

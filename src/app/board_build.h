@@ -14,6 +14,7 @@
 #include "files/board_files.h"
 #include "app/build_state.h"
 #include "listing/listing_summary.h"
+#include "listing/reading_report.h"
 #include "render/page_settings.h"
 #include "site/site_file.h"
 #include "text/calendar_date.h"
@@ -27,6 +28,7 @@ struct AreaResult {
   AreaOutcome outcome = AreaOutcome::stopped;
   int errorNumber = 0;   // after a failure
   std::string subject;   // what the failure is about, when known
+  std::optional<ReadingReport> reading = {};  // what the reading of a written area found
 };
 
 // What a build is told while it runs, for the progress line. Called from the

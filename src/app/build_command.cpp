@@ -120,7 +120,17 @@ int buildFromSiteFile(const BuildOptions& options, std::ostream& output, std::os
     if (result.outcome == AreaOutcome::failed) {
       errors << failureLine(result.errorNumber, result.subject, "area " + area.name) << '\n';
     } else if (options.verbose && result.outcome != AreaOutcome::stopped) {
-      output << verboseLine(result.outcome, (site->output / area.page).string()) << '\n';
+      output << verboseLine(result.outcome, (site->output / area.page).string());
+      if (result.reading && result.reading->layoutFound) {
+        output << " (" << area.listing.string() << " read as " << nameOf(result.reading->layout) << ')';
+      }
+      output << '\n';
+    }
+    if (result.reading) {
+      if (const std::optional<std::string> problem = readingProblem(*result.reading)) {
+        errors << "dirlume: area " << area.name << ": " << area.listing.string() << ": " << *problem
+               << readingHint(result.reading->layout, "layout = ") << '\n';
+      }
     }
   }
   for (const AreaResult& failed : report.boardFailures) {

@@ -7,6 +7,8 @@
 #include "build_settings.h"
 #include "text/language_tag.h"
 #include "render/link_case.h"
+#include "listing/layouts.h"
+#include "listing/listing_dates.h"
 #include "render/output_format.h"
 
 namespace dirlume {
@@ -31,6 +33,22 @@ constexpr std::string_view programFooter =
 // given empty here.
 const CLI::Validator notEmpty(
     [](const std::string& value) { return value.empty() ? std::string("may not be empty") : std::string(); }, "", "");
+
+// The names, and "auto" after them.
+std::vector<std::string> withAuto(std::vector<std::string> names) {
+  names.emplace_back(automaticLayoutName);
+  return names;
+}
+
+// "a, b or c".
+std::string choiceList(const std::vector<std::string>& names) {
+  std::string list;
+  for (std::size_t at = 0; at < names.size(); ++at) {
+    if (at > 0) list += at + 1 == names.size() ? " or " : ", ";
+    list += names[at];
+  }
+  return list;
+}
 
 std::vector<std::string> linkCaseNameList() {
   std::vector<std::string> names;
@@ -103,6 +121,18 @@ struct Parser {
                          defaultNote(nameOf(defaultLinkCase)))
         ->type_name("CASE")
         ->check(CLI::IsMember(linkCaseNameList()));
+    convert
+        ->add_option("--layout", c.layout,
+                     "How the listing is written: " + choiceList(listingLayoutNames()) +
+                         ", or auto to find it from the listing (auto; pcboard for the classic page)")
+        ->type_name("LAYOUT")
+        ->check(CLI::IsMember(withAuto(listingLayoutNames())));
+    convert
+        ->add_option("--date-order", c.dateOrder,
+                     "The order of the listing's dates: " + choiceList(dateOrderNames()) +
+                         ", or auto to find it from the listing (mdy)")
+        ->type_name("ORDER")
+        ->check(CLI::IsMember(withAuto(dateOrderNames())));
     convert->footer(
         "\nThe numbers are read as on the form: &H4 is 4, and 1E39 is too large (error 6).\n"
         "Exit status: 0 when the page was written, the error number otherwise, 2 for a\n"

@@ -29,6 +29,8 @@ struct ConvertOptions {
   std::string format{nameOf(defaultPageFormat)};
   std::string language{defaultLanguage};          // the modern page's lang
   std::string linkCase{nameOf(defaultLinkCase)};  // of the names in the modern page's links
+  std::string layout = {};  // empty: pcboard for the classic page, found from the listing for the others
+  std::string dateOrder{"mdy"};
 };
 
 // The site file `dirlume build` reads when none is named.

@@ -38,13 +38,29 @@ PageSettings settingsOf(const ConvertOptions& options) {
   settings.language = options.language;
   settings.linkCase = linkCaseNamed(options.linkCase).value_or(defaultLinkCase);
   settings.listName = std::filesystem::path(options.listing).stem().string();
+  // The classic page reads by its own rules, so the layout only feeds what
+  // it does not show: read as PCBoard, with nothing to find.
+  if (options.layout.empty()) {
+    settings.layout = settings.format == OutputFormat::classic ? std::optional(ListingLayout::pcboard) : std::nullopt;
+  } else {
+    settings.layout = listingLayoutNamed(options.layout);
+  }
+  settings.dateOrder = dateOrderNamed(options.dateOrder);
   return settings;
 }
 
 int runConvert(const ConvertOptions& options, FileSystem& files, const std::function<CalendarDate()>& today,
                std::ostream& errors) {
   try {
-    runNumbered([&] { writePage(settingsOf(options), files, today()); });
+    const PageSettings settings = settingsOf(options);
+    ReadingReport reading;
+    runNumbered([&] { writeOutputs(settings, files, today(), {{settings.format, settings.outputFile}}, nullptr, &reading); });
+    // The classic page reads every line by its own rules, whatever the layout.
+    if (settings.format != OutputFormat::classic) {
+      if (const std::optional<std::string> problem = readingProblem(reading)) {
+        errors << "dirlume: " << options.listing << ": " << *problem << readingHint(reading.layout, "--layout ") << '\n';
+      }
+    }
     return 0;
   } catch (const RunError& error) {
     errors << failureLine(error.number(), error.subject()) << '\n';

@@ -1,8 +1,10 @@
 #include "app/listing_job.h"
 
 #include <memory>
+#include <utility>
 
 #include "errors/run_error.h"
+#include "listing/layouts.h"
 #include "listing/listing_reader.h"
 #include "render/outputs.h"
 #include "system/output_writer.h"
@@ -28,7 +30,7 @@ struct OpenOutput {
 }  // namespace
 
 ListingSummary writeOutputs(const PageSettings& settings, FileSystem& files, const CalendarDate& today,
-                            const std::vector<OutputFile>& outputs, FileListener* records) {
+                            const std::vector<OutputFile>& outputs, FileListener* records, ReadingReport* report) {
   std::vector<OpenOutput> open(outputs.size());
   auto create = [&](std::size_t at) {
     const OutputFile& wanted = outputs[at];
@@ -43,12 +45,16 @@ ListingSummary writeOutputs(const PageSettings& settings, FileSystem& files, con
   for (std::size_t at = 1; at < outputs.size(); ++at) create(at);
   if (!outputs.empty()) create(0);
 
-  ListingReader listing(opened([&] { return files.openListing(settings.sourceFile); }, settings.sourceFile));
-  std::vector<ListingOutput*> reading;
-  for (const OpenOutput& output : open) reading.push_back(output.output.get());
+  std::unique_ptr<ByteSource> source =
+      opened([&] { return files.openListing(settings.sourceFile); }, settings.sourceFile);
+  std::vector<ListingOutput*> toldOutputs;
+  for (const OpenOutput& output : open) toldOutputs.push_back(output.output.get());
   ListingSummary summary;
   try {
-    summary = readIntoOutputs(settings, listing, reading, records);
+    const Reading reading =
+        chooseReading({settings.layout, settings.dateOrder}, source, settings.headerLinesToSkip);
+    ListingReader listing(std::move(source));
+    summary = readIntoOutputs(settings, reading, listing, toldOutputs, records, report);
   } catch (const RunError& error) {
     // A failure of an output file names the file already; what is left is
     // the listing's: a line too long, or fewer lines than the header.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "files/file_system.h"
+#include "listing/reading_report.h"
 #include "listing/listing_summary.h"
 #include "render/file_records.h"
 #include "render/output_format.h"
@@ -30,8 +31,10 @@ struct OutputFile {
 // complete. A failure raises its RunError, about the file or setting it
 // concerns where that is known: an output or the listing, or "title" for a
 // caption too long. `records`, when given, is told of every file.
+// `report`, when given, gets what the reading found.
 ListingSummary writeOutputs(const PageSettings& settings, FileSystem& files, const CalendarDate& today,
-                            const std::vector<OutputFile>& outputs, FileListener* records = nullptr);
+                            const std::vector<OutputFile>& outputs, FileListener* records = nullptr,
+                            ReadingReport* report = nullptr);
 
 // The one output of `settings`: its format into its output file.
 ListingSummary writePage(const PageSettings& settings, FileSystem& files, const CalendarDate& today);

@@ -1,5 +1,11 @@
 #include "listing/layouts.h"
 
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "errors/run_error.h"
+#include "listing/listing_reader.h"
 #include "listing/pcboard_reader.h"
 
 namespace dirlume {
@@ -8,12 +14,12 @@ namespace {
 struct Layout {
   ListingLayout layout;
   std::string_view name;
-  std::unique_ptr<ListingLines> (*reader)(ListingEvents& events);
+  std::unique_ptr<ListingLines> (*reader)(ListingEvents& events, const ReadingRules& rules);
 };
 
 template <class Reader>
-std::unique_ptr<ListingLines> make(ListingEvents& events) {
-  return std::make_unique<Reader>(events);
+std::unique_ptr<ListingLines> make(ListingEvents& events, const ReadingRules& rules) {
+  return std::make_unique<Reader>(events, rules);
 }
 
 // One row per layout.
@@ -28,6 +34,49 @@ const Layout& rowOf(ListingLayout layout) {
   return layouts[0];
 }
 
+// Bytes held in memory, given out once.
+class HeldBytes final : public ByteSource {
+ public:
+  explicit HeldBytes(std::string_view bytes) : bytes_(bytes) {}
+  std::size_t read(char* buffer, std::size_t size) override {
+    const std::size_t count = std::min(size, bytes_.size());
+    std::memcpy(buffer, bytes_.data(), count);
+    bytes_.remove_prefix(count);
+    return count;
+  }
+
+ private:
+  std::string_view bytes_;
+};
+
+// The sample again, then the rest of the listing.
+class SampleThenRest final : public ByteSource {
+ public:
+  SampleThenRest(std::string sample, std::unique_ptr<ByteSource> rest)
+      : sample_(std::move(sample)), rest_(std::move(rest)) {}
+  std::size_t read(char* buffer, std::size_t size) override {
+    if (given_ < sample_.size()) {
+      const std::size_t count = std::min(size, sample_.size() - given_);
+      std::memcpy(buffer, sample_.data() + given_, count);
+      given_ += count;
+      return count;
+    }
+    return rest_->read(buffer, size);
+  }
+
+ private:
+  std::string sample_;
+  std::size_t given_ = 0;
+  std::unique_ptr<ByteSource> rest_;
+};
+
+// Counts the files a reader reads.
+class FileCount final : public ListingEvents {
+ public:
+  void fileStart(const ListedFile&) override { ++files; }
+  std::int64_t files = 0;
+};
+
 }  // namespace
 
 std::string_view nameOf(ListingLayout layout) { return rowOf(layout).name; }
@@ -39,8 +88,80 @@ std::optional<ListingLayout> listingLayoutNamed(std::string_view name) {
   return std::nullopt;
 }
 
-std::unique_ptr<ListingLines> layoutReader(ListingLayout layout, ListingEvents& events) {
-  return rowOf(layout).reader(events);
+std::vector<std::string> listingLayoutNames() {
+  std::vector<std::string> names;
+  for (const Layout& row : layouts) names.emplace_back(row.name);
+  return names;
+}
+
+std::unique_ptr<ListingLines> layoutReader(ListingLayout layout, ListingEvents& events, const ReadingRules& rules) {
+  return rowOf(layout).reader(events, rules);
+}
+
+SampledListing sampleListing(std::unique_ptr<ByteSource> source) {
+  std::string sample(layoutSampleSize, '\0');
+  std::size_t filled = 0;
+  bool whole = false;
+  while (filled < sample.size()) {
+    const std::size_t count = source->read(sample.data() + filled, sample.size() - filled);
+    if (count == 0) {
+      whole = true;
+      break;
+    }
+    filled += count;
+  }
+  sample.resize(filled);
+  SampledListing sampled;
+  sampled.sample = sample;
+  sampled.whole = whole;
+  sampled.source = std::make_unique<SampleThenRest>(std::move(sample), std::move(source));
+  return sampled;
+}
+
+ListingLayout detectLayout(const SampledListing& listing, float headerLines, const ReadingRules& rules) {
+  std::string_view sample = listing.sample;
+  // A line cut off by the end of the sample is left out.
+  if (!listing.whole) {
+    const std::size_t lastEnd = sample.find_last_of("\r\n");
+    sample = lastEnd == std::string_view::npos ? std::string_view{} : sample.substr(0, lastEnd + 1);
+  }
+  ListingLayout best = layouts[0].layout;
+  std::int64_t bestFiles = -1;
+  for (const Layout& row : layouts) {
+    FileCount count;
+    const std::unique_ptr<ListingLines> reader = row.reader(count, rules);
+    ListingReader lines(std::make_unique<HeldBytes>(sample));
+    try {
+      readListingLines(lines, headerLines, *reader);
+    } catch (const RunError&) {
+      // A sample shorter than the header, or a line too long: what was read
+      // so far counts.
+    }
+    if (count.files > bestFiles) {
+      best = row.layout;
+      bestFiles = count.files;
+    }
+  }
+  return best;
+}
+
+Reading chooseReading(const ReadingWish& wish, std::unique_ptr<ByteSource>& source, float headerLines) {
+  Reading reading;
+  if (wish.layout && wish.dateOrder) {
+    reading.layout = *wish.layout;
+    reading.rules.dateOrder = *wish.dateOrder;
+    return reading;
+  }
+  SampledListing sampled = sampleListing(std::move(source));
+  reading.rules.dateOrder = wish.dateOrder ? *wish.dateOrder : detectDateOrder(sampled.sample);
+  if (wish.layout) {
+    reading.layout = *wish.layout;
+  } else {
+    reading.layout = detectLayout(sampled, headerLines, reading.rules);
+    reading.layoutFound = true;
+  }
+  source = std::move(sampled.source);
+  return reading;
 }
 
 }  // namespace dirlume

@@ -21,10 +21,11 @@ struct ListedFile {
   std::string_view size;         // as listed, blanks trimmed
   std::string_view date;         // as listed, blanks trimmed
   std::string_view description;  // the first description line
-  std::optional<CalendarDate> listed;  // the date; empty for a file that is off-line
-  std::optional<std::int64_t> bytes;  // the size, when it is a number
-
-  bool offline() const { return !listed; }
+  std::optional<CalendarDate> listed;  // the date, when the date text is one
+  std::optional<std::int64_t> bytes;   // the size, when it is a number
+  bool offline = false;                // cannot be downloaded (OFF-LINE, DELETED ...)
+  bool markedNew = false;              // the listing marks it new ("*" after the date)
+  std::optional<std::int64_t> downloads = {};  // how often it was downloaded, when the listing says
 };
 
 // In listing order:

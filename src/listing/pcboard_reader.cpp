@@ -30,8 +30,10 @@ PcboardLine classifyPcboardLine(std::string_view line) {
 ListedFile pcboardFile(std::string_view line) {
   const std::string_view date = columnsOf(line, pcboardDateColumns);
   const std::string_view size = trimBlanks(columnsOf(line, pcboardSizeColumns));
-  return {trimBlanks(columnsOf(line, pcboardNameColumns)), size, trimBlanks(date),
-          columnsOf(line, pcboardDescriptionColumns), listingDate(date), listingSize(size)};
+  ListedFile file{trimBlanks(columnsOf(line, pcboardNameColumns)), size, trimBlanks(date),
+                  columnsOf(line, pcboardDescriptionColumns), listingDate(date), listingSize(size)};
+  file.offline = !file.listed;
+  return file;
 }
 
 std::string_view secondaryText(std::string_view line) {

@@ -7,6 +7,7 @@
 
 #include "listing/listing_events.h"
 #include "listing/listing_lines.h"
+#include "listing/reading_rules.h"
 
 namespace dirlume {
 
@@ -37,7 +38,7 @@ std::string_view secondaryText(std::string_view line);
 // Omitted lines are passed over as if they were not there, and end no record.
 class PcboardReader final : public ListingLines {
  public:
-  explicit PcboardReader(ListingEvents& events) : events_(events) {}
+  PcboardReader(ListingEvents& events, const ReadingRules& rules) : events_(events), rules_(rules) {}
 
   void headerLine(std::string_view line) override;
   void headerEnd() override { events_.bannerEnd(); }
@@ -46,6 +47,7 @@ class PcboardReader final : public ListingLines {
 
  private:
   ListingEvents& events_;
+  ReadingRules rules_;
   bool inRecord_ = false;
 };
 

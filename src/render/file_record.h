@@ -19,6 +19,9 @@ struct FileRecord {
   std::optional<CalendarDate> date;   // nothing for an off-line file
   bool offline = false;              // OFF-LINE or DELETED in the date column
   std::vector<std::string> description;  // one text per description line
+  std::string listedDate = {};           // the date as listed when it is no date; empty otherwise
+  bool markedNew = false;                // the listing marks the file new
+  std::optional<std::int64_t> downloads = {};  // how often it was downloaded, when the listing says
   friend bool operator==(const FileRecord&, const FileRecord&) = default;
 };
 

@@ -10,7 +10,15 @@ FileRecordMaker::FileRecordMaker(const PageSettings& settings, FileListener& lis
 
 void FileRecordMaker::fileStart(const ListedFile& file) {
   appendPlainText(record_.name, file.name, true);
-  record_.offline = file.offline();
+  record_.offline = file.offline;
+  // A date that is no date is kept as the listing writes it.
+  if (!file.listed && !file.offline) {
+    appendPlainText(record_.listedDate, file.date, true);
+  } else {
+    record_.listedDate.clear();
+  }
+  record_.markedNew = file.markedNew;
+  record_.downloads = file.downloads;
   record_.link.clear();
   if (!record_.offline && !file.name.empty()) {
     record_.link = prefix_;

@@ -97,12 +97,19 @@ std::unique_ptr<ListingOutput> listingOutput(OutputFormat format, OutputWriter& 
   return rendererOf(format).listing(file, settings, today);
 }
 
-ListingSummary readIntoOutputs(const PageSettings& settings, ListingReader& listing,
-                               std::span<ListingOutput* const> outputs, FileListener* records) {
+ListingSummary readIntoOutputs(const PageSettings& settings, const Reading& reading, ListingReader& listing,
+                               std::span<ListingOutput* const> outputs, FileListener* records,
+                               ReadingReport* report) {
   ListingSummary summary;
   SummaryCount count(summary);
   EventFanOut events;
   events.add(count);
+  std::optional<ReadingCount> reportCount;
+  if (report != nullptr) {
+    report->layout = reading.layout;
+    report->layoutFound = reading.layoutFound;
+    events.add(reportCount.emplace(*report));
+  }
   FileFanOut files;
   ListingLines* ownLines = nullptr;
   for (ListingOutput* output : outputs) {
@@ -115,7 +122,7 @@ ListingSummary readIntoOutputs(const PageSettings& settings, ListingReader& list
   FileRecordMaker recordMaker(settings, files);
   if (!files.empty()) events.add(recordMaker);
 
-  const std::unique_ptr<ListingLines> reader = layoutReader(settings.layout, events);
+  const std::unique_ptr<ListingLines> reader = layoutReader(reading.layout, events, reading.rules);
   if (ownLines != nullptr) {
     BothLines both(*reader, *ownLines);
     readListingLines(listing, settings.headerLinesToSkip, both);

@@ -9,7 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "listing/layouts.h"
 #include "listing/listing_reader.h"
+#include "listing/reading_report.h"
 #include "listing/listing_summary.h"
 #include "render/board_pages.h"
 #include "render/file_records.h"
@@ -26,11 +28,13 @@ namespace dirlume {
 std::unique_ptr<ListingOutput> listingOutput(OutputFormat format, OutputWriter& file, const PageSettings& settings,
                                              const CalendarDate& today);
 
-// Reads the listing once, by the reader of its layout, into every output
-// (started already; not finished) and, when given, tells `records` of every
-// file too. Gives the summary of its files.
-ListingSummary readIntoOutputs(const PageSettings& settings, ListingReader& listing,
-                               std::span<ListingOutput* const> outputs, FileListener* records = nullptr);
+// Reads the listing once, as `reading` says, into every output (started
+// already; not finished) and, when given, tells `records` of every file
+// too. Gives the summary of its files, and counts what was read into
+// `report` when given.
+ListingSummary readIntoOutputs(const PageSettings& settings, const Reading& reading, ListingReader& listing,
+                               std::span<ListingOutput* const> outputs, FileListener* records = nullptr,
+                               ReadingReport* report = nullptr);
 
 // The board's pages in the page format `format`.
 void writeIndexPage(OutputFormat format, OutputWriter& page, const IndexSettings& index,

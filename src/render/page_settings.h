@@ -4,10 +4,12 @@
 // reads it.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "render/link_case.h"
 #include "listing/layouts.h"
+#include "listing/listing_dates.h"
 #include "render/output_format.h"
 #include "render/page_defaults.h"
 
@@ -24,7 +26,9 @@ struct PageSettings {
   std::string backLinkTarget;
   float headerLinesToSkip = 0;  // the bound of the header-line skip, in single precision
   OutputFormat format = defaultPageFormat;
-  ListingLayout layout = ListingLayout::pcboard;  // how the listing is read
+  // How the listing is read; nothing: found from the listing's start.
+  std::optional<ListingLayout> layout = ListingLayout::pcboard;
+  std::optional<DateOrder> dateOrder = DateOrder::mdy;
   // The modern page's own; the classic page is the same whatever they say.
   std::string language{defaultLanguage};  // the html element's lang
   LinkCase linkCase = defaultLinkCase;    // of the names in the file links

@@ -82,6 +82,12 @@ class AreaReader {
     if (const Setting* linkCase = areaValue(own, siteSettings_, Key::linkCase)) {
       area.linkCase = *linkCaseNamed(linkCase->text);
     }
+    if (const Setting* layout = areaValue(own, siteSettings_, Key::layout)) {
+      area.layout = listingLayoutNamed(layout->text);
+    }
+    if (const Setting* order = areaValue(own, siteSettings_, Key::dateOrder)) {
+      area.dateOrder = dateOrderNamed(order->text);
+    }
 
     if (areaListName(area.name) == siteListName) {
       fail(name->place, "area name " + quotedText(area.name) + " would give its list the name of the site's list");

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "render/link_case.h"
+#include "listing/layouts.h"
+#include "listing/listing_dates.h"
 #include "render/new_files.h"
 #include "render/output_format.h"
 #include "render/page_defaults.h"
@@ -38,6 +40,9 @@ struct SiteArea {
   std::string backText;            // the site title unless given
   std::string backLink;            // the site's index page unless given
   LinkCase linkCase = defaultLinkCase;  // of the names in the modern page's links
+  // How the listing is read; nothing: found from the listing's start.
+  std::optional<ListingLayout> layout;
+  std::optional<DateOrder> dateOrder = DateOrder::mdy;
   SourcePlace place;               // where the area's table starts
 };
 

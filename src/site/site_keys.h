@@ -36,6 +36,8 @@ enum class SiteKeyName : std::size_t {
   backText,
   backLink,
   linkCase,
+  layout,
+  dateOrder,
 
   count  // how many there are; not a key
 };
@@ -50,6 +52,8 @@ enum class KeyValue {
   format,     // a string naming one of the page formats
   language,   // a string that isLanguageTag accepts
   linkCase,   // a string naming one of the link cases
+  layout,     // a string naming one of the listing layouts, or "auto"
+  dateOrder,  // a string naming one of the date orders, or "auto"
   areaTables, // an array of tables, one per area
   optionalFile,  // a plain file name, or false for none
   url,        // an http or https address with a host

@@ -8,6 +8,8 @@
 #include "render/feed/atom_feed.h"
 #include "text/language_tag.h"
 #include "render/link_case.h"
+#include "listing/layouts.h"
+#include "listing/listing_dates.h"
 #include "render/output_format.h"
 #include "site/site_names.h"
 #include "site/site_places.h"
@@ -52,6 +54,8 @@ class ValueCheck {
       case KeyValue::format: return {format(), place_};
       case KeyValue::language: return {language(), place_};
       case KeyValue::linkCase: return {linkCase(), place_};
+      case KeyValue::layout: return {oneOf(listingLayoutNames()), place_};
+      case KeyValue::dateOrder: return {oneOf(dateOrderNames()), place_};
       case KeyValue::areaTables: return {areaTables(), place_};
       case KeyValue::optionalFile:
         if (const toml::value<bool>* flag = value_.as_boolean(); flag && !flag->get()) return {{}, place_, true};
@@ -134,6 +138,19 @@ class ValueCheck {
     std::string text = string();
     if (!linkCaseNamed(text)) fail("one of " + linkCaseChoices() + ", not " + quotedText(text));
     return text;
+  }
+
+  // One of `names`, or "auto".
+  std::string oneOf(std::vector<std::string> names) const {
+    names.emplace_back(automaticLayoutName);
+    std::string text = string();
+    if (std::find(names.begin(), names.end(), text) != names.end()) return text;
+    std::string choices;
+    for (const std::string& name : names) {
+      if (!choices.empty()) choices += ", ";
+      choices += quotedText(name);
+    }
+    fail("one of " + choices + ", not " + quotedText(text));
   }
 
   std::string areaTables() const {

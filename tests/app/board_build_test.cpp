@@ -140,7 +140,7 @@ TEST_F(BoardBuild, SkipsWhatIsUpToDateAndConvertsWhatChangedOrIsForced) {
   EXPECT_EQ(timeOf("index.html"), indexTime) << "nothing changed, nothing rewritten";
 
   fs::remove(scratch / "www" / "utils.json");
-  EXPECT_EQ(build({"-v"}).output, "wrote www/utils.html\nskipped www/games.html (up to date)\n" + boardFiles)
+  EXPECT_EQ(build({"-v"}).output, "wrote www/utils.html (utils.lst read as pcboard)\nskipped www/games.html (up to date)\n" + boardFiles)
       << "a lost list is made again with its page";
   EXPECT_TRUE(fs::exists(scratch / "www" / "utils.json"));
 
@@ -148,7 +148,7 @@ TEST_F(BoardBuild, SkipsWhatIsUpToDateAndConvertsWhatChangedOrIsForced) {
                                        fileLine("QUAKE.ZIP", 4096, "06-22-96", "Quake"));
   touchLater(scratch / "games.lst");
   Run changed = build({"-v"});
-  EXPECT_EQ(changed.output, "skipped www/utils.html (up to date)\nwrote www/games.html\n" + boardFiles);
+  EXPECT_EQ(changed.output, "skipped www/utils.html (up to date)\nwrote www/games.html (games.lst read as pcboard)\n" + boardFiles);
   EXPECT_NE(page("index.html").find("<a href=\"games.html\">Games</a></TD><TD ALIGN=RIGHT VALIGN=TOP>2</TD>"),
             std::string::npos);
   EXPECT_NE(page("index.html").find("<a href=\"utils.html\">Utilities</a></TD><TD ALIGN=RIGHT VALIGN=TOP>2</TD>"),
@@ -156,10 +156,10 @@ TEST_F(BoardBuild, SkipsWhatIsUpToDateAndConvertsWhatChangedOrIsForced) {
       << "a skipped area keeps its line";
 
   Run forced = build({"--force", "--verbose", "--jobs", "1"});
-  EXPECT_EQ(forced.output, "wrote www/utils.html\nwrote www/games.html\n" + boardFiles);
+  EXPECT_EQ(forced.output, "wrote www/utils.html (utils.lst read as pcboard)\nwrote www/games.html (games.lst read as pcboard)\n" + boardFiles);
 
   touchLater(scratch / "board.toml");
-  EXPECT_EQ(build({"-v"}).output, "wrote www/utils.html\nwrote www/games.html\n" + boardFiles)
+  EXPECT_EQ(build({"-v"}).output, "wrote www/utils.html (utils.lst read as pcboard)\nwrote www/games.html (games.lst read as pcboard)\n" + boardFiles)
       << "a changed site file changes every page";
 }
 

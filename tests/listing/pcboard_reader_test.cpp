@@ -57,14 +57,14 @@ TEST(PcboardLines, AFileLineGivesItsFieldsAsListed) {
   EXPECT_EQ(file.description, "PKZIP  2.04g ");
   ASSERT_TRUE(file.listed);
   EXPECT_EQ(isoDateText(*file.listed), "1993-07-15");
-  EXPECT_FALSE(file.offline());
+  EXPECT_FALSE(file.offline);
 
   const std::string goneLine = fileLine("GONE.ZIP", "", "OFF-LINE", "");
   const ListedFile gone = pcboardFile(goneLine);
   EXPECT_EQ(gone.date, "OFF-LINE");
   EXPECT_EQ(gone.size, "");
   EXPECT_EQ(gone.description, "");
-  EXPECT_TRUE(gone.offline());
+  EXPECT_TRUE(gone.offline);
 
   EXPECT_EQ(secondaryText("    | text after | the first bar"), " text after | the first bar");
 }
@@ -87,7 +87,7 @@ std::vector<std::string> recordsOf(const std::string& listingText, float headerL
   EventFanOut events;
   events.add(log);
   events.add(count);
-  PcboardReader reader(events);
+  PcboardReader reader(events, ReadingRules{});
   readListingLines(listing, headerLines, reader);
   return log.events;
 }

@@ -55,7 +55,13 @@ void appendFileJsonLine(std::string& out, const FileRecord& file, bool first) {
   } else {
     out += "null";
   }
+  if (!file.listedDate.empty()) {
+    out += ",\"listedDate\":";
+    appendJsonString(out, file.listedDate);
+  }
   out += file.offline ? ",\"offline\":true" : ",\"offline\":false";
+  if (file.markedNew) out += ",\"new\":true";
+  if (file.downloads) out += ",\"downloads\":" + std::to_string(*file.downloads);
   out += ",\"description\":[";
   for (std::size_t at = 0; at < file.description.size(); ++at) {
     if (at > 0) out += ',';

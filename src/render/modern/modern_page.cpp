@@ -62,9 +62,9 @@ class ModernRows final : public ListingEvents {
   }
 
   void fileStart(const ListedFile& file) override {
-    const bool linked = !file.offline() && !file.name.empty();
+    const bool linked = !file.offline && !file.name.empty();
     blocks_.rowStart(page_);
-    page_.writeText(file.offline() ? "<tr class=\"offline\"><td class=\"name\">" : "<tr><td class=\"name\">");
+    page_.writeText(file.offline ? "<tr class=\"offline\"><td class=\"name\">" : "<tr><td class=\"name\">");
     if (linked) {
       page_.writeText(linkStart_);
       writeLinkName(page_, file.name, settings_.linkCase);
@@ -148,7 +148,10 @@ std::unique_ptr<ListingOutput> modernPage(OutputWriter& page, const PageSettings
 void convertModernListing(const PageSettings& settings, const CalendarDate& today, ListingReader& listing,
                           OutputWriter& page) {
   ModernRows rows(settings, today, page);
-  readListingLines(listing, settings.headerLinesToSkip, *layoutReader(settings.layout, rows));
+  const ReadingRules rules{settings.dateOrder.value_or(DateOrder::mdy)};
+  const std::unique_ptr<ListingLines> reader =
+      layoutReader(settings.layout.value_or(ListingLayout::pcboard), rows, rules);
+  readListingLines(listing, settings.headerLinesToSkip, *reader);
   rows.tableEnd();
 }
 

@@ -1,0 +1,134 @@
+#include "listing/listing_dates.h"
+
+#include <array>
+
+#include "text/blanks.h"
+
+namespace dirlume {
+namespace {
+
+struct OrderName {
+  DateOrder order;
+  std::string_view name;
+};
+
+constexpr OrderName orderNames[] = {
+    {DateOrder::mdy, "mdy"},
+    {DateOrder::dmy, "dmy"},
+    {DateOrder::ymd, "ymd"},
+};
+
+// Years below this are read as 20YY, the others as 19YY.
+constexpr int centuryPivot = 80;
+constexpr int monthsInYear = 12;
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDateMark(char c) { return c == '-' || c == '.' || c == '/'; }
+
+// The three groups of digits of a date-shaped text; nothing for any other.
+std::optional<std::array<std::string_view, 3>> dateGroups(std::string_view text) {
+  text = trimBlanks(text);
+  std::array<std::string_view, 3> groups;
+  char mark = 0;
+  for (std::size_t group = 0; group < groups.size(); ++group) {
+    if (group > 0) {
+      if (text.empty() || !isDateMark(text.front()) || (mark != 0 && text.front() != mark)) return std::nullopt;
+      mark = text.front();
+      text.remove_prefix(1);
+      // A month or day padded with a blank: " 5".
+      if (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    }
+    std::size_t digits = 0;
+    while (digits < text.size() && isDigit(text[digits])) ++digits;
+    if (digits == 0) return std::nullopt;
+    groups[group] = text.substr(0, digits);
+    text.remove_prefix(digits);
+  }
+  if (!text.empty()) return std::nullopt;
+  return groups;
+}
+
+int numberOf(std::string_view digits) {
+  int value = 0;
+  for (char c : digits) value = value * 10 + (c - '0');
+  return value;
+}
+
+}  // namespace
+
+std::string_view nameOf(DateOrder order) {
+  for (const OrderName& row : orderNames) {
+    if (row.order == order) return row.name;
+  }
+  return {};
+}
+
+std::optional<DateOrder> dateOrderNamed(std::string_view name) {
+  for (const OrderName& row : orderNames) {
+    if (row.name == name) return row.order;
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> dateOrderNames() {
+  std::vector<std::string> names;
+  for (const OrderName& row : orderNames) names.emplace_back(row.name);
+  return names;
+}
+
+DateText readDateText(std::string_view text, DateOrder order) {
+  const auto groups = dateGroups(text);
+  if (!groups) return {};
+  const std::size_t yearAt = order == DateOrder::ymd ? 0 : 2;
+  const std::size_t monthAt = order == DateOrder::dmy ? 1 : order == DateOrder::mdy ? 0 : 1;
+  const std::size_t dayAt = order == DateOrder::dmy ? 0 : order == DateOrder::mdy ? 1 : 2;
+  const std::string_view year = (*groups)[yearAt];
+  const std::string_view month = (*groups)[monthAt];
+  const std::string_view day = (*groups)[dayAt];
+  // Days and months have one or two digits, years two or four: anything
+  // else is a date written wrong, kept as it stands.
+  if (month.size() > 2 || day.size() > 2 || year.size() < 2 || year.size() > 4) return {};
+  DateText read{true, std::nullopt};
+  if (year.size() == 3) return read;
+  int fullYear = numberOf(year);
+  if (year.size() == 2) fullYear += fullYear < centuryPivot ? 2000 : 1900;
+  if (isCalendarDay(fullYear, numberOf(month), numberOf(day))) {
+    read.date = CalendarDate{fullYear, numberOf(month), numberOf(day)};
+  }
+  return read;
+}
+
+DateOrder detectDateOrder(std::string_view sample) {
+  // Votes: a first group above 12 is a day, a second one above 12 too; a
+  // first group of four digits is a year.
+  int dayFirst = 0;
+  int daySecond = 0;
+  int yearFirst = 0;
+  int dates = 0;
+  std::size_t at = 0;
+  while (at < sample.size()) {
+    // Each run of digits and marks that starts with a digit.
+    if (!isDigit(sample[at]) || (at > 0 && isDigit(sample[at - 1]))) {
+      ++at;
+      continue;
+    }
+    std::size_t end = at;
+    while (end < sample.size() && (isDigit(sample[end]) || isDateMark(sample[end]))) ++end;
+    if (const auto groups = dateGroups(sample.substr(at, end - at))) {
+      ++dates;
+      const auto& [first, second, third] = *groups;
+      if (first.size() == 4) {
+        ++yearFirst;
+      } else if (first.size() <= 2 && second.size() <= 2) {
+        if (numberOf(first) > monthsInYear && numberOf(second) <= monthsInYear) ++dayFirst;
+        if (numberOf(second) > monthsInYear && numberOf(first) <= monthsInYear) ++daySecond;
+      }
+      static_cast<void>(third);
+    }
+    at = end;
+  }
+  if (yearFirst * 2 > dates) return DateOrder::ymd;
+  return dayFirst > daySecond ? DateOrder::dmy : DateOrder::mdy;
+}
+
+}  // namespace dirlume

@@ -1,0 +1,95 @@
+// How a listing is read besides its layout: dates in each order, the order
+// and the layout found from a listing's start, and the word to the sysop
+// when a reading read little.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "listing/layouts.h"
+#include "listing/listing_dates.h"
+#include "listing/reading_report.h"
+#include "support/listing_lines.h"
+#include "support/memory_streams.h"
+
+namespace dirlume {
+namespace {
+
+TEST(ListingDates, EachOrderReadsItsGroupsAndKeepsTheShapeOfDatesThatAreNone) {
+  struct Case {
+    const char* text;
+    DateOrder order;
+    bool shaped;
+    std::optional<CalendarDate> date;
+  };
+  const Case cases[] = {
+      {"01-15-96", DateOrder::mdy, true, CalendarDate{1996, 1, 15}},
+      {" 5-10-85", DateOrder::mdy, true, CalendarDate{1985, 5, 10}},
+      {"10- 5-85", DateOrder::mdy, true, CalendarDate{1985, 10, 5}},
+      {"12/31/79", DateOrder::mdy, true, CalendarDate{2079, 12, 31}},
+      {"15.01.96", DateOrder::dmy, true, CalendarDate{1996, 1, 15}},
+      {"1996-01-15", DateOrder::ymd, true, CalendarDate{1996, 1, 15}},
+      {"01-15-1996", DateOrder::mdy, true, CalendarDate{1996, 1, 15}},
+      {"07-23-102", DateOrder::mdy, true, std::nullopt},  // a year of three digits
+      {"13-01-96", DateOrder::mdy, true, std::nullopt},
+      {"02-30-96", DateOrder::mdy, true, std::nullopt},
+      {"01-15/96", DateOrder::mdy, false, std::nullopt},  // two marks
+      {"OFF-LINE", DateOrder::mdy, false, std::nullopt},
+      {"123-1-96", DateOrder::mdy, false, std::nullopt},
+      {"", DateOrder::mdy, false, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const DateText read = readDateText(c.text, c.order);
+    EXPECT_EQ(read.shaped, c.shaped);
+    EXPECT_EQ(read.date, c.date);
+  }
+}
+
+TEST(ListingDates, TheOrderIsFoundFromTheDatesOfTheListing) {
+  EXPECT_EQ(detectDateOrder("A.ZIP 100 01-15-96 x\nB.ZIP 1 02-03-96 y\n"), DateOrder::mdy);
+  EXPECT_EQ(detectDateOrder("A.ZIP 100 03.02.96 x\nB.ZIP 1 25.12.96 y\n"), DateOrder::dmy);
+  EXPECT_EQ(detectDateOrder("A.ZIP 100 1996-02-03 x\nB.ZIP 1 1996-12-25 y\n"), DateOrder::ymd);
+  EXPECT_EQ(detectDateOrder("no dates at all"), DateOrder::mdy);
+  EXPECT_EQ(nameOf(DateOrder::dmy), "dmy");
+  EXPECT_EQ(dateOrderNamed("ymd"), DateOrder::ymd);
+  EXPECT_EQ(dateOrderNamed("auto"), std::nullopt);
+}
+
+TEST(ChooseReading, WhatIsFoundFromTheStartLeavesTheWholeListingToRead) {
+  std::string listing = "Banner\r\n";
+  while (listing.size() < 2 * layoutSampleSize) listing += fileLine("A.ZIP", "100", "25.12.96", "x") + "\r\n";
+  std::unique_ptr<ByteSource> source = std::make_unique<MemorySource>(listing, 1000);
+  const Reading reading = chooseReading({std::nullopt, std::nullopt}, source, 1);
+  EXPECT_TRUE(reading.layoutFound);
+  EXPECT_EQ(reading.layout, ListingLayout::pcboard);
+  EXPECT_EQ(reading.rules.dateOrder, DateOrder::dmy);
+  EXPECT_EQ(readAll(*source, 4096), listing);
+
+  std::unique_ptr<ByteSource> asked = std::make_unique<MemorySource>(listing);
+  const Reading given = chooseReading({ListingLayout::pcboard, DateOrder::mdy}, asked, 1);
+  EXPECT_FALSE(given.layoutFound);
+  EXPECT_EQ(given.rules.dateOrder, DateOrder::mdy);
+  EXPECT_EQ(readAll(*asked), listing);
+}
+
+TEST(ReadingReport, AReadingThatReadLittleIsToldOf) {
+  EXPECT_TRUE(looksLikeFileLine("BEEHIVE.LST   123195 01-26-94* Listing of all Files"));
+  EXPECT_TRUE(looksLikeFileLine("10SEC.RAW        9344 12-31-90 [01] 10 Seconds"));
+  EXPECT_TRUE(looksLikeFileLine("BIG.ZIP  23,680  1994-03-02  Big"));
+  EXPECT_FALSE(looksLikeFileLine("   3.4,4.01 and 12-31-90"));
+  EXPECT_FALSE(looksLikeFileLine("NAME    SIZE    DATE"));
+  EXPECT_FALSE(looksLikeFileLine("Version 1.3 of 12-31-90"));
+
+  ReadingReport none;
+  none.headings = 3;
+  EXPECT_EQ(readingProblem(none), "no file lines read as pcboard");
+  ReadingReport few{ListingLayout::pcboard, false, 7, 3, 3};
+  EXPECT_EQ(readingProblem(few), "3 of 10 lines look like files but were read as headings as pcboard");
+  ReadingReport fine{ListingLayout::pcboard, false, 8, 2, 2};
+  EXPECT_EQ(readingProblem(fine), std::nullopt);
+}
+
+}  // namespace
+}  // namespace dirlume
