@@ -18,6 +18,7 @@
 #include "errors/run_error.h"
 #include "site/site_file.h"
 #include "support/memory_board.h"
+#include "support/sample_board.h"
 #include "support/wait_until.h"
 
 namespace dirlume {
@@ -27,44 +28,21 @@ using namespace std::chrono_literals;
 
 const CalendarDate today{2024, 3, 10};
 
-// A listing line: name, size and date in their columns.
-std::string fileLine(const std::string& name, long long size, const std::string& date, const std::string& text) {
-  std::string line = name;
-  line.resize(12, ' ');
-  std::string sizeText = std::to_string(size);
-  line += std::string(9 - sizeText.size(), ' ') + sizeText + "  " + date + " " + text + "\r\n";
-  return line;
-}
-
 const std::string utilsListing =
-    "Utilities\r\n" + fileLine("ARJ.EXE", 1000, "01-15-96", "Packer") + fileLine("PKZ.ZIP", 24, "03-02-24", "Zip");
-const std::string gamesListing = "Games\r\n" + fileLine("DOOM.ZIP", 2048, "12-31-93", "Doom");
+    "Utilities\r\n" + boardFileLine("ARJ.EXE", 1000, "01-15-96", "Packer") + boardFileLine("PKZ.ZIP", 24, "03-02-24", "Zip");
+const std::string gamesListing = "Games\r\n" + boardFileLine("DOOM.ZIP", 2048, "12-31-93", "Doom");
 
-const std::string siteText =
-    "title = \"Lantern Room\"\n"
-    "output = \"www\"\n"
-    "link_prefix = \"files/{name}/\"\n"
-    "header_lines = 1\n"
-    "[[area]]\n"
-    "name = \"utils\"\n"
-    "title = \"Utilities\"\n"
-    "listing = \"utils.lst\"\n"
-    "description = \"Tools\"\n"
-    "[[area]]\n"
-    "name = \"games\"\n"
-    "title = \"Games\"\n"
-    "listing = \"games.lst\"\n";
 
 const std::string statePath = "www/.dirlume-state";
 
 const Site& theSite() {
-  static const Site site = parseSite(siteText, "board.toml");
+  static const Site site = parseSite(sampleSiteText, "board.toml");
   return site;
 }
 
 // The site file and the listings, as the sysop left them.
 void setUpBoard(MemoryBoard& board) {
-  board.write("board.toml", siteText);
+  board.write("board.toml", sampleSiteText);
   board.write("utils.lst", utilsListing);
   board.write("games.lst", gamesListing);
 }
@@ -335,8 +313,8 @@ TEST(BoardBuildInMemory, StopLeavesEachPageOldOrNewAndRemembersThoseReplaced) {
   const auto oldGames = board.contents("www/games.html");
   const auto oldGamesList = board.contents("www/games.json");
   const auto oldIndex = board.contents("www/index.html");
-  board.write("utils.lst", utilsListing + fileLine("LHA.EXE", 512, "03-09-24", "Another packer"));
-  board.write("games.lst", gamesListing + fileLine("QUAKE.ZIP", 4096, "06-22-96", "Quake"));
+  board.write("utils.lst", utilsListing + boardFileLine("LHA.EXE", 512, "03-09-24", "Another packer"));
+  board.write("games.lst", gamesListing + boardFileLine("QUAKE.ZIP", 4096, "06-22-96", "Quake"));
 
   // The stop comes once the first area is done, as the second opens its listing.
   std::atomic<bool> stop{false};
@@ -357,7 +335,7 @@ TEST(BoardBuildInMemory, StopLeavesEachPageOldOrNewAndRemembersThoseReplaced) {
 }
 
 TEST(BoardBuildInMemory, ParallelJobsWriteWhatOneJobWrites) {
-  std::string text = siteText;
+  std::string text = sampleSiteText;
   for (int area = 0; area < 8; ++area) {
     const std::string name = "more" + std::to_string(area);
     text += "[[area]]\nname = \"" + name + "\"\ntitle = \"More\"\nlisting = \"" + name + ".lst\"\n";
@@ -368,7 +346,7 @@ TEST(BoardBuildInMemory, ParallelJobsWriteWhatOneJobWrites) {
   for (MemoryBoard* board : {&one, &many}) {
     setUpBoard(*board);
     for (int area = 0; area < 8; ++area) {
-      board->write("more" + std::to_string(area) + ".lst", "More\r\n" + fileLine("F.ZIP", area, "03-01-24", "A file"));
+      board->write("more" + std::to_string(area) + ".lst", "More\r\n" + boardFileLine("F.ZIP", area, "03-01-24", "A file"));
     }
   }
   const BuildReport alone = build(one, {}, site);

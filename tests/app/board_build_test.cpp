@@ -21,6 +21,7 @@
 #include "app/build_state.h"
 #include "support/child_process.h"
 #include "support/pages_in_the_writing.h"
+#include "support/sample_board.h"
 #include "support/scratch_files.h"
 
 namespace dirlume {
@@ -33,37 +34,14 @@ const std::string footer = "<div align=center><p></p></div>";
 // What --verbose says of the board's own files after any area was written.
 const std::string boardFiles = "wrote www/new.html\nwrote www/site.json\nwrote www/index.html\n";
 
-// A listing line: name, size and date in their columns.
-std::string fileLine(const std::string& name, long long size, const std::string& date, const std::string& text) {
-  std::string line = name;
-  line.resize(12, ' ');
-  std::string sizeText = std::to_string(size);
-  line += std::string(9 - sizeText.size(), ' ') + sizeText + "  " + date + " " + text + "\r\n";
-  return line;
-}
-
-const std::string siteText =
-    "title = \"Lantern Room\"\n"
-    "output = \"www\"\n"
-    "link_prefix = \"files/{name}/\"\n"
-    "header_lines = 1\n"
-    "[[area]]\n"
-    "name = \"utils\"\n"
-    "title = \"Utilities\"\n"
-    "listing = \"utils.lst\"\n"
-    "description = \"Tools\"\n"
-    "[[area]]\n"
-    "name = \"games\"\n"
-    "title = \"Games\"\n"
-    "listing = \"games.lst\"\n";
 
 class BoardBuild : public ::testing::Test {
  protected:
   BoardBuild() {
-    writeFile(scratch / "board.toml", siteText);
-    writeFile(scratch / "utils.lst", "Utilities\r\n" + fileLine("ARJ.EXE", 1000, "01-15-96", "Packer") +
-                                         fileLine("PKZ.ZIP", 24, "03-02-24", "Zip"));
-    writeFile(scratch / "games.lst", "Games\r\n" + fileLine("DOOM.ZIP", 2048, "12-31-93", "Doom"));
+    writeFile(scratch / "board.toml", sampleSiteText);
+    writeFile(scratch / "utils.lst", "Utilities\r\n" + boardFileLine("ARJ.EXE", 1000, "01-15-96", "Packer") +
+                                         boardFileLine("PKZ.ZIP", 24, "03-02-24", "Zip"));
+    writeFile(scratch / "games.lst", "Games\r\n" + boardFileLine("DOOM.ZIP", 2048, "12-31-93", "Doom"));
   }
 
   struct Run {
@@ -110,7 +88,7 @@ TEST_F(BoardBuild, WritesEveryPageAndTheIndexAndSaysNothingOnSuccess) {
 }
 
 TEST_F(BoardBuild, ModernSiteWritesModernPagesWithItsLanguageAndLinkCase) {
-  std::string modernSite = siteText;
+  std::string modernSite = sampleSiteText;
   modernSite.insert(0, "format = \"modern\"\nlang = \"nl\"\n");
   modernSite += "link_case = \"as-is\"\n";
   writeFile(scratch / "board.toml", modernSite);
@@ -144,8 +122,8 @@ TEST_F(BoardBuild, SkipsWhatIsUpToDateAndConvertsWhatChangedOrIsForced) {
       << "a lost list is made again with its page";
   EXPECT_TRUE(fs::exists(scratch / "www" / "utils.json"));
 
-  writeFile(scratch / "games.lst", "Games\r\n" + fileLine("DOOM.ZIP", 2048, "12-31-93", "Doom") +
-                                       fileLine("QUAKE.ZIP", 4096, "06-22-96", "Quake"));
+  writeFile(scratch / "games.lst", "Games\r\n" + boardFileLine("DOOM.ZIP", 2048, "12-31-93", "Doom") +
+                                       boardFileLine("QUAKE.ZIP", 4096, "06-22-96", "Quake"));
   touchLater(scratch / "games.lst");
   Run changed = build({"-v"});
   EXPECT_EQ(changed.output, "skipped www/utils.html (up to date)\nwrote www/games.html (games.lst read as pcboard)\n" + boardFiles);
@@ -168,8 +146,8 @@ TEST_F(BoardBuild, FailingAreaKeepsItsPageAndIndexLineWhileTheOthersGoOn) {
   const std::string oldUtils = page("utils.html");
   fs::remove(scratch / "utils.lst");
   touchLater(scratch / "games.lst");
-  writeFile(scratch / "games.lst", "Games\r\n" + fileLine("DOOM.ZIP", 2048, "12-31-93", "Doom") +
-                                       fileLine("QUAKE.ZIP", 4096, "06-22-96", "Quake"));
+  writeFile(scratch / "games.lst", "Games\r\n" + boardFileLine("DOOM.ZIP", 2048, "12-31-93", "Doom") +
+                                       boardFileLine("QUAKE.ZIP", 4096, "06-22-96", "Quake"));
 
   const Run run = build({"--force"});
   EXPECT_EQ(run.status, 53);
@@ -183,7 +161,7 @@ TEST_F(BoardBuild, FailingAreaKeepsItsPageAndIndexLineWhileTheOthersGoOn) {
 }
 
 TEST_F(BoardBuild, MistakeInTheSiteFileStopsBeforeAnythingIsWritten) {
-  writeFile(scratch / "board.toml", siteText + "[[area]]\nname = \"utils\"\ntitle = \"Again\"\nlisting = \"x\"\n");
+  writeFile(scratch / "board.toml", sampleSiteText + "[[area]]\nname = \"utils\"\ntitle = \"Again\"\nlisting = \"x\"\n");
   const Run run = build();
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.errors, "board.toml:15:8: area name \"utils\" is already used by the area on line 5\n");
@@ -207,9 +185,9 @@ TEST_F(BoardBuild, SignalInTheMiddleLeavesEveryPageOldOrNewAndNoTemporaryFile) {
   // Listings large enough that the build is still converting when the signal comes.
   std::string big = "Big\r\n";
   for (int line = 0; line < 200000; ++line) {
-    big += fileLine(std::string("F").append(std::to_string(line)).append(".ZIP"), line, "01-15-96", "A file");
+    big += boardFileLine(std::string("F").append(std::to_string(line)).append(".ZIP"), line, "01-15-96", "A file");
   }
-  std::string site = siteText;
+  std::string site = sampleSiteText;
   for (int area = 0; area < 6; ++area) {
     writeFile(scratch / std::string("big").append(std::to_string(area)).append(".lst"), big);
     const std::string name = std::string("big").append(std::to_string(area));
