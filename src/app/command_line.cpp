@@ -158,8 +158,8 @@ struct Parser {
     init->add_option("FOLDER", i.folder, "The folder of the listings (the current folder)")->check(notEmpty);
     init->footer(
         "\nWrites FOLDER/" + std::string(defaultSiteFile) +
-        " with an area for every listing in FOLDER, never over an\n"
-        "existing file; then 'dirlume build FOLDER/" + std::string(defaultSiteFile) +
+        " with an area for every listing in FOLDER, never\n"
+        "over an existing file; then 'dirlume build FOLDER/" + std::string(defaultSiteFile) +
         "' builds the board.\n"
         "Exit status: 0 when the site file was written, 3 when it is there already,\n"
         "the error number otherwise, 2 for a bad command line.");
