@@ -175,8 +175,12 @@ std::vector<std::string> areaNamesFor(const std::vector<std::string>& fileNames)
     const std::string base = nameFrom(fileName);
     std::string name = base;
     for (int count = 2; taken.contains(name) || namesABoardFile(name); ++count) {
-      const std::string suffix = "-" + std::to_string(count);
-      name = base.substr(0, maxAreaNameLength - suffix.size()) + suffix;
+      // Appended to the cut name, not joined with "+": GCC 12 in Release
+      // warns of -Wrestrict for the join.
+      std::string suffix = std::to_string(count);
+      suffix.insert(suffix.begin(), '-');
+      name.assign(base, 0, maxAreaNameLength - suffix.size());
+      name.append(suffix);
     }
     taken.insert(name);
     names.push_back(std::move(name));
