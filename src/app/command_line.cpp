@@ -26,7 +26,8 @@ constexpr std::string_view programFooter =
     "\n"
     "Exit status: 0 when every page was written, the error number after an\n"
     "error, 130 when the form was broken off, 128 + the signal that ended a\n"
-    "run, 2 for a bad command line or site file.\n"
+    "run, 2 for a bad command line or site file, 3 when 'dirlume init' finds a\n"
+    "site file there already.\n"
     "Run 'dirlume SUBCOMMAND --help' for the options of each subcommand.";
 
 // The answers the form asks again for while they are empty may not be
@@ -69,6 +70,7 @@ struct Parser {
   CLI::App app{std::string(programDescription), "dirlume"};
   CLI::App* convert = nullptr;
   CLI::App* build = nullptr;
+  CLI::App* init = nullptr;
 
   explicit Parser(CommandChoice& choice) {
     app.footer(std::string(programFooter));
@@ -150,13 +152,25 @@ struct Parser {
         "\nExit status: 0 when every page was written, the error number of the first\n"
         "failing area otherwise, 2 for a mistake in the site file or a bad command line,\n"
         "128 + the signal that stopped the build.");
+
+    InitOptions& i = choice.init;
+    init = app.add_subcommand("init", "Write a site file for the listings in a folder, to build the board from");
+    init->add_option("FOLDER", i.folder, "The folder of the listings (the current folder)")->check(notEmpty);
+    init->footer(
+        "\nWrites FOLDER/" + std::string(defaultSiteFile) +
+        " with an area for every listing in FOLDER, never\n"
+        "over an existing file; then 'dirlume build FOLDER/" + std::string(defaultSiteFile) +
+        "' builds the board.\n"
+        "Exit status: 0 when the site file was written, 3 when it is there already,\n"
+        "the error number otherwise, 2 for a bad command line.");
   }
 
-  // "convert" or "build" when a subcommand was given, for the pointer to
+  // "convert", "build" or "init" when a subcommand was given, for the pointer to
   // its help.
   std::string chosenCommand() const {
     if (convert->parsed()) return "dirlume convert";
     if (build->parsed()) return "dirlume build";
+    if (init->parsed()) return "dirlume init";
     return "dirlume";
   }
 };
@@ -188,6 +202,7 @@ CommandChoice parseCommandLine(const std::vector<std::string_view>& arguments) {
   }
   if (parser.convert->parsed()) choice.action = CommandAction::convert;
   if (parser.build->parsed()) choice.action = CommandAction::build;
+  if (parser.init->parsed()) choice.action = CommandAction::init;
   return choice;
 }
 

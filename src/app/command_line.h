@@ -1,6 +1,7 @@
 // The command line: no arguments for the entry form, `convert` for one page
-// without the form, `build` for a whole board from a site file, and
-// --help and --version. Read with CLI11.
+// without the form, `build` for a whole board from a site file, `init` for
+// the first site file of a folder of listings, and --help and --version.
+// Read with CLI11.
 #pragma once
 
 #include <string>
@@ -11,7 +12,7 @@
 
 namespace dirlume {
 
-enum class CommandAction { run, convert, build, showHelp, showVersion, usageError };
+enum class CommandAction { run, convert, build, init, showHelp, showVersion, usageError };
 
 // `dirlume convert`: the nine answers of the form as options. An option left
 // out is the empty answer; the numbers are texts as given, read later by
@@ -44,11 +45,17 @@ struct BuildOptions {
   bool verbose = false;
 };
 
+// `dirlume init`.
+struct InitOptions {
+  std::string folder;  // empty: the current folder
+};
+
 struct CommandChoice {
   CommandAction action = CommandAction::run;
   std::string message;  // what to print for help, version or a usage error
   ConvertOptions convert;
   BuildOptions build;
+  InitOptions init;
 };
 
 // Exit status of a command line the program does not understand.

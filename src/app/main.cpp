@@ -1,5 +1,5 @@
 // The program's entry point: the command line, the signal handlers, one run
-// of the form, one page, or one whole board.
+// of the form, one page, one whole board, or the site file of one.
 #include <iostream>
 #include <string_view>
 #include <vector>
@@ -7,6 +7,7 @@
 #include "app/build_command.h"
 #include "app/command_line.h"
 #include "app/convert_command.h"
+#include "app/init_command.h"
 #include "app/program.h"
 #include "files/posix_file_system.h"
 #include "errors/failure_line.h"
@@ -35,6 +36,9 @@ int main(int argc, char** argv) {
     case CommandAction::build:
       exitActions::installSignalHandlers();
       return runBuild(choice.build, std::cout, std::cerr);
+    case CommandAction::init:
+      exitActions::installSignalHandlers();
+      return runInit(choice.init, std::cout, std::cerr);
     case CommandAction::run:
       break;
   }

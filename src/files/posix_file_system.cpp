@@ -349,7 +349,7 @@ class PageSink : public ByteSink {
  public:
   PageSink(const std::string& pageName, const PageTarget& target, const PosixFileSystem::Settings& settings)
       : pageName_(pageName), pagePath_(target.path), commitSettlesTheRun_(settings.commitSettlesTheRun),
-        pageExisted_(target.existing.has_value()) {
+        replaceExisting_(settings.replaceExisting), pageExisted_(target.existing.has_value()) {
     if (settings.unnamedTemporaries) descriptor_ = openUnnamedFile(directoryOf(pagePath_));
     unnamed_ = descriptor_.isOpen();
     if (!unnamed_) {
@@ -392,7 +392,9 @@ class PageSink : public ByteSink {
  private:
   void commitInPlace() {
     if (::fsync(descriptor_.get()) != 0) raiseFileError(FileOperation::commitPage, errno);
-    if (unnamed_ && !pageExisted_ && linkAsThePage()) {
+    if (!replaceExisting_) {
+      placeAsANewFile();
+    } else if (unnamed_ && !pageExisted_ && linkAsThePage()) {
       closeAfterPlacing();
     } else {
       if (unnamed_) linkUnderAHiddenName();
@@ -426,6 +428,26 @@ class PageSink : public ByteSink {
     }
     if (commitSettlesTheRun_) held.keepUntilExit();
     return true;
+  }
+
+  // Gives the complete file the page's name only if nothing has it: a link
+  // never replaces a name, nor follows a symbolic link planted there. The
+  // hidden file, if there is one, goes once the page has its name.
+  void placeAsANewFile() {
+    if (unnamed_) {
+      if (!linkAsThePage()) raiseFileError(FileOperation::commitPage, EEXIST);
+      closeAfterPlacing();
+      return;
+    }
+    {
+      exitActions::SignalsHeld held;
+      if (::link(temporaryPath_.c_str(), pagePath_.c_str()) != 0) raiseFileError(FileOperation::commitPage, errno);
+      if (commitSettlesTheRun_) held.keepUntilExit();
+    }
+    ::unlink(temporaryPath_.c_str());
+    temporaryPath_.clear();
+    forgetTemporary(*std::exchange(place_, nullptr));
+    closeAfterPlacing();
   }
 
   // The bytes are synced and the page is in place: a close that fails now
@@ -519,6 +541,7 @@ class PageSink : public ByteSink {
   std::string temporaryPath_;  // the hidden file's; empty while there is none
   TemporaryPlace* place_ = nullptr;  // where the exit action finds it meanwhile
   bool commitSettlesTheRun_;
+  bool replaceExisting_;
   bool pageExisted_;
   bool unnamed_ = false;  // the file has no name until commit
   off_t written_ = 0;      // bytes of the page so far
@@ -579,6 +602,16 @@ std::string PosixFileSystem::systemName(const std::string& name, FileOperation o
 }
 
 std::unique_ptr<ByteSink> PosixFileSystem::createPageNamed(const std::string& name) {
+  if (!settings_.replaceExisting) {
+    const std::string path = systemName(name, FileOperation::createOutput);
+    if (path.back() == '/') raiseFileError(FileOperation::createOutput, Refusal::directory);
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0) raiseFileError(FileOperation::createOutput, EEXIST);
+    if (errno != ENOENT) raiseFileError(FileOperation::createOutput, errno);
+    requireDirectory(directoryOf(path));
+    replacedPage_.reset();
+    return std::make_unique<PageSink>(name, PageTarget{path, std::nullopt}, settings_);
+  }
   PageTarget target = resolvePageTarget(systemName(name, FileOperation::createOutput));
   replacedPage_.reset();
   if (target.existing) {

@@ -39,6 +39,12 @@ class PosixFileSystem : public FileSystem {
     // such files; otherwise (and always when this is false) under a hidden
     // name beside the page.
     bool unnamedTemporaries = true;
+    // An output takes the place of whatever has its name. Otherwise it is
+    // only ever created: a name that is there already as anything at all
+    // (a symbolic link too, even one that leads nowhere) is refused when the
+    // output is created, and so is one that comes into being before commit,
+    // which then keeps what it is. Neither follows a link.
+    bool replaceExisting = true;
   };
 
   PosixFileSystem() = default;

@@ -22,6 +22,7 @@ TEST(CommandLine, NoArgumentsHelpAndVersionChooseTheirAction) {
       {{"-h"}, CommandAction::showHelp, "Usage: dirlume", false},
       {{"convert", "--help"}, CommandAction::showHelp, "Usage: dirlume convert", false},
       {{"build", "-h"}, CommandAction::showHelp, "Usage: dirlume build", false},
+      {{"init", "--help"}, CommandAction::showHelp, "Usage: dirlume init", false},
       {{"--version"}, CommandAction::showVersion, "dirlume 2.02R\n", true},
   };
   for (const Case& c : cases) {
@@ -69,6 +70,9 @@ TEST(CommandLine, AnythingElseIsAUsageErrorOnOneLineWithAPointerToHelp) {
       {{"build", "a.toml", "b.toml"}, "try 'dirlume build --help'"},
       {{"build", "--jobs", "0"}, "try 'dirlume build --help'"},
       {{"build", "--jobs", "many"}, "try 'dirlume build --help'"},
+      {{"init", "a", "b"}, "try 'dirlume init --help'"},
+      {{"init", ""}, "try 'dirlume init --help'"},
+      {{"init", "--force"}, "try 'dirlume init --help'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.arguments.back()));
@@ -81,7 +85,7 @@ TEST(CommandLine, AnythingElseIsAUsageErrorOnOneLineWithAPointerToHelp) {
   }
 }
 
-TEST(CommandLine, ConvertAndBuildTakeTheirOptions) {
+TEST(CommandLine, SubcommandsTakeTheirOptions) {
   CommandChoice convert = parseCommandLine({"convert", "FILES.DIR", "--output", "files.htm", "--title", "Files",
                                             "--link-prefix", "dl/", "--back-text", "Back", "--back-link",
                                             "index.htm", "--header-lines", "&H4", "--border", "2", "--background",
@@ -127,6 +131,13 @@ TEST(CommandLine, ConvertAndBuildTakeTheirOptions) {
   EXPECT_EQ(forced.build.jobs, 4u);
   EXPECT_TRUE(forced.build.force);
   EXPECT_TRUE(forced.build.verbose);
+
+  CommandChoice here = parseCommandLine({"init"});
+  ASSERT_EQ(here.action, CommandAction::init);
+  EXPECT_EQ(here.init.folder, "");
+  CommandChoice there = parseCommandLine({"init", "lists"});
+  ASSERT_EQ(there.action, CommandAction::init);
+  EXPECT_EQ(there.init.folder, "lists");
 }
 
 }  // namespace

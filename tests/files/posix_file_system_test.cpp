@@ -339,6 +339,62 @@ TEST_F(PosixFileSystemTest, SymbolicLinkIsReplacedThroughToTheFileItNames) {
   }
 }
 
+// A file that is only ever created: whatever has its name stays as it is,
+// whether it was there at the start or came while the file was written, a
+// link included, and the link's target is neither made nor changed.
+TEST_F(PosixFileSystemTest, FileCreatedOnlyNeverTakesTheNameFromAnything) {
+  struct Case {
+    const char* what;
+    std::function<void()> plant;
+  };
+  const std::vector<Case> cases = {
+      {"a file", [] { writeFile("site.toml", "theirs"); }},
+      {"a link to a file", [] {
+         writeFile("target", "theirs");
+         fs::create_symlink("target", "site.toml");
+       }},
+      {"a link that leads nowhere", [] { fs::create_symlink("target", "site.toml"); }},
+  };
+  for (bool unnamed : {true, false}) {
+    PosixFileSystem own({.unnamedTemporaries = unnamed, .replaceExisting = false});
+    for (const Case& c : cases) {
+      for (bool meanwhile : {false, true}) {
+        SCOPED_TRACE(std::string(unnamed ? "unnamed file, " : "hidden name, ") + c.what +
+                     (meanwhile ? " planted while writing" : " there before"));
+        fs::remove("site.toml");
+        fs::remove("target");
+        if (!meanwhile) {
+          c.plant();
+          const std::set<std::string> planted = entriesBelow(".");
+          EXPECT_NE(errorOf([&] { own.createOutput("site.toml"); }), 0);
+          EXPECT_EQ(entriesBelow("."), planted);
+        } else {
+          auto sink = own.createOutput("site.toml");
+          sink->write("ours", 4);
+          c.plant();
+          std::set<std::string> planted = entriesBelow(".");
+          std::erase_if(planted, [](const std::string& name) { return name.starts_with('.'); });
+          EXPECT_NE(errorOf([&] { sink->commit(); }), 0);
+          sink.reset();
+          EXPECT_EQ(entriesBelow("."), planted) << "no temporary file is left either";
+        }
+        // Through the link, if it leads anywhere.
+        if (fs::exists("site.toml")) {
+          EXPECT_EQ(readFile("site.toml"), "theirs");
+        }
+      }
+    }
+    fs::remove("site.toml");
+    fs::remove("target");
+    auto sink = own.createOutput("site.toml");
+    sink->write("ours", 4);
+    sink->commit();
+    sink.reset();
+    EXPECT_EQ(entriesBelow("."), std::set<std::string>{"site.toml"});
+    EXPECT_EQ(readFile("site.toml"), "ours");
+  }
+}
+
 // Makes the symbolic link `link` to `target` as the user `uid` (from a child
 // process, so that the test itself stays root); false if it could not.
 bool linkAsUser(uid_t uid, gid_t gid, const std::string& target, const std::string& link) {
