@@ -12,18 +12,27 @@
 
 #include "system/output_writer.h"
 #include "text/calendar_date.h"
+#include "text/charsets.h"
 
 namespace dirlume {
 
 // <td class="size" data-bytes="48128" title="48,128 bytes">47 KB</td> for a
-// size in bytes; without one, the size as listed (code page 437) in
-// <td class="size">, or nothing, as the board pages have no such text.
-void writeSizeCell(OutputWriter& page, std::optional<std::int64_t> bytes, std::string_view listed = {});
+// size in bytes; without one, the size as listed (listing text, read in
+// `charset`) in <td class="size">, or nothing, as the board pages have no
+// such text.
+void writeSizeCell(OutputWriter& page, std::optional<std::int64_t> bytes, std::string_view listed, Charset charset);
+inline void writeSizeCell(OutputWriter& page, std::optional<std::int64_t> bytes) {
+  writeSizeCell(page, bytes, {}, Charset::cp437);
+}
 
 // <td class="date"><time datetime="2002-01-15">01-15-02</time></td> for a
-// date; without one, the date column as listed (code page 437, such as
-// "OFF-LINE") in <td class="date">, or nothing.
-void writeDateCell(OutputWriter& page, const std::optional<CalendarDate>& date, std::string_view listed = {});
+// date; without one, the date column as listed (listing text, read in
+// `charset`, such as "OFF-LINE") in <td class="date">, or nothing.
+void writeDateCell(OutputWriter& page, const std::optional<CalendarDate>& date, std::string_view listed,
+                   Charset charset);
+inline void writeDateCell(OutputWriter& page, const std::optional<CalendarDate>& date) {
+  writeDateCell(page, date, {}, Charset::cp437);
+}
 
 inline constexpr std::string_view descriptionCellStart = "<td class=\"desc\">";
 
