@@ -29,6 +29,7 @@ struct ConvertOptions {
   std::string format{nameOf(defaultPageFormat)};
   std::string language{defaultLanguage};          // the modern page's lang
   std::string linkCase{nameOf(defaultLinkCase)};  // of the names in the modern page's links
+  std::string charset{nameOf(defaultCharset)};    // what the listing's bytes are read as
 };
 
 // The site file `dirlume build` reads when none is named.
