@@ -216,6 +216,7 @@ PageSettings areaSettings(const Site& site, const SiteArea& area) {
   settings.format = site.format;
   settings.language = site.language;
   settings.linkCase = linkCaseBeside(site.format, area.linkCase);
+  settings.charset = area.charset;
   settings.listName = area.name;
   settings.listPage = area.page;
   return settings;

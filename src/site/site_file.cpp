@@ -82,6 +82,9 @@ class AreaReader {
     if (const Setting* linkCase = areaValue(own, siteSettings_, Key::linkCase)) {
       area.linkCase = *linkCaseNamed(linkCase->text);
     }
+    if (const Setting* charset = areaValue(own, siteSettings_, Key::charset)) {
+      area.charset = *charsetNamed(charset->text);
+    }
 
     if (areaListName(area.name) == siteListName) {
       fail(name->place, "area name " + quotedText(area.name) + " would give its list the name of the site's list");

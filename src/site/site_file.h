@@ -15,6 +15,7 @@
 #include "render/new_files.h"
 #include "render/output_format.h"
 #include "render/page_defaults.h"
+#include "text/charsets.h"
 
 namespace dirlume {
 
@@ -38,6 +39,7 @@ struct SiteArea {
   std::string backText;            // the site title unless given
   std::string backLink;            // the site's index page unless given
   LinkCase linkCase = defaultLinkCase;  // of the names in the modern page's links
+  Charset charset = defaultCharset;     // what the listing's bytes are read as
   SourcePlace place;               // where the area's table starts
 };
 

@@ -43,6 +43,7 @@ constexpr SiteKey siteKeys[] = {
     {Name::backText, "back_text", text, site, area},
     {Name::backLink, "back_link", text, site, area},
     {Name::linkCase, "link_case", linkCase, site, area},
+    {Name::charset, "charset", charset, site, area},
 };
 
 // A name's row is the one at its number, so that every name has its row and

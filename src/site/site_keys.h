@@ -36,6 +36,7 @@ enum class SiteKeyName : std::size_t {
   backText,
   backLink,
   linkCase,
+  charset,
 
   count  // how many there are; not a key
 };
@@ -50,6 +51,7 @@ enum class KeyValue {
   format,     // a string naming one of the page formats
   language,   // a string that isLanguageTag accepts
   linkCase,   // a string naming one of the link cases
+  charset,    // a string naming one of the charsets
   areaTables, // an array of tables, one per area
   optionalFile,  // a plain file name, or false for none
   url,        // an http or https address with a host

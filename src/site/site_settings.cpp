@@ -8,6 +8,7 @@
 #include "render/feed/atom_feed.h"
 #include "text/language_tag.h"
 #include "render/link_case.h"
+#include "text/charsets.h"
 #include "render/output_format.h"
 #include "site/site_names.h"
 #include "site/site_places.h"
@@ -52,6 +53,7 @@ class ValueCheck {
       case KeyValue::format: return {format(), place_};
       case KeyValue::language: return {language(), place_};
       case KeyValue::linkCase: return {linkCase(), place_};
+      case KeyValue::charset: return {charset(), place_};
       case KeyValue::areaTables: return {areaTables(), place_};
       case KeyValue::optionalFile:
         if (const toml::value<bool>* flag = value_.as_boolean(); flag && !flag->get()) return {{}, place_, true};
@@ -133,6 +135,12 @@ class ValueCheck {
   std::string linkCase() const {
     std::string text = string();
     if (!linkCaseNamed(text)) fail("one of " + linkCaseChoices() + ", not " + quotedText(text));
+    return text;
+  }
+
+  std::string charset() const {
+    std::string text = string();
+    if (!charsetNamed(text)) fail("one of " + charsetChoices() + ", not " + quotedText(text));
     return text;
   }
 
