@@ -30,10 +30,9 @@ TEST(ModernCells, SizeCell) {
       {std::nullopt, "", "<td class=\"size\"></td>"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(writtenPage([&](OutputWriter& page) { writeSizeCell(page, c.bytes, c.listed, c.charset); }), c.cell)
+    EXPECT_EQ(writtenPage([&](OutputWriter& page) { writeSizeCell(page, c.bytes, {c.listed, c.charset}); }), c.cell)
         << c.listed;
   }
-  EXPECT_EQ(writtenPage([&](OutputWriter& page) { writeSizeCell(page, std::nullopt); }), "<td class=\"size\"></td>");
 }
 
 TEST(ModernCells, DateCell) {
@@ -54,7 +53,7 @@ TEST(ModernCells, DateCell) {
       {std::nullopt, "", "<td class=\"date\"></td>"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(writtenPage([&](OutputWriter& page) { writeDateCell(page, c.date, c.listed, c.charset); }), c.cell)
+    EXPECT_EQ(writtenPage([&](OutputWriter& page) { writeDateCell(page, c.date, {c.listed, c.charset}); }), c.cell)
         << c.cell;
   }
 }

@@ -73,8 +73,8 @@ class ModernRows final : public ListingEvents {
     writeListingHtml(page_, file.name, settings_.charset);
     if (linked) page_.writeText("</a>");
     page_.writeText("</td>");
-    writeSizeCell(page_, file.bytes, file.size, settings_.charset);
-    writeDateCell(page_, file.listed, file.date, settings_.charset);
+    writeSizeCell(page_, file.bytes, {file.size, settings_.charset});
+    writeDateCell(page_, file.listed, {file.date, settings_.charset});
     page_.writeText(descriptionCellStart);
     description_ = DescriptionLines{};
     description_.lineStart(page_);
