@@ -10,6 +10,7 @@
 #include "listing/layouts.h"
 #include "listing/listing_dates.h"
 #include "render/output_format.h"
+#include "text/charsets.h"
 
 namespace dirlume {
 namespace {
@@ -54,6 +55,12 @@ std::string choiceList(const std::vector<std::string>& names) {
 std::vector<std::string> linkCaseNameList() {
   std::vector<std::string> names;
   for (const LinkCaseName& entry : linkCaseNames) names.emplace_back(entry.name);
+  return names;
+}
+
+std::vector<std::string> charsetNameList() {
+  std::vector<std::string> names;
+  for (const CharsetName& entry : charsetNames) names.emplace_back(entry.name);
   return names;
 }
 
@@ -135,6 +142,12 @@ struct Parser {
                          ", or auto to find it from the listing (mdy)")
         ->type_name("ORDER")
         ->check(CLI::IsMember(withAuto(dateOrderNames())));
+    convert
+        ->add_option("--charset", c.charset,
+                     "The listing's character set, read by the modern page and the JSON list" +
+                         defaultNote(nameOf(defaultCharset)))
+        ->type_name("CHARSET")
+        ->check(CLI::IsMember(charsetNameList()));
     convert->footer(
         "\nThe numbers are read as on the form: &H4 is 4, and 1E39 is too large (error 6).\n"
         "Exit status: 0 when the page was written, the error number otherwise, 2 for a\n"

@@ -32,6 +32,7 @@ struct ConvertOptions {
   std::string linkCase{nameOf(defaultLinkCase)};  // of the names in the modern page's links
   std::string layout = {};  // empty: pcboard for the classic page, found from the listing for the others
   std::string dateOrder{"mdy"};
+  std::string charset{nameOf(defaultCharset)};    // what the listing's bytes are read as
 };
 
 // The site file `dirlume build` reads when none is named.

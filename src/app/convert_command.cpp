@@ -37,6 +37,7 @@ PageSettings settingsOf(const ConvertOptions& options) {
   settings.format = outputFormatNamed(options.format).value_or(defaultPageFormat);
   settings.language = options.language;
   settings.linkCase = linkCaseNamed(options.linkCase).value_or(defaultLinkCase);
+  settings.charset = charsetNamed(options.charset).value_or(defaultCharset);
   settings.listName = std::filesystem::path(options.listing).stem().string();
   // The classic page reads by its own rules, so the layout only feeds what
   // it does not show: read as PCBoard, with nothing to find.

@@ -9,11 +9,11 @@ FileRecordMaker::FileRecordMaker(const PageSettings& settings, FileListener& lis
     : settings_(settings), listener_(listener), prefix_(encodedLinkPrefix(settings.fileLinkPrefix)) {}
 
 void FileRecordMaker::fileStart(const ListedFile& file) {
-  appendPlainText(record_.name, file.name, true);
+  appendPlainText(record_.name, file.name, settings_.charset, true);
   record_.offline = file.offline;
   // A date that is no date is kept as the listing writes it.
   if (!file.listed && !file.offline) {
-    appendPlainText(record_.listedDate, file.date, true);
+    appendPlainText(record_.listedDate, file.date, settings_.charset, true);
   } else {
     record_.listedDate.clear();
   }
@@ -22,7 +22,7 @@ void FileRecordMaker::fileStart(const ListedFile& file) {
   record_.link.clear();
   if (!record_.offline && !file.name.empty()) {
     record_.link = prefix_;
-    appendLinkName(record_.link, file.name, settings_.linkCase);
+    appendLinkName(record_.link, file.name, settings_.linkCase, settings_.charset);
   }
   record_.size = file.bytes;
   record_.date = file.listed;
@@ -34,7 +34,7 @@ void FileRecordMaker::fileStart(const ListedFile& file) {
 
 void FileRecordMaker::descriptionLine(std::string_view text) {
   if (lines_ == record_.description.size()) record_.description.emplace_back();
-  appendPlainText(record_.description[lines_++], text, true);
+  appendPlainText(record_.description[lines_++], text, settings_.charset, true);
 }
 
 void FileRecordMaker::fileEnd() {

@@ -1,8 +1,7 @@
 #include "render/html_text.h"
 
-#include <algorithm>
+#include <array>
 
-#include "text/cp437.h"
 #include "text/utf8.h"
 
 namespace dirlume {
@@ -21,12 +20,13 @@ constexpr Reference references[] = {
     {'"', "&quot;"},
 };
 
-HtmlGlyph glyphOf(std::string_view text) {
-  HtmlGlyph glyph;
-  std::copy(text.begin(), text.end(), glyph.bytes.begin());
-  glyph.size = static_cast<std::uint8_t>(text.size());
-  return glyph;
-}
+// The reference of each byte; empty for a byte that has none. A table, since
+// every byte that is not copied as it is gets looked up in it.
+constexpr std::array<std::string_view, 256> referenceOfByte = [] {
+  std::array<std::string_view, 256> table{};
+  for (const Reference& reference : references) table[static_cast<unsigned char>(reference.byte)] = reference.text;
+  return table;
+}();
 
 // The first byte from `at` on that cannot be copied as it is.
 std::size_t plainRunEnd(std::string_view text, std::size_t at) {
@@ -35,16 +35,6 @@ std::size_t plainRunEnd(std::string_view text, std::size_t at) {
 }
 
 }  // namespace
-
-const std::array<HtmlGlyph, 256>& htmlGlyphs() {
-  static const std::array<HtmlGlyph, 256> glyphs = [] {
-    std::array<HtmlGlyph, 256> all;
-    for (std::size_t code = 0; code < all.size(); ++code) all[code] = glyphOf(cp437Utf8(static_cast<std::uint8_t>(code)));
-    for (const Reference& reference : references) all[static_cast<unsigned char>(reference.byte)] = glyphOf(reference.text);
-    return all;
-  }();
-  return glyphs;
-}
 
 bool isUtf8(std::string_view text) {
   for (std::size_t at = 0; at < text.size();) {
@@ -55,26 +45,36 @@ bool isUtf8(std::string_view text) {
   return true;
 }
 
-void writeCp437Html(OutputWriter& page, std::string_view text) {
-  const std::array<HtmlGlyph, 256>& glyphs = htmlGlyphs();
+std::size_t writeListingCharacter(OutputWriter& page, std::string_view text, const CharsetDecoder& decoder) {
+  if (const std::string_view reference = referenceOfByte[static_cast<unsigned char>(text.front())];
+      !reference.empty()) {
+    page.writeText(reference);
+    return 1;
+  }
+  const ListedCharacter character = decoder.first(text);
+  page.writeText(character.utf8);
+  return character.length;
+}
+
+void writeListingHtml(OutputWriter& page, std::string_view text, Charset charset) {
+  const CharsetDecoder& decoder = charsetDecoder(charset);
   for (std::size_t at = 0; at < text.size();) {
     const std::size_t end = plainRunEnd(text, at);
     page.writeText(text.substr(at, end - at));
     if (end == text.size()) break;
-    page.writeText(glyphs[static_cast<unsigned char>(text[end])].text());
-    at = end + 1;
+    at = end + writeListingCharacter(page, text.substr(end), decoder);
   }
 }
 
 void writeSettingHtml(OutputWriter& page, std::string_view text) {
   if (!isUtf8(text)) {
-    writeCp437Html(page, text);
+    writeListingHtml(page, text, Charset::cp437);
     return;
   }
   // UTF-8 sequences of two bytes or more hold no byte below 128, so they
   // are copied; the ASCII bytes are treated as in code page 437, which
   // agrees with ASCII except for the control bytes' pictures.
-  const std::array<HtmlGlyph, 256>& glyphs = htmlGlyphs();
+  const CharsetDecoder& cp437 = charsetDecoder(Charset::cp437);
   for (std::size_t at = 0; at < text.size();) {
     std::size_t end = at;
     while (end < text.size()) {
@@ -84,8 +84,7 @@ void writeSettingHtml(OutputWriter& page, std::string_view text) {
     }
     page.writeText(text.substr(at, end - at));
     if (end == text.size()) break;
-    page.writeText(glyphs[static_cast<unsigned char>(text[end])].text());
-    at = end + 1;
+    at = end + writeListingCharacter(page, text.substr(end), cp437);
   }
 }
 

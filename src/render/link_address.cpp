@@ -3,7 +3,6 @@
 #include <array>
 
 #include "render/html_text.h"
-#include "text/cp437.h"
 
 namespace dirlume {
 namespace {
@@ -28,9 +27,9 @@ bool isUrlCharacter(unsigned char c) {
   return isUnreserved(c) || delimiters.find(static_cast<char>(c)) != std::string_view::npos;
 }
 
-// The longest name segment: every byte of a 12-byte name a glyph of three
-// UTF-8 bytes, each written as %XX.
-constexpr std::size_t longestEncodedByte = 9;
+// The most one character adds to a segment: four UTF-8 bytes, each written
+// as %XX.
+constexpr std::size_t longestEncodedCharacter = 12;
 
 // A segment gathered before it is written, so that a name costs one write.
 class Segment {
@@ -41,7 +40,7 @@ class Segment {
     keep(hexDigits[byte >> 4]);
     keep(hexDigits[byte & 0x0F]);
   }
-  bool roomForOneMore() const { return size_ + longestEncodedByte <= chars_.size(); }
+  bool roomForOneMore() const { return size_ + longestEncodedCharacter <= chars_.size(); }
   void writeTo(OutputWriter& page) {
     page.writeText({chars_.data(), size_});
     size_ = 0;
@@ -62,22 +61,26 @@ bool keptInPrefix(std::string_view text, std::size_t at) {
   return isUrlCharacter(byte);
 }
 
-// The UTF-8 form of a code page 437 code, percent-encoded: the codes below
-// 32 and 127 are their pictures, as the page shows them.
-void encodeGlyph(Segment& segment, unsigned char code) {
-  for (char utf8 : cp437Utf8(code)) segment.encode(static_cast<unsigned char>(utf8));
+// The UTF-8 form of the character `text` begins with, percent-encoded: the
+// codes below 32 and 127 are their pictures, as the page shows them. Gives
+// the number of bytes it took.
+std::size_t encodeCharacter(Segment& segment, std::string_view text, const CharsetDecoder& decoder) {
+  const ListedCharacter character = decoder.first(text);
+  for (char utf8 : character.utf8) segment.encode(static_cast<unsigned char>(utf8));
+  return character.length;
 }
 
 // The prefix with what a URL does not allow percent-encoded, and "&"
 // written as `ampersand`.
 std::string encodedPrefix(std::string_view prefix, std::string_view ampersand) {
   const bool utf8 = isUtf8(prefix);
+  const CharsetDecoder& cp437 = charsetDecoder(Charset::cp437);
   std::string markup;
   Segment segment;
   for (std::size_t at = 0; at < prefix.size(); ++at) {
     const auto byte = static_cast<unsigned char>(prefix[at]);
     if (byte >= 128 && !utf8) {
-      encodeGlyph(segment, byte);
+      encodeCharacter(segment, prefix.substr(at), cp437);  // one byte, as every code page 437 character
     } else if (!keptInPrefix(prefix, at)) {
       segment.encode(byte);
     } else if (byte == '&') {
@@ -93,17 +96,20 @@ std::string encodedPrefix(std::string_view prefix, std::string_view ampersand) {
 
 // Each piece of the encoded name to `flush`, at most a segment at a time.
 template <class Flush>
-void encodeName(std::string_view name, LinkCase linkCase, Flush flush) {
+void encodeName(std::string_view name, LinkCase linkCase, Charset charset, Flush flush) {
+  const CharsetDecoder& decoder = charsetDecoder(charset);
   Segment segment;
-  for (char c : name) {
-    auto byte = static_cast<unsigned char>(c);
+  for (std::size_t at = 0; at < name.size();) {
+    auto byte = static_cast<unsigned char>(name[at]);
     if (linkCase == LinkCase::lower && byte >= 'A' && byte <= 'Z') byte = static_cast<unsigned char>(byte - 'A' + 'a');
     if (isUnreserved(byte)) {
       segment.keep(static_cast<char>(byte));
+      ++at;
     } else if (byte >= 32 && byte < 127) {
       segment.encode(byte);
+      ++at;
     } else {
-      encodeGlyph(segment, byte);
+      at += encodeCharacter(segment, name.substr(at), decoder);
     }
     if (!segment.roomForOneMore()) flush(segment);
   }
@@ -128,14 +134,14 @@ void writeLinkedSetting(OutputWriter& page, std::string_view address, std::strin
   page.writeText("</a>");
 }
 
-void writeLinkName(OutputWriter& page, std::string_view name, LinkCase linkCase) {
-  encodeName(name, linkCase, [&](Segment& segment) { segment.writeTo(page); });
+void writeLinkName(OutputWriter& page, std::string_view name, LinkCase linkCase, Charset charset) {
+  encodeName(name, linkCase, charset, [&](Segment& segment) { segment.writeTo(page); });
 }
 
 std::string encodedLinkPrefix(std::string_view prefix) { return encodedPrefix(prefix, "&"); }
 
-void appendLinkName(std::string& address, std::string_view name, LinkCase linkCase) {
-  encodeName(name, linkCase, [&](Segment& segment) { segment.appendTo(address); });
+void appendLinkName(std::string& address, std::string_view name, LinkCase linkCase, Charset charset) {
+  encodeName(name, linkCase, charset, [&](Segment& segment) { segment.appendTo(address); });
 }
 
 }  // namespace dirlume

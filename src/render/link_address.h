@@ -7,6 +7,7 @@
 
 #include "render/link_case.h"
 #include "system/output_writer.h"
+#include "text/charsets.h"
 
 namespace dirlume {
 
@@ -22,14 +23,14 @@ std::string linkPrefixMarkup(std::string_view prefix);
 // writeLinkPrefix writes it; the text alone when there is no address.
 void writeLinkedSetting(OutputWriter& page, std::string_view address, std::string_view text);
 
-// The name (code page 437) as a path segment: A-Z a-z 0-9 - . _ ~ stay, every
-// other byte of its UTF-8 form becomes %XX in upper case. A to Z are
-// lower-cased first unless `linkCase` says as-is.
-void writeLinkName(OutputWriter& page, std::string_view name, LinkCase linkCase);
+// The name (listing text in `charset`) as a path segment: A-Z a-z 0-9 - . _ ~
+// stay, every other byte of its UTF-8 form becomes %XX in upper case. A to Z
+// are lower-cased first unless `linkCase` says as-is.
+void writeLinkName(OutputWriter& page, std::string_view name, LinkCase linkCase, Charset charset);
 
 // The whole address as plain text, not as an attribute, for the JSON lists
 // and the feed: the prefix, encoded once for many names, and a name after it.
 std::string encodedLinkPrefix(std::string_view prefix);
-void appendLinkName(std::string& address, std::string_view name, LinkCase linkCase);
+void appendLinkName(std::string& address, std::string_view name, LinkCase linkCase, Charset charset);
 
 }  // namespace dirlume

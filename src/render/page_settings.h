@@ -32,6 +32,7 @@ struct PageSettings {
   // The modern page's own; the classic page is the same whatever they say.
   std::string language{defaultLanguage};  // the html element's lang
   LinkCase linkCase = defaultLinkCase;    // of the names in the file links
+  Charset charset = defaultCharset;       // what the listing's bytes are read as
   // What the JSON list calls the listing: its area's name and page in a
   // board; `convert` names it after the listing's file, with no page.
   std::string listName = {};

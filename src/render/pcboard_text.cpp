@@ -5,7 +5,6 @@
 #include "listing/display_macros.h"
 #include "render/html_text.h"
 #include "text/ansi_sequences.h"
-#include "text/cp437.h"
 
 namespace dirlume {
 namespace {
@@ -61,7 +60,8 @@ bool showsText(std::string_view line, bool banner) {
   return false;
 }
 
-void appendPlainText(std::string& plain, std::string_view text, bool replace) {
+void appendPlainText(std::string& plain, std::string_view text, Charset charset, bool replace) {
+  const CharsetDecoder& decoder = charsetDecoder(charset);
   if (replace) plain.clear();
   const std::size_t start = plain.size();
   // Blanks at the start are left out as they come.
@@ -78,15 +78,15 @@ void appendPlainText(std::string& plain, std::string_view text, bool replace) {
         continue;
       }
     }
-    plain.append(cp437Utf8(static_cast<unsigned char>(rest[0])));
-    at = run + 1;
+    const ListedCharacter character = decoder.first(rest);
+    plain.append(character.utf8);
+    at = run + character.length;
   }
   const std::size_t last = plain.find_last_not_of(' ');
   plain.resize(last == std::string::npos || last < start ? start : last + 1);
 }
 
 void PcboardText::render(std::string_view text, Mode mode) {
-  const std::array<HtmlGlyph, 256>& glyphs = htmlGlyphs();
   std::size_t at = 0;
   while (at < text.size()) {
     std::size_t end = at;
@@ -102,9 +102,11 @@ void PcboardText::render(std::string_view text, Mode mode) {
     }
     if (mode.write) {
       showColour();
-      page_.writeText(glyphs[static_cast<unsigned char>(text[end])].text());
+      at = end + writeListingCharacter(page_, text.substr(end), decoder_);
+    } else {
+      // Byte by byte: no byte of a character of several is "@" or ESC.
+      at = end + 1;
     }
-    at = end + 1;
   }
 }
 

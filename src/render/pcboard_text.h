@@ -11,6 +11,7 @@
 
 #include "system/output_writer.h"
 #include "text/ansi_sequences.h"
+#include "text/charsets.h"
 
 namespace dirlume {
 
@@ -22,11 +23,11 @@ std::size_t colourCodeLength(std::string_view text);
 // in the banner, escape sequences) are left out.
 bool showsText(std::string_view line, bool banner);
 
-// Listing text as plain UTF-8, for the JSON lists and the feed: code page
-// 437 decoded, @X codes and display macros left out, blanks at both ends
+// Listing text as plain UTF-8, for the JSON lists and the feed: decoded from
+// `charset`, @X codes and display macros left out, blanks at both ends
 // trimmed; into `plain`, which is emptied first (or kept, and added to, when
 // `replace` is false).
-void appendPlainText(std::string& plain, std::string_view text, bool replace = false);
+void appendPlainText(std::string& plain, std::string_view text, Charset charset, bool replace = false);
 
 class PcboardText {
  public:
@@ -34,9 +35,10 @@ class PcboardText {
   // high four bits (8 to F are the bright ones), the foreground in the low four.
   using Attribute = TextAttribute;
 
-  explicit PcboardText(OutputWriter& page) : page_(page) {}
+  // The listing's text is read in `charset`.
+  PcboardText(OutputWriter& page, Charset charset) : page_(page), decoder_(charsetDecoder(charset)) {}
 
-  // Text of a cell: code page 437 with @X codes; display macros left out.
+  // Text of a cell: the listing's text with @X codes; display macros left out.
   void write(std::string_view text) { render(text, Mode{false, true}); }
   // Text of the banner: the same, and ANSI escape sequences, of which the
   // colour ones (ESC [ ... m) change the colour and the others go.
@@ -67,6 +69,7 @@ class PcboardText {
   void switchSpan();
 
   OutputWriter& page_;
+  const CharsetDecoder& decoder_;
   std::optional<Attribute> colour_;  // empty: the page's own colours
   std::optional<Attribute> saved_;   // what @X00 saved, for @XFF
   std::optional<Attribute> shown_;   // the colour of the open span; empty: none open

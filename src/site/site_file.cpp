@@ -88,6 +88,9 @@ class AreaReader {
     if (const Setting* order = areaValue(own, siteSettings_, Key::dateOrder)) {
       area.dateOrder = dateOrderNamed(order->text);
     }
+    if (const Setting* charset = areaValue(own, siteSettings_, Key::charset)) {
+      area.charset = *charsetNamed(charset->text);
+    }
 
     if (areaListName(area.name) == siteListName) {
       fail(name->place, "area name " + quotedText(area.name) + " would give its list the name of the site's list");

@@ -17,6 +17,7 @@
 #include "render/new_files.h"
 #include "render/output_format.h"
 #include "render/page_defaults.h"
+#include "text/charsets.h"
 
 namespace dirlume {
 
@@ -43,6 +44,7 @@ struct SiteArea {
   // How the listing is read; nothing: found from the listing's start.
   std::optional<ListingLayout> layout;
   std::optional<DateOrder> dateOrder = DateOrder::mdy;
+  Charset charset = defaultCharset;     // what the listing's bytes are read as
   SourcePlace place;               // where the area's table starts
 };
 

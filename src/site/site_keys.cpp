@@ -45,6 +45,7 @@ constexpr SiteKey siteKeys[] = {
     {Name::linkCase, "link_case", linkCase, site, area},
     {Name::layout, "layout", layout, site, area},
     {Name::dateOrder, "date_order", dateOrder, site, area},
+    {Name::charset, "charset", charset, site, area},
 };
 
 // A name's row is the one at its number, so that every name has its row and

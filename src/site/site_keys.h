@@ -38,6 +38,7 @@ enum class SiteKeyName : std::size_t {
   linkCase,
   layout,
   dateOrder,
+  charset,
 
   count  // how many there are; not a key
 };
@@ -54,6 +55,7 @@ enum class KeyValue {
   linkCase,   // a string naming one of the link cases
   layout,     // a string naming one of the listing layouts, or "auto"
   dateOrder,  // a string naming one of the date orders, or "auto"
+  charset,    // a string naming one of the charsets
   areaTables, // an array of tables, one per area
   optionalFile,  // a plain file name, or false for none
   url,        // an http or https address with a host

@@ -10,6 +10,7 @@
 #include "render/link_case.h"
 #include "listing/layouts.h"
 #include "listing/listing_dates.h"
+#include "text/charsets.h"
 #include "render/output_format.h"
 #include "site/site_names.h"
 #include "site/site_places.h"
@@ -56,6 +57,7 @@ class ValueCheck {
       case KeyValue::linkCase: return {linkCase(), place_};
       case KeyValue::layout: return {oneOf(listingLayoutNames()), place_};
       case KeyValue::dateOrder: return {oneOf(dateOrderNames()), place_};
+      case KeyValue::charset: return {charset(), place_};
       case KeyValue::areaTables: return {areaTables(), place_};
       case KeyValue::optionalFile:
         if (const toml::value<bool>* flag = value_.as_boolean(); flag && !flag->get()) return {{}, place_, true};
@@ -151,6 +153,12 @@ class ValueCheck {
       choices += quotedText(name);
     }
     fail("one of " + choices + ", not " + quotedText(text));
+  }
+
+  std::string charset() const {
+    std::string text = string();
+    if (!charsetNamed(text)) fail("one of " + charsetChoices() + ", not " + quotedText(text));
+    return text;
   }
 
   std::string areaTables() const {

@@ -334,6 +334,40 @@ TEST(BoardBuildInMemory, StopLeavesEachPageOldOrNewAndRemembersThoseReplaced) {
   EXPECT_NE(board.contents("www/new.html")->find("lha.exe"), std::string::npos);
 }
 
+// "Привет.ZIP", "Мир" in code page 866.
+const std::string cyrillicListing = "Files\r\n" + boardFileLine("\x8f\xe0\xa8\xa2\xa5\xe2.ZIP", 100, "03-02-24", "\x8c\xa8\xe0");
+
+TEST(BoardBuildInMemory, EachAreasListIsReadInItsCharsetOrTheSitesDefault) {
+  std::string text = "charset = \"cp866\"\nbase_url = \"https://bbs.example/\"\n" + sampleSiteText;
+  text += "[[area]]\nname = \"cyr\"\ntitle = \"Cyrillic\"\nlisting = \"cyr.lst\"\n";
+  text += "[[area]]\nname = \"dos\"\ntitle = \"DOS\"\nlisting = \"dos.lst\"\ncharset = \"cp437\"\n";
+  const Site site = parseSite(text, "board.toml");
+  MemoryBoard board;
+  setUpBoard(board);
+  board.write("cyr.lst", cyrillicListing);
+  board.write("dos.lst", cyrillicListing);
+  ASSERT_EQ(buildExitStatus(build(board, {}, site)), 0);
+
+  const std::string cyrillicName = "\u041F\u0440\u0438\u0432\u0435\u0442.ZIP";
+  const std::string cyrillicLink = "files/cyr/%D0%9F%D1%80%D0%B8%D0%B2%D0%B5%D1%82.zip";
+  EXPECT_NE(board.contents("www/cyr.json")->find("{\"name\":\"" + cyrillicName + "\",\"link\":\"" + cyrillicLink + "\""),
+            std::string::npos)
+      << *board.contents("www/cyr.json");
+  EXPECT_NE(board.contents("www/dos.json")->find("{\"name\":\"\u00C5\u03B1\u00BF\u00F3\u00D1\u0393.ZIP\""),
+            std::string::npos)
+      << *board.contents("www/dos.json");
+  // The new-files page and the feed are made of the same records.
+  for (const char* path : {"www/new.html", "www/new.xml"}) {
+    const std::string made = *board.contents(path);
+    EXPECT_NE(made.find(cyrillicName), std::string::npos) << path << "\n" << made;
+    EXPECT_NE(made.find("\u041C\u0438\u0440"), std::string::npos) << path << "\n" << made;
+  }
+  EXPECT_NE(board.contents("www/new.html")->find("<a href=\"" + cyrillicLink + "\">" + cyrillicName + "</a>"),
+            std::string::npos);
+  // The classic area page keeps the listing's bytes.
+  EXPECT_NE(board.contents("www/cyr.html")->find(">\x8f\xe0\xa8\xa2\xa5\xe2.zip<"), std::string::npos);
+}
+
 TEST(BoardBuildInMemory, ParallelJobsWriteWhatOneJobWrites) {
   std::string text = sampleSiteText;
   for (int area = 0; area < 8; ++area) {

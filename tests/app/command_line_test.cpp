@@ -65,6 +65,9 @@ TEST(CommandLine, AnythingElseIsAUsageErrorOnOneLineWithAPointerToHelp) {
       {{"convert", "a.lst", "-o", "a.htm", "--title", "T", "--link-prefix", "p/", "--back-text", "b",
         "--back-link", "i.htm", "--lang", "en_US"},
        "try 'dirlume convert --help'"},
+      {{"convert", "a.lst", "-o", "a.htm", "--title", "T", "--link-prefix", "p/", "--back-text", "b",
+        "--back-link", "i.htm", "--charset", "CP866"},
+       "try 'dirlume convert --help'"},
       {{"convert", "a.lst", "-o", "a.htm", "--title", "T", "--link-prefix", "p/", "--format", "modern"},
        "try 'dirlume convert --help'"},
       {{"build", "a.toml", "b.toml"}, "try 'dirlume build --help'"},
@@ -104,14 +107,17 @@ TEST(CommandLine, SubcommandsTakeTheirOptions) {
   EXPECT_EQ(c.format, "classic");
   EXPECT_EQ(c.language, "en");
   EXPECT_EQ(c.linkCase, "lower");
+  EXPECT_EQ(c.charset, "cp437");
 
   CommandChoice modern = parseCommandLine({"convert", "FILES.DIR", "-o", "files.htm", "--title", "Files",
                                            "--link-prefix", "dl/", "--back-text", "Back", "--back-link", "index.htm",
-                                           "--format", "modern", "--lang", "sr-Latn-RS", "--link-case", "as-is"});
+                                           "--format", "modern", "--lang", "sr-Latn-RS", "--link-case", "as-is",
+                                           "--charset", "iso-8859-1"});
   ASSERT_EQ(modern.action, CommandAction::convert) << modern.message;
   EXPECT_EQ(modern.convert.format, "modern");
   EXPECT_EQ(modern.convert.language, "sr-Latn-RS");
   EXPECT_EQ(modern.convert.linkCase, "as-is");
+  EXPECT_EQ(modern.convert.charset, "iso-8859-1");
 
   // The list of files has no link back, so it needs neither of its options.
   CommandChoice json = parseCommandLine(

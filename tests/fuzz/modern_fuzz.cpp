@@ -1,11 +1,13 @@
 // Fuzzing the modern page's rows and banner: any bytes as a listing, with
-// any header count, must give a page body in which every "<" starts one of
+// any header count and in any charset, must give a page body of valid UTF-8
+// with no control byte but the line end, in which every "<" starts one of
 // the program's own tags, every "&" one of its character references, no ">"
 // stands outside a tag, and the colour spans of each cell (and of the
 // banner) are balanced and closed by its end.
 //
-// Input layout: byte 0 picks the header count (its low three bits) and the
-// link case (bit 3); the rest is the listing.
+// Input layout: byte 0 picks the header count (its low three bits), the
+// link case (bit 3) and the charset (bits 4 to 6, the number taken modulo
+// the number of charsets); the rest is the listing.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +24,8 @@
 #include "errors/run_error.h"
 #include "fuzz_require.h"
 #include "system/byte_stream.h"
+#include "text/charsets.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -139,7 +143,18 @@ std::set<std::string, std::less<>> frameTagsOf(dirlume::PageSettings settings) {
 
 constexpr std::string_view references[] = {"&amp;", "&lt;", "&gt;", "&quot;"};
 
+void checkCharacters(std::string_view body) {
+  for (std::size_t at = 0; at < body.size();) {
+    const std::size_t length = dirlume::validUtf8Length(body.substr(at));
+    require(length > 0, "the body is valid UTF-8", body.substr(at, 16));
+    require(length > 1 || static_cast<unsigned char>(body[at]) >= 0x20 || body[at] == '\n',
+            "no control byte but the line end", body.substr(at, 16));
+    at += length;
+  }
+}
+
 void checkBody(std::string_view body, const std::set<std::string, std::less<>>& frameTags) {
+  checkCharacters(body);
   int openSpans = 0;
   bool inCell = false;
   for (std::size_t at = 0; at < body.size(); ++at) {
@@ -186,6 +201,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   settings.fileLinkPrefix = "https://bbs.example.org/a b&c%zz/\"<>";
   settings.headerLinesToSkip = static_cast<float>(data[0] & 0x07);
   settings.linkCase = (data[0] & 0x08) != 0 ? dirlume::LinkCase::asIs : dirlume::LinkCase::lower;
+  settings.charset = dirlume::charsetNames[((data[0] >> 4) & 0x07) % dirlume::charsetNames.size()].charset;
   static const std::set<std::string, std::less<>> frameTags = frameTagsOf(settings);
 
   int error = 0;

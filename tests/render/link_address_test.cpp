@@ -40,6 +40,7 @@ TEST(LinkAddress, TheNameIsOnePathSegment) {
     std::string name;
     LinkCase linkCase;
     std::string segment;
+    Charset charset = Charset::cp437;
   };
   const std::vector<NameCase> cases = {
       {"PKZ204G.EXE", LinkCase::lower, "pkz204g.exe"},
@@ -52,9 +53,28 @@ TEST(LinkAddress, TheNameIsOnePathSegment) {
       {"\x01.TXT", LinkCase::lower, "%E2%98%BA.txt"},          // the smiley, as the page shows it
       {"\x7f", LinkCase::lower, "%E2%8C%82"},
       {"+=:@!$,;", LinkCase::lower, "%2B%3D%3A%40%21%24%2C%3B"},
+      // In the listing's charset, and UTF-8 read a character at a time.
+      {"\x8f\xe0\xa8\xa2\xa5\xe2.ZIP", LinkCase::lower, "%D0%9F%D1%80%D0%B8%D0%B2%D0%B5%D1%82.zip", Charset::cp866},
+      {"\x80" "5.TXT", LinkCase::lower, "%E2%82%AC5.txt", Charset::cp1252},
+      {"\xd0\x9f\xf0\x9f\x98\x80.ZIP", LinkCase::asIs, "%D0%9F%F0%9F%98%80.ZIP", Charset::utf8},
+      {"\x8e" "BER.ZIP", LinkCase::lower, "%C3%84ber.zip", Charset::utf8},  // no sequence: code page 437
+      // Four-byte characters, each written as twelve, past a segment's end.
+      {std::string(20, 'a') + [] {
+         std::string emoji;
+         for (int i = 0; i < 12; ++i) emoji += "\xf0\x9f\x98\x80";
+         return emoji;
+       }(),
+       LinkCase::asIs,
+       std::string(20, 'a') + [] {
+         std::string encoded;
+         for (int i = 0; i < 12; ++i) encoded += "%F0%9F%98%80";
+         return encoded;
+       }(),
+       Charset::utf8},
   };
   for (const NameCase& c : cases) {
-    EXPECT_EQ(writtenPage([&](OutputWriter& page) { writeLinkName(page, c.name, c.linkCase); }), c.segment) << c.name;
+    EXPECT_EQ(writtenPage([&](OutputWriter& page) { writeLinkName(page, c.name, c.linkCase, c.charset); }), c.segment)
+        << c.name;
   }
 }
 

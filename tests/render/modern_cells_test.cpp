@@ -18,6 +18,7 @@ TEST(ModernCells, SizeCell) {
     std::optional<std::int64_t> bytes;
     std::string listed;
     std::string cell;
+    Charset charset = Charset::cp437;
   };
   const Case cases[] = {
       {48128, "48128", "<td class=\"size\" data-bytes=\"48128\" title=\"48,128 bytes\">47 KB</td>"},
@@ -25,10 +26,12 @@ TEST(ModernCells, SizeCell) {
       {3650722201, "", "<td class=\"size\" data-bytes=\"3650722201\" title=\"3,650,722,201 bytes\">3.4 GB</td>"},
       // No number: the column as listed, in code page 437 and escaped.
       {std::nullopt, "<1K>\xe1", "<td class=\"size\">&lt;1K&gt;\xc3\x9f</td>"},
+      {std::nullopt, "\x8d\xa5\xe2", "<td class=\"size\">\u041D\u0435\u0442</td>", Charset::cp866},  // "none"
       {std::nullopt, "", "<td class=\"size\"></td>"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(writtenPage([&](OutputWriter& page) { writeSizeCell(page, c.bytes, c.listed); }), c.cell) << c.listed;
+    EXPECT_EQ(writtenPage([&](OutputWriter& page) { writeSizeCell(page, c.bytes, {c.listed, c.charset}); }), c.cell)
+        << c.listed;
   }
 }
 
@@ -37,6 +40,7 @@ TEST(ModernCells, DateCell) {
     std::optional<CalendarDate> date;
     std::string listed;
     std::string cell;
+    Charset charset = Charset::cp437;
   };
   const Case cases[] = {
       {CalendarDate{2002, 1, 15}, "01-15-02", "<td class=\"date\"><time datetime=\"2002-01-15\">01-15-02</time></td>"},
@@ -44,10 +48,13 @@ TEST(ModernCells, DateCell) {
       {CalendarDate{2000, 2, 29}, "", "<td class=\"date\"><time datetime=\"2000-02-29\">02-29-00</time></td>"},
       {std::nullopt, "OFF-LINE", "<td class=\"date\">OFF-LINE</td>"},
       {std::nullopt, "\"soon\"", "<td class=\"date\">&quot;soon&quot;</td>"},
+      {std::nullopt, "\x83\x8e\x84", "<td class=\"date\">\u00E2\u00C4\u00E4</td>"},
+      {std::nullopt, "\x83\x8e\x84", "<td class=\"date\">\u0413\u041E\u0414</td>", Charset::cp866},  // "year"
       {std::nullopt, "", "<td class=\"date\"></td>"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(writtenPage([&](OutputWriter& page) { writeDateCell(page, c.date, c.listed); }), c.cell) << c.cell;
+    EXPECT_EQ(writtenPage([&](OutputWriter& page) { writeDateCell(page, c.date, {c.listed, c.charset}); }), c.cell)
+        << c.cell;
   }
 }
 

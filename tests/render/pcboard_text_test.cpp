@@ -1,5 +1,6 @@
-// Listing text in a page: code page 437 as UTF-8, escaping, @X colour codes,
-// ANSI colour sequences in the banner, and the display macros left out.
+// Listing text in a page: its charset (code page 437 unless told) as UTF-8,
+// escaping, @X colour codes, ANSI colour sequences in the banner, and the
+// display macros left out.
 #include "render/pcboard_text.h"
 
 #include <gtest/gtest.h>
@@ -16,9 +17,9 @@ namespace dirlume {
 namespace {
 
 // The cell's text as written, the cell ended.
-std::string cellOf(std::string_view text, bool banner = false) {
+std::string cellOf(std::string_view text, bool banner = false, Charset charset = Charset::cp437) {
   return writtenPage([&](OutputWriter& page) {
-    PcboardText cell(page);
+    PcboardText cell(page, charset);
     if (banner) {
       cell.writeBanner(text);
     } else {
@@ -120,6 +121,36 @@ TEST(PcboardText, EveryByteFrom1To255IsItsGlyphWithMarkupEscaped) {
   for (std::string_view glyph : {"\u263A", "\u2302", "\u00E9", "\u2554", "\u00A0"}) {
     EXPECT_NE(html.find(glyph), std::string::npos) << glyph;
   }
+}
+
+TEST(PcboardText, CellsAndPlainTextAreReadInTheListingsCharset) {
+  struct CharsetCase {
+    Charset charset;
+    std::string text;
+    std::string html;
+    std::string plain;
+  };
+  const CharsetCase cases[] = {
+      {Charset::cp866, "@X1E\x8f\xe0\xa8\xa2\xa5\xe2 & \x8c\xa8\xe0",
+       "<span class=\"bg1 fgE\">\u041F\u0440\u0438\u0432\u0435\u0442 &amp; \u041C\u0438\u0440</span>",
+       "\u041F\u0440\u0438\u0432\u0435\u0442 & \u041C\u0438\u0440"},
+      {Charset::cp1252, " \x93quoted\x94 \x80 5 ", " \u201Cquoted\u201D \u20AC 5 ", "\u201Cquoted\u201D \u20AC 5"},
+      {Charset::iso8859_1, "caf\xe9\x85", "caf\u00E9\uFFFD", "caf\u00E9\uFFFD"},
+      // UTF-8 as it is, and a byte of no sequence as code page 437.
+      {Charset::utf8, "\xd0\x9f\xd1\x80\xd0\xb8@CLS@ \xe2\x94\x80 caf\x82 <b>", "\u041F\u0440\u0438 \u2500 caf\u00E9 &lt;b&gt;",
+       "\u041F\u0440\u0438 \u2500 caf\u00E9 <b>"},
+      {Charset::utf8, "\x01\xd0", "\u263A\u2568", "\u263A\u2568"},
+  };
+  for (const CharsetCase& c : cases) {
+    SCOPED_TRACE(std::string(nameOf(c.charset)) + " " + testing::PrintToString(c.text));
+    EXPECT_EQ(cellOf(c.text, false, c.charset), c.html);
+    std::string plain = "kept ";
+    appendPlainText(plain, c.text, c.charset);
+    EXPECT_EQ(plain, "kept " + c.plain);
+  }
+  // The banner's sequences between the characters of several bytes.
+  EXPECT_EQ(cellOf("\x1b[31m\xd0\x9f\x1b[0m\xd1\x80", true, Charset::utf8),
+            "<span class=\"bg0 fg4\">\u041F</span>\u0440");
 }
 
 TEST(PcboardText, ALineShowsTextOnlyWithSomethingButBlanksAndCodes) {

@@ -111,12 +111,24 @@ TEST(SiteFileTest, TheSmallestSiteGetsTheDefaultIndexAndFormat) {
   EXPECT_EQ(site.language, "en");
   ASSERT_EQ(site.areas.size(), 1u);
   EXPECT_EQ(site.areas[0].linkCase, LinkCase::lower);
+  EXPECT_EQ(site.areas[0].charset, Charset::cp437);
   EXPECT_EQ(site.areas[0].listing, fs::path("a.lst"));
   EXPECT_EQ(site.areas[0].page, "a.html");
   EXPECT_EQ(site.areas[0].headerLines, "0");
   EXPECT_EQ(site.areas[0].backLink, "index.html");
   EXPECT_EQ(site.areas[0].backText, "BBS");
   EXPECT_EQ(site.areas[0].place.column, 9);
+}
+
+TEST(SiteFileTest, TheCharsetAtTheTopIsEveryAreasDefault) {
+  const std::string text = std::string("title = \"Lantern\"\noutput = \"site\"\nlink_prefix = \"f/\"\n") +
+                           "charset = \"cp866\"\n" +
+                           "[[area]]\nname = \"cyr\"\ntitle = \"Cyrillic\"\nlisting = \"c.lst\"\n" +
+                           "[[area]]\nname = \"latin\"\ntitle = \"Latin\"\nlisting = \"l.lst\"\ncharset = \"iso-8859-1\"\n";
+  const Site site = parseSite(text, "bbs/site.toml");
+  ASSERT_EQ(site.areas.size(), 2u);
+  EXPECT_EQ(site.areas[0].charset, Charset::cp866);
+  EXPECT_EQ(site.areas[1].charset, Charset::iso8859_1);
 }
 
 // The site keys every bad text below starts with: lines 1 to 3.
@@ -163,6 +175,10 @@ TEST(SiteFileTest, EveryMistakeIsReportedWhereItStands) {
       {head + "link_case = \"upper\"\n",
        "bbs/site.toml:4:13: \"link_case\" must be one of \"lower\", \"as-is\", not \"upper\""},
       {head + utils + "link_case = true\n", "bbs/site.toml:8:13: \"link_case\" must be a string"},
+      {head + "charset = \"koi8-r\"\n",
+       "bbs/site.toml:4:11: \"charset\" must be one of \"cp437\", \"cp850\", \"cp852\", \"cp866\", \"cp1252\", "
+       "\"iso-8859-1\", \"utf-8\", not \"koi8-r\""},
+      {head + utils + "charset = 866\n", "bbs/site.toml:8:11: \"charset\" must be a string"},
       {head + utils + "lang = \"fr\"\n", "bbs/site.toml:8:1: unknown area key \"lang\""},
       {head + "area = \"utils\"\n", "bbs/site.toml:4:8: \"area\" must be an array of tables, written [[area]]"},
       {head + "area = [1]\n", "bbs/site.toml:4:8: \"area\" must be an array of tables, written [[area]]"},

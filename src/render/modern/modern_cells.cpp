@@ -25,10 +25,10 @@ Digits digitsOf(std::int64_t value) {
 
 }  // namespace
 
-void writeSizeCell(OutputWriter& page, std::optional<std::int64_t> bytes, std::string_view listed) {
+void writeSizeCell(OutputWriter& page, std::optional<std::int64_t> bytes, ListedText listed) {
   if (!bytes) {
     page.writeText("<td class=\"size\">");
-    writeCp437Html(page, listed);
+    writeListingHtml(page, listed.text, listed.charset);
     page.writeText("</td>");
     return;
   }
@@ -41,7 +41,7 @@ void writeSizeCell(OutputWriter& page, std::optional<std::int64_t> bytes, std::s
   page.writeText("</td>");
 }
 
-void writeDateCell(OutputWriter& page, const std::optional<CalendarDate>& date, std::string_view listed) {
+void writeDateCell(OutputWriter& page, const std::optional<CalendarDate>& date, ListedText listed) {
   page.writeText("<td class=\"date\">");
   if (date) {
     const std::array<char, 10> iso = isoDateChars(*date);
@@ -52,7 +52,7 @@ void writeDateCell(OutputWriter& page, const std::optional<CalendarDate>& date, 
     page.writeText({shown.data(), shown.size()});
     page.writeText("</time>");
   } else {
-    writeCp437Html(page, listed);
+    writeListingHtml(page, listed.text, listed.charset);
   }
   page.writeText("</td>");
 }

@@ -12,18 +12,25 @@
 
 #include "system/output_writer.h"
 #include "text/calendar_date.h"
+#include "text/charsets.h"
 
 namespace dirlume {
 
+// A column as the listing spells it, and the charset it is read in. The
+// board pages have no such text.
+struct ListedText {
+  std::string_view text;
+  Charset charset = Charset::cp437;
+};
+
 // <td class="size" data-bytes="48128" title="48,128 bytes">47 KB</td> for a
-// size in bytes; without one, the size as listed (code page 437) in
-// <td class="size">, or nothing, as the board pages have no such text.
-void writeSizeCell(OutputWriter& page, std::optional<std::int64_t> bytes, std::string_view listed = {});
+// size in bytes; without one, the size as listed in <td class="size">.
+void writeSizeCell(OutputWriter& page, std::optional<std::int64_t> bytes, ListedText listed = {});
 
 // <td class="date"><time datetime="2002-01-15">01-15-02</time></td> for a
-// date; without one, the date column as listed (code page 437, such as
-// "OFF-LINE") in <td class="date">, or nothing.
-void writeDateCell(OutputWriter& page, const std::optional<CalendarDate>& date, std::string_view listed = {});
+// date; without one, the date column as listed (such as "OFF-LINE") in
+// <td class="date">.
+void writeDateCell(OutputWriter& page, const std::optional<CalendarDate>& date, ListedText listed = {});
 
 inline constexpr std::string_view descriptionCellStart = "<td class=\"desc\">";
 

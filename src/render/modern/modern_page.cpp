@@ -29,7 +29,7 @@ class ModernRows final : public ListingEvents {
       : settings_(settings),
         today_(today),
         page_(page),
-        text_(page),
+        text_(page, settings.charset),
         linkStart_("<a href=\"" + linkPrefixMarkup(settings.fileLinkPrefix)) {}
 
   // The banner is opened by the first header line that shows something;
@@ -67,14 +67,14 @@ class ModernRows final : public ListingEvents {
     page_.writeText(file.offline ? "<tr class=\"offline\"><td class=\"name\">" : "<tr><td class=\"name\">");
     if (linked) {
       page_.writeText(linkStart_);
-      writeLinkName(page_, file.name, settings_.linkCase);
+      writeLinkName(page_, file.name, settings_.linkCase, settings_.charset);
       page_.writeText("\">");
     }
-    writeCp437Html(page_, file.name);
+    writeListingHtml(page_, file.name, settings_.charset);
     if (linked) page_.writeText("</a>");
     page_.writeText("</td>");
-    writeSizeCell(page_, file.bytes, file.size);
-    writeDateCell(page_, file.listed, file.date);
+    writeSizeCell(page_, file.bytes, {file.size, settings_.charset});
+    writeDateCell(page_, file.listed, {file.date, settings_.charset});
     page_.writeText(descriptionCellStart);
     description_ = DescriptionLines{};
     description_.lineStart(page_);

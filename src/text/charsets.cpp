@@ -1,0 +1,138 @@
+#include "text/charsets.h"
+
+#include <iconv.h>
+
+#include <mutex>
+
+#include "text/cp437.h"
+#include "text/utf8.h"
+
+namespace dirlume {
+namespace {
+
+constexpr std::string_view replacementCharacter = "\xEF\xBF\xBD";  // U+FFFD
+
+constexpr std::uint8_t firstPrintableByte = 0x20;
+constexpr std::uint8_t deleteByte = 0x7F;
+constexpr char32_t firstC1Control = 0x80;
+constexpr char32_t lastC1Control = 0x9F;
+constexpr char32_t firstNoncharacterRun = 0xFDD0;
+constexpr char32_t lastNoncharacterRun = 0xFDEF;
+// The last two characters of every plane, U+FFFE and U+FFFF among them.
+constexpr char32_t planeEndMask = 0xFFFE;
+
+constexpr bool rowsInEnumOrder() {
+  for (std::size_t at = 0; at < charsetNames.size(); ++at) {
+    if (charsetNames[at].charset != static_cast<Charset>(at)) return false;
+  }
+  return true;
+}
+static_assert(rowsInEnumOrder(), "the charset names in the order of the enum");
+
+const CharsetName& rowOf(Charset charset) { return charsetNames[static_cast<std::size_t>(charset)]; }
+
+// The bytes whose code page 437 pictures every charset shows: the C0
+// controls and DEL, which HTML cannot hold.
+bool isPictureByte(std::uint8_t byte) { return byte < firstPrintableByte || byte == deleteByte; }
+
+// Whether a page can hold the character: HTML allows neither controls nor
+// noncharacters in its text, and XML (the feed) neither U+FFFE nor U+FFFF.
+bool pageMayHold(char32_t character) {
+  const bool control = character < firstPrintableByte || character == deleteByte ||
+                       (character >= firstC1Control && character <= lastC1Control);
+  const bool noncharacter = (character >= firstNoncharacterRun && character <= lastNoncharacterRun) ||
+                            (character & planeEndMask) == planeEndMask;
+  return !control && !noncharacter;
+}
+
+// The character of a valid UTF-8 sequence.
+char32_t characterOf(std::string_view sequence) {
+  Utf8Character character(static_cast<std::uint8_t>(sequence.front()));
+  for (char byte : sequence.substr(1)) character.take(static_cast<std::uint8_t>(byte));
+  return character.value().value_or(U'\xFFFD');
+}
+
+// A single-byte charset read through iconv, one byte at a time.
+class ByteConverter {
+ public:
+  explicit ByteConverter(const char* charset) : converter_(iconv_open("UTF-8", charset)) {}
+  ~ByteConverter() {
+    if (opened()) iconv_close(converter_);
+  }
+  ByteConverter(const ByteConverter&) = delete;
+  ByteConverter& operator=(const ByteConverter&) = delete;
+
+  // The byte read alone, as a character a page can hold; U+FFFD for a byte
+  // iconv refuses (as it refuses every byte of a charset it does not know).
+  std::string convert(std::uint8_t byte) {
+    if (!opened()) return std::string(replacementCharacter);
+    iconv(converter_, nullptr, nullptr, nullptr, nullptr);
+    char in = static_cast<char>(byte);
+    char* inAt = &in;
+    std::size_t inLeft = 1;
+    std::array<char, 8> out{};
+    char* outAt = out.data();
+    std::size_t outLeft = out.size();
+    if (iconv(converter_, &inAt, &inLeft, &outAt, &outLeft) == static_cast<std::size_t>(-1)) {
+      return std::string(replacementCharacter);
+    }
+    const std::string_view utf8(out.data(), static_cast<std::size_t>(outAt - out.data()));
+    const bool one = !utf8.empty() && validUtf8Length(utf8) == utf8.size();
+    return std::string(one && pageMayHold(characterOf(utf8)) ? utf8 : replacementCharacter);
+  }
+
+ private:
+  bool opened() const { return converter_ != reinterpret_cast<iconv_t>(-1); }
+
+  iconv_t converter_;
+};
+
+}  // namespace
+
+std::optional<Charset> charsetNamed(std::string_view name) {
+  for (const CharsetName& row : charsetNames) {
+    if (row.name == name) return row.charset;
+  }
+  return std::nullopt;
+}
+
+std::string_view nameOf(Charset charset) { return rowOf(charset).name; }
+
+std::string charsetChoices() {
+  std::string choices;
+  for (const CharsetName& row : charsetNames) {
+    if (!choices.empty()) choices += ", ";
+    choices.append(1, '"').append(row.name).append(1, '"');
+  }
+  return choices;
+}
+
+CharsetDecoder::CharsetDecoder(Charset charset) : multiByte_(charset == Charset::utf8) {
+  const char* iconvName = rowOf(charset).iconvName;
+  if (!iconvName) {
+    for (std::size_t byte = 0; byte < bytes_.size(); ++byte) bytes_[byte] = cp437Utf8(static_cast<std::uint8_t>(byte));
+    return;
+  }
+  ByteConverter converter(iconvName);
+  for (std::size_t byte = 0; byte < bytes_.size(); ++byte) {
+    const auto code = static_cast<std::uint8_t>(byte);
+    bytes_[byte] = isPictureByte(code) ? std::string(cp437Utf8(code)) : converter.convert(code);
+  }
+}
+
+ListedCharacter CharsetDecoder::firstOfSequence(std::string_view text) const {
+  const std::size_t length = validUtf8Length(text);
+  if (length == 0) return {bytes_[static_cast<std::uint8_t>(text.front())], 1};
+  const std::string_view sequence = text.substr(0, length);
+  return {pageMayHold(characterOf(sequence)) ? sequence : replacementCharacter, length};
+}
+
+const CharsetDecoder& charsetDecoder(Charset charset) {
+  static std::array<std::once_flag, charsetNames.size()> made;
+  static std::array<std::optional<CharsetDecoder>, charsetNames.size()> decoders;
+  const auto at = static_cast<std::size_t>(charset);
+  std::call_once(made[at], [&] { decoders[at].emplace(charset); });
+  return *decoders[at];
+}
+
+}  // namespace dirlume

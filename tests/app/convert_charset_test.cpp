@@ -1,0 +1,76 @@
+// `dirlume convert --charset`: the real program on a small listing in code
+// page 866 (Cyrillic). The modern page and the JSON list show its text in
+// UTF-8; the classic page keeps the listing's bytes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/batch_program.h"
+#include "support/scratch_files.h"
+
+namespace dirlume {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path listing = fs::path(DIRLUME_SOURCE_DIR) / "tests" / "app" / "fixtures" / "cp866.lst";
+
+class ConvertCharset : public ::testing::Test {
+ protected:
+  // The file `convert` writes with `options` after the common ones; empty
+  // when the run fails.
+  std::string converted(const std::vector<std::string>& options) {
+    std::vector<std::string> arguments = {"convert",         listing.string(), "-o",          "out",
+                                          "--title",         "Files",          "--link-prefix", "files/",
+                                          "--header-lines",  "2"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    fs::remove(directory / "out");
+    BatchProgram program(directory.path(), "", arguments);
+    EXPECT_EQ(program.wait(), std::optional<int>(0)) << program.screen();
+    return fs::exists(directory / "out") ? readFile(directory / "out") : std::string();
+  }
+
+  ScratchDirectory directory;
+};
+
+TEST_F(ConvertCharset, TheJsonListHoldsTheNamesLinksAndDescriptionsInUtf8) {
+  const std::string list = converted({"--format", "json", "--charset", "cp866"});
+  for (std::string_view part : {
+           R"({"name":"ИГРА.ZIP","link":"files/%D0%98%D0%93%D0%A0%D0%90.zip","size":48128,)",
+           R"("description":["Игра \"Лабиринт\" для всей семьи","Нужен VGA-адаптер."]})",
+           R"({"name":"ПИСЬМО.TXT","link":"files/%D0%9F%D0%98%D0%A1%D0%AC%D0%9C%D0%9E.txt",)",
+           R"({"name":"СТАРОЕ.ARJ","link":null,"size":null,"date":null,"offline":true,"description":["Удалён с диска"]})",
+       }) {
+    EXPECT_NE(list.find(part), std::string::npos) << part << "\n" << list;
+  }
+}
+
+TEST_F(ConvertCharset, TheModernPageShowsTheBannerRowsAndHeadingInUtf8) {
+  const std::string page = converted({"--format", "modern", "--back-text", "Back", "--back-link", "index.htm",
+                                      "--charset", "cp866"});
+  for (std::string_view part : {
+           "<pre class=\"banner\" tabindex=\"0\">Файловая область 7: Утилиты\n"
+           "<span class=\"bg1 fgE\">Новые файлы за неделю</span></pre>",
+           "<a href=\"files/%D0%98%D0%93%D0%A0%D0%90.zip\">ИГРА.ZIP</a>",
+           "Игра &quot;Лабиринт&quot; для всей семьи<br> Нужен VGA-адаптер.",
+           "<tr class=\"heading\"><td colspan=\"4\">  Письма и тексты</td></tr>",
+           "Письмо сисопа &lt;важно&gt;",
+           "<td class=\"name\">СТАРОЕ.ARJ</td><td class=\"size\">Нет</td><td class=\"date\">OFF-LINE</td>",
+       }) {
+    EXPECT_NE(page.find(part), std::string::npos) << part << "\n" << page;
+  }
+}
+
+TEST_F(ConvertCharset, TheClassicPageIsTheSameWhateverTheCharset) {
+  const std::vector<std::string> classic = {"--back-text", "Back", "--back-link", "index.htm"};
+  std::vector<std::string> cp866 = classic;
+  cp866.insert(cp866.end(), {"--charset", "cp866"});
+  const std::string page = converted(classic);
+  ASSERT_NE(page.find(">\x88\x83\x90\x80.zip<"), std::string::npos) << "the listing's own bytes";
+  EXPECT_EQ(converted(cp866), page);
+}
+
+}  // namespace
+}  // namespace dirlume
