@@ -6,7 +6,10 @@
 
 #include "errors/run_error.h"
 #include "listing/listing_reader.h"
+#include "listing/files_bbs_reader.h"
+#include "listing/name_size_date_reader.h"
 #include "listing/pcboard_reader.h"
+#include "listing/synchronet_json_reader.h"
 
 namespace dirlume {
 namespace {
@@ -25,6 +28,9 @@ std::unique_ptr<ListingLines> make(ListingEvents& events, const ReadingRules& ru
 // One row per layout.
 constexpr Layout layouts[] = {
     {ListingLayout::pcboard, "pcboard", make<PcboardReader>},
+    {ListingLayout::nameSizeDate, "name-size-date", make<NameSizeDateReader>},
+    {ListingLayout::filesBbs, "files-bbs", make<FilesBbsReader>},
+    {ListingLayout::synchronetJson, "synchronet-json", make<SynchronetJsonReader>},
 };
 
 const Layout& rowOf(ListingLayout layout) {
