@@ -6,7 +6,10 @@
 
 #include "errors/run_error.h"
 #include "listing/listing_reader.h"
+#include "listing/files_bbs_reader.h"
+#include "listing/name_size_date_reader.h"
 #include "listing/pcboard_reader.h"
+#include "listing/synchronet_json_reader.h"
 
 namespace dirlume {
 namespace {
@@ -25,6 +28,9 @@ std::unique_ptr<ListingLines> make(ListingEvents& events, const ReadingRules& ru
 // One row per layout.
 constexpr Layout layouts[] = {
     {ListingLayout::pcboard, "pcboard", make<PcboardReader>},
+    {ListingLayout::nameSizeDate, "name-size-date", make<NameSizeDateReader>},
+    {ListingLayout::filesBbs, "files-bbs", make<FilesBbsReader>},
+    {ListingLayout::synchronetJson, "synchronet-json", make<SynchronetJsonReader>},
 };
 
 const Layout& rowOf(ListingLayout layout) {
@@ -70,10 +76,15 @@ class SampleThenRest final : public ByteSource {
   std::unique_ptr<ByteSource> rest_;
 };
 
-// Counts the files a reader reads.
+// Counts the files a reader reads whose names look like the names of files
+// (a name, a dot and an ending), so that prose, which a layout of names and
+// descriptions alone would read as files, counts for none.
 class FileCount final : public ListingEvents {
  public:
-  void fileStart(const ListedFile&) override { ++files; }
+  void fileStart(const ListedFile& file) override {
+    const std::size_t dot = file.name.rfind('.');
+    if (dot != std::string_view::npos && dot > 0 && dot + 1 < file.name.size()) ++files;
+  }
   std::int64_t files = 0;
 };
 

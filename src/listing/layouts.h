@@ -19,7 +19,10 @@
 namespace dirlume {
 
 enum class ListingLayout {
-  pcboard,  // name, size, date and description in fixed columns; "|" lines under a file
+  pcboard,          // name, size, date and description in fixed columns; "|" lines under a file
+  nameSizeDate,     // name, size and date parted by blanks at any columns; indented lines under a file
+  filesBbs,         // FILES.BBS: name and description; lines under a file begin with a blank, "|" or "+"
+  synchronetJson,   // a JSON array of files as BBS software exports it
 };
 
 // The name that asks for the layout to be found from the listing itself.

@@ -63,7 +63,9 @@ TEST(ChooseReading, WhatIsFoundFromTheStartLeavesTheWholeListingToRead) {
   std::unique_ptr<ByteSource> source = std::make_unique<MemorySource>(listing, 1000);
   const Reading reading = chooseReading({std::nullopt, std::nullopt}, source, 1);
   EXPECT_TRUE(reading.layoutFound);
-  EXPECT_EQ(reading.layout, ListingLayout::pcboard);
+  // The PCBoard reader takes MM-DD-YY dates alone; name-size-date reads
+  // these lines by the order found.
+  EXPECT_EQ(reading.layout, ListingLayout::nameSizeDate);
   EXPECT_EQ(reading.rules.dateOrder, DateOrder::dmy);
   EXPECT_EQ(readAll(*source, 4096), listing);
 
@@ -72,6 +74,17 @@ TEST(ChooseReading, WhatIsFoundFromTheStartLeavesTheWholeListingToRead) {
   EXPECT_FALSE(given.layoutFound);
   EXPECT_EQ(given.rules.dateOrder, DateOrder::mdy);
   EXPECT_EQ(readAll(*asked), listing);
+}
+
+TEST(ChooseReading, ProseIsNoListOfNamesAndDescriptions) {
+  // Read as FILES.BBS, every line of prose would be a file named by its
+  // first word; such names have no ending, and count for nothing.
+  const std::string prose = "Welcome to the board\r\nPlease read the rules first\r\nHave fun\r\n";
+  std::unique_ptr<ByteSource> source = std::make_unique<MemorySource>(prose);
+  EXPECT_EQ(chooseReading({std::nullopt, DateOrder::mdy}, source, 0).layout, ListingLayout::pcboard);
+  const std::string list = "BOOTROMS.LBR MicroBee Disk system Boot roms\r\nREADME.TXT Read me\r\n";
+  std::unique_ptr<ByteSource> bbs = std::make_unique<MemorySource>(list);
+  EXPECT_EQ(chooseReading({std::nullopt, DateOrder::mdy}, bbs, 0).layout, ListingLayout::filesBbs);
 }
 
 TEST(ReadingReport, AReadingThatReadLittleIsToldOf) {

@@ -1,0 +1,131 @@
+#include "listing/synchronet_json_reader.h"
+
+#include <chrono>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "text/cp437.h"
+#include "text/utf8.h"
+
+namespace dirlume {
+namespace {
+
+using Json = nlohmann::json;
+
+// The last second of 9999-12-31: dates beyond it have no four-digit year.
+constexpr std::int64_t latestTime = 253402300799;
+
+// A text of the list in code page 437.
+std::string cp437Of(std::string_view utf8) {
+  std::string text;
+  text.reserve(utf8.size());
+  while (!utf8.empty()) {
+    const std::size_t length = validUtf8Length(utf8);
+    if (length == 0) {
+      text += '?';
+      utf8.remove_prefix(1);
+      continue;
+    }
+    Utf8Character character(static_cast<std::uint8_t>(utf8.front()));
+    for (std::size_t at = 1; at < length; ++at) character.take(static_cast<std::uint8_t>(utf8[at]));
+    const std::optional<std::uint8_t> code = character.value() ? unicodeToCp437(*character.value()) : std::nullopt;
+    text += code ? static_cast<char>(*code) : '?';
+    utf8.remove_prefix(length);
+  }
+  return text;
+}
+
+// The member `key` of `object` when it is a string.
+std::optional<std::string_view> stringMember(const Json& object, const char* key) {
+  const auto found = object.find(key);
+  if (found == object.end() || !found->is_string()) return std::nullopt;
+  return found->get_ref<const std::string&>();
+}
+
+// The member `key` of `object` when it is a whole number from 0 to `largest`.
+std::optional<std::int64_t> countMember(const Json& object, const char* key, std::int64_t largest) {
+  const auto found = object.find(key);
+  if (found == object.end()) return std::nullopt;
+  if (found->is_number_unsigned()) {
+    const auto value = found->get<std::uint64_t>();
+    if (value <= static_cast<std::uint64_t>(largest)) return static_cast<std::int64_t>(value);
+  } else if (found->is_number_integer()) {
+    const auto value = found->get<std::int64_t>();
+    if (value >= 0 && value <= largest) return value;
+  }
+  return std::nullopt;
+}
+
+CalendarDate dateOfTime(std::int64_t seconds) {
+  using namespace std::chrono;
+  const year_month_day day{floor<days>(sys_seconds{seconds * 1s})};
+  return {static_cast<int>(day.year()), static_cast<int>(static_cast<unsigned>(day.month())),
+          static_cast<int>(static_cast<unsigned>(day.day()))};
+}
+
+// The extended description's lines: parted by LF, a CR before it dropped,
+// and an empty piece after the last line end left out.
+std::vector<std::string> extendedLines(std::string_view text) {
+  std::vector<std::string> lines;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    lines.push_back(cp437Of(line));
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  return lines;
+}
+
+}  // namespace
+
+void SynchronetJsonReader::bodyLine(std::string_view line) {
+  if (tooLong_) return;
+  if (body_.size() + line.size() + 1 > largestJsonList) {
+    tooLong_ = true;
+    std::string().swap(body_);
+    return;
+  }
+  body_.append(line).append(1, '\n');
+}
+
+void SynchronetJsonReader::end() {
+  if (tooLong_) return;
+  // No exceptions: what is no JSON comes back discarded.
+  const Json list = Json::parse(body_, nullptr, false);
+  std::string().swap(body_);
+  if (!list.is_array()) return;
+  for (const Json& entry : list) {
+    if (!entry.is_object()) continue;
+    const std::optional<std::string_view> name = stringMember(entry, "name");
+    if (!name) continue;
+    const std::string nameText = cp437Of(*name);
+    const std::string description = cp437Of(stringMember(entry, "desc").value_or(""));
+    ListedFile file;
+    file.name = nameText;
+    file.description = description;
+    file.bytes = countMember(entry, "size", std::numeric_limits<std::int64_t>::max());
+    const std::string sizeText = file.bytes ? std::to_string(*file.bytes) : std::string();
+    file.size = sizeText;
+    std::optional<std::int64_t> time = countMember(entry, "time", latestTime);
+    if (!time) time = countMember(entry, "added", latestTime);
+    std::string dateText;
+    if (time) {
+      file.listed = dateOfTime(*time);
+      dateText = isoDateText(*file.listed);
+    }
+    file.date = dateText;
+    events_.fileStart(file);
+    for (const std::string& line : extendedLines(stringMember(entry, "extdesc").value_or(""))) {
+      events_.descriptionLine(line);
+    }
+    events_.fileEnd();
+  }
+}
+
+}  // namespace dirlume

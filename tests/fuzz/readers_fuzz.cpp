@@ -1,0 +1,123 @@
+// Fuzzing every layout reader: any bytes as a listing, read by each layout
+// of the table in turn, must give well-formed events (the banner first, a
+// record opened before its description lines and closed before the next
+// record, a heading or the end; fields that agree with each other) and no
+// error but 62 or 5.
+//
+// Input layout: byte 0 picks the header count (0 to 3) and the date order,
+// byte 1 the most
+// bytes one read of the source delivers (0: all at once); the rest is the
+// listing.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "errors/run_error.h"
+#include "fuzz_require.h"
+#include "listing/layouts.h"
+#include "listing/listing_lines.h"
+#include "listing/listing_reader.h"
+
+namespace {
+
+using dirlume::fuzz::require;
+
+class ChunkedSource final : public dirlume::ByteSource {
+ public:
+  ChunkedSource(std::string_view bytes, std::size_t chunk) : bytes_(bytes), chunk_(chunk) {}
+  std::size_t read(char* buffer, std::size_t size) override {
+    const std::size_t count = std::min({size, chunk_, bytes_.size()});
+    std::memcpy(buffer, bytes_.data(), count);
+    bytes_.remove_prefix(count);
+    return count;
+  }
+
+ private:
+  std::string_view bytes_;
+  std::size_t chunk_;
+};
+
+// Every text an event hands over is read whole, so that one that does not
+// live through its event is caught by AddressSanitizer.
+std::size_t touch(std::string_view text) {
+  std::size_t sum = 0;
+  for (char c : text) sum += static_cast<unsigned char>(c);
+  return sum;
+}
+
+class EventRules final : public dirlume::ListingEvents {
+ public:
+  void bannerLine(std::string_view line) override {
+    require(!bannerEnded_, "banner lines before the banner's end");
+    touched_ += touch(line);
+  }
+  void bannerEnd() override {
+    require(!bannerEnded_, "one banner end");
+    bannerEnded_ = true;
+  }
+  void fileStart(const dirlume::ListedFile& file) override {
+    require(bannerEnded_, "a file after the banner");
+    require(!inRecord_, "a file starts with no record open");
+    inRecord_ = true;
+    ++files;
+    touched_ += touch(file.name) + touch(file.size) + touch(file.date) + touch(file.description);
+    if (file.listed) {
+      require(dirlume::isCalendarDay(file.listed->year, file.listed->month, file.listed->day), "a listed date is a day");
+    }
+    if (file.bytes) require(*file.bytes >= 0, "no size below 0", 0, *file.bytes);
+    if (file.downloads) require(*file.downloads >= 0, "no download count below 0", 0, *file.downloads);
+  }
+  void descriptionLine(std::string_view text) override {
+    require(inRecord_, "a description line within a record");
+    touched_ += touch(text);
+  }
+  void fileEnd() override {
+    require(inRecord_, "a file ends only when one is open");
+    inRecord_ = false;
+  }
+  void heading(std::string_view line) override {
+    require(bannerEnded_, "a heading after the banner");
+    require(!inRecord_, "a heading never inside a record");
+    touched_ += touch(line);
+  }
+
+  bool inRecord() const { return inRecord_; }
+  long long files = 0;
+
+ private:
+  bool bannerEnded_ = false;
+  bool inRecord_ = false;
+  std::size_t touched_ = 0;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  const float headerLines = static_cast<float>(data[0] % 4);
+  constexpr dirlume::DateOrder orders[] = {dirlume::DateOrder::mdy, dirlume::DateOrder::dmy, dirlume::DateOrder::ymd};
+  const dirlume::ReadingRules rules{orders[(data[0] / 4) % 3]};
+  const std::size_t chunk = data[1] == 0 ? std::numeric_limits<std::size_t>::max() : data[1];
+  const std::string_view listing(reinterpret_cast<const char*>(data) + 2, size - 2);
+  for (const std::string& name : dirlume::listingLayoutNames()) {
+    const auto layout = dirlume::listingLayoutNamed(name);
+    require(layout.has_value(), "every layout name names its layout", name);
+    EventRules events;
+    const std::unique_ptr<dirlume::ListingLines> reader = dirlume::layoutReader(*layout, events, rules);
+    dirlume::ListingReader lines(std::make_unique<ChunkedSource>(listing, chunk));
+    try {
+      dirlume::readListingLines(lines, headerLines, *reader);
+    } catch (const dirlume::RunError& raised) {
+      require(raised.number() == dirlume::inputPastEnd || raised.number() == dirlume::illegalFunctionCall,
+              "only errors 62 and 5", dirlume::inputPastEnd, raised.number());
+      continue;
+    }
+    require(!events.inRecord(), "no record open at the end", name);
+  }
+  return 0;
+}
