@@ -52,8 +52,8 @@ bool isSizeText(std::string_view size) {
   return listingSize(size) || size == freeSize || isOneOf(size, offlineSizes);
 }
 
-// A line's date as it stands, from `start` to `end`: a file line when it is
-// date-shaped or an offline mark.
+// A line's date as it stands and where it ends: the line is a file line
+// when the date is date-shaped or an offline mark.
 struct DateField {
   std::string_view text;  // blanks trimmed
   std::size_t end;        // just past it

@@ -103,7 +103,7 @@ TEST(ConvertCommand, TheJsonListKeepsWhatThePcboardLinesSay) {
   std::ostringstream errors;
   ASSERT_EQ(runConvert(options, files, fixedDay, errors), 0) << errors.str();
   const std::string& json = files.files["files.json"];
-  for (const std::string& file : {
+  for (const std::string_view file : {
            R"({"name":"1DIR.ZIP","link":"p/1dir.zip","size":7979,"date":"1985-05-10","offline":false,)"
            R"("description":["A SAMPLE DIRECTORY"]})",
            R"({"name":"Y2K.ZIP","link":"p/y2k.zip","size":100,"date":null,"listedDate":"07-23-102","offline":false,)"
@@ -123,7 +123,7 @@ TEST(ConvertCommand, TheJsonListKeepsWhatThePcboardLinesSay) {
            R"({"name":"AFTER.ZIP","link":"p/after.zip","size":2,"date":"1996-01-18","offline":false,)"
            R"("description":["after it"]})",
        }) {
-    EXPECT_NE(json.find(file + "\n"), std::string::npos) << file << "\n" << json;
+    EXPECT_NE(json.find(std::string(file) + "\n"), std::string::npos) << file << "\n" << json;
   }
   // The date that is none is never the newest.
   EXPECT_TRUE(json.ends_with("\"count\":9,\"bytes\":36882,\"newest\":\"1996-01-18\"}\n")) << json;
