@@ -14,10 +14,14 @@ constexpr std::size_t leadingBlanks(std::string_view line) {
 }
 
 // What a continuation line says: the text after its leading blanks, and
-// after one "|" or "+" when one comes next.
+// after one "|" or "+" when one comes next with the one blank after it (as
+// in the PCBoard layout: further blanks are the text's own indent).
 constexpr std::string_view continuationText(std::string_view line) {
   line.remove_prefix(leadingBlanks(line));
-  if (line.starts_with('|') || line.starts_with('+')) line.remove_prefix(1);
+  if (line.starts_with('|') || line.starts_with('+')) {
+    line.remove_prefix(1);
+    if (line.starts_with(' ')) line.remove_prefix(1);
+  }
   return line;
 }
 

@@ -30,9 +30,18 @@ std::optional<CalendarDate> listingDate(std::string_view text) {
 std::optional<std::int64_t> listingSize(std::string_view text) {
   text = trimBlanks(text);
   if (text.empty()) return std::nullopt;
+  // With thousands separators, every group after the first has three digits.
+  const bool grouped = text.find(',') != std::string_view::npos;
   std::int64_t bytes = 0;
-  for (char c : text) {
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const char c = text[at];
+    if (c == ',') {
+      const std::size_t rest = text.size() - at - 1;
+      if (at == 0 || rest < 3 || (rest % 4 != 3)) return std::nullopt;
+      continue;
+    }
     if (!isDigit(c) || bytes > (std::numeric_limits<std::int64_t>::max() - 9) / 10) return std::nullopt;
+    if (grouped && (text.size() - at - 1) % 4 == 3) return std::nullopt;
     bytes = bytes * 10 + (c - '0');
   }
   return bytes;

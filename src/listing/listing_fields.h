@@ -14,8 +14,9 @@ namespace dirlume {
 // calendar does not have.
 std::optional<CalendarDate> listingDate(std::string_view text);
 
-// The size column as a number of bytes: digits with blanks around them;
-// nothing for any other text.
+// The size column as a number of bytes: digits with blanks around them,
+// thousands parted by "," or not at all ("23,680", "23680"); nothing for any
+// other text.
 std::optional<std::int64_t> listingSize(std::string_view text);
 
 }  // namespace dirlume

@@ -18,12 +18,17 @@ class ListingLines {
   virtual void headerEnd() = 0;
   virtual void bodyLine(std::string_view line) = 0;
   virtual void end() = 0;
+  // Once, before the first line that comes after a Ctrl-Z within the
+  // listing (see ListingReader): where a listing that ends at its first
+  // Ctrl-Z ends. Called in the header too; the lines go on after it.
+  virtual void endMark() {}
 };
 
 // Reads the listing to its end: `headerLines` lines first as the header
 // (counted in single precision, so that from 16,777,216 on the header ends
 // only when the listing runs out; a listing with fewer lines raises error
-// 62), then the body.
+// 62), then the body; endMark() before the first line after a Ctrl-Z
+// within the listing.
 void readListingLines(ListingReader& listing, float headerLines, ListingLines& lines);
 
 // Hands every line to two readers of lines, the first first.
@@ -41,6 +46,9 @@ class BothLines final : public ListingLines {
   }
   void end() override {
     for (ListingLines* reader : readers_) reader->end();
+  }
+  void endMark() override {
+    for (ListingLines* reader : readers_) reader->endMark();
   }
 
  private:

@@ -47,30 +47,52 @@ void appendToLine(std::string& line, const char* bytes, std::size_t count) {
 ListingReader::ListingReader(std::unique_ptr<ByteSource> source)
     : source_(std::move(source)), buffer_(std::make_unique_for_overwrite<char[]>(bufferSize)) {}
 
+bool ListingReader::fill() {
+  if (ended_) return false;
+  count_ = source_->read(buffer_.get(), bufferSize);
+  position_ = 0;
+  if (count_ == 0) ended_ = true;
+  return !ended_;
+}
+
+void ListingReader::passEndMarks() {
+  for (;;) {
+    while (position_ < count_ && (buffer_[position_] == endOfFileMark || buffer_[position_] == '\0')) ++position_;
+    if (position_ < count_) {
+      markPassed_ = true;
+      return;
+    }
+    if (!fill()) return;
+  }
+}
+
 bool ListingReader::refill() {
   if (ended_) return false;
-  if (position_ == count_) {
-    count_ = source_->read(buffer_.get(), bufferSize);
-    position_ = 0;
-    if (count_ == 0) ended_ = true;
-  }
-  if (!ended_ && buffer_[position_] == endOfFileMark) ended_ = true;
+  if (position_ == count_ && !fill()) return false;
+  // Ctrl-Z's at the start of a line are passed over.
+  if (buffer_[position_] == endOfFileMark) passEndMarks();
   return !ended_;
 }
 
 void ListingReader::readLine(std::string& line) {
   line.clear();
   if (!byteAvailable()) raiseError(inputPastEnd);
-  while (byteAvailable()) {
+  for (;;) {
+    if (position_ == count_ && !fill()) return;
     const char* start = buffer_.get() + position_;
     const char* stop = findLineStop(start, buffer_.get() + count_);
     appendToLine(line, start, static_cast<std::size_t>(stop - start));
     position_ += static_cast<std::size_t>(stop - start);
-    // The buffer is used up, or a Ctrl-Z waits that byteAvailable() will meet.
-    if (position_ == count_ || *stop == endOfFileMark) continue;
+    if (position_ == count_) continue;
+    if (*stop == endOfFileMark) {
+      // Ends the line, and the listing when nothing but Ctrl-Z's and NULs
+      // come after it.
+      passEndMarks();
+      return;
+    }
     ++position_;
     if (*stop == '\0') continue;
-    if (*stop == '\r' && byteAvailable() && buffer_[position_] == '\n') ++position_;
+    if (*stop == '\r' && (position_ < count_ || fill()) && buffer_[position_] == '\n') ++position_;
     return;
   }
 }

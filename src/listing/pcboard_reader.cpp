@@ -1,5 +1,9 @@
 #include "listing/pcboard_reader.h"
 
+#include <algorithm>
+#include <optional>
+#include <span>
+
 #include "listing/listing_fields.h"
 #include "listing/pcboard_columns.h"
 #include "text/blanks.h"
@@ -9,58 +13,201 @@ namespace {
 
 // What stands in the date columns of a file that cannot be downloaded.
 constexpr std::string_view offlineMarks[] = {"OFF-LINE", "DELETED"};
+// What stands in the size columns of one.
+constexpr std::string_view offlineSizes[] = {"OFFLINE", "OFF-LINE"};
 
-bool isOfflineMark(std::string_view text) {
-  for (std::string_view mark : offlineMarks) {
-    if (text == mark) return true;
-  }
-  return false;
+// A free file: no size, no charge.
+constexpr std::string_view freeSize = "*";
+constexpr char newMark = '*';
+constexpr std::size_t tabWidth = 8;
+
+// The index just past the date columns, and where the description starts.
+constexpr std::size_t dateColumnsEnd = pcboardDateColumns.first - 1 + pcboardDateColumns.width;
+constexpr std::size_t descriptionStart = pcboardDescriptionColumns.first - 1;
+// The size columns and the blank before them: a size of nine characters
+// ("1,234,567") reaches into column 13.
+constexpr PcboardColumns wideSizeColumns{pcboardSizeColumns.first - 1, pcboardSizeColumns.width + 1};
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDateMark(char c) { return c == '-' || c == '.' || c == '/'; }
+
+bool isOneOf(std::string_view text, std::span<const std::string_view> words) {
+  return std::find(words.begin(), words.end(), text) != words.end();
 }
+
+std::size_t skipBlanks(std::string_view line, std::size_t at) {
+  while (at < line.size() && line[at] == ' ') ++at;
+  return at;
+}
+
+// The end of the word that starts at `at`.
+std::size_t wordEnd(std::string_view line, std::size_t at) {
+  while (at < line.size() && line[at] != ' ') ++at;
+  return at;
+}
+
+// Whether `size` is a size column's text: a number of bytes, a free file's
+// "*", or OFFLINE.
+bool isSizeText(std::string_view size) {
+  return listingSize(size) || size == freeSize || isOneOf(size, offlineSizes);
+}
+
+// A line's date as it stands and where it ends: the line is a file line
+// when the date is date-shaped or an offline mark.
+struct DateField {
+  std::string_view text;  // blanks trimmed
+  std::size_t end;        // just past it
+  DateText read;
+};
+
+bool isFileDate(const DateField& date) { return date.read.shaped || isOneOf(date.text, offlineMarks); }
+
+// The date in columns 24-31, and the digits that run on past them: a year
+// of three digits ("07-23-102") reaches into column 32. A "*" right after a
+// date shorter than the columns stays outside it.
+DateField columnDate(std::string_view line, DateOrder order) {
+  std::size_t end = std::min(line.size(), dateColumnsEnd);
+  if (end == dateColumnsEnd) {
+    while (end < line.size() && isDigit(line[end])) ++end;
+  }
+  const std::size_t start = std::min(line.size(), pcboardDateColumns.first - 1);
+  std::string_view text = trimBlanks(line.substr(start, end - start));
+  if (text.size() > 1 && text.back() == newMark) {
+    text.remove_suffix(1);
+    end = static_cast<std::size_t>(text.data() + text.size() - line.data());
+  }
+  return {text, end, readDateText(text, order)};
+}
+
+// The date word that starts at `at`: digits and the marks "-", "." and "/"
+// (an offline mark whole), ended by a blank, a "*" or a "[".
+DateField wordDate(std::string_view line, std::size_t at, DateOrder order) {
+  std::size_t end = at;
+  while (end < line.size() && (isDigit(line[end]) || isDateMark(line[end]))) ++end;
+  if (end == at) end = wordEnd(line, at);
+  const std::string_view text = line.substr(at, end - at);
+  return {text, end, readDateText(text, order)};
+}
+
+// The download count "[12]" or "[ 12]" at `at`, after blanks; its end.
+std::optional<std::size_t> countEnd(std::string_view line, std::size_t at, std::int64_t& count) {
+  at = skipBlanks(line, at);
+  if (at == line.size() || line[at] != '[') return std::nullopt;
+  std::size_t end = skipBlanks(line, at + 1);
+  std::int64_t value = 0;
+  const std::size_t digits = end;
+  while (end < line.size() && isDigit(line[end]) && end - digits < 18) value = value * 10 + (line[end++] - '0');
+  if (end == digits) return std::nullopt;
+  end = skipBlanks(line, end);
+  if (end == line.size() || line[end] != ']') return std::nullopt;
+  count = value;
+  return end + 1;
+}
+
+// The fields of a file line whose name, size and date have been found; the
+// new mark, the download count and the description follow the date, the
+// description from column 33 at the earliest.
+ListedFile fileOf(std::string_view line, std::string_view name, std::string_view size, const DateField& date,
+                  std::size_t descriptionFrom) {
+  ListedFile file{name, size, date.text, {}, date.read.date, listingSize(size)};
+  file.offline = isOneOf(date.text, offlineMarks) || isOneOf(size, offlineSizes);
+  std::size_t at = date.end;
+  if (at < line.size() && line[at] == newMark) {
+    file.markedNew = true;
+    ++at;
+  }
+  std::int64_t downloads = 0;
+  if (const auto end = countEnd(line, at, downloads)) {
+    file.downloads = downloads;
+    at = *end;
+  }
+  at = skipBlanks(line, std::max(at, descriptionFrom));
+  if (at < line.size()) file.description = line.substr(at);
+  return file;
+}
+
+// A name that runs past column 12, with the size and the date after it in
+// words of their own.
+std::optional<ListedFile> longNameFile(std::string_view line, DateOrder order) {
+  const std::size_t nameEnd = wordEnd(line, 0);
+  const std::size_t sizeAt = skipBlanks(line, nameEnd);
+  const std::size_t sizeEnd = wordEnd(line, sizeAt);
+  const std::string_view size = line.substr(sizeAt, sizeEnd - sizeAt);
+  if (!isSizeText(size)) return std::nullopt;
+  const DateField date = wordDate(line, skipBlanks(line, sizeEnd), order);
+  if (date.text.empty() || !isFileDate(date)) return std::nullopt;
+  return fileOf(line, line.substr(0, nameEnd), size, date, 0);
+}
+
+std::optional<ListedFile> readFileLine(std::string_view line, DateOrder order) {
+  const bool longName = !line.empty() && line.front() != ' ' && wordEnd(line, 0) > pcboardNameColumns.width;
+  if (longName) {
+    if (auto file = longNameFile(line, order)) return file;
+  }
+  const DateField date = columnDate(line, order);
+  if (date.text.empty() || !isFileDate(date)) return std::nullopt;
+  const std::string_view size = trimBlanks(columnsOf(line, longName ? pcboardSizeColumns : wideSizeColumns));
+  return fileOf(line, trimBlanks(columnsOf(line, pcboardNameColumns)), size, date, descriptionStart);
+}
+
+bool isOmitted(std::string_view line) { return line.starts_with('%') || line.starts_with('!'); }
+
+bool isSecondary(std::string_view line) { return line.starts_with(' ') && line.find('|') != std::string_view::npos; }
 
 }  // namespace
 
-PcboardLine classifyPcboardLine(std::string_view line) {
-  if (line.starts_with('%') || line.starts_with('!')) return PcboardLine::omitted;
-  const std::string_view date = columnsOf(line, pcboardDateColumns);
-  if (listingDate(date) || isOfflineMark(trimBlanks(date))) return PcboardLine::file;
-  if (line.starts_with(' ') && line.find('|') != std::string_view::npos) return PcboardLine::secondary;
+PcboardLine classifyPcboardLine(std::string_view line, DateOrder order) {
+  if (isOmitted(line)) return PcboardLine::omitted;
+  if (readFileLine(line, order)) return PcboardLine::file;
+  if (isSecondary(line)) return PcboardLine::secondary;
   return PcboardLine::heading;
 }
 
-ListedFile pcboardFile(std::string_view line) {
-  const std::string_view date = columnsOf(line, pcboardDateColumns);
-  const std::string_view size = trimBlanks(columnsOf(line, pcboardSizeColumns));
-  ListedFile file{trimBlanks(columnsOf(line, pcboardNameColumns)), size, trimBlanks(date),
-                  columnsOf(line, pcboardDescriptionColumns), listingDate(date), listingSize(size)};
-  file.offline = !file.listed;
-  return file;
+ListedFile pcboardFile(std::string_view line, DateOrder order) {
+  return readFileLine(line, order).value_or(ListedFile{});
 }
 
 std::string_view secondaryText(std::string_view line) {
   const std::size_t bar = line.find('|');
-  return bar == std::string_view::npos ? std::string_view{} : line.substr(bar + 1);
+  if (bar == std::string_view::npos) return {};
+  std::string_view text = line.substr(bar + 1);
+  if (text.starts_with(' ')) text.remove_prefix(1);
+  return text;
+}
+
+std::string_view expandTabs(std::string_view line, std::string& expanded) {
+  if (line.find('\t') == std::string_view::npos) return line;
+  expanded.clear();
+  for (char c : line) {
+    if (c == '\t') {
+      expanded.append(tabWidth - expanded.size() % tabWidth, ' ');
+    } else {
+      expanded += c;
+    }
+  }
+  return expanded;
 }
 
 void PcboardReader::headerLine(std::string_view line) {
-  if (classifyPcboardLine(line) != PcboardLine::omitted) events_.bannerLine(line);
+  if (!isOmitted(line)) events_.bannerLine(line);
 }
 
-void PcboardReader::bodyLine(std::string_view line) {
-  const PcboardLine kind = classifyPcboardLine(line);
-  if (kind == PcboardLine::omitted) return;
-  if (kind == PcboardLine::secondary) {
+void PcboardReader::bodyLine(std::string_view listed) {
+  if (isOmitted(listed)) return;
+  const std::string_view line = expandTabs(listed, expanded_);
+  if (const std::optional<ListedFile> file = readFileLine(line, rules_.dateOrder)) {
+    if (inRecord_) events_.fileEnd();
+    inRecord_ = true;
+    events_.fileStart(*file);
+  } else if (isSecondary(line)) {
     if (inRecord_) {
       events_.descriptionLine(secondaryText(line));
     } else {
       events_.heading(secondaryText(line));
     }
-    return;
-  }
-  if (inRecord_) events_.fileEnd();
-  inRecord_ = kind == PcboardLine::file;
-  if (inRecord_) {
-    events_.fileStart(pcboardFile(line));
   } else {
+    if (inRecord_) events_.fileEnd();
+    inRecord_ = false;
     events_.heading(line);
   }
 }

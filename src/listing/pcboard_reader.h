@@ -3,6 +3,7 @@
 // lines between them, told as the events of any listing.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "listing/listing_events.h"
@@ -11,23 +12,44 @@
 
 namespace dirlume {
 
+// A file line is one of:
+//   - a date in columns 24-31: MM-DD-YY in the order of the reading's date
+//     order, the marks "-", "." or "/", a month or day padded with a blank
+//     (" 5-10-85"); a date that the calendar does not have ("07-23-102",
+//     whose year runs into column 32, "13-01-96") still makes a file line,
+//     with no date; or OFF-LINE or DELETED there;
+//   - a first word longer than 12 columns, a size and such a date after it,
+//     each a word of its own.
+// The size is a number, with or without thousands separators ("23,680"),
+// or kept as text: "*" for a free file, OFFLINE or OFF-LINE for one that
+// is off-line, anything else. Right after the date a "*" marks the file
+// new; a download count in brackets ("[12]", "[ 12]") right after the date
+// or the "*", blanks before it allowed, is the file's count and not part of
+// its description. The description follows from column 33 on, or after
+// the count or a long date, its leading blanks left out.
 enum class PcboardLine {
-  file,       // a valid MM-DD-YY date, OFF-LINE or DELETED in columns 24-31
+  file,       // as above
   secondary,  // starts with a blank and holds a "|": more description of the file above
   heading,    // anything else: a heading or separator between the files
   omitted,    // starts with "%" (a display file to include) or "!" (a script to run)
 };
 
-PcboardLine classifyPcboardLine(std::string_view line);
+// Each takes a line with its tabs expanded (see expandTabs).
+PcboardLine classifyPcboardLine(std::string_view line, DateOrder order = DateOrder::mdy);
 
 // The fields of a line that classifyPcboardLine calls a file line, as the
 // listing spells them.
-ListedFile pcboardFile(std::string_view line);
+ListedFile pcboardFile(std::string_view line, DateOrder order = DateOrder::mdy);
 
-// A secondary line's text: what follows its first "|".
+// The line with every tab expanded by blanks to the next multiple of 8
+// columns, in `room` when it holds one; the line itself otherwise.
+std::string_view expandTabs(std::string_view line, std::string& room);
+
+// A secondary line's text: what follows its first "|" and the blank after
+// it; more blanks are the line's own indent, and stay.
 std::string_view secondaryText(std::string_view line);
 
-// The lines of a listing as events:
+// The lines of a listing as events, each body line's tabs expanded first:
 //   each header line but omitted ones     bannerLine
 //   the end of the header                 bannerEnd
 //   a file line                           fileEnd of the open record, fileStart
@@ -49,6 +71,7 @@ class PcboardReader final : public ListingLines {
   ListingEvents& events_;
   ReadingRules rules_;
   bool inRecord_ = false;
+  std::string expanded_;  // the line with its tabs expanded, when it has one
 };
 
 }  // namespace dirlume

@@ -1,7 +1,6 @@
 #include "render/file_records.h"
 
 #include "render/link_address.h"
-#include "render/pcboard_text.h"
 
 namespace dirlume {
 
@@ -27,14 +26,17 @@ void FileRecordMaker::fileStart(const ListedFile& file) {
   record_.size = file.bytes;
   record_.date = file.listed;
   lines_ = 0;
-  descriptionLine(file.description);
+  addLine(file.description, PlainBlanks::bothEnds);
   // An empty first line is no line.
   if (record_.description.front().empty()) lines_ = 0;
 }
 
-void FileRecordMaker::descriptionLine(std::string_view text) {
+// A line after a "|" keeps its indent.
+void FileRecordMaker::descriptionLine(std::string_view text) { addLine(text, PlainBlanks::trailing); }
+
+void FileRecordMaker::addLine(std::string_view text, PlainBlanks trim) {
   if (lines_ == record_.description.size()) record_.description.emplace_back();
-  appendPlainText(record_.description[lines_++], text, settings_.charset, true);
+  appendPlainText(record_.description[lines_++], text, settings_.charset, true, trim);
 }
 
 void FileRecordMaker::fileEnd() {

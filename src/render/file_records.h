@@ -10,6 +10,7 @@
 #include "listing/listing_events.h"
 #include "render/file_record.h"
 #include "render/page_settings.h"
+#include "render/pcboard_text.h"
 
 namespace dirlume {
 
@@ -35,7 +36,8 @@ class FileFanOut final : public FileListener {
 };
 
 // Makes the records from the events: the name in UTF-8, the link as the
-// page has it, the size, the date and the description lines as plain text.
+// page has it, the size, the date and the description lines as plain text,
+// the first trimmed at both ends, each later one at its end only.
 class FileRecordMaker final : public ListingEvents {
  public:
   FileRecordMaker(const PageSettings& settings, FileListener& listener);
@@ -45,6 +47,8 @@ class FileRecordMaker final : public ListingEvents {
   void fileEnd() override;
 
  private:
+  void addLine(std::string_view text, PlainBlanks trim);
+
   const PageSettings& settings_;
   FileListener& listener_;
   std::string prefix_;  // the link prefix, encoded once

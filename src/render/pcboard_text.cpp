@@ -60,12 +60,14 @@ bool showsText(std::string_view line, bool banner) {
   return false;
 }
 
-void appendPlainText(std::string& plain, std::string_view text, Charset charset, bool replace) {
+void appendPlainText(std::string& plain, std::string_view text, Charset charset, bool replace, PlainBlanks trim) {
   const CharsetDecoder& decoder = charsetDecoder(charset);
   if (replace) plain.clear();
   const std::size_t start = plain.size();
   // Blanks at the start are left out as they come.
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  if (trim == PlainBlanks::bothEnds) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  }
   for (std::size_t at = 0; at < text.size();) {
     std::size_t run = at;
     while (run < text.size() && text[run] >= ' ' && text[run] < 127 && text[run] != '@') ++run;

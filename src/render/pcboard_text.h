@@ -23,11 +23,16 @@ std::size_t colourCodeLength(std::string_view text);
 // in the banner, escape sequences) are left out.
 bool showsText(std::string_view line, bool banner);
 
+// Which blanks appendPlainText leaves out: those at both ends, or only
+// those at the end (the indent of a description line after its "|").
+enum class PlainBlanks { bothEnds, trailing };
+
 // Listing text as plain UTF-8, for the JSON lists and the feed: decoded from
-// `charset`, @X codes and display macros left out, blanks at both ends
-// trimmed; into `plain`, which is emptied first (or kept, and added to, when
+// `charset`, @X codes and display macros left out, blanks trimmed as `trim`
+// says; into `plain`, which is emptied first (or kept, and added to, when
 // `replace` is false).
-void appendPlainText(std::string& plain, std::string_view text, Charset charset, bool replace = false);
+void appendPlainText(std::string& plain, std::string_view text, Charset charset, bool replace = false,
+                     PlainBlanks trim = PlainBlanks::bothEnds);
 
 class PcboardText {
  public:

@@ -54,7 +54,7 @@ TEST_F(ConvertCharset, TheModernPageShowsTheBannerRowsAndHeadingInUtf8) {
            "<pre class=\"banner\" tabindex=\"0\">Файловая область 7: Утилиты\n"
            "<span class=\"bg1 fgE\">Новые файлы за неделю</span></pre>",
            "<a href=\"files/%D0%98%D0%93%D0%A0%D0%90.zip\">ИГРА.ZIP</a>",
-           "Игра &quot;Лабиринт&quot; для всей семьи<br> Нужен VGA-адаптер.",
+           "Игра &quot;Лабиринт&quot; для всей семьи<br>Нужен VGA-адаптер.",
            "<tr class=\"heading\"><td colspan=\"4\">  Письма и тексты</td></tr>",
            "Письмо сисопа &lt;важно&gt;",
            "<td class=\"name\">СТАРОЕ.ARJ</td><td class=\"size\">Нет</td><td class=\"date\">OFF-LINE</td>",

@@ -84,6 +84,51 @@ TEST(ConvertCommand, FormatLanguageAndLinkCaseReachTheSettings) {
   EXPECT_NE(page.find("<tr class=\"heading\"><td colspan=\"4\">  a heading line</td></tr>"), std::string::npos);
 }
 
+TEST(ConvertCommand, TheJsonListKeepsWhatThePcboardLinesSay) {
+  //                                 1         2         3
+  //                        123456789012345678901234567890123
+  const std::string lines = "1DIR.ZIP         7979   5-10-85  A SAMPLE DIRECTORY\r\n"
+                            "Y2K.ZIP           100  07-23-102 three-digit year\r\n"
+                            "                               |    indented second line\r\n"
+                            "GROUPED.ZIP    23,680  01-15-96*[12] new and counted\r\n"
+                            "FREE.ZIP            *  01-15-96 costs nothing\r\n"
+                            "TAPE.ZIP      OFFLINE  01-15-96 on tape\r\n"
+                            "WINDOWS_UTILS.ZIP 4096 01-16-96 long name\r\n"
+                            "TAB.ZIP\t\t 1024  01-15-96 after tabs\r\n"
+                            "PAST.ZIP            1  01-17-96 before a Ctrl-Z\x1a"
+                            "AFTER.ZIP           2  01-18-96 after it\r\n\x1a";
+  MemoryFileSystem files;
+  files.files["files.lst"] = lines;
+  const ConvertOptions options{"files.lst", "files.json", "T", "p/", "b", "i.htm", "0", "", "", "json"};
+  std::ostringstream errors;
+  ASSERT_EQ(runConvert(options, files, fixedDay, errors), 0) << errors.str();
+  const std::string& json = files.files["files.json"];
+  for (const std::string_view file : {
+           R"({"name":"1DIR.ZIP","link":"p/1dir.zip","size":7979,"date":"1985-05-10","offline":false,)"
+           R"("description":["A SAMPLE DIRECTORY"]})",
+           R"({"name":"Y2K.ZIP","link":"p/y2k.zip","size":100,"date":null,"listedDate":"07-23-102","offline":false,)"
+           R"("description":["three-digit year","   indented second line"]})",
+           R"({"name":"GROUPED.ZIP","link":"p/grouped.zip","size":23680,"date":"1996-01-15","offline":false,)"
+           R"("new":true,"downloads":12,"description":["new and counted"]})",
+           R"({"name":"FREE.ZIP","link":"p/free.zip","size":null,"date":"1996-01-15","offline":false,)"
+           R"("description":["costs nothing"]})",
+           R"({"name":"TAPE.ZIP","link":null,"size":null,"date":"1996-01-15","offline":true,)"
+           R"("description":["on tape"]})",
+           R"({"name":"WINDOWS_UTILS.ZIP","link":"p/windows_utils.zip","size":4096,"date":"1996-01-16",)"
+           R"("offline":false,"description":["long name"]})",
+           R"({"name":"TAB.ZIP","link":"p/tab.zip","size":1024,"date":"1996-01-15","offline":false,)"
+           R"("description":["after tabs"]})",
+           R"({"name":"PAST.ZIP","link":"p/past.zip","size":1,"date":"1996-01-17","offline":false,)"
+           R"("description":["before a Ctrl-Z"]})",
+           R"({"name":"AFTER.ZIP","link":"p/after.zip","size":2,"date":"1996-01-18","offline":false,)"
+           R"("description":["after it"]})",
+       }) {
+    EXPECT_NE(json.find(std::string(file) + "\n"), std::string::npos) << file << "\n" << json;
+  }
+  // The date that is none is never the newest.
+  EXPECT_TRUE(json.ends_with("\"count\":9,\"bytes\":36882,\"newest\":\"1996-01-18\"}\n")) << json;
+}
+
 TEST(ConvertCommand, EachFailureIsOneLineWithItsNumber) {
   struct Case {
     const char* what;

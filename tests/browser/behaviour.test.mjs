@@ -373,6 +373,18 @@ describe('the listing as PCBoard writes it', () => {
     });
   });
 
+  test('the blanks inside a heading and after a secondary line\'s bar are shown', async () => {
+    await withPage(pages['colours.lst'], { javaScript: false }, async (tab) => {
+      const shown = await tab.evaluate(() => ({
+        heading: [...document.querySelectorAll('#files tr.heading td')].map((cell) => cell.innerText).find((text) => text.startsWith('Spaced')),
+        lines: [...document.querySelectorAll('#files tbody tr:not(.heading)')]
+          .find((tr) => tr.cells[0].textContent.trim() === 'INDENT.ZIP').cells[3].innerText.split('\n'),
+      }));
+      assert.equal(shown.heading, 'Spaced     out     heading');
+      assert.deepEqual(shown.lines, ['Indented lines', 'one blank after the bar', '    four more blanks in']);
+    });
+  });
+
   const dateCases = [['01-01-80', '1980-01-01'], ['12-31-79', '2079-12-31'], ['06-15-99', '1999-06-15'], ['01-01-00', '2000-01-01'], ['12-31-69', '2069-12-31'], ['07-04-76', '2076-07-04']];
   test('dates as in the listing, in <time> with years below 80 in the 2000s', async () => {
     await withPage(pages['sorting.lst'], { javaScript: false }, async (tab) => {

@@ -80,7 +80,7 @@ TEST(NameSizeDateLines, EachLineIsAFileAContinuationOrAHeading) {
        {"end", "file BAD.ZIP size=1 date=13-45-94 bytes=1 [no such day]", "end"}},
       {"BARE.ZIP 1 01-02-94", {"end", "file BARE.ZIP size=1 date=01-02-94 bytes=1 on=1994-01-02 []", "end"}},
       {"  3.4,4.01", {"more [3.4,4.01]", "end"}},
-      {"                              | PCBoard's bar", {"more [ PCBoard's bar]", "end"}},
+      {"                              | PCBoard's bar", {"more [PCBoard's bar]", "end"}},
       {"   +plus mark", {"more [plus mark]", "end"}},
       // One blank is no indent; a blank line, a size that is none and a
       // date run into the next word are headings.
@@ -113,7 +113,7 @@ TEST(FilesBbsLines, EachLineIsAFileAContinuationOrAHeading) {
       {"   blank first", {"more [blank first]", "end"}},
       {"|bar first", {"more [bar first]", "end"}},
       {"+plus first", {"more [plus first]", "end"}},
-      {"             | bar under the name", {"more [ bar under the name]", "end"}},
+      {"             | bar under the name", {"more [bar under the name]", "end"}},
       {"; a comment", {"end", "heading [; a comment]"}},
       {"", {"end", "heading []"}},
       {"------------------------------", {"end", "heading [------------------------------]"}},

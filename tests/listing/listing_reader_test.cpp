@@ -47,9 +47,13 @@ TEST(ListingReaderTest, SplitsLinesByTheLineEndRules) {
       {"empty lines", "\r\n\n\r", {"", "", ""}},
       {"last line without a line end", "one\r\ntwo", {"one", "two"}},
       {"empty file", "", {}},
-      {"Ctrl-Z ends the file", "one\r\ntw\x1ao\r\nthree", {"one", "tw"}},
-      {"Ctrl-Z right after a CR", "a\r\x1a\nb", {"a"}},
-      {"Ctrl-Z first", "\x1a" "abc\r\n", {}},
+      {"Ctrl-Z with text after it ends a line", "one\r\ntw\x1ao\r\nthree", {"one", "tw", "o", "three"}},
+      {"a run of Ctrl-Z and NUL is one line end", "a\x1a\x1a\0\x1a" "b"s, {"a", "b"}},
+      {"Ctrl-Z at the very end ends the listing", "one\r\ntwo\x1a\x1a\0\x1a"s, {"one", "two"}},
+      {"Ctrl-Z after the last line end", "one\r\n\x1a", {"one"}},
+      {"Ctrl-Z right after a CR", "a\r\x1a\nb", {"a", "", "b"}},
+      {"Ctrl-Z first is passed over", "\x1a" "abc\r\n", {"abc"}},
+      {"a NUL before a Ctrl-Z makes a line", "a\r\n\0\x1a" "b"s, {"a", "", "b"}},
       {"NUL is dropped", "o\0ne\0\r\n\0two"s, {"one", "two"}},
       {"NUL after CR is read with the next line", "a\r\0\nb"s, {"a", "", "b"}},
       {"a NUL alone still makes a line", "a\r\n\0"s, {"a", ""}},
@@ -57,7 +61,7 @@ TEST(ListingReaderTest, SplitsLinesByTheLineEndRules) {
        "\t\x1b\x19\x01 abcdefgh\x80\x8a\x8d\x9a\xff ijklmnopq\x7f\r\n"s,
        {"\t\x1b\x19\x01 abcdefgh\x80\x8a\x8d\x9a\xff ijklmnopq\x7f"s}},
       {"NUL, LF and Ctrl-Z inside long runs", "abcdefghijk\0lmnopqrstuvw\nabcdefghijklmnopq\x1arest of the file"s,
-       {"abcdefghijklmnopqrstuvw", "abcdefghijklmnopq"}},
+       {"abcdefghijklmnopqrstuvw", "abcdefghijklmnopq", "rest of the file"}},
       {"long runs between line ends", std::string(40, 'x') + "\r\n" + std::string(17, 'y'),
        {std::string(40, 'x'), std::string(17, 'y')}},
   };
@@ -65,6 +69,34 @@ TEST(ListingReaderTest, SplitsLinesByTheLineEndRules) {
     for (std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5}, wholeContent}) {
       ListingReader reader = readerOf(c.content, chunk);
       EXPECT_EQ(allLines(reader), c.lines) << c.label << ", chunks of " << chunk;
+    }
+  }
+}
+
+TEST(ListingReaderTest, TellsTheLinesAfterTheFirstCtrlZ) {
+  struct Case {
+    const char* label;
+    std::string content;
+    std::vector<bool> afterMark;  // before each line
+  };
+  const std::vector<Case> cases = {
+      {"none", "a\r\nb\r\n", {false, false}},
+      {"in a line", "a\r\nb\x1a" "c\r\nd", {false, false, true, true}},
+      {"at a line start", "a\r\n\x1a" "b\r\nc", {false, true, true}},
+      {"first", "\x1a\x1a" "a", {true}},
+      {"only at the end", "a\r\nb\x1a\x1a", {false, false}},
+      {"a NUL line before it", "\0\x1a" "a"s, {false, true}},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t chunk : {std::size_t{1}, std::size_t{2}, wholeContent}) {
+      ListingReader reader = readerOf(c.content, chunk);
+      std::vector<bool> afterMark;
+      std::string line;
+      while (!reader.atEnd()) {
+        afterMark.push_back(reader.pastEndMark());
+        reader.readLine(line);
+      }
+      EXPECT_EQ(afterMark, c.afterMark) << c.label << ", chunks of " << chunk;
     }
   }
 }

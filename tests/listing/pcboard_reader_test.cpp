@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,11 +30,15 @@ TEST(PcboardLines, EachLineIsAFileASecondaryAHeadingOrLeftOut) {
       {fileLine("OLD.ZIP", "", "OFF-LINE", "gone to tape"), PcboardLine::file},
       {fileLine("BAD.ZIP", "", "DELETED", "by the sysop"), PcboardLine::file},
       {fileLine("Y2K.ZIP", "1", "02-29-00", "a leap day of 2000"), PcboardLine::file},
-      // Dates the calendar does not have, or in the wrong columns.
-      {fileLine("NOT.ZIP", "1", "02-29-99", "no leap day in 1999"), PcboardLine::heading},
-      {fileLine("NOT.ZIP", "1", "13-01-96", ""), PcboardLine::heading},
+      // Dates the calendar does not have are still dates meant.
+      {fileLine("LEAP.ZIP", "1", "02-29-99", "no leap day in 1999"), PcboardLine::file},
+      {fileLine("MONTH.ZIP", "1", "13-01-96", ""), PcboardLine::file},
+      // Not dates, or in the wrong columns.
       {"NOT.ZIP   1  07-15-93 moved two columns left", PcboardLine::heading},
       {fileLine("NOT.ZIP", "1", "offline", ""), PcboardLine::heading},
+      {fileLine("NOT.ZIP", "1", "1-2-3", ""), PcboardLine::heading},
+      {fileLine("NOT.ZIP", "1", "07-15-93", "").substr(0, 30), PcboardLine::heading},
+      {"Uploads-of-the-week 12 files, see 07-15-93", PcboardLine::heading},
       {bar + "more of the description", PcboardLine::secondary},
       {" |short", PcboardLine::secondary},
       {"\t| a tab is no blank", PcboardLine::heading},
@@ -46,6 +51,103 @@ TEST(PcboardLines, EachLineIsAFileASecondaryAHeadingOrLeftOut) {
       {std::string("!").append(fileLine("X.ZIP", "1", "07-15-93", "").substr(1)), PcboardLine::omitted},
   };
   for (const Case& c : cases) EXPECT_EQ(classifyPcboardLine(c.line), c.kind) << '"' << c.line << '"';
+}
+
+TEST(PcboardLines, AFileLineGivesItsSizeDateMarksAndDescription) {
+  struct Case {
+    std::string line;
+    std::string name;
+    std::string size;
+    std::optional<std::int64_t> bytes;
+    std::string date;
+    std::string iso;  // empty: no date
+    bool markedNew;
+    std::optional<std::int64_t> downloads;
+    bool offline;
+    std::string description;
+    DateOrder order = DateOrder::mdy;
+  };
+  //                       1         2         3
+  //              123456789012345678901234567890123
+  const std::vector<Case> cases = {
+      {"PKZ204G.EXE    202574  07-15-93  PKZIP 2.04g", "PKZ204G.EXE", "202574", 202574, "07-15-93", "1993-07-15",
+       false, {}, false, "PKZIP 2.04g"},
+      // A month padded with a blank, the description a column late.
+      {"1DIR.ZIP         7979   5-10-85  A SAMPLE DIRECTORY", "1DIR.ZIP", "7979", 7979, "5-10-85", "1985-05-10",
+       false, {}, false, "A SAMPLE DIRECTORY"},
+      {"PAD.ZIP            12  07- 5-93 a day padded", "PAD.ZIP", "12", 12, "07- 5-93", "1993-07-05", false, {},
+       false, "a day padded"},
+      // Dates that are none: the year 2002 printed as 102 runs into column 32.
+      {"Y2K.ZIP           100  07-23-102 three-digit year", "Y2K.ZIP", "100", 100, "07-23-102", "", false, {},
+       false, "three-digit year"},
+      {"MONTH.ZIP         100  13-01-96 month 13", "MONTH.ZIP", "100", 100, "13-01-96", "", false, {}, false,
+       "month 13"},
+      {"DAY.ZIP           100  01-32-96 day 32", "DAY.ZIP", "100", 100, "01-32-96", "", false, {}, false, "day 32"},
+      {"EURO.ZIP         1024  15.07.93 read day first", "EURO.ZIP", "1024", 1024, "15.07.93", "1993-07-15", false,
+       {}, false, "read day first", DateOrder::dmy},
+      // Sizes.
+      {"GROUPED.ZIP    23,680  01-15-96 separators", "GROUPED.ZIP", "23,680", 23680, "01-15-96", "1996-01-15", false,
+       {}, false, "separators"},
+      {"HUGE.ZIP    1,234,567  01-15-96", "HUGE.ZIP", "1,234,567", 1234567, "01-15-96", "1996-01-15", false, {},
+       false, ""},
+      {"ODD.ZIP       2,36,80  01-15-96 no thousands", "ODD.ZIP", "2,36,80", {}, "01-15-96", "1996-01-15", false,
+       {}, false, "no thousands"},
+      {"FREE.ZIP            *  01-15-96 costs nothing", "FREE.ZIP", "*", {}, "01-15-96", "1996-01-15", false, {},
+       false, "costs nothing"},
+      {"TAPE.ZIP      OFFLINE  01-15-96 on tape", "TAPE.ZIP", "OFFLINE", {}, "01-15-96", "1996-01-15", false, {},
+       true, "on tape"},
+      {"GONE.ZIP               DELETED  by the sysop", "GONE.ZIP", "", {}, "DELETED", "", false, {}, true,
+       "by the sysop"},
+      // Marks after the date.
+      {"NEW.ZIP          1024  01-15-96* just in", "NEW.ZIP", "1024", 1024, "01-15-96", "1996-01-15", true, {},
+       false, "just in"},
+      {"SHORT.ZIP        1024  1-15-96* short date, new", "SHORT.ZIP", "1024", 1024, "1-15-96", "1996-01-15", true,
+       {}, false, "short date, new"},
+      {"COUNT.ZIP        1024  01-15-96 [12] twelve times", "COUNT.ZIP", "1024", 1024, "01-15-96", "1996-01-15",
+       false, 12, false, "twelve times"},
+      {"BOTH.ZIP         1024  01-15-96*[ 7]  new and counted", "BOTH.ZIP", "1024", 1024, "01-15-96", "1996-01-15",
+       true, 7, false, "new and counted"},
+      {"LATE.ZIP          100  07-23-102*[3] late", "LATE.ZIP", "100", 100, "07-23-102", "", true, 3, false, "late"},
+      {"NOCOUNT.ZIP      1024  01-15-96 [v2] not a count", "NOCOUNT.ZIP", "1024", 1024, "01-15-96", "1996-01-15",
+       false, {}, false, "[v2] not a count"},
+      // A name past column 12.
+      {"WINDOWS_UTILS.ZIP 4096 01-15-96 long name", "WINDOWS_UTILS.ZIP", "4096", 4096, "01-15-96", "1996-01-15", false,
+       {}, false, "long name"},
+      {"LONGER-NAME-THAN-12.LZH  23,680  01-15-96*  [4] long, new, counted", "LONGER-NAME-THAN-12.LZH", "23,680",
+       23680, "01-15-96", "1996-01-15", true, 4, false, "long, new, counted"},
+      {"MUCH_TOO_LONG.ZIP  OFFLINE  13-01-96", "MUCH_TOO_LONG.ZIP", "OFFLINE", {}, "13-01-96", "", false, {}, true,
+       ""},
+      // Tabs to the next multiple of 8 columns: the size ends in column 21.
+      {"TAB.ZIP\t\t 1024  01-15-96 after tabs", "TAB.ZIP", "1024", 1024, "01-15-96", "1996-01-15", false, {}, false,
+       "after tabs"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::string room;
+    const std::string_view line = expandTabs(c.line, room);
+    ASSERT_EQ(classifyPcboardLine(line, c.order), PcboardLine::file);
+    const ListedFile file = pcboardFile(line, c.order);
+    EXPECT_EQ(file.name, c.name);
+    EXPECT_EQ(file.size, c.size);
+    EXPECT_EQ(file.bytes, c.bytes);
+    EXPECT_EQ(file.date, c.date);
+    EXPECT_EQ(file.listed ? isoDateText(*file.listed) : "", c.iso);
+    EXPECT_EQ(file.markedNew, c.markedNew);
+    EXPECT_EQ(file.downloads, c.downloads);
+    EXPECT_EQ(file.offline, c.offline);
+    EXPECT_EQ(file.description, c.description);
+  }
+}
+
+TEST(PcboardLines, ANameLongerThan12ColumnsNeedsASizeAndADateAfterIt) {
+  for (std::string_view line : {
+           "=========================================== 01-15-96",
+           "Uploaded-by-our-users 12 files",
+           "Uploaded-by-our-users twelve 01-15-96",
+           "WINDOWS_UTILS.ZIP 4096 soon",
+       }) {
+    EXPECT_EQ(classifyPcboardLine(line), PcboardLine::heading) << line;
+  }
 }
 
 TEST(PcboardLines, AFileLineGivesItsFieldsAsListed) {
@@ -66,7 +168,9 @@ TEST(PcboardLines, AFileLineGivesItsFieldsAsListed) {
   EXPECT_EQ(gone.description, "");
   EXPECT_TRUE(gone.offline);
 
-  EXPECT_EQ(secondaryText("    | text after | the first bar"), " text after | the first bar");
+  EXPECT_EQ(secondaryText("    | text after | the first bar"), "text after | the first bar");
+  EXPECT_EQ(secondaryText("    |    indented"), "   indented");
+  EXPECT_EQ(secondaryText("    |close"), "close");
 }
 
 // Every record as one line of text, in the order they came.
@@ -109,6 +213,20 @@ TEST(PcboardLines, ARecordEndsWhenTheNextLineThatIsNotSecondaryComes) {
   EXPECT_EQ(summary.files, 3);
   EXPECT_EQ(summary.totalBytes, 124);
   EXPECT_EQ(isoDateText(*summary.newest), "1997-02-01");
+}
+
+TEST(PcboardLines, ADateThatIsNoneIsAFileButNeverTheNewest) {
+  const std::string listing = fileLine("OLD.ZIP", "10", "01-15-96", "dated") + "\r\n" +
+                              "Y2K.ZIP            20  07-23-102 no date\r\n" +
+                              "\t\t\t\t| a secondary line indented by tabs\r\n";
+  ListingSummary summary;
+  const std::vector<std::string> expected = {
+      "banner end", "file OLD.ZIP", "file end", "file Y2K.ZIP", "more a secondary line indented by tabs", "file end",
+  };
+  EXPECT_EQ(recordsOf(listing, 0, summary), expected);
+  EXPECT_EQ(summary.files, 2);
+  EXPECT_EQ(summary.totalBytes, 30);
+  EXPECT_EQ(isoDateText(*summary.newest), "1996-01-15");
 }
 
 TEST(PcboardLines, AHeaderLongerThanTheListingIsError62) {

@@ -63,9 +63,9 @@ TEST(ChooseReading, WhatIsFoundFromTheStartLeavesTheWholeListingToRead) {
   std::unique_ptr<ByteSource> source = std::make_unique<MemorySource>(listing, 1000);
   const Reading reading = chooseReading({std::nullopt, std::nullopt}, source, 1);
   EXPECT_TRUE(reading.layoutFound);
-  // The PCBoard reader takes MM-DD-YY dates alone; name-size-date reads
-  // these lines by the order found.
-  EXPECT_EQ(reading.layout, ListingLayout::nameSizeDate);
+  // Both the PCBoard reader and name-size-date read these lines by the
+  // order found; the tie goes to the first in the table.
+  EXPECT_EQ(reading.layout, ListingLayout::pcboard);
   EXPECT_EQ(reading.rules.dateOrder, DateOrder::dmy);
   EXPECT_EQ(readAll(*source, 4096), listing);
 

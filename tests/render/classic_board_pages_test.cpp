@@ -40,7 +40,8 @@ TEST(ClassicIndexPage, OneRowPerAreaWithItsSummary) {
 }
 
 TEST(ClassicNewFilesPage, OneRowPerFileInUtf8) {
-  FileRecord tool{"ABC.ZIP", "files/abc.zip", 48128, CalendarDate{1996, 1, 15}, false, {"A tool", "with <docs>"}};
+  // A later line's indent is kept in the record; the classic page has none.
+  FileRecord tool{"ABC.ZIP", "files/abc.zip", 48128, CalendarDate{1996, 1, 15}, false, {"A tool", "   with <docs>"}};
   FileRecord gone{"GONE.ZIP", "", std::nullopt, std::nullopt, true, {}};
   const std::vector<NewFile> files = {{"utils", "Utilities & more", "utils.htm", tool},
                                       {"utils", "Utilities & more", "utils.htm", gone}};

@@ -92,7 +92,7 @@ TEST(ModernPage, BannerRowsOfEachKindAndTheSummary) {
       "<tr><td class=\"name\"><a href=\"https://bbs.example.org/my%20files/pkz204g.exe\">PKZ204G.EXE</a></td>"
       "<td class=\"size\" data-bytes=\"202574\" title=\"202,574 bytes\">198 KB</td>"
       "<td class=\"date\"><time datetime=\"1993-07-15\">07-15-93</time></td>"
-      "<td class=\"desc\">PKZIP &lt;fast&gt; &amp; &quot;good&quot; <span class=\"bg0 fgE\">yes<br> second "
+      "<td class=\"desc\">PKZIP &lt;fast&gt; &amp; &quot;good&quot; <span class=\"bg0 fgE\">yes<br>second "
       "\xc3\xa9t\xce\x98</span></td></tr>\n",
       "<tr class=\"heading\"><td colspan=\"4\">-- Games --</td></tr>\n",
       "<a href=\"https://bbs.example.org/my%20files/a%26b%20%231.zip\">A&amp;B #1.ZIP</a>",

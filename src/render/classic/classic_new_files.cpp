@@ -6,6 +6,7 @@
 #include "render/page_defaults.h"
 #include "render/html_text.h"
 #include "render/link_address.h"
+#include "text/blanks.h"
 
 namespace dirlume {
 
@@ -27,9 +28,11 @@ void writeClassicNewFilesPage(OutputWriter& page, const IndexSettings& settings,
     page.writeText(RowMarkup::nameEnd);
     writeSizeCell(page, file.size ? std::to_string(*file.size) : std::string());
     writeDateCell(page, file.date);
+    // Each line as the classic pages have always shown it: without the
+    // indent a record keeps.
     for (std::size_t at = 0; at < file.description.size(); ++at) {
       if (at > 0) page.writeText("<br>");
-      writeSettingHtml(page, file.description[at]);
+      writeSettingHtml(page, trimBlanks(file.description[at]));
     }
     page.writeLine(RowMarkup::rowEnd);
   }

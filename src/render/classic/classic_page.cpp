@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "errors/run_error.h"
 #include "render/classic/classic_markup.h"
 #include "render/classic/listing_entry.h"
 
@@ -22,14 +23,21 @@ void writeFileRow(OutputWriter& page, std::string_view linkPrefix, const Listing
   page.writeText(entry.description);
 }
 
-// The rows, from the lines: the header lines are left out.
+// The rows, from the lines: the header lines are left out. The page ends
+// at the listing's first Ctrl-Z: a header that runs past it is error 62,
+// and no line after it is a row.
 class ClassicRows final : public ListingLines {
  public:
   ClassicRows(const PageSettings& settings, OutputWriter& page) : settings_(settings), page_(page) {}
 
   void headerLine(std::string_view) override {}
-  void headerEnd() override {}
+  void headerEnd() override { inBody_ = true; }
+  void endMark() override {
+    if (!inBody_) raiseError(inputPastEnd);
+    ended_ = true;
+  }
   void bodyLine(std::string_view line) override {
+    if (ended_) return;
     // The rules change the line (the brackets, the case of the name), and
     // other readers of the same line see it as listed.
     line_.assign(line);
@@ -47,6 +55,8 @@ class ClassicRows final : public ListingLines {
   const PageSettings& settings_;
   OutputWriter& page_;
   std::string line_;  // the line being cut, kept for its room
+  bool inBody_ = false;
+  bool ended_ = false;  // the first Ctrl-Z has been passed
 };
 
 class ClassicPage final : public ListingOutput {
