@@ -54,6 +54,17 @@ int numberOf(std::string_view digits) {
   return value;
 }
 
+// The form nearly every listing writes, "01-15-96", read without taking it
+// apart group by group; nothing for any other text.
+std::optional<std::array<std::string_view, 3>> plainDateGroups(std::string_view text) {
+  constexpr std::size_t plainLength = 8;
+  if (text.size() != plainLength || text[2] != text[5] || !isDateMark(text[2])) return std::nullopt;
+  for (std::size_t at : {0, 1, 3, 4, 6, 7}) {
+    if (!isDigit(text[at])) return std::nullopt;
+  }
+  return std::array<std::string_view, 3>{text.substr(0, 2), text.substr(3, 2), text.substr(6, 2)};
+}
+
 }  // namespace
 
 std::string_view nameOf(DateOrder order) {
@@ -77,7 +88,8 @@ std::vector<std::string> dateOrderNames() {
 }
 
 DateText readDateText(std::string_view text, DateOrder order) {
-  const auto groups = dateGroups(text);
+  auto groups = plainDateGroups(text);
+  if (!groups) groups = dateGroups(text);
   if (!groups) return {};
   const std::size_t yearAt = order == DateOrder::ymd ? 0 : 2;
   const std::size_t monthAt = order == DateOrder::dmy ? 1 : order == DateOrder::mdy ? 0 : 1;
