@@ -15,6 +15,7 @@
 #include "render/classic/listing_entry.h"
 #include "listing/listing_reader.h"
 #include "render/page_settings.h"
+#include "system/byte_view.h"
 #include "system/output_writer.h"
 #include "system/byte_stream.h"
 #include "listing_generator.h"
@@ -41,22 +42,6 @@ std::vector<std::string_view> bodyLines(std::string_view listing) {
   lines.erase(lines.begin(), lines.begin() + ListingGenerator::headerLineCount);
   return lines;
 }
-
-// Hands out a listing that stays owned by the caller.
-class ViewSource : public dirlume::ByteSource {
- public:
-  explicit ViewSource(std::string_view content) : rest_(content) {}
-
-  std::size_t read(char* buffer, std::size_t size) override {
-    const std::size_t count = std::min(size, rest_.size());
-    std::memcpy(buffer, rest_.data(), count);
-    rest_.remove_prefix(count);
-    return count;
-  }
-
- private:
-  std::string_view rest_;
-};
 
 // Keeps only the number of bytes written, so memory stays flat however large
 // the page grows.
@@ -102,7 +87,7 @@ void BM_ConvertListing(benchmark::State& state) {
   std::size_t pageBytes = 0;
   for (auto _ : state) {
     pageBytes = 0;
-    dirlume::ListingReader reader(std::make_unique<ViewSource>(listing));
+    dirlume::ListingReader reader(std::make_unique<dirlume::ByteView>(listing));
     dirlume::OutputWriter page(std::make_unique<CountingSink>(pageBytes));
     dirlume::convertListing(answers, reader, page);
     page.close();

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <set>
 #include <utility>
 
@@ -15,6 +14,7 @@
 #include "render/output_format.h"
 #include "site/site_file.h"
 #include "site/site_names.h"
+#include "system/byte_view.h"
 #include "text/cp437.h"
 
 namespace dirlume {
@@ -79,21 +79,6 @@ bool namesABoardFile(const std::string& name) {
   const std::string page = name + ".html";
   return areaListName(name) == siteListName || page == defaults.index || page == defaults.newPage;
 }
-
-// Bytes held in memory, given out once.
-class HeldBytes final : public ByteSource {
- public:
-  explicit HeldBytes(std::string_view bytes) : bytes_(bytes) {}
-  std::size_t read(char* buffer, std::size_t size) override {
-    const std::size_t count = std::min(size, bytes_.size());
-    std::memcpy(buffer, bytes_.data(), count);
-    bytes_.remove_prefix(count);
-    return count;
-  }
-
- private:
-  std::string_view bytes_;
-};
 
 // Counts the lines of a reading; told each line before the layout's reader.
 class LineCount final : public ListingLines {
@@ -232,7 +217,7 @@ ListingGuess guessReading(std::unique_ptr<ByteSource> listing) {
   FirstFile first(count);
   const std::unique_ptr<ListingLines> layout = layoutReader(guess.layout, first, rules);
   BothLines lines(count, *layout);
-  ListingReader reader(std::make_unique<HeldBytes>(sampled.sample));
+  ListingReader reader(std::make_unique<ByteView>(sampled.sample));
   try {
     readListingLines(reader, 0, lines);
   } catch (const FirstFileRead&) {

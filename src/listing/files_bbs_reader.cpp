@@ -25,6 +25,11 @@ bool mayBeFileName(std::string_view word) {
   return letterOrDigit;
 }
 
+// A continuation that holds some text.
+bool isDescriptionLine(std::string_view line) {
+  return isContinuation(line) && leadingBlanks(line) < line.size();
+}
+
 }  // namespace
 
 std::optional<ListedFile> filesBbsFile(std::string_view line, DateOrder order) {
@@ -42,28 +47,7 @@ std::optional<ListedFile> filesBbsFile(std::string_view line, DateOrder order) {
   return file;
 }
 
-void FilesBbsReader::bodyLine(std::string_view line) {
-  if (isContinuation(line) && leadingBlanks(line) < line.size()) {
-    if (inRecord_) {
-      events_.descriptionLine(continuationText(line));
-    } else {
-      events_.heading(line);
-    }
-    return;
-  }
-  if (inRecord_) events_.fileEnd();
-  const std::optional<ListedFile> file = filesBbsFile(line, rules_.dateOrder);
-  inRecord_ = file.has_value();
-  if (inRecord_) {
-    events_.fileStart(*file);
-  } else {
-    events_.heading(line);
-  }
-}
-
-void FilesBbsReader::end() {
-  if (inRecord_) events_.fileEnd();
-  inRecord_ = false;
-}
+FilesBbsReader::FilesBbsReader(ListingEvents& events, const ReadingRules& rules)
+    : FreeColumnsReader(events, rules, filesBbsFile, isDescriptionLine) {}
 
 }  // namespace dirlume

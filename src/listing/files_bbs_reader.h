@@ -12,9 +12,8 @@
 #include <optional>
 #include <string_view>
 
+#include "listing/free_columns_reader.h"
 #include "listing/listing_events.h"
-#include "listing/listing_lines.h"
-#include "listing/reading_rules.h"
 
 namespace dirlume {
 
@@ -26,28 +25,10 @@ namespace dirlume {
 // line with a size and a date after the name, which is no FILES.BBS line.
 std::optional<ListedFile> filesBbsFile(std::string_view line, DateOrder order);
 
-// The lines of a listing as events:
-//   each header line                      bannerLine
-//   the end of the header                 bannerEnd
-//   a file line                           fileEnd of the open record, fileStart
-//   a line with a blank, "|" or "+" first descriptionLine of the open record
-//                                         (its text after the blanks and the
-//                                         mark); with none open, a heading
-//   any other line                        fileEnd of the open record, heading
-//   the end of the listing                fileEnd of the open record
-class FilesBbsReader final : public ListingLines {
+// Its lines read by the rules above (see FreeColumnsReader).
+class FilesBbsReader final : public FreeColumnsReader {
  public:
-  FilesBbsReader(ListingEvents& events, const ReadingRules& rules) : events_(events), rules_(rules) {}
-
-  void headerLine(std::string_view line) override { events_.bannerLine(line); }
-  void headerEnd() override { events_.bannerEnd(); }
-  void bodyLine(std::string_view line) override;
-  void end() override;
-
- private:
-  ListingEvents& events_;
-  ReadingRules rules_;
-  bool inRecord_ = false;
+  FilesBbsReader(ListingEvents& events, const ReadingRules& rules);
 };
 
 }  // namespace dirlume

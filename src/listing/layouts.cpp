@@ -10,6 +10,7 @@
 #include "listing/name_size_date_reader.h"
 #include "listing/pcboard_reader.h"
 #include "listing/synchronet_json_reader.h"
+#include "system/byte_view.h"
 
 namespace dirlume {
 namespace {
@@ -39,21 +40,6 @@ const Layout& rowOf(ListingLayout layout) {
   }
   return layouts[0];
 }
-
-// Bytes held in memory, given out once.
-class HeldBytes final : public ByteSource {
- public:
-  explicit HeldBytes(std::string_view bytes) : bytes_(bytes) {}
-  std::size_t read(char* buffer, std::size_t size) override {
-    const std::size_t count = std::min(size, bytes_.size());
-    std::memcpy(buffer, bytes_.data(), count);
-    bytes_.remove_prefix(count);
-    return count;
-  }
-
- private:
-  std::string_view bytes_;
-};
 
 // The sample again, then the rest of the listing.
 class SampleThenRest final : public ByteSource {
@@ -141,7 +127,7 @@ ListingLayout detectLayout(const SampledListing& listing, float headerLines, con
   for (const Layout& row : layouts) {
     FileCount count;
     const std::unique_ptr<ListingLines> reader = row.reader(count, rules);
-    ListingReader lines(std::make_unique<HeldBytes>(sample));
+    ListingReader lines(std::make_unique<ByteView>(sample));
     try {
       readListingLines(lines, headerLines, *reader);
     } catch (const RunError&) {

@@ -102,6 +102,12 @@ bool takeMarkWord(std::string_view word, ListedFile& file) {
   return true;
 }
 
+// A line of text indented far enough to continue the file above.
+bool isDescriptionLine(std::string_view line) {
+  const std::size_t indent = leadingBlanks(line);
+  return indent >= continuationIndent && indent < line.size();
+}
+
 }  // namespace
 
 std::optional<ListedFile> nameSizeDateFile(std::string_view line, DateOrder order) {
@@ -134,29 +140,7 @@ std::optional<ListedFile> nameSizeDateFile(std::string_view line, DateOrder orde
   return file;
 }
 
-void NameSizeDateReader::bodyLine(std::string_view line) {
-  const std::size_t indent = leadingBlanks(line);
-  if (indent >= continuationIndent && indent < line.size()) {
-    if (inRecord_) {
-      events_.descriptionLine(continuationText(line));
-    } else {
-      events_.heading(line);
-    }
-    return;
-  }
-  if (inRecord_) events_.fileEnd();
-  const std::optional<ListedFile> file = nameSizeDateFile(line, rules_.dateOrder);
-  inRecord_ = file.has_value();
-  if (inRecord_) {
-    events_.fileStart(*file);
-  } else {
-    events_.heading(line);
-  }
-}
-
-void NameSizeDateReader::end() {
-  if (inRecord_) events_.fileEnd();
-  inRecord_ = false;
-}
+NameSizeDateReader::NameSizeDateReader(ListingEvents& events, const ReadingRules& rules)
+    : FreeColumnsReader(events, rules, nameSizeDateFile, isDescriptionLine) {}
 
 }  // namespace dirlume

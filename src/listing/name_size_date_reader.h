@@ -14,9 +14,8 @@
 #include <optional>
 #include <string_view>
 
+#include "listing/free_columns_reader.h"
 #include "listing/listing_events.h"
-#include "listing/listing_lines.h"
-#include "listing/reading_rules.h"
 
 namespace dirlume {
 
@@ -26,27 +25,10 @@ namespace dirlume {
 // like a date in `order`.
 std::optional<ListedFile> nameSizeDateFile(std::string_view line, DateOrder order);
 
-// The lines of a listing as events:
-//   each header line                      bannerLine
-//   the end of the header                 bannerEnd
-//   a file line                           fileEnd of the open record, fileStart
-//   a line of text indented by 2 blanks   descriptionLine of the open record;
-//                                         with none open, a heading
-//   any other line                        fileEnd of the open record, heading
-//   the end of the listing                fileEnd of the open record
-class NameSizeDateReader final : public ListingLines {
+// Its lines read by the rules above (see FreeColumnsReader).
+class NameSizeDateReader final : public FreeColumnsReader {
  public:
-  NameSizeDateReader(ListingEvents& events, const ReadingRules& rules) : events_(events), rules_(rules) {}
-
-  void headerLine(std::string_view line) override { events_.bannerLine(line); }
-  void headerEnd() override { events_.bannerEnd(); }
-  void bodyLine(std::string_view line) override;
-  void end() override;
-
- private:
-  ListingEvents& events_;
-  ReadingRules rules_;
-  bool inRecord_ = false;
+  NameSizeDateReader(ListingEvents& events, const ReadingRules& rules);
 };
 
 }  // namespace dirlume
