@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "build_settings.h"
+#include "text/choices.h"
 #include "text/language_tag.h"
 #include "render/link_case.h"
 #include "listing/layouts.h"
@@ -40,16 +41,6 @@ const CLI::Validator notEmpty(
 std::vector<std::string> withAuto(std::vector<std::string> names) {
   names.emplace_back(automaticLayoutName);
   return names;
-}
-
-// "a, b or c".
-std::string choiceList(const std::vector<std::string>& names) {
-  std::string list;
-  for (std::size_t at = 0; at < names.size(); ++at) {
-    if (at > 0) list += at + 1 == names.size() ? " or " : ", ";
-    list += names[at];
-  }
-  return list;
 }
 
 std::vector<std::string> linkCaseNameList() {
@@ -132,13 +123,13 @@ struct Parser {
         ->check(CLI::IsMember(linkCaseNameList()));
     convert
         ->add_option("--layout", c.layout,
-                     "How the listing is written: " + choiceList(listingLayoutNames()) +
+                     "How the listing is written: " + spokenChoices(listingLayoutNames()) +
                          ", or auto to find it from the listing (auto; pcboard for the classic page)")
         ->type_name("LAYOUT")
         ->check(CLI::IsMember(withAuto(listingLayoutNames())));
     convert
         ->add_option("--date-order", c.dateOrder,
-                     "The order of the listing's dates: " + choiceList(dateOrderNames()) +
+                     "The order of the listing's dates: " + spokenChoices(dateOrderNames()) +
                          ", or auto to find it from the listing (mdy)")
         ->type_name("ORDER")
         ->check(CLI::IsMember(withAuto(dateOrderNames())));

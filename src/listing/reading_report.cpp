@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "listing/listing_dates.h"
+#include "text/choices.h"
 
 namespace dirlume {
 namespace {
@@ -81,13 +82,7 @@ std::string readingHint(ListingLayout layout, std::string_view how) {
     if (name != nameOf(layout)) others.push_back(name);
   }
   if (others.empty()) return {};
-  std::string text = "; try ";
-  text += how;
-  for (std::size_t at = 0; at < others.size(); ++at) {
-    if (at > 0) text += at + 1 == others.size() ? " or " : ", ";
-    text += others[at];
-  }
-  return text;
+  return "; try " + std::string(how) + spokenChoices(others);
 }
 
 }  // namespace dirlume

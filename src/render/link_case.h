@@ -6,6 +6,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "text/choices.h"
 
 namespace dirlume {
 
@@ -40,12 +43,9 @@ inline std::string_view nameOf(LinkCase linkCase) {
 
 // "\"lower\", \"as-is\"": for messages that list the choices.
 inline std::string linkCaseChoices() {
-  std::string choices;
-  for (const LinkCaseName& entry : linkCaseNames) {
-    if (!choices.empty()) choices += ", ";
-    choices.append(1, '"').append(entry.name).append(1, '"');
-  }
-  return choices;
+  std::vector<std::string> names;
+  for (const LinkCaseName& entry : linkCaseNames) names.emplace_back(entry.name);
+  return quotedChoices(names);
 }
 
 }  // namespace dirlume

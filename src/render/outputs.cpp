@@ -8,6 +8,7 @@
 #include "render/modern/modern_index.h"
 #include "render/modern/modern_new_files.h"
 #include "render/modern/modern_page.h"
+#include "text/choices.h"
 
 namespace dirlume {
 namespace {
@@ -83,14 +84,7 @@ std::vector<std::string> pageFormatNames() {
   return names;
 }
 
-std::string pageFormatChoices() {
-  std::string choices;
-  for (const std::string& name : pageFormatNames()) {
-    if (!choices.empty()) choices += ", ";
-    choices.append(1, '"').append(name).append(1, '"');
-  }
-  return choices;
-}
+std::string pageFormatChoices() { return quotedChoices(pageFormatNames()); }
 
 std::unique_ptr<ListingOutput> listingOutput(OutputFormat format, OutputWriter& file, const PageSettings& settings,
                                              const CalendarDate& today) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "render/feed/atom_feed.h"
+#include "text/choices.h"
 #include "text/language_tag.h"
 #include "render/link_case.h"
 #include "listing/layouts.h"
@@ -147,12 +148,7 @@ class ValueCheck {
     names.emplace_back(automaticLayoutName);
     std::string text = string();
     if (std::find(names.begin(), names.end(), text) != names.end()) return text;
-    std::string choices;
-    for (const std::string& name : names) {
-      if (!choices.empty()) choices += ", ";
-      choices += quotedText(name);
-    }
-    fail("one of " + choices + ", not " + quotedText(text));
+    fail("one of " + quotedChoices(names) + ", not " + quotedText(text));
   }
 
   std::string charset() const {

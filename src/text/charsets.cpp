@@ -4,6 +4,7 @@
 
 #include <mutex>
 
+#include "text/choices.h"
 #include "text/cp437.h"
 #include "text/utf8.h"
 
@@ -99,12 +100,9 @@ std::optional<Charset> charsetNamed(std::string_view name) {
 std::string_view nameOf(Charset charset) { return rowOf(charset).name; }
 
 std::string charsetChoices() {
-  std::string choices;
-  for (const CharsetName& row : charsetNames) {
-    if (!choices.empty()) choices += ", ";
-    choices.append(1, '"').append(row.name).append(1, '"');
-  }
-  return choices;
+  std::vector<std::string> names;
+  for (const CharsetName& row : charsetNames) names.emplace_back(row.name);
+  return quotedChoices(names);
 }
 
 CharsetDecoder::CharsetDecoder(Charset charset) : multiByte_(charset == Charset::utf8) {
