@@ -220,6 +220,7 @@ PageSettings areaSettings(const Site& site, const SiteArea& area) {
   settings.linkCase = linkCaseBeside(site.format, area.linkCase);
   settings.layout = area.layout;
   settings.dateOrder = area.dateOrder;
+  settings.continuation = area.continuation;
   settings.charset = area.charset;
   settings.listName = area.name;
   settings.listPage = area.page;

@@ -8,10 +8,12 @@
 #include "text/choices.h"
 #include "text/language_tag.h"
 #include "render/link_case.h"
+#include "listing/continuation_rule.h"
 #include "listing/layouts.h"
 #include "listing/listing_dates.h"
 #include "render/output_format.h"
 #include "text/charsets.h"
+#include "site/site_keys.h"
 
 namespace dirlume {
 namespace {
@@ -133,6 +135,18 @@ struct Parser {
                          ", or auto to find it from the listing (mdy)")
         ->type_name("ORDER")
         ->check(CLI::IsMember(withAuto(dateOrderNames())));
+    convert
+        ->add_option("--continuation", c.continuation,
+                     "How a FILES.BBS begins the lines that continue a description: " +
+                         spokenChoices(continuationMarkNames()) + " (any: a blank, | or +)")
+        ->type_name("MARK")
+        ->check(CLI::IsMember(continuationMarkNames()));
+    convert
+        ->add_option("--continuation-column", c.continuationColumn,
+                     "The column where a FILES.BBS's continuation mark stands, or its text begins after "
+                     "blanks (0, the default: any column)")
+        ->type_name("N")
+        ->check(CLI::Range(std::size_t{0}, static_cast<std::size_t>(maxKeyCount)));
     convert
         ->add_option("--charset", c.charset,
                      "The listing's character set, read by the modern page and the JSON list" +

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "listing/continuation_rule.h"
 #include "render/page_defaults.h"
 
 namespace dirlume {
@@ -32,6 +33,8 @@ struct ConvertOptions {
   std::string linkCase{nameOf(defaultLinkCase)};  // of the names in the modern page's links
   std::string layout = {};  // empty: pcboard for the classic page, found from the listing for the others
   std::string dateOrder{"mdy"};
+  std::string continuation{nameOf(ContinuationMark::any)};  // of a FILES.BBS
+  std::size_t continuationColumn = 0;                        // 0: any column
   std::string charset{nameOf(defaultCharset)};    // what the listing's bytes are read as
 };
 

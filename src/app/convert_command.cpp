@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/listing_job.h"
+#include "listing/continuation_rule.h"
 #include "errors/failure_line.h"
 #include "render/page_defaults.h"
 #include "errors/run_error.h"
@@ -47,6 +48,8 @@ PageSettings settingsOf(const ConvertOptions& options) {
     settings.layout = listingLayoutNamed(options.layout);
   }
   settings.dateOrder = dateOrderNamed(options.dateOrder);
+  settings.continuation = {continuationMarkNamed(options.continuation).value_or(ContinuationMark::any),
+                           options.continuationColumn};
   return settings;
 }
 

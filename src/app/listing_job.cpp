@@ -52,7 +52,7 @@ ListingSummary writeOutputs(const PageSettings& settings, FileSystem& files, con
   ListingSummary summary;
   try {
     const Reading reading =
-        chooseReading({settings.layout, settings.dateOrder}, source, settings.headerLinesToSkip);
+        chooseReading({settings.layout, settings.dateOrder, settings.continuation}, source, settings.headerLinesToSkip);
     ListingReader listing(std::move(source));
     summary = readIntoOutputs(settings, reading, listing, toldOutputs, records, report);
   } catch (const RunError& error) {

@@ -1,5 +1,6 @@
 #include "listing/files_bbs_reader.h"
 
+#include "listing/continuation_rule.h"
 #include "listing/continuation_text.h"
 #include "listing/name_size_date_reader.h"
 
@@ -25,9 +26,12 @@ bool mayBeFileName(std::string_view word) {
   return letterOrDigit;
 }
 
-// A continuation that holds some text.
-bool isDescriptionLine(std::string_view line) {
-  return isContinuation(line) && leadingBlanks(line) < line.size();
+bool isDescriptionLine(std::string_view line, const ReadingRules& rules) {
+  return continuesDescription(line, rules.continuation);
+}
+
+std::string_view descriptionText(std::string_view line, const ReadingRules& rules) {
+  return continuationText(line, rules.continuation);
 }
 
 }  // namespace
@@ -48,6 +52,6 @@ std::optional<ListedFile> filesBbsFile(std::string_view line, DateOrder order) {
 }
 
 FilesBbsReader::FilesBbsReader(ListingEvents& events, const ReadingRules& rules)
-    : FreeColumnsReader(events, rules, filesBbsFile, isDescriptionLine) {}
+    : FreeColumnsReader(events, rules, filesBbsFile, isDescriptionLine, descriptionText) {}
 
 }  // namespace dirlume

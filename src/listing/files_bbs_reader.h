@@ -4,7 +4,8 @@
 //                | for the 64K and 128K models
 //
 // Lines under a file that begin with a blank, a "|" or a "+" continue its
-// description (boards differ in which they write; all three are read).
+// description (boards differ in which they write: by default all three are
+// read, and the reading rules may name one, and its column).
 // Lines that begin with ";" are comments, and they, blank lines and other
 // lines that name no file are headings between the files.
 #pragma once

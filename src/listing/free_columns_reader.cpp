@@ -1,13 +1,11 @@
 #include "listing/free_columns_reader.h"
 
-#include "listing/continuation_text.h"
-
 namespace dirlume {
 
 void FreeColumnsReader::bodyLine(std::string_view line) {
-  if (isContinuation_(line)) {
+  if (isContinuation_(line, rules_)) {
     if (inRecord_) {
-      events_.descriptionLine(continuationText(line));
+      events_.descriptionLine(textOf_(line, rules_));
     } else {
       events_.heading(line);
     }

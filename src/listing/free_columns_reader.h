@@ -16,19 +16,20 @@ namespace dirlume {
 //   each header line                      bannerLine
 //   the end of the header                 bannerEnd
 //   a continuation line                   descriptionLine of the open record
-//                                         (its text after the indent and the
-//                                         mark); with none open, a heading
+//                                         (its text, as the layout tells it);
+//                                         with none open, a heading
 //   a file line                           fileEnd of the open record, fileStart
 //   any other line                        fileEnd of the open record, heading
 //   the end of the listing                fileEnd of the open record
 class FreeColumnsReader : public ListingLines {
  public:
   using FileOfLine = std::optional<ListedFile> (*)(std::string_view line, DateOrder order);
-  using IsContinuation = bool (*)(std::string_view line);
+  using IsContinuation = bool (*)(std::string_view line, const ReadingRules& rules);
+  using TextOfContinuation = std::string_view (*)(std::string_view line, const ReadingRules& rules);
 
   FreeColumnsReader(ListingEvents& events, const ReadingRules& rules, FileOfLine fileOf,
-                    IsContinuation isContinuation)
-      : events_(events), rules_(rules), fileOf_(fileOf), isContinuation_(isContinuation) {}
+                    IsContinuation isContinuation, TextOfContinuation textOf)
+      : events_(events), rules_(rules), fileOf_(fileOf), isContinuation_(isContinuation), textOf_(textOf) {}
 
   void headerLine(std::string_view line) override { events_.bannerLine(line); }
   void headerEnd() override { events_.bannerEnd(); }
@@ -40,6 +41,7 @@ class FreeColumnsReader : public ListingLines {
   ReadingRules rules_;
   FileOfLine fileOf_;
   IsContinuation isContinuation_;
+  TextOfContinuation textOf_;
   bool inRecord_ = false;
 };
 

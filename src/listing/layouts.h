@@ -59,6 +59,7 @@ ListingLayout detectLayout(const SampledListing& listing, float headerLines, con
 struct ReadingWish {
   std::optional<ListingLayout> layout;    // nothing: the layout that reads the most
   std::optional<DateOrder> dateOrder;     // nothing: the order the dates show
+  ContinuationRule continuation = {};
 };
 struct Reading {
   ListingLayout layout = ListingLayout::pcboard;

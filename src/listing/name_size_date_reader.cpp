@@ -141,6 +141,8 @@ std::optional<ListedFile> nameSizeDateFile(std::string_view line, DateOrder orde
 }
 
 NameSizeDateReader::NameSizeDateReader(ListingEvents& events, const ReadingRules& rules)
-    : FreeColumnsReader(events, rules, nameSizeDateFile, isDescriptionLine) {}
+    : FreeColumnsReader(
+          events, rules, nameSizeDateFile, [](std::string_view line, const ReadingRules&) { return isDescriptionLine(line); },
+          [](std::string_view line, const ReadingRules&) { return continuationText(line); }) {}
 
 }  // namespace dirlume

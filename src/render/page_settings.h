@@ -8,6 +8,7 @@
 #include <string>
 
 #include "render/link_case.h"
+#include "listing/continuation_rule.h"
 #include "listing/layouts.h"
 #include "listing/listing_dates.h"
 #include "render/output_format.h"
@@ -29,6 +30,7 @@ struct PageSettings {
   // How the listing is read; nothing: found from the listing's start.
   std::optional<ListingLayout> layout = ListingLayout::pcboard;
   std::optional<DateOrder> dateOrder = DateOrder::mdy;
+  ContinuationRule continuation = {};  // of a FILES.BBS
   // The modern page's own; the classic page is the same whatever they say.
   std::string language{defaultLanguage};  // the html element's lang
   LinkCase linkCase = defaultLinkCase;    // of the names in the file links

@@ -88,6 +88,12 @@ class AreaReader {
     if (const Setting* order = areaValue(own, siteSettings_, Key::dateOrder)) {
       area.dateOrder = dateOrderNamed(order->text);
     }
+    if (const Setting* mark = areaValue(own, siteSettings_, Key::continuation)) {
+      area.continuation.mark = *continuationMarkNamed(mark->text);
+    }
+    if (const Setting* column = areaValue(own, siteSettings_, Key::continuationColumn)) {
+      area.continuation.column = std::stoul(column->text);
+    }
     if (const Setting* charset = areaValue(own, siteSettings_, Key::charset)) {
       area.charset = *charsetNamed(charset->text);
     }

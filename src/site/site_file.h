@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "render/link_case.h"
+#include "listing/continuation_rule.h"
 #include "listing/layouts.h"
 #include "listing/listing_dates.h"
 #include "render/new_files.h"
@@ -44,6 +45,7 @@ struct SiteArea {
   // How the listing is read; nothing: found from the listing's start.
   std::optional<ListingLayout> layout;
   std::optional<DateOrder> dateOrder = DateOrder::mdy;
+  ContinuationRule continuation = {};   // of a FILES.BBS
   Charset charset = defaultCharset;     // what the listing's bytes are read as
   SourcePlace place;               // where the area's table starts
 };

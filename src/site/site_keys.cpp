@@ -46,6 +46,8 @@ constexpr SiteKey siteKeys[] = {
     {Name::layout, "layout", layout, site, area},
     {Name::dateOrder, "date_order", dateOrder, site, area},
     {Name::charset, "charset", charset, site, area},
+    {Name::continuation, "continuation", continuation, site, area},
+    {Name::continuationColumn, "continuation_column", count, site, area},
 };
 
 // A name's row is the one at its number, so that every name has its row and

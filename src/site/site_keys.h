@@ -39,6 +39,8 @@ enum class SiteKeyName : std::size_t {
   layout,
   dateOrder,
   charset,
+  continuation,
+  continuationColumn,
 
   count  // how many there are; not a key
 };
@@ -56,6 +58,7 @@ enum class KeyValue {
   layout,     // a string naming one of the listing layouts, or "auto"
   dateOrder,  // a string naming one of the date orders, or "auto"
   charset,    // a string naming one of the charsets
+  continuation,  // a string naming one of the FILES.BBS continuation marks
   areaTables, // an array of tables, one per area
   optionalFile,  // a plain file name, or false for none
   url,        // an http or https address with a host

@@ -9,6 +9,7 @@
 #include "text/choices.h"
 #include "text/language_tag.h"
 #include "render/link_case.h"
+#include "listing/continuation_rule.h"
 #include "listing/layouts.h"
 #include "listing/listing_dates.h"
 #include "text/charsets.h"
@@ -56,8 +57,9 @@ class ValueCheck {
       case KeyValue::format: return {format(), place_};
       case KeyValue::language: return {language(), place_};
       case KeyValue::linkCase: return {linkCase(), place_};
-      case KeyValue::layout: return {oneOf(listingLayoutNames()), place_};
-      case KeyValue::dateOrder: return {oneOf(dateOrderNames()), place_};
+      case KeyValue::layout: return {oneOrAuto(listingLayoutNames()), place_};
+      case KeyValue::dateOrder: return {oneOrAuto(dateOrderNames()), place_};
+      case KeyValue::continuation: return {oneOf(continuationMarkNames()), place_};
       case KeyValue::charset: return {charset(), place_};
       case KeyValue::areaTables: return {areaTables(), place_};
       case KeyValue::optionalFile:
@@ -144,8 +146,12 @@ class ValueCheck {
   }
 
   // One of `names`, or "auto".
-  std::string oneOf(std::vector<std::string> names) const {
+  std::string oneOrAuto(std::vector<std::string> names) const {
     names.emplace_back(automaticLayoutName);
+    return oneOf(names);
+  }
+
+  std::string oneOf(const std::vector<std::string>& names) const {
     std::string text = string();
     if (std::find(names.begin(), names.end(), text) != names.end()) return text;
     fail("one of " + quotedChoices(names) + ", not " + quotedText(text));

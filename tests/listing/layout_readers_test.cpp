@@ -40,10 +40,10 @@ struct EventLog final : ListingEvents {
 };
 
 std::vector<std::string> eventsOf(ListingLayout layout, const std::string& listing, float headerLines = 0,
-                                  DateOrder order = DateOrder::mdy) {
+                                  DateOrder order = DateOrder::mdy, ContinuationRule continuation = {}) {
   EventLog log;
   ListingReader lines(std::make_unique<MemorySource>(listing, 5));
-  readListingLines(lines, headerLines, *layoutReader(layout, log, ReadingRules{order}));
+  readListingLines(lines, headerLines, *layoutReader(layout, log, ReadingRules{order, continuation}));
   return log.events;
 }
 
@@ -54,10 +54,11 @@ struct LineCase {
 
 // Each line read after a file line, so that continuations have a record.
 void checkLines(ListingLayout layout, const std::string& opening, const std::vector<std::string>& openingEvents,
-                const std::vector<LineCase>& cases) {
+                const std::vector<LineCase>& cases, ContinuationRule continuation = {}) {
   for (const LineCase& c : cases) {
     SCOPED_TRACE(c.line);
-    std::vector<std::string> events = eventsOf(layout, opening + "\r\n" + c.line + "\r\n");
+    std::vector<std::string> events =
+        eventsOf(layout, opening + "\r\n" + c.line + "\r\n", 0, DateOrder::mdy, continuation);
     ASSERT_GE(events.size(), openingEvents.size());
     EXPECT_EQ(std::vector<std::string>(events.begin(), events.begin() + openingEvents.size()), openingEvents);
     EXPECT_EQ(std::vector<std::string>(events.begin() + openingEvents.size(), events.end()), c.events);
@@ -122,6 +123,44 @@ TEST(FilesBbsLines, EachLineIsAFileAContinuationOrAHeading) {
       {"B.ZIP 1234 01-02-94 sized", {"end", "heading [B.ZIP 1234 01-02-94 sized]"}},
   };
   checkLines(ListingLayout::filesBbs, "A.ZIP first", {"file A.ZIP size= date= [first]"}, cases);
+}
+
+// A board's own mark and column: only its lines continue a description,
+// and other indented lines (centred titles, say) are headings.
+TEST(FilesBbsLines, ANamedMarkAndColumnTellContinuationsFromIndentedHeadings) {
+  struct RuleCases {
+    ContinuationRule rule;
+    std::vector<LineCase> cases;
+  };
+  const std::vector<RuleCases> rules = {
+      {{ContinuationMark::bar, 0},
+       {{"             | under the name", {"more [under the name]", "end"}},
+        {"|at the margin", {"more [at the margin]", "end"}},
+        {"        GAMES AND FUN", {"end", "heading [        GAMES AND FUN]"}},
+        {"+ a plus is text", {"end", "heading [+ a plus is text]"}}}},
+      {{ContinuationMark::plus, 0},
+       {{"+ plus", {"more [plus]", "end"}},
+        {"  +indented plus", {"more [indented plus]", "end"}},
+        {"  | a bar", {"end", "heading [  | a bar]"}}}},
+      {{ContinuationMark::blank, 14},
+       {{"             text at 14", {"more [text at 14]", "end"}},
+        {"             | a bar is text", {"more [| a bar is text]", "end"}},
+        {"  too far left", {"end", "heading [  too far left]"}},
+        {"|no blanks", {"end", "heading [|no blanks]"}}}},
+      {{ContinuationMark::bar, 32},
+       {{"                               | at 32", {"more [at 32]", "end"}},
+        {"                              | at 31", {"end", "heading [                              | at 31]"}}}},
+      {{ContinuationMark::any, 3},
+       {{"  + at 3", {"more [at 3]", "end"}},
+        {"  text at 3", {"more [text at 3]", "end"}},
+        {"   at 4", {"end", "heading [   at 4]"}}}},
+  };
+  for (const RuleCases& r : rules) {
+    SCOPED_TRACE(std::string(nameOf(r.rule.mark)) + " at " + std::to_string(r.rule.column));
+    checkLines(ListingLayout::filesBbs, "A.ZIP first", {"file A.ZIP size= date= [first]"}, r.cases, r.rule);
+  }
+  EXPECT_EQ(continuationMarkNamed("|"), ContinuationMark::bar);
+  EXPECT_EQ(continuationMarkNamed("pipe"), std::nullopt);
 }
 
 TEST(SynchronetJsonLines, EachObjectIsAFileAndWhatIsNoListGivesNone) {

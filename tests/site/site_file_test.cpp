@@ -131,6 +131,20 @@ TEST(SiteFileTest, TheCharsetAtTheTopIsEveryAreasDefault) {
   EXPECT_EQ(site.areas[1].charset, Charset::iso8859_1);
 }
 
+TEST(SiteFileTest, TheContinuationMarkAndColumnAtTheTopAreEveryAreasDefault) {
+  const std::string text = std::string("title = \"Lantern\"\noutput = \"site\"\nlink_prefix = \"f/\"\n") +
+                           "continuation = \"|\"\ncontinuation_column = 32\n" +
+                           "[[area]]\nname = \"a\"\ntitle = \"A\"\nlisting = \"a.bbs\"\n" +
+                           "[[area]]\nname = \"b\"\ntitle = \"B\"\nlisting = \"b.bbs\"\ncontinuation = \"any\"\n"
+                           "continuation_column = 0\n";
+  const Site site = parseSite(text, "bbs/site.toml");
+  ASSERT_EQ(site.areas.size(), 2u);
+  EXPECT_EQ(site.areas[0].continuation.mark, ContinuationMark::bar);
+  EXPECT_EQ(site.areas[0].continuation.column, 32u);
+  EXPECT_EQ(site.areas[1].continuation.mark, ContinuationMark::any);
+  EXPECT_EQ(site.areas[1].continuation.column, 0u);
+}
+
 // The site keys every bad text below starts with: lines 1 to 3.
 constexpr const char* siteHead = "title = \"Lantern\"\noutput = \"site\"\nlink_prefix = \"f/\"\n";
 // One good area after siteHead: lines 4 to 7.
@@ -179,6 +193,10 @@ TEST(SiteFileTest, EveryMistakeIsReportedWhereItStands) {
        "bbs/site.toml:4:11: \"charset\" must be one of \"cp437\", \"cp850\", \"cp852\", \"cp866\", \"cp1252\", "
        "\"iso-8859-1\", \"utf-8\", not \"koi8-r\""},
       {head + utils + "charset = 866\n", "bbs/site.toml:8:11: \"charset\" must be a string"},
+      {head + utils + "continuation = \"auto\"\n",
+       "bbs/site.toml:8:16: \"continuation\" must be one of \"any\", \"blank\", \"|\", \"+\", not \"auto\""},
+      {head + utils + "continuation_column = -2\n",
+       "bbs/site.toml:8:23: \"continuation_column\" must be from 0 to 32767, not -2"},
       {head + utils + "lang = \"fr\"\n", "bbs/site.toml:8:1: unknown area key \"lang\""},
       {head + "area = \"utils\"\n", "bbs/site.toml:4:8: \"area\" must be an array of tables, written [[area]]"},
       {head + "area = [1]\n", "bbs/site.toml:4:8: \"area\" must be an array of tables, written [[area]]"},

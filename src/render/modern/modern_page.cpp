@@ -148,7 +148,7 @@ std::unique_ptr<ListingOutput> modernPage(OutputWriter& page, const PageSettings
 void convertModernListing(const PageSettings& settings, const CalendarDate& today, ListingReader& listing,
                           OutputWriter& page) {
   ModernRows rows(settings, today, page);
-  const ReadingRules rules{settings.dateOrder.value_or(DateOrder::mdy)};
+  const ReadingRules rules{settings.dateOrder.value_or(DateOrder::mdy), settings.continuation};
   const std::unique_ptr<ListingLines> reader =
       layoutReader(settings.layout.value_or(ListingLayout::pcboard), rows, rules);
   readListingLines(listing, settings.headerLinesToSkip, *reader);
