@@ -19,6 +19,7 @@
 
 #include "errors/run_error.h"
 #include "fuzz_require.h"
+#include "listing/continuation_rule.h"
 #include "listing/layouts.h"
 #include "listing/listing_lines.h"
 #include "listing/listing_reader.h"
@@ -101,7 +102,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 2) return 0;
   const float headerLines = static_cast<float>(data[0] % 4);
   constexpr dirlume::DateOrder orders[] = {dirlume::DateOrder::mdy, dirlume::DateOrder::dmy, dirlume::DateOrder::ymd};
-  const dirlume::ReadingRules rules{orders[(data[0] / 4) % 3]};
+  // The rest of the first byte picks the FILES.BBS continuation mark and a
+  // column from nothing to a few past the usual ones.
+  constexpr dirlume::ContinuationMark marks[] = {dirlume::ContinuationMark::any, dirlume::ContinuationMark::blank,
+                                                 dirlume::ContinuationMark::bar, dirlume::ContinuationMark::plus};
+  const dirlume::ReadingRules rules{orders[(data[0] / 4) % 3],
+                                    {marks[(data[0] / 12) % 4], static_cast<std::size_t>(data[0] / 48)}};
   const std::size_t chunk = data[1] == 0 ? std::numeric_limits<std::size_t>::max() : data[1];
   const std::string_view listing(reinterpret_cast<const char*>(data) + 2, size - 2);
   for (const std::string& name : dirlume::listingLayoutNames()) {
