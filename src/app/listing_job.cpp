@@ -7,6 +7,7 @@
 #include "listing/layouts.h"
 #include "listing/listing_reader.h"
 #include "render/outputs.h"
+#include "render/page_settings.h"
 #include "system/output_writer.h"
 
 namespace dirlume {
@@ -52,7 +53,7 @@ ListingSummary writeOutputs(const PageSettings& settings, FileSystem& files, con
   ListingSummary summary;
   try {
     const Reading reading =
-        chooseReading({settings.layout, settings.dateOrder, settings.continuation}, source, settings.headerLinesToSkip);
+        chooseReading(readingWishOf(settings), source, settings.headerLinesToSkip);
     ListingReader listing(std::move(source));
     summary = readIntoOutputs(settings, reading, listing, toldOutputs, records, report);
   } catch (const RunError& error) {

@@ -60,6 +60,7 @@ struct ReadingWish {
   std::optional<ListingLayout> layout;    // nothing: the layout that reads the most
   std::optional<DateOrder> dateOrder;     // nothing: the order the dates show
   ContinuationRule continuation = {};
+  ColumnUnit columns = ColumnUnit::byte;
 };
 struct Reading {
   ListingLayout layout = ListingLayout::pcboard;

@@ -29,6 +29,57 @@ constexpr std::size_t descriptionStart = pcboardDescriptionColumns.first - 1;
 constexpr PcboardColumns wideSizeColumns{pcboardSizeColumns.first - 1, pcboardSizeColumns.width + 1};
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether a byte of UTF-8 continues a character rather than starting one.
+bool continuesCharacter(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// Where a line's columns start, counted from 0: at the same bytes, or in a
+// UTF-8 line with characters beyond ASCII at the characters' first bytes.
+// Only the fixed columns up to the description's are looked up, so those
+// are all that is counted.
+class LineColumns {
+ public:
+  LineColumns(std::string_view line, ColumnUnit unit) : line_(line) {
+    if (unit != ColumnUnit::utf8Character) return;
+    if (std::none_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+      return;
+    }
+    counted_ = true;
+    std::size_t at = 0;
+    for (std::size_t column = 0; column < countedColumns; ++column) {
+      starts_[column] = at;
+      if (at < line.size()) ++at;
+      while (at < line.size() && continuesCharacter(line[at])) ++at;
+    }
+  }
+
+  // The byte at which `column` starts; the line's size past its end.
+  std::size_t at(std::size_t column) const {
+    if (!counted_ || column >= countedColumns) return std::min(column, line_.size());
+    return starts_[column];
+  }
+
+  // How many columns the bytes from `from` to `to` take.
+  std::size_t width(std::size_t from, std::size_t to) const {
+    if (!counted_) return to - from;
+    return static_cast<std::size_t>(
+        std::count_if(line_.begin() + from, line_.begin() + to, [](char c) { return !continuesCharacter(c); }));
+  }
+
+  // The bytes of the line in `range`, as columnsOf gives them.
+  std::string_view columns(PcboardColumns range) const {
+    if (!counted_) return columnsOf(line_, range);
+    const std::size_t from = at(range.first - 1);
+    const std::size_t to = range.width == std::string_view::npos ? line_.size() : at(range.first - 1 + range.width);
+    return line_.substr(from, to - from);
+  }
+
+ private:
+  static constexpr std::size_t countedColumns = pcboardDescriptionColumns.first;
+  std::string_view line_;
+  bool counted_ = false;
+  std::size_t starts_[countedColumns] = {};
+};
 bool isDateMark(char c) { return c == '-' || c == '.' || c == '/'; }
 
 bool isOneOf(std::string_view text, std::span<const std::string_view> words) {
@@ -65,12 +116,13 @@ bool isFileDate(const DateField& date) { return date.read.shaped || isOneOf(date
 // The date in columns 24-31, and the digits that run on past them: a year
 // of three digits ("07-23-102") reaches into column 32. A "*" right after a
 // date shorter than the columns stays outside it.
-DateField columnDate(std::string_view line, DateOrder order) {
-  std::size_t end = std::min(line.size(), dateColumnsEnd);
-  if (end == dateColumnsEnd) {
+DateField columnDate(std::string_view line, const LineColumns& columns, DateOrder order) {
+  const std::size_t columnsEnd = columns.at(dateColumnsEnd);
+  std::size_t end = columnsEnd;
+  if (end < line.size()) {
     while (end < line.size() && isDigit(line[end])) ++end;
   }
-  const std::size_t start = std::min(line.size(), pcboardDateColumns.first - 1);
+  const std::size_t start = columns.at(pcboardDateColumns.first - 1);
   std::string_view text = trimBlanks(line.substr(start, end - start));
   if (text.size() > 1 && text.back() == newMark) {
     text.remove_suffix(1);
@@ -139,15 +191,17 @@ std::optional<ListedFile> longNameFile(std::string_view line, DateOrder order) {
   return fileOf(line, line.substr(0, nameEnd), size, date, 0);
 }
 
-std::optional<ListedFile> readFileLine(std::string_view line, DateOrder order) {
-  const bool longName = !line.empty() && line.front() != ' ' && wordEnd(line, 0) > pcboardNameColumns.width;
+std::optional<ListedFile> readFileLine(std::string_view line, DateOrder order, ColumnUnit unit) {
+  const LineColumns columns(line, unit);
+  const bool longName =
+      !line.empty() && line.front() != ' ' && columns.width(0, wordEnd(line, 0)) > pcboardNameColumns.width;
   if (longName) {
     if (auto file = longNameFile(line, order)) return file;
   }
-  const DateField date = columnDate(line, order);
+  const DateField date = columnDate(line, columns, order);
   if (date.text.empty() || !isFileDate(date)) return std::nullopt;
-  const std::string_view size = trimBlanks(columnsOf(line, longName ? pcboardSizeColumns : wideSizeColumns));
-  return fileOf(line, trimBlanks(columnsOf(line, pcboardNameColumns)), size, date, descriptionStart);
+  const std::string_view size = trimBlanks(columns.columns(longName ? pcboardSizeColumns : wideSizeColumns));
+  return fileOf(line, trimBlanks(columns.columns(pcboardNameColumns)), size, date, columns.at(descriptionStart));
 }
 
 bool isOmitted(std::string_view line) { return line.starts_with('%') || line.starts_with('!'); }
@@ -156,15 +210,15 @@ bool isSecondary(std::string_view line) { return line.starts_with(' ') && line.f
 
 }  // namespace
 
-PcboardLine classifyPcboardLine(std::string_view line, DateOrder order) {
+PcboardLine classifyPcboardLine(std::string_view line, DateOrder order, ColumnUnit unit) {
   if (isOmitted(line)) return PcboardLine::omitted;
-  if (readFileLine(line, order)) return PcboardLine::file;
+  if (readFileLine(line, order, unit)) return PcboardLine::file;
   if (isSecondary(line)) return PcboardLine::secondary;
   return PcboardLine::heading;
 }
 
-ListedFile pcboardFile(std::string_view line, DateOrder order) {
-  return readFileLine(line, order).value_or(ListedFile{});
+ListedFile pcboardFile(std::string_view line, DateOrder order, ColumnUnit unit) {
+  return readFileLine(line, order, unit).value_or(ListedFile{});
 }
 
 std::string_view secondaryText(std::string_view line) {
@@ -175,14 +229,18 @@ std::string_view secondaryText(std::string_view line) {
   return text;
 }
 
-std::string_view expandTabs(std::string_view line, std::string& expanded) {
+std::string_view expandTabs(std::string_view line, std::string& expanded, ColumnUnit unit) {
   if (line.find('\t') == std::string_view::npos) return line;
   expanded.clear();
+  std::size_t column = 0;
   for (char c : line) {
     if (c == '\t') {
-      expanded.append(tabWidth - expanded.size() % tabWidth, ' ');
+      const std::size_t blanks = tabWidth - column % tabWidth;
+      expanded.append(blanks, ' ');
+      column += blanks;
     } else {
       expanded += c;
+      if (unit == ColumnUnit::byte || !continuesCharacter(c)) ++column;
     }
   }
   return expanded;
@@ -194,8 +252,8 @@ void PcboardReader::headerLine(std::string_view line) {
 
 void PcboardReader::bodyLine(std::string_view listed) {
   if (isOmitted(listed)) return;
-  const std::string_view line = expandTabs(listed, expanded_);
-  if (const std::optional<ListedFile> file = readFileLine(line, rules_.dateOrder)) {
+  const std::string_view line = expandTabs(listed, expanded_, rules_.columns);
+  if (const std::optional<ListedFile> file = readFileLine(line, rules_.dateOrder, rules_.columns)) {
     if (inRecord_) events_.fileEnd();
     inRecord_ = true;
     events_.fileStart(*file);

@@ -34,16 +34,18 @@ enum class PcboardLine {
   omitted,    // starts with "%" (a display file to include) or "!" (a script to run)
 };
 
-// Each takes a line with its tabs expanded (see expandTabs).
-PcboardLine classifyPcboardLine(std::string_view line, DateOrder order = DateOrder::mdy);
+// Each takes a line with its tabs expanded (see expandTabs), its columns
+// counted in `unit`.
+PcboardLine classifyPcboardLine(std::string_view line, DateOrder order = DateOrder::mdy,
+                                ColumnUnit unit = ColumnUnit::byte);
 
 // The fields of a line that classifyPcboardLine calls a file line, as the
 // listing spells them.
-ListedFile pcboardFile(std::string_view line, DateOrder order = DateOrder::mdy);
+ListedFile pcboardFile(std::string_view line, DateOrder order = DateOrder::mdy, ColumnUnit unit = ColumnUnit::byte);
 
 // The line with every tab expanded by blanks to the next multiple of 8
 // columns, in `room` when it holds one; the line itself otherwise.
-std::string_view expandTabs(std::string_view line, std::string& room);
+std::string_view expandTabs(std::string_view line, std::string& room, ColumnUnit unit = ColumnUnit::byte);
 
 // A secondary line's text: what follows its first "|" and the blank after
 // it; more blanks are the line's own indent, and stay.

@@ -13,6 +13,7 @@
 #include "listing/listing_dates.h"
 #include "render/output_format.h"
 #include "render/page_defaults.h"
+#include "text/charsets.h"
 
 namespace dirlume {
 
@@ -40,5 +41,12 @@ struct PageSettings {
   std::string listName = {};
   std::string listPage = {};
 };
+
+// How the settings ask for the listing to be read: a UTF-8 listing's fixed
+// columns counted in characters.
+inline ReadingWish readingWishOf(const PageSettings& settings) {
+  const ColumnUnit columns = settings.charset == Charset::utf8 ? ColumnUnit::utf8Character : ColumnUnit::byte;
+  return {settings.layout, settings.dateOrder, settings.continuation, columns};
+}
 
 }  // namespace dirlume

@@ -15,14 +15,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path listing = fs::path(DIRLUME_SOURCE_DIR) / "tests" / "app" / "fixtures" / "cp866.lst";
+const fs::path fixtures = fs::path(DIRLUME_SOURCE_DIR) / "tests" / "app" / "fixtures";
+const fs::path listing = fixtures / "cp866.lst";
+// The same listing in UTF-8 (iconv -f cp866 -t utf-8).
+const fs::path utf8Listing = fixtures / "utf8.lst";
 
 class ConvertCharset : public ::testing::Test {
  protected:
   // The file `convert` writes with `options` after the common ones; empty
   // when the run fails.
-  std::string converted(const std::vector<std::string>& options) {
-    std::vector<std::string> arguments = {"convert",         listing.string(), "-o",          "out",
+  std::string converted(const std::vector<std::string>& options, const fs::path& from = listing) {
+    std::vector<std::string> arguments = {"convert",         from.string(),    "-o",          "out",
                                           "--title",         "Files",          "--link-prefix", "files/",
                                           "--header-lines",  "2"};
     arguments.insert(arguments.end(), options.begin(), options.end());
@@ -45,6 +48,17 @@ TEST_F(ConvertCharset, TheJsonListHoldsTheNamesLinksAndDescriptionsInUtf8) {
        }) {
     EXPECT_NE(list.find(part), std::string::npos) << part << "\n" << list;
   }
+}
+
+// Its columns are characters: the Cyrillic names, two bytes a letter, do
+// not push the sizes and dates out of theirs.
+TEST_F(ConvertCharset, TheSameListingInUtf8GivesTheSameFiles) {
+  const std::string fromCp866 = converted({"--format", "json", "--charset", "cp866"});
+  const std::string fromUtf8 = converted({"--format", "json", "--charset", "utf-8"}, utf8Listing);
+  const std::string_view files = "\"files\":";
+  ASSERT_NE(fromCp866.find(files), std::string::npos) << fromCp866;
+  ASSERT_NE(fromUtf8.find(files), std::string::npos) << fromUtf8;
+  EXPECT_EQ(fromUtf8.substr(fromUtf8.find(files)), fromCp866.substr(fromCp866.find(files)));
 }
 
 TEST_F(ConvertCharset, TheModernPageShowsTheBannerRowsAndHeadingInUtf8) {

@@ -139,6 +139,36 @@ TEST(PcboardLines, AFileLineGivesItsSizeDateMarksAndDescription) {
   }
 }
 
+// A UTF-8 listing keeps PCBoard's columns in characters: a Cyrillic name
+// of eight characters is twelve bytes, which counted as columns would push
+// the date out of 24-31.
+TEST(PcboardLines, AUtf8ListingsColumnsAreCharacters) {
+  struct Case {
+    std::string line;
+    std::string name, size, date, description;
+  };
+  const std::vector<Case> cases = {
+      {"\u0418\u0413\u0420\u0410.ZIP         1234  01-15-96  \u0418\u0433\u0440\u0430", "\u0418\u0413\u0420\u0410.ZIP",
+       "1234", "01-15-96", "\u0418\u0433\u0440\u0430"},
+      {"CAF\u00c9.GZ\t\t 1024  01-15-96 after tabs", "CAF\u00c9.GZ", "1024", "01-15-96", "after tabs"},
+      {"\u00c9T\u00c9.TXT        12,345  01-15-96   \u00e9t\u00e9 indented", "\u00c9T\u00c9.TXT", "12,345", "01-15-96",
+       "\u00e9t\u00e9 indented"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::string room;
+    const std::string_view line = expandTabs(c.line, room, ColumnUnit::utf8Character);
+    ASSERT_EQ(classifyPcboardLine(line, DateOrder::mdy, ColumnUnit::utf8Character), PcboardLine::file);
+    const ListedFile file = pcboardFile(line, DateOrder::mdy, ColumnUnit::utf8Character);
+    EXPECT_EQ(file.name, c.name);
+    EXPECT_EQ(file.size, c.size);
+    EXPECT_EQ(file.date, c.date);
+    EXPECT_EQ(file.description, c.description);
+  }
+  // Counted in bytes, the first is no file line.
+  EXPECT_EQ(classifyPcboardLine(cases[0].line), PcboardLine::heading);
+}
+
 TEST(PcboardLines, ANameLongerThan12ColumnsNeedsASizeAndADateAfterIt) {
   for (std::string_view line : {
            "=========================================== 01-15-96",

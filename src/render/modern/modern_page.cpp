@@ -148,7 +148,8 @@ std::unique_ptr<ListingOutput> modernPage(OutputWriter& page, const PageSettings
 void convertModernListing(const PageSettings& settings, const CalendarDate& today, ListingReader& listing,
                           OutputWriter& page) {
   ModernRows rows(settings, today, page);
-  const ReadingRules rules{settings.dateOrder.value_or(DateOrder::mdy), settings.continuation};
+  const ReadingWish wish = readingWishOf(settings);
+  const ReadingRules rules{wish.dateOrder.value_or(DateOrder::mdy), wish.continuation, wish.columns};
   const std::unique_ptr<ListingLines> reader =
       layoutReader(settings.layout.value_or(ListingLayout::pcboard), rows, rules);
   readListingLines(listing, settings.headerLinesToSkip, *reader);
