@@ -145,7 +145,7 @@ ListingLayout detectLayout(const SampledListing& listing, float headerLines, con
 Reading chooseReading(const ReadingWish& wish, std::unique_ptr<ByteSource>& source, float headerLines) {
   Reading reading;
   reading.rules.continuation = wish.continuation;
-  reading.rules.columns = wish.columns;
+  reading.rules.charset = wish.charset;
   if (wish.layout && wish.dateOrder) {
     reading.layout = *wish.layout;
     reading.rules.dateOrder = *wish.dateOrder;

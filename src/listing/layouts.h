@@ -60,7 +60,7 @@ struct ReadingWish {
   std::optional<ListingLayout> layout;    // nothing: the layout that reads the most
   std::optional<DateOrder> dateOrder;     // nothing: the order the dates show
   ContinuationRule continuation = {};
-  ColumnUnit columns = ColumnUnit::byte;
+  Charset charset = Charset::cp437;
 };
 struct Reading {
   ListingLayout layout = ListingLayout::pcboard;

@@ -252,8 +252,9 @@ void PcboardReader::headerLine(std::string_view line) {
 
 void PcboardReader::bodyLine(std::string_view listed) {
   if (isOmitted(listed)) return;
-  const std::string_view line = expandTabs(listed, expanded_, rules_.columns);
-  if (const std::optional<ListedFile> file = readFileLine(line, rules_.dateOrder, rules_.columns)) {
+  const ColumnUnit unit = columnUnitOf(rules_);
+  const std::string_view line = expandTabs(listed, expanded_, unit);
+  if (const std::optional<ListedFile> file = readFileLine(line, rules_.dateOrder, unit)) {
     if (inRecord_) events_.fileEnd();
     inRecord_ = true;
     events_.fileStart(*file);

@@ -3,6 +3,7 @@
 
 #include "listing/continuation_rule.h"
 #include "listing/listing_dates.h"
+#include "text/charsets.h"
 
 namespace dirlume {
 
@@ -14,7 +15,14 @@ enum class ColumnUnit { byte, utf8Character };
 struct ReadingRules {
   DateOrder dateOrder = DateOrder::mdy;
   ContinuationRule continuation = {};  // FILES.BBS only
-  ColumnUnit columns = ColumnUnit::byte;  // the PCBoard layout's fixed columns and its tabs
+  // What the listing's bytes are read as: in UTF-8 the PCBoard layout's
+  // columns are characters, and a JSON list's text is written in it.
+  Charset charset = Charset::cp437;
 };
+
+// The unit of the columns of a listing read by `rules`.
+inline ColumnUnit columnUnitOf(const ReadingRules& rules) {
+  return rules.charset == Charset::utf8 ? ColumnUnit::utf8Character : ColumnUnit::byte;
+}
 
 }  // namespace dirlume

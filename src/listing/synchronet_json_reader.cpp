@@ -8,8 +8,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "text/cp437.h"
-#include "text/utf8.h"
 
 namespace dirlume {
 namespace {
@@ -19,25 +17,6 @@ using Json = nlohmann::json;
 // The last second of 9999-12-31: dates beyond it have no four-digit year.
 constexpr std::int64_t latestTime = 253402300799;
 
-// A text of the list in code page 437.
-std::string cp437Of(std::string_view utf8) {
-  std::string text;
-  text.reserve(utf8.size());
-  while (!utf8.empty()) {
-    const std::size_t length = validUtf8Length(utf8);
-    if (length == 0) {
-      text += '?';
-      utf8.remove_prefix(1);
-      continue;
-    }
-    Utf8Character character(static_cast<std::uint8_t>(utf8.front()));
-    for (std::size_t at = 1; at < length; ++at) character.take(static_cast<std::uint8_t>(utf8[at]));
-    const std::optional<std::uint8_t> code = character.value() ? unicodeToCp437(*character.value()) : std::nullopt;
-    text += code ? static_cast<char>(*code) : '?';
-    utf8.remove_prefix(length);
-  }
-  return text;
-}
 
 // The member `key` of `object` when it is a string.
 std::optional<std::string_view> stringMember(const Json& object, const char* key) {
@@ -69,13 +48,13 @@ CalendarDate dateOfTime(std::int64_t seconds) {
 
 // The extended description's lines: parted by LF, a CR before it dropped,
 // and an empty piece after the last line end left out.
-std::vector<std::string> extendedLines(std::string_view text) {
+std::vector<std::string> extendedLines(std::string_view text, const CharsetEncoder& encoder) {
   std::vector<std::string> lines;
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
     if (line.ends_with('\r')) line.remove_suffix(1);
-    lines.push_back(cp437Of(line));
+    lines.push_back(encoder.encode(line));
     if (end == std::string_view::npos) break;
     text.remove_prefix(end + 1);
   }
@@ -104,8 +83,8 @@ void SynchronetJsonReader::end() {
     if (!entry.is_object()) continue;
     const std::optional<std::string_view> name = stringMember(entry, "name");
     if (!name) continue;
-    const std::string nameText = cp437Of(*name);
-    const std::string description = cp437Of(stringMember(entry, "desc").value_or(""));
+    const std::string nameText = text_.encode(*name);
+    const std::string description = text_.encode(stringMember(entry, "desc").value_or(""));
     ListedFile file;
     file.name = nameText;
     file.description = description;
@@ -121,7 +100,7 @@ void SynchronetJsonReader::end() {
     }
     file.date = dateText;
     events_.fileStart(file);
-    for (const std::string& line : extendedLines(stringMember(entry, "extdesc").value_or(""))) {
+    for (const std::string& line : extendedLines(stringMember(entry, "extdesc").value_or(""), text_)) {
       events_.descriptionLine(line);
     }
     events_.fileEnd();

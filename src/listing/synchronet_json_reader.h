@@ -7,8 +7,9 @@
 // with the name, the size in bytes, the date as seconds since 1970 ("time";
 // "added", the day the board got it, where "time" is missing), the
 // description and its extended lines (parted by CR LF or LF). Other members
-// are passed over. The texts are Unicode and are handed on in code page 437,
-// a character it lacks as "?".
+// are passed over. The texts are Unicode and are handed on in the reading's
+// charset, as every listing's text is read (a character it lacks as "?"):
+// in UTF-8 whole.
 #pragma once
 
 #include <cstddef>
@@ -18,6 +19,7 @@
 #include "listing/listing_events.h"
 #include "listing/listing_lines.h"
 #include "listing/reading_rules.h"
+#include "text/charsets.h"
 
 namespace dirlume {
 
@@ -34,7 +36,8 @@ inline constexpr std::size_t largestJsonList = 64 * 1024 * 1024;
 // gives no files and no headings.
 class SynchronetJsonReader final : public ListingLines {
  public:
-  SynchronetJsonReader(ListingEvents& events, const ReadingRules&) : events_(events) {}
+  SynchronetJsonReader(ListingEvents& events, const ReadingRules& rules)
+      : events_(events), text_(charsetEncoder(rules.charset)) {}
 
   void headerLine(std::string_view line) override { events_.bannerLine(line); }
   void headerEnd() override { events_.bannerEnd(); }
@@ -43,6 +46,7 @@ class SynchronetJsonReader final : public ListingLines {
 
  private:
   ListingEvents& events_;
+  const CharsetEncoder& text_;
   std::string body_;
   bool tooLong_ = false;
 };

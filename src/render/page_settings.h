@@ -42,11 +42,9 @@ struct PageSettings {
   std::string listPage = {};
 };
 
-// How the settings ask for the listing to be read: a UTF-8 listing's fixed
-// columns counted in characters.
+// How the settings ask for the listing to be read.
 inline ReadingWish readingWishOf(const PageSettings& settings) {
-  const ColumnUnit columns = settings.charset == Charset::utf8 ? ColumnUnit::utf8Character : ColumnUnit::byte;
-  return {settings.layout, settings.dateOrder, settings.continuation, columns};
+  return {settings.layout, settings.dateOrder, settings.continuation, settings.charset};
 }
 
 }  // namespace dirlume

@@ -125,6 +125,50 @@ ListedCharacter CharsetDecoder::firstOfSequence(std::string_view text) const {
   return {pageMayHold(characterOf(sequence)) ? sequence : replacementCharacter, length};
 }
 
+CharsetEncoder::CharsetEncoder(Charset charset) : utf8_(charset == Charset::utf8) {
+  if (utf8_) return;
+  // Printable ASCII first, so that a blank is 0x20 and not byte 0, which
+  // reads as one too; of two bytes that read alike the lower is written.
+  const CharsetDecoder decoder(charset);
+  auto take = [&](unsigned byte) {
+    const char code = static_cast<char>(byte);
+    const std::string_view glyph = decoder.first(std::string_view(&code, 1)).utf8;
+    if (glyph != replacementCharacter) bytes_.emplace(characterOf(glyph), code);
+  };
+  for (unsigned byte = firstPrintableByte; byte < deleteByte; ++byte) take(byte);
+  for (unsigned byte = 0; byte < 256; ++byte) take(byte);
+}
+
+std::string CharsetEncoder::encode(std::string_view utf8) const {
+  std::string text;
+  text.reserve(utf8.size());
+  while (!utf8.empty()) {
+    const std::size_t length = validUtf8Length(utf8);
+    if (length == 0) {
+      text += '?';
+      utf8.remove_prefix(1);
+      continue;
+    }
+    const std::string_view character = utf8.substr(0, length);
+    if (utf8_) {
+      text += character;
+    } else {
+      const auto byte = bytes_.find(characterOf(character));
+      text += byte == bytes_.end() ? '?' : byte->second;
+    }
+    utf8.remove_prefix(length);
+  }
+  return text;
+}
+
+const CharsetEncoder& charsetEncoder(Charset charset) {
+  static std::array<std::once_flag, charsetNames.size()> made;
+  static std::array<std::optional<CharsetEncoder>, charsetNames.size()> encoders;
+  const auto at = static_cast<std::size_t>(charset);
+  std::call_once(made[at], [&] { encoders[at].emplace(charset); });
+  return *encoders[at];
+}
+
 const CharsetDecoder& charsetDecoder(Charset charset) {
   static std::array<std::once_flag, charsetNames.size()> made;
   static std::array<std::optional<CharsetDecoder>, charsetNames.size()> decoders;

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace dirlume {
 
@@ -85,5 +86,23 @@ class CharsetDecoder {
 // The decoder of `charset`, made the first time it is asked for and kept
 // from then on; safe to ask for from several threads.
 const CharsetDecoder& charsetDecoder(Charset charset);
+
+// UTF-8 text written in a charset, so that its decoder reads it back: for
+// a listing whose text comes as Unicode (a JSON list) but is shown, like
+// every listing, through its charset. A character the charset lacks, and a
+// byte of no valid UTF-8, is written as "?"; UTF-8 stays as it is.
+class CharsetEncoder {
+ public:
+  explicit CharsetEncoder(Charset charset);
+
+  std::string encode(std::string_view utf8) const;
+
+ private:
+  bool utf8_;
+  std::unordered_map<char32_t, char> bytes_;  // each character's byte
+};
+
+// The encoder of `charset`, made once, as charsetDecoder.
+const CharsetEncoder& charsetEncoder(Charset charset);
 
 }  // namespace dirlume

@@ -194,6 +194,29 @@ TEST(SynchronetJsonLines, EachObjectIsAFileAndWhatIsNoListGivesNone) {
             std::vector<std::string>{"banner Exported by the board"});
 }
 
+// The texts come in the charset the listing is read in, so that the pages
+// read them back: whole in UTF-8, Cyrillic in code page 866.
+TEST(SynchronetJsonLines, TheTextsAreWrittenInTheReadingsCharset) {
+  const std::string list = "[{\"name\":\"\u0418\u0413\u0420\u0410.ZIP\",\"desc\":\"\u2592 caf\u00e9 \u4e2d\"}]";
+  const struct {
+    Charset charset;
+    const char* file;
+  } cases[] = {
+      {Charset::utf8, "file \u0418\u0413\u0420\u0410.ZIP size= date= [\u2592 caf\u00e9 \u4e2d]"},
+      {Charset::cp866, "file \x88\x83\x90\x80.ZIP size= date= [\xb1 caf? ?]"},
+  };
+  for (const auto& c : cases) {
+    EventLog log;
+    ReadingRules rules;
+    rules.charset = c.charset;
+    SynchronetJsonReader reader(log, rules);
+    reader.headerEnd();
+    reader.bodyLine(list);
+    reader.end();
+    EXPECT_EQ(log.events, (std::vector<std::string>{c.file, "end"})) << nameOf(c.charset);
+  }
+}
+
 TEST(SynchronetJsonLines, AListLongerThanTheLimitGivesNoFiles) {
   EventLog log;
   SynchronetJsonReader reader(log, ReadingRules{});

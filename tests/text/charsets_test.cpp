@@ -84,6 +84,39 @@ TEST(CharsetDecoder, CodePage437AndTheBytesOfNoSequenceInUtf8AreTheFormsTable) {
   }
 }
 
+// Written and read back, every character a byte reads as is that character
+// again (the byte itself, or the lower of two that read alike: code page
+// 437's picture bytes and cp850's pilcrow, say); what the charset lacks is
+// "?".
+TEST(CharsetEncoder, WhatEachByteReadsAsIsWrittenAsTheSameCharacter) {
+  for (const CharsetName& row : charsetNames) {
+    if (row.charset == Charset::utf8) continue;
+    const CharsetDecoder& decoder = charsetDecoder(row.charset);
+    const CharsetEncoder& encoder = charsetEncoder(row.charset);
+    for (int code = 1; code < 256; ++code) {
+      SCOPED_TRACE(std::string(row.name) + " byte " + std::to_string(code));
+      const std::string byte(1, static_cast<char>(code));
+      const std::string_view utf8 = decoder.first(byte).utf8;
+      if (utf8 == "\xEF\xBF\xBD") continue;  // a byte the charset leaves undefined
+      const std::string written = encoder.encode(utf8);
+      ASSERT_EQ(written.size(), 1u);
+      EXPECT_EQ(decoder.first(written).utf8, utf8);
+      EXPECT_LE(static_cast<unsigned char>(written[0]), static_cast<unsigned char>(code));
+    }
+  }
+  const struct {
+    Charset charset;
+    std::string utf8, bytes;
+  } cases[] = {
+      {Charset::cp866, "\u0416\u0443\u043a \u00e9", "\x86\xE3\xAA ?"},
+      {Charset::cp437, "caf\u00e9 \u2592 \u4e2d", "caf\x82 \xB1 ?"},
+      {Charset::cp1252, "\u20ac5 \u0416", "\x80" "5 ?"},
+      {Charset::utf8, "\u4e2d \xFF", "\u4e2d ?"},
+      {Charset::cp437, " ", " "},
+  };
+  for (const auto& c : cases) EXPECT_EQ(charsetEncoder(c.charset).encode(c.utf8), c.bytes) << nameOf(c.charset);
+}
+
 TEST(Charsets, EveryNameNamesItsCharsetAndNoOtherNameDoes) {
   for (const CharsetName& row : charsetNames) {
     EXPECT_EQ(charsetNamed(row.name), row.charset) << row.name;

@@ -149,7 +149,7 @@ void convertModernListing(const PageSettings& settings, const CalendarDate& toda
                           OutputWriter& page) {
   ModernRows rows(settings, today, page);
   const ReadingWish wish = readingWishOf(settings);
-  const ReadingRules rules{wish.dateOrder.value_or(DateOrder::mdy), wish.continuation, wish.columns};
+  const ReadingRules rules{wish.dateOrder.value_or(DateOrder::mdy), wish.continuation, wish.charset};
   const std::unique_ptr<ListingLines> reader =
       layoutReader(settings.layout.value_or(ListingLayout::pcboard), rows, rules);
   readListingLines(listing, settings.headerLinesToSkip, *reader);
