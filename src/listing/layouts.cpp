@@ -15,10 +15,16 @@
 namespace dirlume {
 namespace {
 
+using MakeReader = std::unique_ptr<ListingLines> (*)(ListingEvents& events, const ReadingRules& rules);
+
 struct Layout {
   ListingLayout layout;
   std::string_view name;
-  std::unique_ptr<ListingLines> (*reader)(ListingEvents& events, const ReadingRules& rules);
+  MakeReader reader;
+  // The reader of a sample that the sample's end cuts short, where that
+  // differs: a JSON list is read only whole, but its start is told by the
+  // objects before the cut.
+  MakeReader cutSampleReader = nullptr;
 };
 
 template <class Reader>
@@ -26,12 +32,16 @@ std::unique_ptr<ListingLines> make(ListingEvents& events, const ReadingRules& ru
   return std::make_unique<Reader>(events, rules);
 }
 
+std::unique_ptr<ListingLines> jsonListStart(ListingEvents& events, const ReadingRules& rules) {
+  return std::make_unique<SynchronetJsonReader>(events, rules, JsonListEnd::mayBeCut);
+}
+
 // One row per layout.
 constexpr Layout layouts[] = {
     {ListingLayout::pcboard, "pcboard", make<PcboardReader>},
     {ListingLayout::nameSizeDate, "name-size-date", make<NameSizeDateReader>},
     {ListingLayout::filesBbs, "files-bbs", make<FilesBbsReader>},
-    {ListingLayout::synchronetJson, "synchronet-json", make<SynchronetJsonReader>},
+    {ListingLayout::synchronetJson, "synchronet-json", make<SynchronetJsonReader>, jsonListStart},
 };
 
 const Layout& rowOf(ListingLayout layout) {
@@ -126,7 +136,8 @@ ListingLayout detectLayout(const SampledListing& listing, float headerLines, con
   std::int64_t bestFiles = -1;
   for (const Layout& row : layouts) {
     FileCount count;
-    const std::unique_ptr<ListingLines> reader = row.reader(count, rules);
+    const MakeReader make = !listing.whole && row.cutSampleReader ? row.cutSampleReader : row.reader;
+    const std::unique_ptr<ListingLines> reader = make(count, rules);
     ListingReader lines(std::make_unique<ByteView>(sample));
     try {
       readListingLines(lines, headerLines, *reader);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -61,6 +62,34 @@ std::vector<std::string> extendedLines(std::string_view text, const CharsetEncod
   return lines;
 }
 
+// The file of an object of the list, told to `events`; nothing for an
+// object with no name.
+void tellFile(const Json& entry, const CharsetEncoder& text, ListingEvents& events) {
+  const std::optional<std::string_view> name = stringMember(entry, "name");
+  if (!name) return;
+  const std::string nameText = text.encode(*name);
+  const std::string description = text.encode(stringMember(entry, "desc").value_or(""));
+  ListedFile file;
+  file.name = nameText;
+  file.description = description;
+  file.bytes = countMember(entry, "size", std::numeric_limits<std::int64_t>::max());
+  const std::string sizeText = file.bytes ? std::to_string(*file.bytes) : std::string();
+  file.size = sizeText;
+  std::optional<std::int64_t> time = countMember(entry, "time", latestTime);
+  if (!time) time = countMember(entry, "added", latestTime);
+  std::string dateText;
+  if (time) {
+    file.listed = dateOfTime(*time);
+    dateText = isoDateText(*file.listed);
+  }
+  file.date = dateText;
+  events.fileStart(file);
+  for (const std::string& line : extendedLines(stringMember(entry, "extdesc").value_or(""), text)) {
+    events.descriptionLine(line);
+  }
+  events.fileEnd();
+}
+
 }  // namespace
 
 void SynchronetJsonReader::bodyLine(std::string_view line) {
@@ -75,36 +104,25 @@ void SynchronetJsonReader::bodyLine(std::string_view line) {
 
 void SynchronetJsonReader::end() {
   if (tooLong_) return;
-  // No exceptions: what is no JSON comes back discarded.
-  const Json list = Json::parse(body_, nullptr, false);
+  const std::string body = std::move(body_);
   std::string().swap(body_);
-  if (!list.is_array()) return;
-  for (const Json& entry : list) {
-    if (!entry.is_object()) continue;
-    const std::optional<std::string_view> name = stringMember(entry, "name");
-    if (!name) continue;
-    const std::string nameText = text_.encode(*name);
-    const std::string description = text_.encode(stringMember(entry, "desc").value_or(""));
-    ListedFile file;
-    file.name = nameText;
-    file.description = description;
-    file.bytes = countMember(entry, "size", std::numeric_limits<std::int64_t>::max());
-    const std::string sizeText = file.bytes ? std::to_string(*file.bytes) : std::string();
-    file.size = sizeText;
-    std::optional<std::int64_t> time = countMember(entry, "time", latestTime);
-    if (!time) time = countMember(entry, "added", latestTime);
-    std::string dateText;
-    if (time) {
-      file.listed = dateOfTime(*time);
-      dateText = isoDateText(*file.listed);
+  if (end_ == JsonListEnd::whole && !Json::accept(body)) return;
+  // Each object of the array is told as it is parsed and then dropped, so
+  // that the list is never held whole; a parse that fails at a cut has
+  // told the objects before it.
+  bool isList = false;
+  const Json::parser_callback_t take = [&](int depth, Json::parse_event_t event, Json& parsed) {
+    if (depth == 0) {
+      isList = isList || event == Json::parse_event_t::array_start;
+      return isList;
     }
-    file.date = dateText;
-    events_.fileStart(file);
-    for (const std::string& line : extendedLines(stringMember(entry, "extdesc").value_or(""), text_)) {
-      events_.descriptionLine(line);
-    }
-    events_.fileEnd();
-  }
+    if (!isList) return false;
+    if (depth > 1) return true;
+    if (event == Json::parse_event_t::object_end && parsed.is_object()) tellFile(parsed, text_, events_);
+    return event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
+  };
+  std::ignore = Json::parse(body, take, false);
 }
+
 
 }  // namespace dirlume

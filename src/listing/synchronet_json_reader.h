@@ -33,11 +33,15 @@ inline constexpr std::size_t largestJsonList = 64 * 1024 * 1024;
 //                                         string: fileStart, a descriptionLine
 //                                         for each "extdesc" line, fileEnd
 // A body that is no JSON, not an array, or longer than largestJsonList
-// gives no files and no headings.
+// gives no files and no headings; unless it is the start of a listing cut
+// short (the sample its layout is found from), whose files are those of
+// the objects before the cut.
+enum class JsonListEnd { whole, mayBeCut };
+
 class SynchronetJsonReader final : public ListingLines {
  public:
-  SynchronetJsonReader(ListingEvents& events, const ReadingRules& rules)
-      : events_(events), text_(charsetEncoder(rules.charset)) {}
+  SynchronetJsonReader(ListingEvents& events, const ReadingRules& rules, JsonListEnd end = JsonListEnd::whole)
+      : events_(events), text_(charsetEncoder(rules.charset)), end_(end) {}
 
   void headerLine(std::string_view line) override { events_.bannerLine(line); }
   void headerEnd() override { events_.bannerEnd(); }
@@ -47,6 +51,7 @@ class SynchronetJsonReader final : public ListingLines {
  private:
   ListingEvents& events_;
   const CharsetEncoder& text_;
+  JsonListEnd end_;
   std::string body_;
   bool tooLong_ = false;
 };

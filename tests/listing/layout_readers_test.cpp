@@ -271,6 +271,22 @@ TEST(LayoutChoice, EachListingIsReadAsItsOwnLayout) {
     EXPECT_EQ(nameOf(reading.layout), nameOf(c.layout));
   }
   EXPECT_EQ(listingLayoutNamed("name-size-date"), ListingLayout::nameSizeDate);
+
+  // A JSON list longer than the sample is found by the objects before the
+  // sample's end, and then read whole.
+  std::string longList = "[\n";
+  for (int n = 0; longList.size() < 2 * layoutSampleSize; ++n) {
+    longList += "  {\"name\": \"FILE" + std::to_string(n) + ".ZIP\", \"size\": 1, \"desc\": \"a file of a long list\"},\n";
+  }
+  longList += "  {\"name\": \"LAST.ZIP\"}\n]\n";
+  std::unique_ptr<ByteSource> source = std::make_unique<MemorySource>(longList);
+  const Reading reading = chooseReading({std::nullopt, DateOrder::mdy}, source, 0);
+  EXPECT_EQ(nameOf(reading.layout), nameOf(ListingLayout::synchronetJson));
+  EventLog log;
+  ListingReader lines(std::move(source));
+  readListingLines(lines, 0, *layoutReader(reading.layout, log, reading.rules));
+  ASSERT_GE(log.events.size(), 2u);
+  EXPECT_EQ(log.events[log.events.size() - 2], "file LAST.ZIP size= date= []");
   EXPECT_EQ(listingLayoutNamed("files-bbs"), ListingLayout::filesBbs);
   EXPECT_EQ(listingLayoutNamed("synchronet-json"), ListingLayout::synchronetJson);
 }
