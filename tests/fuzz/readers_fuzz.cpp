@@ -23,6 +23,8 @@
 #include "listing/layouts.h"
 #include "listing/listing_lines.h"
 #include "listing/listing_reader.h"
+#include "listing/synchronet_json_reader.h"
+#include "text/charsets.h"
 
 namespace {
 
@@ -106,8 +108,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // column from nothing to a few past the usual ones.
   constexpr dirlume::ContinuationMark marks[] = {dirlume::ContinuationMark::any, dirlume::ContinuationMark::blank,
                                                  dirlume::ContinuationMark::bar, dirlume::ContinuationMark::plus};
+  // The second byte is the size of the pieces the listing comes in, and
+  // picks the charset.
+  const auto charset = static_cast<dirlume::Charset>(data[1] % dirlume::charsetNames.size());
   const dirlume::ReadingRules rules{orders[(data[0] / 4) % 3],
-                                    {marks[(data[0] / 12) % 4], static_cast<std::size_t>(data[0] / 48)}};
+                                    {marks[(data[0] / 12) % 4], static_cast<std::size_t>(data[0] / 48)}, charset};
   const std::size_t chunk = data[1] == 0 ? std::numeric_limits<std::size_t>::max() : data[1];
   const std::string_view listing(reinterpret_cast<const char*>(data) + 2, size - 2);
   for (const std::string& name : dirlume::listingLayoutNames()) {
@@ -125,5 +130,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     require(!events.inRecord(), "no record open at the end", name);
   }
+
+  // The start of a JSON list cut anywhere.
+  EventRules cutEvents;
+  dirlume::SynchronetJsonReader cutList(cutEvents, rules, dirlume::JsonListEnd::mayBeCut);
+  cutList.headerEnd();
+  cutList.bodyLine(listing);
+  cutList.end();
+  require(!cutEvents.inRecord(), "no record open at the end of a cut list", "synchronet-json");
+
+  // The layout found from the listing's start.
+  std::unique_ptr<dirlume::ByteSource> source = std::make_unique<ChunkedSource>(listing, chunk);
+  const dirlume::Reading reading =
+      dirlume::chooseReading({std::nullopt, std::nullopt, rules.continuation, charset}, source, headerLines);
+  require(dirlume::listingLayoutNamed(dirlume::nameOf(reading.layout)).has_value(), "a layout found is a layout",
+          "auto");
   return 0;
 }
