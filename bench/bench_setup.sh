@@ -5,13 +5,14 @@
 #
 # Reads: BUILD_DIR, BENCH_TMPDIR and REPEATS from the environment, and
 # bench_work_name (the temporary directory's name before its random part).
-# Sets: repo, build_dir, repeats, dirlume, generator, build_type, work,
-# time_cmd.
+# Sets: repo, build_dir, repeats, dirlume, generator, floor_writer,
+# build_type, work, time_cmd. Paths given relative to the directory the
+# script was started in are taken from there.
 export LC_ALL=C
 
 bench_script=${0##*/}
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build_dir=${BUILD_DIR:-$repo/build-bench}
+build_dir=$(realpath -m "${BUILD_DIR:-$repo/build-bench}")
 repeats=${REPEATS:-3}
 build=yes
 dirlume=
@@ -36,7 +37,7 @@ if [[ ! -x $time_cmd ]]; then
 fi
 
 if [[ $build == yes ]]; then
-  targets=(generate_listing)
+  targets=(generate_listing write_floor)
   [[ -n $dirlume ]] || targets+=(dirlume)
   echo "Building ${targets[*]} (Release) in $build_dir ..."
   cmake -S "$repo" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DDIRLUME_BENCH=ON \
@@ -44,13 +45,14 @@ if [[ $build == yes ]]; then
   cmake --build "$build_dir" --target "${targets[@]}" >/dev/null
 fi
 generator=$build_dir/bench/generate_listing
+floor_writer=$build_dir/bench/write_floor
 [[ -n $dirlume ]] || dirlume=$build_dir/dirlume
-for program in "$generator" "$dirlume"; do
+for program in "$generator" "$floor_writer" "$dirlume"; do
   [[ -x $program ]] || { echo "$bench_script: $program is not built" >&2; exit 2; }
 done
 build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build_dir/CMakeCache.txt" 2>/dev/null || true)
 
-work=$(mktemp -d "${BENCH_TMPDIR:-${TMPDIR:-/tmp}}/$bench_work_name.XXXXXX")
+work=$(mktemp -d "$(realpath -m "${BENCH_TMPDIR:-${TMPDIR:-/tmp}}")/$bench_work_name.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 trap 'exit 130' INT TERM
 cd "$work"

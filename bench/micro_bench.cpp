@@ -1,6 +1,7 @@
 // Micro-benchmarks of the listing conversion on a generated listing held in
 // memory: the split of one line into its fields, and the whole conversion
-// from listing bytes to page bytes.
+// from listing bytes to output bytes in each format, by the path `convert`
+// takes.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "render/classic/classic_page.h"
 #include "render/classic/listing_entry.h"
 #include "listing/listing_reader.h"
+#include "render/outputs.h"
 #include "render/page_settings.h"
 #include "system/byte_view.h"
 #include "system/output_writer.h"
@@ -78,25 +79,44 @@ void BM_SplitListingLine(benchmark::State& state) {
 }
 BENCHMARK(BM_SplitListingLine);
 
-void BM_ConvertListing(benchmark::State& state) {
-  const std::string listing = makeListing(static_cast<std::size_t>(state.range(0)));
-  dirlume::PageSettings answers;
-  answers.fileLinkPrefix = "files/";
-  answers.headerLinesToSkip = ListingGenerator::headerLineCount;
+// The whole conversion as `convert` does it, less the files: the layout
+// chosen as the settings ask (found from the listing for modern and json),
+// the listing read once into the output and the summary every run counts.
+void BM_Convert(benchmark::State& state) {
+  const auto format = static_cast<dirlume::OutputFormat>(state.range(0));
+  const std::string listing = makeListing(static_cast<std::size_t>(state.range(1)));
+  dirlume::PageSettings settings;
+  settings.fileLinkPrefix = "files/";
+  settings.headerLinesToSkip = ListingGenerator::headerLineCount;
+  settings.format = format;
+  if (format != dirlume::OutputFormat::classic) settings.layout = std::nullopt;
+  const dirlume::CalendarDate today{1996, 6, 1};
 
-  std::size_t pageBytes = 0;
+  std::size_t outputBytes = 0;
   for (auto _ : state) {
-    pageBytes = 0;
-    dirlume::ListingReader reader(std::make_unique<dirlume::ByteView>(listing));
-    dirlume::OutputWriter page(std::make_unique<CountingSink>(pageBytes));
-    dirlume::convertListing(answers, reader, page);
-    page.close();
+    outputBytes = 0;
+    std::unique_ptr<dirlume::ByteSource> source = std::make_unique<dirlume::ByteView>(listing);
+    const dirlume::Reading reading =
+        dirlume::chooseReading(dirlume::readingWishOf(settings), source, settings.headerLinesToSkip);
+    dirlume::ListingReader reader(std::move(source));
+    dirlume::OutputWriter file(std::make_unique<CountingSink>(outputBytes));
+    const std::unique_ptr<dirlume::ListingOutput> output = dirlume::listingOutput(format, file, settings, today);
+    output->start();
+    dirlume::ListingOutput* const outputs[] = {output.get()};
+    const dirlume::ListingSummary summary = dirlume::readIntoOutputs(settings, reading, reader, outputs);
+    output->finish(summary);
+    file.close();
   }
-  if (pageBytes <= listing.size()) state.SkipWithError("the page came out no larger than the listing");
+  if (outputBytes <= listing.size() / 2) state.SkipWithError("the output came out too small for the listing");
+  state.SetLabel(std::string(dirlume::nameOf(format)));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * listing.size()));
-  state.counters["page_bytes"] = static_cast<double>(pageBytes);
+  state.counters["output_bytes"] = static_cast<double>(outputBytes);
 }
-BENCHMARK(BM_ConvertListing)->Arg(1 << 20)->Arg(16 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Convert)
+    ->ArgsProduct({{static_cast<int>(dirlume::OutputFormat::classic), static_cast<int>(dirlume::OutputFormat::modern),
+                    static_cast<int>(dirlume::OutputFormat::json)},
+                   {1 << 20, 16 << 20}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

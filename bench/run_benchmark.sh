@@ -51,15 +51,15 @@ convert_once() {
   run_kib=$(tail -n 1 rss.txt)
 }
 
-# The copy floor: read the listing, then write a file of the page's size and
-# fsync it. Sets floor_us.
+# The copy floor: read the listing, then write a file of the page's size as
+# durably as the program writes the page (synced, renamed, the folder
+# synced), from one process. Sets floor_us.
 floor_once() {
   rm -f "$copy"
   sync
   local start end
   start=$(now_us)
-  cat "$listing" >/dev/null
-  dd if=/dev/zero of="$copy" bs=64k count="$page_bytes" iflag=count_bytes conv=fsync status=none
+  echo "$page_bytes ${copy##*/} $listing" | "$floor_writer" "$(dirname "$copy")"
   end=$(now_us)
   floor_us=$((end - start))
   rm -f "$copy"
@@ -69,7 +69,7 @@ echo "dirlume end-to-end benchmark"
 echo "  binary:     $dirlume${build_type:+ (build type $build_type)}"
 echo "  temp dir:   $work on $(df --output=source,fstype "$work" | tail -n 1 | tr -s ' ')"
 echo "  runs:       best of $repeats for the conversion and for the copy floor; peak memory is the highest of the runs"
-echo "  copy floor: cat LISTING >/dev/null; dd if=/dev/zero of=COPY bs=64k count=PAGE_BYTES iflag=count_bytes conv=fsync"
+echo "  copy floor: write_floor: read LISTING whole; write PAGE_BYTES to a temporary file, fsync, rename, fsync the folder"
 echo
 
 results=()

@@ -99,19 +99,17 @@ full_builds() {
   done
 }
 
-# The copy floor: read every listing, then write one file of each page's
-# size (the areas' pages and the index) and fsync it. Sets floor_us.
+# The copy floor: from one process with JOBS threads, each area's listing
+# read whole and a file of its page's size written, and the index, each as
+# durably as the program writes them (synced, renamed, the folder synced).
+# floor_once JOBS SPEC; sets floor_us.
 floor_once() {
   rm -rf copies
   mkdir copies
   sync
-  local start end size name
+  local start end
   start=$(now_us)
-  cat area*.lst >/dev/null
-  for name in "${page_names[@]}"; do
-    size=${page_sizes[$name]}
-    dd if=/dev/zero of="copies/$name" bs=64k count="$size" iflag=count_bytes conv=fsync status=none
-  done
+  "$floor_writer" --jobs "$1" copies <"$2"
   end=$(now_us)
   floor_us=$((end - start))
   rm -rf copies
@@ -123,7 +121,7 @@ echo "  machine:    $(nproc) processors"
 echo "  temp dir:   $work on $(df --output=source,fstype "$work" | tail -n 1 | tr -s ' ')"
 echo "  board:      $areas areas, each a copy of one $listing_bytes-byte listing"
 echo "  runs:       best of $repeats for every time; peak memory is the highest of the runs"
-echo "  copy floor: cat every listing >/dev/null; per page, dd if=/dev/zero of=COPY bs=64k count=PAGE_BYTES iflag=count_bytes conv=fsync"
+echo "  copy floor: write_floor --jobs 1 and 4: each listing read whole; per page, PAGE_BYTES written to a temporary file, fsync, rename, fsync the folder"
 echo
 
 # Full builds: each --jobs value REPEATS times; then the pages alone.
@@ -143,32 +141,31 @@ site=$saved_site output=$saved_output
 declare -A page_sizes
 page_names=()
 total_page_bytes=0
+: >floor.spec
 for path in "$output"/*.html; do
   name=${path##*/}
   page_names+=("$name")
   page_sizes[$name]=$(stat -c %s "$path")
   total_page_bytes=$((total_page_bytes + page_sizes[$name]))
+  listing=${name%.html}.lst
+  [[ -f $listing ]] || listing=
+  echo "${page_sizes[$name]} $name $listing" >>floor.spec
 done
 for ((run = 1; run <= repeats; run++)); do
-  floor_once
+  floor_once 1 floor.spec
   if ((run == 1 || floor_us < best_floor_us)); then best_floor_us=$floor_us; fi
+  floor_once 4 floor.spec
+  if ((run == 1 || floor_us < best_floor4_us)); then best_floor4_us=$floor_us; fi
 done
 
 # The floor of the JSON lists alone: writing a file of each list's size,
 # fsync'ed, as the build writes them beside the pages (their listings are
 # read once for both, so no read counts here). Sets json_floor_us.
+: >json_floor.spec
+for path in "$output"/area*.json; do echo "$(stat -c %s "$path") ${path##*/}" >>json_floor.spec; done
 json_floor_once() {
-  rm -rf copies
-  mkdir copies
-  sync
-  local start end path
-  start=$(now_us)
-  for path in "$output"/area*.json; do
-    dd if=/dev/zero of="copies/${path##*/}" bs=64k count="$(stat -c %s "$path")" iflag=count_bytes conv=fsync status=none
-  done
-  end=$(now_us)
-  json_floor_us=$((end - start))
-  rm -rf copies
+  floor_once 1 json_floor.spec
+  json_floor_us=$floor_us
 }
 total_json_bytes=$(cat "$output"/area*.json | wc -c)
 for ((run = 1; run <= repeats; run++)); do
@@ -233,6 +230,10 @@ echo "| one page alone (dirlume convert) | $single_s s | | $single_kib KiB |"
 echo "| memory per added job, (jobs 4 − jobs 1) / 3 | | | $per_job_kib KiB |"
 echo "| copy floor of the board | $floor_s s | | |"
 echo "| --jobs 1 against the copy floor | $floor_ratio × | | |"
+read -r floor4_s floor4_ratio < <(awk -v j4="$jobs4_us" -v floor="$best_floor4_us" \
+  'BEGIN { printf "%.3f %.2f\n", floor / 1e6, j4 / floor }')
+echo "| copy floor of the board, 4 threads | $floor4_s s | | |"
+echo "| --jobs 4 against the 4-thread copy floor | $floor4_ratio × | | |"
 echo
 
 failed=0
