@@ -58,9 +58,14 @@ int runConvert(const ConvertOptions& options, FileSystem& files, const std::func
   try {
     const PageSettings settings = settingsOf(options);
     ReadingReport reading;
-    runNumbered([&] { writeOutputs(settings, files, today(), {{settings.format, settings.outputFile}}, nullptr, &reading); });
-    // The classic page reads every line by its own rules, whatever the layout.
-    if (settings.format != OutputFormat::classic) {
+    // The classic page reads every line by its own rules, whatever the
+    // layout, and shows no summary, so it alone is read for neither.
+    const bool classic = settings.format == OutputFormat::classic;
+    runNumbered([&] {
+      writeOutputs(settings, files, today(), {{settings.format, settings.outputFile}}, nullptr,
+                   classic ? nullptr : &reading, classic ? SummaryUse::unused : SummaryUse::counted);
+    });
+    if (!classic) {
       if (const std::optional<std::string> problem = readingProblem(reading)) {
         errors << "dirlume: " << options.listing << ": " << *problem << readingHint(reading.layout, "--layout ") << '\n';
       }

@@ -31,7 +31,8 @@ struct OpenOutput {
 }  // namespace
 
 ListingSummary writeOutputs(const PageSettings& settings, FileSystem& files, const CalendarDate& today,
-                            const std::vector<OutputFile>& outputs, FileListener* records, ReadingReport* report) {
+                            const std::vector<OutputFile>& outputs, FileListener* records, ReadingReport* report,
+                            SummaryUse use) {
   std::vector<OpenOutput> open(outputs.size());
   auto create = [&](std::size_t at) {
     const OutputFile& wanted = outputs[at];
@@ -55,7 +56,7 @@ ListingSummary writeOutputs(const PageSettings& settings, FileSystem& files, con
     const Reading reading =
         chooseReading(readingWishOf(settings), source, settings.headerLinesToSkip);
     ListingReader listing(std::move(source));
-    summary = readIntoOutputs(settings, reading, listing, toldOutputs, records, report);
+    summary = readIntoOutputs(settings, reading, listing, toldOutputs, records, report, use);
   } catch (const RunError& error) {
     // A failure of an output file names the file already; what is left is
     // the listing's: a line too long, or fewer lines than the header.
@@ -68,8 +69,9 @@ ListingSummary writeOutputs(const PageSettings& settings, FileSystem& files, con
   return summary;
 }
 
-ListingSummary writePage(const PageSettings& settings, FileSystem& files, const CalendarDate& today) {
-  return writeOutputs(settings, files, today, {{settings.format, settings.outputFile}});
+ListingSummary writePage(const PageSettings& settings, FileSystem& files, const CalendarDate& today,
+                         SummaryUse use) {
+  return writeOutputs(settings, files, today, {{settings.format, settings.outputFile}}, nullptr, nullptr, use);
 }
 
 }  // namespace dirlume

@@ -13,6 +13,7 @@
 #include "listing/listing_summary.h"
 #include "render/file_records.h"
 #include "render/output_format.h"
+#include "render/outputs.h"
 #include "render/page_settings.h"
 
 namespace dirlume {
@@ -31,12 +32,14 @@ struct OutputFile {
 // complete. A failure raises its RunError, about the file or setting it
 // concerns where that is known: an output or the listing, or "title" for a
 // caption too long. `records`, when given, is told of every file.
-// `report`, when given, gets what the reading found.
+// `report`, when given, gets what the reading found. The summary is empty
+// when `use` says it is unused.
 ListingSummary writeOutputs(const PageSettings& settings, FileSystem& files, const CalendarDate& today,
                             const std::vector<OutputFile>& outputs, FileListener* records = nullptr,
-                            ReadingReport* report = nullptr);
+                            ReadingReport* report = nullptr, SummaryUse use = SummaryUse::counted);
 
 // The one output of `settings`: its format into its output file.
-ListingSummary writePage(const PageSettings& settings, FileSystem& files, const CalendarDate& today);
+ListingSummary writePage(const PageSettings& settings, FileSystem& files, const CalendarDate& today,
+                         SummaryUse use = SummaryUse::counted);
 
 }  // namespace dirlume

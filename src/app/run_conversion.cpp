@@ -32,7 +32,7 @@ int runConversion(const RunContext& context) {
       console.clear();
       showEntryForm(console);
       const PageSettings settings = settingsOf(askAnswers(console, context.keys));
-      writePage(settings, context.files, context.today());
+      writePage(settings, context.files, context.today(), SummaryUse::unused);
       leaveEntryForm(console);
       console.finish();
     });

@@ -51,6 +51,7 @@ class ListingEvents {
 class EventFanOut final : public ListingEvents {
  public:
   void add(ListingEvents& listener) { listeners_.push_back(&listener); }
+  bool empty() const { return listeners_.empty(); }
 
   void bannerLine(std::string_view line) override {
     for (ListingEvents* listener : listeners_) listener->bannerLine(line);

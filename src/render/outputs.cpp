@@ -93,11 +93,11 @@ std::unique_ptr<ListingOutput> listingOutput(OutputFormat format, OutputWriter& 
 
 ListingSummary readIntoOutputs(const PageSettings& settings, const Reading& reading, ListingReader& listing,
                                std::span<ListingOutput* const> outputs, FileListener* records,
-                               ReadingReport* report) {
+                               ReadingReport* report, SummaryUse use) {
   ListingSummary summary;
   SummaryCount count(summary);
   EventFanOut events;
-  events.add(count);
+  if (use == SummaryUse::counted) events.add(count);
   std::optional<ReadingCount> reportCount;
   if (report != nullptr) {
     report->layout = reading.layout;
@@ -116,6 +116,10 @@ ListingSummary readIntoOutputs(const PageSettings& settings, const Reading& read
   FileRecordMaker recordMaker(settings, files);
   if (!files.empty()) events.add(recordMaker);
 
+  if (ownLines != nullptr && events.empty()) {
+    readListingLines(listing, settings.headerLinesToSkip, *ownLines);
+    return summary;
+  }
   const std::unique_ptr<ListingLines> reader = layoutReader(reading.layout, events, reading.rules);
   if (ownLines != nullptr) {
     BothLines both(*reader, *ownLines);

@@ -28,13 +28,18 @@ namespace dirlume {
 std::unique_ptr<ListingOutput> listingOutput(OutputFormat format, OutputWriter& file, const PageSettings& settings,
                                              const CalendarDate& today);
 
+// Whether anything looks at the summary of the listing's files: a classic
+// page alone, as the form and `convert` write it, does not (the modern page
+// and the JSON list end with it), and is then read by its own rules only.
+enum class SummaryUse { counted, unused };
+
 // Reads the listing once, as `reading` says, into every output (started
 // already; not finished) and, when given, tells `records` of every file
-// too. Gives the summary of its files, and counts what was read into
-// `report` when given.
+// too. Gives the summary of its files (empty when `use` is unused), and
+// counts what was read into `report` when given.
 ListingSummary readIntoOutputs(const PageSettings& settings, const Reading& reading, ListingReader& listing,
                                std::span<ListingOutput* const> outputs, FileListener* records = nullptr,
-                               ReadingReport* report = nullptr);
+                               ReadingReport* report = nullptr, SummaryUse use = SummaryUse::counted);
 
 // The board's pages in the page format `format`.
 void writeIndexPage(OutputFormat format, OutputWriter& page, const IndexSettings& index,
