@@ -288,7 +288,7 @@ TEST(BoardBuildInMemory, WaitWithALimitGivesUpWithoutWritingAnything) {
 }
 
 TEST(BoardBuildInMemory, AnotherUsersLinkToAnyOutputIsRefusedBeforeTheLockIsTaken) {
-  for (const std::string& planted : {"www", "www/.dirlume.lock", "www/utils.html", "www/games.json",
+  for (const char* planted : {"www", "www/.dirlume.lock", "www/utils.html", "www/games.json",
                                      "www/.dirlume-state", "www/new.html", "www/new.xml", "www/site.json", "www/index.html"}) {
     SCOPED_TRACE(planted);
     MemoryBoard board;
