@@ -236,15 +236,32 @@ bool areaIsUpToDate(const std::optional<AreaRecord>& record, const std::string& 
          pageTime->modifiedNanoseconds > siteTime->modifiedNanoseconds;
 }
 
-std::unique_ptr<BuildLock> lockBoard(BoardFiles& files, const Site& site, const std::function<void()>& waiting) {
+std::vector<std::string> boardOutputNames(const Site& site) {
+  std::vector<std::string> names;
+  for (const SiteArea& area : site.areas) {
+    names.push_back(area.page);
+    if (site.json) names.push_back(areaListName(area.name));
+  }
+  names.emplace_back(buildStateName);
+  if (site.newPage) names.push_back(*site.newPage);
+  if (site.feed) names.push_back(*site.feed);
+  if (site.json) names.emplace_back(siteListName);
+  names.push_back(site.index);
+  return names;
+}
+
+std::unique_ptr<BuildLock> lockBoard(BoardFiles& files, const Site& site, const LockWait& wait) {
   files.makeFolder(site.output.string());
-  return files.lockFolder(site.output.string(), waiting);
+  files.refuseForeignLinks(pathIn(site, buildLockName));
+  for (const std::string& name : boardOutputNames(site)) files.refuseForeignLinks(pathIn(site, name));
+  return files.lockFolder(site.output.string(), wait);
 }
 
 BuildReport buildBoard(const BuildRequest& request) {
   const Site& site = request.site;
   BoardFiles& disk = request.files;
   disk.makeFolder(site.output.string());
+  disk.removeLeftovers(site.output.string(), boardOutputNames(site));
 
   const std::string statePath = pathIn(site, std::string(buildStateName));
   const std::optional<std::string> stateFile = disk.readSmallFile(statePath);

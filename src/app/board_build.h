@@ -71,13 +71,22 @@ bool areaIsUpToDate(const std::optional<AreaRecord>& record, const std::string& 
                     const std::optional<FileTime>& pageTime, const std::optional<FileTime>& listingTime,
                     const std::optional<FileTime>& siteTime);
 
-// Makes the site's output folder and takes its build lock, waiting while
-// another build holds it; calls `waiting` once before such a wait. Raises
-// the numbered error about the folder or the lock file.
-std::unique_ptr<BuildLock> lockBoard(BoardFiles& files, const Site& site, const std::function<void()>& waiting);
+// Every file a build of the site may write in its output folder, named
+// inside that folder: the areas' pages and lists, the state file, the
+// new-files page, the feed, site.json and the index page.
+std::vector<std::string> boardOutputNames(const Site& site);
 
-// Runs the build. Raises the numbered error about the output folder when it
-// cannot be made; every other failure is in the report.
+// Makes the site's output folder and takes its build lock, waiting as
+// `wait` says while another build holds it; nothing when the wait's limit
+// has passed. Raises the numbered error about the folder or the lock file,
+// and 75 before anything is written when the folder, or a symbolic link on
+// the way to it or to any file the build may replace there, belongs to
+// another user than the running one and root.
+std::unique_ptr<BuildLock> lockBoard(BoardFiles& files, const Site& site, const LockWait& wait);
+
+// Runs the build, after removing the hidden files that a killed build of
+// the same outputs left. Raises the numbered error about the output folder
+// when it cannot be made; every other failure is in the report.
 BuildReport buildBoard(const BuildRequest& request);
 
 // The exit status of a build: the error number of the first area that

@@ -73,9 +73,21 @@ int buildFromSiteFile(const BuildOptions& options, std::ostream& output, std::os
 
   const bool onTerminal = isTerminal(STDERR_FILENO);
   PosixBoardFiles files;
-  const auto lock = lockBoard(files, *site, [&] {
-    if (onTerminal) errors << "dirlume: waiting for the other build of " << site->output.string() << '\n' << std::flush;
-  });
+  LockWait wait{[&] {
+                  // Said wherever standard error goes: a cron build held up
+                  // by another says so in its mail.
+                  errors << "dirlume: waiting for the other build of " << site->output.string() << '\n'
+                         << std::flush;
+                },
+                std::nullopt};
+  if (options.waitSeconds) wait.limit = std::chrono::seconds(*options.waitSeconds);
+  const auto lock = lockBoard(files, *site, wait);
+  if (!lock) {
+    errors << "dirlume: gave up waiting for the other build of " << site->output.string() << " after "
+           << *options.waitSeconds << (*options.waitSeconds == 1 ? " second" : " seconds")
+           << " (--wait); nothing was built\n";
+    return lockWaitExitStatus;
+  }
 
   BuildProgress progress;
   std::atomic<bool> stop{false};
@@ -83,14 +95,14 @@ int buildFromSiteFile(const BuildOptions& options, std::ostream& output, std::os
   std::optional<int> signalNumber;
   BuildReport report;
   std::exception_ptr failure;
-  const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+  const unsigned jobs = jobsToRun(options.jobs, std::thread::hardware_concurrency());
   {
     // Held from here in this thread and every thread the build starts,
     // so that a signal stops the build in order instead of ending it.
     exitActions::SignalsWaited signals;
     std::jthread builder([&] {
       try {
-        report = buildBoard({*site, files, localToday(), options.jobs == 0 ? processors : options.jobs,
+        report = buildBoard({*site, files, localToday(), jobs,
                              options.force, &stop, &progress});
       } catch (...) {
         failure = std::current_exception();

@@ -10,8 +10,8 @@
 namespace dirlume {
 
 // Gives the exit status: 0, the error number of the first failing area (one
-// line on `errors` for each), 2 for a mistake in the site file, 128 + the
-// signal that stopped the build.
+// line on `errors` for each), 2 for a mistake in the site file, 4 when the
+// wait for another build ran out, 128 + the signal that stopped the build.
 int runBuild(const BuildOptions& options, std::ostream& output, std::ostream& errors);
 
 }  // namespace dirlume

@@ -31,8 +31,11 @@ constexpr std::string_view programFooter =
     "Exit status: 0 when every page was written, the error number after an\n"
     "error, 130 when the form was broken off, 128 + the signal that ended a\n"
     "run, 2 for a bad command line or site file, 3 when 'dirlume init' finds a\n"
-    "site file there already.\n"
+    "site file there already, 4 when 'dirlume build' gave up waiting for another.\n"
     "Run 'dirlume SUBCOMMAND --help' for the options of each subcommand.";
+
+// The longest --wait: a day, more than any build takes.
+constexpr unsigned maxWaitSeconds = 24 * 60 * 60;
 
 // The answers the form asks again for while they are empty may not be
 // given empty here.
@@ -161,15 +164,24 @@ struct Parser {
     BuildOptions& b = choice.build;
     build = app.add_subcommand("build", "Build every area's page and the index page of a board from a site file");
     build->add_option("SITE", b.siteFile, "The site file" + defaultNote(defaultSiteFile));
-    build->add_option("-j,--jobs", b.jobs, "Areas converted at once (the number of processors)")
+    build
+        ->add_option("-j,--jobs", b.jobs,
+                     "Areas converted at once, 1 to " + std::to_string(maxJobs) +
+                         " (the number of processors, at most " + std::to_string(defaultJobsLimit) + ")")
         ->type_name("N")
-        ->check(CLI::Range(1u, 64u));
+        ->check(CLI::Range(1u, maxJobs));
+    build
+        ->add_option("--wait", b.waitSeconds,
+                     "Wait at most SECONDS for another build of the same output folder (as long as it takes)")
+        ->type_name("SECONDS")
+        ->check(CLI::Range(0u, maxWaitSeconds));
     build->add_flag("-f,--force", b.force, "Convert every area, also those whose page is up to date");
     build->add_flag("-v,--verbose", b.verbose, "Tell of every page written or skipped");
     build->footer(
         "\nExit status: 0 when every page was written, the error number of the first\n"
         "failing area otherwise, 2 for a mistake in the site file or a bad command line,\n"
-        "128 + the signal that stopped the build.");
+        "4 when --wait ran out before the other build ended, 128 + the signal that\n"
+        "stopped the build.");
 
     InitOptions& i = choice.init;
     init = app.add_subcommand("init", "Write a site file for the listings in a folder, to build the board from");
@@ -194,6 +206,11 @@ struct Parser {
 };
 
 }  // namespace
+
+unsigned jobsToRun(unsigned asked, unsigned processors) {
+  if (asked != 0) return asked;
+  return std::clamp(processors, 1u, defaultJobsLimit);
+}
 
 CommandChoice parseCommandLine(const std::vector<std::string_view>& arguments) {
   CommandChoice choice;

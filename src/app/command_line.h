@@ -4,6 +4,7 @@
 // Read with CLI11.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,13 +42,28 @@ struct ConvertOptions {
 // The site file `dirlume build` reads when none is named.
 inline constexpr std::string_view defaultSiteFile = "dirlume.toml";
 
+// The most areas `dirlume build --jobs` converts at once: each job holds
+// its listing and two output files open, and this many stay well inside
+// the usual limit of 1024 open descriptors.
+inline constexpr unsigned maxJobs = 256;
+// The most a build converts at once unless told otherwise, however many
+// processors the machine has: beyond this the disk is the bound.
+inline constexpr unsigned defaultJobsLimit = 16;
+
 // `dirlume build`.
 struct BuildOptions {
   std::string siteFile{defaultSiteFile};
-  unsigned jobs = 0;  // 0: as many as the machine has processors
+  unsigned jobs = 0;  // 0: as many as the machine has processors, at most defaultJobsLimit
   bool force = false;
   bool verbose = false;
+  // How long to wait for another build of the same output folder; none:
+  // as long as it takes.
+  std::optional<unsigned> waitSeconds = {};
 };
+
+// The areas a build converts at once: `asked`, or for 0 the number of
+// processors from 1 to defaultJobsLimit.
+unsigned jobsToRun(unsigned asked, unsigned processors);
 
 // `dirlume init`.
 struct InitOptions {
@@ -64,6 +80,9 @@ struct CommandChoice {
 
 // Exit status of a command line the program does not understand.
 inline constexpr int usageExitStatus = 2;
+// Exit status of a build that gave up waiting for another build of the
+// same output folder (--wait): no error number, and nothing written.
+inline constexpr int lockWaitExitStatus = 4;
 
 CommandChoice parseCommandLine(const std::vector<std::string_view>& arguments);
 

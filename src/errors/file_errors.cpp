@@ -49,6 +49,8 @@ constexpr Row fileErrorTable[] = {
     {anyOperation, Refusal::readOnlyPage, pathFileAccessError},
     {anyOperation, Refusal::listingIsPage, pathFileAccessError},
     {anyOperation, Refusal::untrustedLink, pathFileAccessError},
+    {anyOperation, Refusal::foreignLink, pathFileAccessError},
+    {anyOperation, Refusal::foreignFolder, pathFileAccessError},
 
     // Sharing: a file that is busy, locked or on a file system that cannot be written.
     {anyOperation, EROFS, permissionDenied},

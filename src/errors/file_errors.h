@@ -33,6 +33,8 @@ enum class Refusal {
   listingIsPage,      // the listing is the very file the page replaces
   listingLocked,      // another process holds a write lock on the listing
   untrustedLink,      // a symbolic link another user planted in a shared sticky folder
+  foreignLink,        // a symbolic link of another user than the running one and root
+  foreignFolder,      // an output folder of another user than the running one and root
 };
 
 // An errno value, or one of the refusals above.

@@ -1,15 +1,17 @@
 // The files of a whole-board build, beyond those of one page job: a file
-// system for each job, the times and sizes of files, the output folder, the
-// state file, and the lock that keeps two builds of one folder apart. The
-// real ones are the POSIX file system's (posix_board_files.h); tests use
-// memory.
+// system for each job, the times and sizes of files, the output folder and
+// whose it is, the state file, the lock that keeps two builds of one folder
+// apart, and the leftovers of a build that was killed. The real ones are the
+// POSIX file system's (posix_board_files.h); tests use memory.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "files/file_system.h"
 
@@ -29,6 +31,14 @@ class BuildLock {
   virtual ~BuildLock() = default;
 };
 
+// How a build waits for the lock another build holds.
+struct LockWait {
+  // Called once before the wait.
+  std::function<void()> waiting = {};
+  // The longest wait; none: until the lock is free.
+  std::optional<std::chrono::milliseconds> limit = {};
+};
+
 class BoardFiles {
  public:
   virtual ~BoardFiles() = default;
@@ -38,14 +48,25 @@ class BoardFiles {
   // The size and time of a regular file; nothing when there is none.
   virtual std::optional<FileTime> fileTime(const std::string& path) = 0;
   // Creates the folder and the folders above it that are missing. Raises
-  // the numbered error about `path` when it cannot.
+  // the numbered error about `path` when it cannot, and 75 when a symbolic
+  // link on the way to it, or the folder itself, belongs to another user
+  // than the running one and root (then before anything is created).
   virtual void makeFolder(const std::string& path) = 0;
+  // Raises 75 about `path` when a symbolic link on the way to it, itself
+  // included, belongs to another user than the running one and root.
+  virtual void refuseForeignLinks(const std::string& path) = 0;
   // The whole of a small file; nothing when it cannot be read.
   virtual std::optional<std::string> readSmallFile(const std::string& path) = 0;
-  // Takes the build lock of `folder`, waiting while another build holds it;
-  // calls `waiting` once before such a wait. Raises the numbered error about
-  // the lock file when it cannot be opened.
-  virtual std::unique_ptr<BuildLock> lockFolder(const std::string& folder, const std::function<void()>& waiting) = 0;
+  // Takes the build lock of `folder`, waiting as `wait` says while another
+  // build holds it; nothing when the wait's limit has passed. Raises the
+  // numbered error about the lock file when it cannot be opened.
+  virtual std::unique_ptr<BuildLock> lockFolder(const std::string& folder, const LockWait& wait) = 0;
+  // Removes from `folder` the hidden temporary files that writing the
+  // files `names` (plain names in the folder) there leaves when the process is killed (SIGKILL, a power
+  // cut): those of the writer's own naming that are regular files of the
+  // running user and older than this build. Nothing else is touched, and no
+  // link is followed.
+  virtual void removeLeftovers(const std::string& folder, const std::vector<std::string>& names) = 0;
 };
 
 }  // namespace dirlume

@@ -1,16 +1,20 @@
 #include "files/posix_board_files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
+#include "files/owned_path.h"
 #include "files/posix_file_system.h"
+#include "files/temporary_names.h"
 #include "errors/file_errors.h"
 #include "errors/run_error.h"
 
@@ -20,43 +24,128 @@ namespace {
 // Larger than any state file of a real board.
 constexpr std::uintmax_t smallFileLimit = 16 * 1024 * 1024;
 
+// Only its owner may open the lock file, so that no other user can take a
+// lock on it that a build would wait for.
+constexpr mode_t lockFileMode = S_IRUSR | S_IWUSR;
+
+// How often a wait with a limit looks whether the lock is free.
+constexpr std::chrono::milliseconds lockLookInterval{50};
+
+constexpr std::int64_t nanosecondsPerSecond = 1'000'000'000;
+
+std::int64_t nanosecondsOf(const struct timespec& time) {
+  return static_cast<std::int64_t>(time.tv_sec) * nanosecondsPerSecond + time.tv_nsec;
+}
+
 // The lock file, open: closing it lets the lock go.
 class PosixBuildLock final : public BuildLock {
  public:
   // Opens (and if need be creates) the lock file `path` without taking the
-  // lock. Raises the numbered error about `path` when it cannot.
+  // lock, and takes away what an earlier one let others do. Raises the
+  // numbered error about `path` when it cannot.
   explicit PosixBuildLock(const std::string& path)
-      : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644)) {
+      : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, lockFileMode)) {
     if (fd_ < 0) throw RunError(fileErrorNumber(FileOperation::createOutput, errno), path);
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0) fail(fileErrorNumber(FileOperation::createOutput, errno), path);
+    if (!S_ISREG(info.st_mode)) fail(fileErrorNumber(FileOperation::createOutput, Refusal::notRegularFile), path);
+    // A lock file another user may open: made the owner's alone where the
+    // running user may (a descriptor opened before keeps what it had).
+    if ((info.st_mode & 07777) != lockFileMode) ::fchmod(fd_, lockFileMode);
   }
   ~PosixBuildLock() override { ::close(fd_); }
   PosixBuildLock(const PosixBuildLock&) = delete;
   PosixBuildLock& operator=(const PosixBuildLock&) = delete;
 
-  int fd() const noexcept { return fd_; }
+  // Takes the lock if it is free, or waits for it; false when another
+  // build holds it. A write lock needs a descriptor open for writing. A
+  // file system without locks gives true: the build goes on without one.
+  bool take(bool wait) const {
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    while (::fcntl(fd_, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock) != 0) {
+      if (errno == EINTR) continue;
+      return errno != EAGAIN && errno != EACCES;
+    }
+    return true;
+  }
 
  private:
+  [[noreturn]] void fail(int number, const std::string& path) {
+    ::close(fd_);
+    throw RunError(number, path);
+  }
+
   int fd_;
 };
 
+// Removes in `folder` the leftovers of `names` changed before `before`.
+void removeLeftoversIn(const std::string& folder, const std::vector<std::string>& names, std::int64_t before) {
+  const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folderFd < 0) return;
+  DIR* entries = ::fdopendir(folderFd);
+  if (entries == nullptr) {
+    ::close(folderFd);
+    return;
+  }
+  const uid_t user = ::geteuid();
+  while (const dirent* entry = ::readdir(entries)) {
+    const std::string_view name = entry->d_name;
+    if (!name.starts_with('.')) continue;
+    bool ours = false;
+    for (const std::string& output : names) ours = ours || isHiddenNameOf(name, output);
+    if (!ours) continue;
+    struct stat info {};
+    if (::fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISREG(info.st_mode) || info.st_uid != user || nanosecondsOf(info.st_mtim) >= before) continue;
+    ::unlinkat(folderFd, entry->d_name, 0);
+  }
+  ::closedir(entries);
+}
+
 }  // namespace
 
-std::unique_ptr<FileSystem> PosixBoardFiles::jobFiles() { return std::make_unique<PosixFileSystem>(); }
+PosixBoardFiles::PosixBoardFiles(PosixFileSystem::Settings jobSettings) : jobSettings_(jobSettings) {
+  jobSettings_.foreignLinksRefused = true;
+  struct timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  startedNanoseconds_ = nanosecondsOf(now);
+}
+
+std::unique_ptr<FileSystem> PosixBoardFiles::jobFiles() { return std::make_unique<PosixFileSystem>(jobSettings_); }
 
 std::optional<FileTime> PosixBoardFiles::fileTime(const std::string& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-  constexpr std::int64_t nanosecondsPerSecond = 1'000'000'000;
-  return FileTime{static_cast<std::int64_t>(info.st_size),
-                  static_cast<std::int64_t>(info.st_mtim.tv_sec) * nanosecondsPerSecond + info.st_mtim.tv_nsec};
+  return FileTime{static_cast<std::int64_t>(info.st_size), nanosecondsOf(info.st_mtim)};
 }
 
 void PosixBoardFiles::makeFolder(const std::string& path) {
+  try {
+    requireOwnedPath(path, PathEnd::folder);
+  } catch (const RunError& error) {
+    throw error.about(path);
+  }
   std::error_code failure;
   std::filesystem::create_directories(path, failure);
   if (failure) throw RunError(fileErrorNumber(FileOperation::createOutput, failure.value()), path);
   if (!std::filesystem::is_directory(path, failure)) {
     throw RunError(fileErrorNumber(FileOperation::createOutput, ENOTDIR), path);
+  }
+  try {
+    // Once more, for what came into being while the folders were made.
+    requireOwnedPath(path, PathEnd::folder);
+  } catch (const RunError& error) {
+    throw error.about(path);
+  }
+}
+
+void PosixBoardFiles::refuseForeignLinks(const std::string& path) {
+  try {
+    requireOwnedPath(path, PathEnd::file);
+  } catch (const RunError& error) {
+    throw error.about(path);
   }
 }
 
@@ -72,17 +161,28 @@ std::optional<std::string> PosixBoardFiles::readSmallFile(const std::string& pat
   return text.str();
 }
 
-std::unique_ptr<BuildLock> PosixBoardFiles::lockFolder(const std::string& folder,
-                                                       const std::function<void()>& waiting) {
+std::unique_ptr<BuildLock> PosixBoardFiles::lockFolder(const std::string& folder, const LockWait& wait) {
   // Owned from the open on, so that a wait that fails closes the file.
-  auto lock = std::make_unique<PosixBuildLock>(folder + "/" + buildLockName);
-  if (::flock(lock->fd(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-    waiting();
-    while (::flock(lock->fd(), LOCK_EX) != 0) {
-      if (errno != EINTR) break;
-    }
+  std::string path = folder;
+  path.append("/").append(buildLockName);
+  auto lock = std::make_unique<PosixBuildLock>(path);
+  if (lock->take(false)) return lock;
+  if (wait.waiting) wait.waiting();
+  if (!wait.limit) {
+    lock->take(true);
+    return lock;
   }
-  return lock;
+  const auto giveUp = std::chrono::steady_clock::now() + *wait.limit;
+  for (;;) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= giveUp) return nullptr;
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(lockLookInterval, giveUp - now));
+    if (lock->take(false)) return lock;
+  }
+}
+
+void PosixBoardFiles::removeLeftovers(const std::string& folder, const std::vector<std::string>& names) {
+  removeLeftoversIn(folder, names, startedNanoseconds_);
 }
 
 }  // namespace dirlume

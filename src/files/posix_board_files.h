@@ -1,25 +1,40 @@
 // The files of a whole-board build on a POSIX system: a PosixFileSystem for
-// each job, the sizes and times stat gives, and the build lock an exclusive
-// flock on the lock file in the output folder, held while the file is open.
+// each job (which follows no other user's symbolic link), the sizes and
+// times stat gives, and the build lock: an open file description's write
+// lock on the lock file in the output folder, a file only its owner may
+// open, held while the file is open.
 #pragma once
 
-#include <functional>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "files/board_files.h"
+#include "files/posix_file_system.h"
 
 namespace dirlume {
 
 class PosixBoardFiles final : public BoardFiles {
  public:
+  // `jobSettings`: those of each job's file system, which refuses other
+  // users' links whatever they say. The build's time, before which a
+  // leftover must have been changed, is the moment this object is made.
+  explicit PosixBoardFiles(PosixFileSystem::Settings jobSettings = {});
+
   std::unique_ptr<FileSystem> jobFiles() override;
   std::optional<FileTime> fileTime(const std::string& path) override;
   void makeFolder(const std::string& path) override;
+  void refuseForeignLinks(const std::string& path) override;
   std::optional<std::string> readSmallFile(const std::string& path) override;
   // A file system without locks builds without one.
-  std::unique_ptr<BuildLock> lockFolder(const std::string& folder, const std::function<void()>& waiting) override;
+  std::unique_ptr<BuildLock> lockFolder(const std::string& folder, const LockWait& wait) override;
+  void removeLeftovers(const std::string& folder, const std::vector<std::string>& names) override;
+
+ private:
+  PosixFileSystem::Settings jobSettings_;
+  std::int64_t startedNanoseconds_;
 };
 
 }  // namespace dirlume

@@ -13,12 +13,15 @@
 #include <climits>
 #include <cstring>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "errors/file_errors.h"
 #include "errors/run_error.h"
+#include "files/owned_path.h"
+#include "files/temporary_names.h"
 #include "system/exit_actions.h"
 #include "system/posix_io.h"
 #include "text/cp437.h"
@@ -32,13 +35,15 @@ constexpr int maxLinkHops = 40;
 // The first code whose code page 437 glyph is no ASCII character.
 constexpr std::uint8_t delCode = 127;
 
-// The unfinished page files to remove however the process ends: a fixed
-// table of places, one for each page being written at the moment (a
-// parallel build writes many at once, from several threads). A place is
-// claimed and let go without a lock, and the exit action reads a path only
-// while it holds the place itself, so that a signal handler may run on any
-// thread at any moment.
-constexpr int temporaryPlaceCount = 64;
+// The unfinished page files to remove however the process ends: a table of
+// places, one for each page being written at the moment (a parallel build
+// writes many at once, from several threads). The table is a chain of
+// blocks that grows by a block whenever every place is taken, so that it
+// holds as many pages as are written at once, and no block is ever let go.
+// A place is claimed and let go without a lock, and the exit action reads a
+// path only while it holds the place itself, so that a signal handler may
+// run on any thread at any moment.
+constexpr int placesPerBlock = 64;
 
 enum PlaceState : int {
   placeFree,      // nobody's
@@ -53,31 +58,55 @@ struct TemporaryPlace {
 };
 static_assert(std::atomic<int>::is_always_lock_free);
 
-std::array<TemporaryPlace, temporaryPlaceCount> temporaryPlaces;
+struct PlaceBlock {
+  std::array<TemporaryPlace, placesPerBlock> places;
+  std::atomic<PlaceBlock*> next{nullptr};
+};
+static_assert(std::atomic<PlaceBlock*>::is_always_lock_free);
+
+PlaceBlock firstPlaces;
 
 void removeRememberedTemporaries() noexcept {
-  for (TemporaryPlace& place : temporaryPlaces) {
-    int armed = placeArmed;
-    if (!place.state.compare_exchange_strong(armed, placeRemoving)) continue;
-    ::unlink(place.path.data());
-    place.state.store(placeFree);
+  for (PlaceBlock* block = &firstPlaces; block != nullptr; block = block->next.load()) {
+    for (TemporaryPlace& place : block->places) {
+      int armed = placeArmed;
+      if (!place.state.compare_exchange_strong(armed, placeRemoving)) continue;
+      ::unlink(place.path.data());
+      place.state.store(placeFree);
+    }
   }
 }
 
-// Remembers `path` in a free place and gives the place. Raises 67 when
-// every place is taken.
+// A free place, claimed; a new block is added to the chain when there is
+// none. Raises 14 (through bad_alloc) when no block can be had.
+TemporaryPlace& claimPlace() {
+  for (PlaceBlock* block = &firstPlaces;;) {
+    for (TemporaryPlace& place : block->places) {
+      int free = placeFree;
+      if (place.state.compare_exchange_strong(free, placeClaimed)) return place;
+    }
+    PlaceBlock* next = block->next.load();
+    if (next == nullptr) {
+      // Every place is taken: another block, unless another thread has
+      // just added one, which is then taken instead.
+      auto added = std::make_unique<PlaceBlock>();
+      if (block->next.compare_exchange_strong(next, added.get())) {
+        next = added.release();
+      }
+    }
+    block = next;
+  }
+}
+
+// Remembers `path` in a free place and gives the place.
 TemporaryPlace& rememberTemporary(std::string_view path) {
   exitActions::add(removeRememberedTemporaries);
-  for (TemporaryPlace& place : temporaryPlaces) {
-    int free = placeFree;
-    if (!place.state.compare_exchange_strong(free, placeClaimed)) continue;
-    std::size_t length = std::min(path.size(), place.path.size() - 1);
-    std::copy_n(path.begin(), length, place.path.begin());
-    place.path[length] = '\0';
-    place.state.store(placeArmed);
-    return place;
-  }
-  raiseFileError(FileOperation::createOutput, EMFILE);
+  TemporaryPlace& place = claimPlace();
+  std::size_t length = std::min(path.size(), place.path.size() - 1);
+  std::copy_n(path.begin(), length, place.path.begin());
+  place.path[length] = '\0';
+  place.state.store(placeArmed);
+  return place;
 }
 
 // Lets the place go, unless the exit action has already taken it (and
@@ -225,12 +254,13 @@ void checkReplaceable(const PageTarget& target) {
 }
 
 // A hidden name next to the page, made from the page's own name and kept
-// within the length of one directory entry.
+// within the length of one directory entry, its drawn characters still X.
 std::string temporaryPattern(const std::string& pagePath) {
-  constexpr std::size_t decoration = 8;  // the leading dot and ".XXXXXX"
   std::string directory = directoryOf(pagePath);
-  std::string prefix = directory == "/" ? "/" : directory + "/";
-  return prefix + "." + lastPartOf(pagePath).substr(0, NAME_MAX - decoration) + ".XXXXXX";
+  std::string pattern = directory == "/" ? "/" : directory + "/";
+  pattern.append(hiddenNamePrefix(lastPartOf(pagePath)));
+  pattern.append(hiddenNameDrawn, 'X');
+  return pattern;
 }
 
 // How many bytes of the page are written before their write-back to the
@@ -245,7 +275,8 @@ constexpr int hiddenNameAttempts = 100;
 // random, as mkstemp does but without creating the file.
 std::string hiddenName(const std::string& pattern) {
   static constexpr std::string_view letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  constexpr std::size_t drawn = 6;
+  constexpr std::size_t drawn = hiddenNameDrawn;
+  static_assert(drawn == 6, "mkstemp, too, draws six");
   std::array<unsigned char, drawn> bytes{};
   if (::getrandom(bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) {
     // No randomness to be had: the process and a count still tell names
@@ -396,8 +427,13 @@ class PageSink : public ByteSink {
       placeAsANewFile();
     } else if (unnamed_ && !pageExisted_ && linkAsThePage()) {
       closeAfterPlacing();
+    } else if (unnamed_) {
+      // Nothing between the link and the rename: a SIGKILL there leaves
+      // the hidden name behind, for the next build to remove.
+      linkUnderAHiddenName();
+      renameOverThePage();
+      closeAfterPlacing();
     } else {
-      if (unnamed_) linkUnderAHiddenName();
       // On Linux the descriptor is gone even when close reports EINTR.
       if (::close(descriptor_.release()) != 0 && errno != EINTR) {
         raiseFileError(FileOperation::commitPage, errno);
@@ -612,7 +648,9 @@ std::unique_ptr<ByteSink> PosixFileSystem::createPageNamed(const std::string& na
     replacedPage_.reset();
     return std::make_unique<PageSink>(name, PageTarget{path, std::nullopt}, settings_);
   }
-  PageTarget target = resolvePageTarget(systemName(name, FileOperation::createOutput));
+  const std::string path = systemName(name, FileOperation::createOutput);
+  if (settings_.foreignLinksRefused) requireOwnedPath(path, PathEnd::file);
+  PageTarget target = resolvePageTarget(path);
   replacedPage_.reset();
   if (target.existing) {
     checkReplaceable(target);

@@ -45,6 +45,12 @@ class PosixFileSystem : public FileSystem {
     // output is created, and so is one that comes into being before commit,
     // which then keeps what it is. Neither follows a link.
     bool replaceExisting = true;
+    // A symbolic link on the way to an output, from the root down, is
+    // followed only when it belongs to the running user or root, wherever it
+    // is; otherwise (as the kernel's fs.protected_symlinks has it) only a
+    // link in a sticky folder that everyone may write to is held to that,
+    // its folder's owner counting as well.
+    bool foreignLinksRefused = false;
   };
 
   PosixFileSystem() = default;

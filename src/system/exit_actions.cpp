@@ -46,15 +46,28 @@ sigset_t endingSignals() {
   return signals;
 }
 
-SignalsWaited::SignalsWaited() {
-  sigset_t waited = endingSignals();
-  ::pthread_sigmask(SIG_BLOCK, &waited, &previous_);
+namespace {
+
+// The ending signals that are not ignored now. A signal that is both
+// ignored and held is kept waiting by Linux instead of dropped, so an
+// ignored one (by nohup, say) is neither held nor waited for: it stays
+// ignored.
+sigset_t waitedSignals() {
+  sigset_t signals = endingSignals();
+  for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
+    if (sigismember(&signals, signalNumber) == 1 && ignoredAtStart(signalNumber)) sigdelset(&signals, signalNumber);
+  }
+  return signals;
 }
+
+}  // namespace
+
+SignalsWaited::SignalsWaited() : waited_(waitedSignals()) { ::pthread_sigmask(SIG_BLOCK, &waited_, &previous_); }
 
 SignalsWaited::~SignalsWaited() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
 
 std::optional<int> SignalsWaited::wait(std::chrono::milliseconds limit) {
-  sigset_t waited = endingSignals();
+  sigset_t waited = waited_;
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(limit);
   timespec timeout{static_cast<time_t>(seconds.count()),
                    static_cast<long>(std::chrono::nanoseconds(limit - seconds).count())};

@@ -39,7 +39,8 @@ sigset_t endingSignals();
 
 // For a program that ends on those signals by itself, in order: while it
 // lives they are held in the thread that made it and in the threads that
-// thread starts, and wait() takes one that has come.
+// thread starts, and wait() takes one that has come. Those ignored when it
+// is made are left out: they stay ignored.
 class SignalsWaited {
  public:
   SignalsWaited();
@@ -50,6 +51,7 @@ class SignalsWaited {
   std::optional<int> wait(std::chrono::milliseconds limit);
 
  private:
+  sigset_t waited_{};
   sigset_t previous_{};
 };
 

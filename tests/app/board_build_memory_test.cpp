@@ -253,7 +253,7 @@ TEST(BoardBuildInMemory, BuildWaitsWhileAnotherBuildHoldsTheLock) {
   setUpBoard(board);
   int freeWaits = 0;
   {
-    const auto lock = lockBoard(board, theSite(), [&] { ++freeWaits; });
+    const auto lock = lockBoard(board, theSite(), {[&] { ++freeWaits; }});
     EXPECT_TRUE(board.lockHeld("www"));
   }
   EXPECT_EQ(freeWaits, 0) << "a free lock is taken at once";
@@ -263,7 +263,7 @@ TEST(BoardBuildInMemory, BuildWaitsWhileAnotherBuildHoldsTheLock) {
   std::atomic<int> waits{0};
   BuildReport report;
   std::thread second([&] {
-    const auto lock = lockBoard(board, theSite(), [&] { ++waits; });
+    const auto lock = lockBoard(board, theSite(), {[&] { ++waits; }});
     report = build(board);
   });
   ASSERT_TRUE(waitUntil([&] { return waits > 0; }));
@@ -274,6 +274,46 @@ TEST(BoardBuildInMemory, BuildWaitsWhileAnotherBuildHoldsTheLock) {
   EXPECT_EQ(waits, 1);
   EXPECT_EQ(outcomes(report), "written, written");
   EXPECT_FALSE(board.lockHeld("www"));
+}
+
+TEST(BoardBuildInMemory, WaitWithALimitGivesUpWithoutWritingAnything) {
+  MemoryBoard board;
+  setUpBoard(board);
+  board.holdLockElsewhere("www");
+  int waits = 0;
+  EXPECT_EQ(lockBoard(board, theSite(), {[&] { ++waits; }, 20ms}), nullptr);
+  EXPECT_EQ(waits, 1);
+  EXPECT_FALSE(board.lockHeld("www"));
+  EXPECT_FALSE(board.contents("www/utils.html").has_value());
+}
+
+TEST(BoardBuildInMemory, AnotherUsersLinkToAnyOutputIsRefusedBeforeTheLockIsTaken) {
+  for (const char* planted : {"www", "www/.dirlume.lock", "www/utils.html", "www/games.json",
+                                     "www/.dirlume-state", "www/new.html", "www/new.xml", "www/site.json", "www/index.html"}) {
+    SCOPED_TRACE(planted);
+    MemoryBoard board;
+    setUpBoard(board);
+    board.plantForeignLink(planted);
+    const auto paths = board.paths();
+    try {
+      lockBoard(board, theSite(), {});
+      ADD_FAILURE() << "no error";
+    } catch (const RunError& error) {
+      EXPECT_EQ(error.number(), pathFileAccessError);
+      EXPECT_EQ(error.subject(), planted);
+    }
+    EXPECT_EQ(board.paths(), paths) << "nothing written";
+    EXPECT_FALSE(board.lockHeld("www"));
+  }
+}
+
+TEST(BoardBuildInMemory, BuildRemovesTheLeftoversOfEveryFileItWrites) {
+  MemoryBoard board;
+  setUpBoard(board);
+  build(board);
+  EXPECT_EQ(board.leftoversRemoved(),
+            (std::vector<std::string>{"www/utils.html", "www/utils.json", "www/games.html", "www/games.json",
+                                      "www/.dirlume-state", "www/new.html", "www/new.xml", "www/site.json", "www/index.html"}));
 }
 
 TEST(BoardBuildInMemory, OutputFolderThatCannotBeMadeIsRaisedAndNothingIsWritten) {
@@ -292,7 +332,7 @@ TEST(BoardBuildInMemory, OutputFolderThatCannotBeMadeIsRaisedAndNothingIsWritten
     setUpBoard(board);
     c.obstacle(board);
     const auto paths = board.paths();
-    for (const auto& run : std::vector<std::function<void()>>{[&] { lockBoard(board, theSite(), [] {}); },
+    for (const auto& run : std::vector<std::function<void()>>{[&] { lockBoard(board, theSite(), {}); },
                                                                 [&] { build(board); }}) {
       try {
         run();

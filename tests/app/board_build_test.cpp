@@ -7,7 +7,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -23,6 +22,7 @@
 #include "support/pages_in_the_writing.h"
 #include "support/sample_board.h"
 #include "support/scratch_files.h"
+#include "support/wait_until.h"
 
 namespace dirlume {
 namespace {
@@ -168,15 +168,21 @@ TEST_F(BoardBuild, MistakeInTheSiteFileStopsBeforeAnythingIsWritten) {
   EXPECT_FALSE(fs::exists(scratch / "www"));
 }
 
-TEST_F(BoardBuild, SecondBuildOfTheSameFolderWaitsForTheFirst) {
+TEST_F(BoardBuild, SecondBuildOfTheSameFolderWaitsForTheFirstAndSaysSo) {
   ASSERT_EQ(build().status, 0);
-  // Another build holds the lock: this one waits until it lets go.
+  // Another build holds the lock: this one waits until it lets go, and
+  // says so on standard error though it is no terminal.
   const int lock = ::open((scratch / "www" / ".dirlume.lock").c_str(), O_RDWR | O_CLOEXEC);
   ASSERT_GE(lock, 0);
-  ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+  struct flock writeLock {};
+  writeLock.l_type = F_WRLCK;
+  writeLock.l_whence = SEEK_SET;
+  ASSERT_EQ(::fcntl(lock, F_OFD_SETLK, &writeLock), 0);
   ChildProcess waiting({DIRLUME_BINARY, "build", "board.toml", "--force"}, {.input = "/dev/null", .output = {}, .directory = scratch.path()});
-  std::this_thread::sleep_for(300ms);
+  EXPECT_TRUE(waitUntil([&] { return !waiting.errors().empty(); }));
+  std::this_thread::sleep_for(100ms);
   EXPECT_TRUE(waiting.running());
+  EXPECT_EQ(waiting.errors(), "dirlume: waiting for the other build of www\n");
   ::close(lock);
   EXPECT_EQ(waiting.wait(), std::optional<int>(0));
 }

@@ -73,6 +73,9 @@ TEST(CommandLine, AnythingElseIsAUsageErrorOnOneLineWithAPointerToHelp) {
       {{"build", "a.toml", "b.toml"}, "try 'dirlume build --help'"},
       {{"build", "--jobs", "0"}, "try 'dirlume build --help'"},
       {{"build", "--jobs", "many"}, "try 'dirlume build --help'"},
+      {{"build", "--jobs", "257"}, "try 'dirlume build --help'"},
+      {{"build", "--wait", "-1"}, "try 'dirlume build --help'"},
+      {{"build", "--wait", "soon"}, "try 'dirlume build --help'"},
       {{"init", "a", "b"}, "try 'dirlume init --help'"},
       {{"init", ""}, "try 'dirlume init --help'"},
       {{"init", "--force"}, "try 'dirlume init --help'"},
@@ -137,6 +140,11 @@ TEST(CommandLine, SubcommandsTakeTheirOptions) {
   EXPECT_EQ(forced.build.jobs, 4u);
   EXPECT_TRUE(forced.build.force);
   EXPECT_TRUE(forced.build.verbose);
+  EXPECT_EQ(forced.build.waitSeconds, std::nullopt) << "waits as long as it takes";
+  CommandChoice many = parseCommandLine({"build", "--jobs", "128", "--wait", "30"});
+  ASSERT_EQ(many.action, CommandAction::build) << many.message;
+  EXPECT_EQ(many.build.jobs, 128u);
+  EXPECT_EQ(many.build.waitSeconds, std::optional<unsigned>(30));
 
   CommandChoice here = parseCommandLine({"init"});
   ASSERT_EQ(here.action, CommandAction::init);
@@ -144,6 +152,19 @@ TEST(CommandLine, SubcommandsTakeTheirOptions) {
   CommandChoice there = parseCommandLine({"init", "lists"});
   ASSERT_EQ(there.action, CommandAction::init);
   EXPECT_EQ(there.init.folder, "lists");
+}
+
+TEST(CommandLine, JobsAreThoseAskedForOrTheProcessorsUpToALimit) {
+  struct Case {
+    unsigned asked, processors, jobs;
+  };
+  const Case cases[] = {
+      {0, 1, 1}, {0, 0, 1}, {0, 8, 8}, {0, defaultJobsLimit, defaultJobsLimit}, {0, 128, defaultJobsLimit},
+      {3, 128, 3}, {128, 2, 128},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(jobsToRun(c.asked, c.processors), c.jobs) << c.asked << " asked, " << c.processors << " processors";
+  }
 }
 
 }  // namespace

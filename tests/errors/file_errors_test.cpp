@@ -33,6 +33,8 @@ TEST(FileErrors, EachFailureGivesTheNumberOfItsKind) {
       {openListing, Refusal::notRegularFile, pathFileAccessError},
       {openListing, Refusal::listingIsPage, pathFileAccessError},
       {createOutput, Refusal::untrustedLink, pathFileAccessError},
+      {createOutput, Refusal::foreignLink, pathFileAccessError},
+      {createOutput, Refusal::foreignFolder, pathFileAccessError},
       // Busy, locked, or a read-only file system.
       {createOutput, EROFS, permissionDenied},
       {commitPage, EBUSY, permissionDenied},

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -98,14 +99,14 @@ TEST_F(PosixBoardFilesTest, ReadSmallFileGivesEveryByteOrNothing) {
 
 TEST_F(PosixBoardFilesTest, LockHeldByAnotherBuildIsWaitedForAndItsFileStays) {
   int firstWaits = 0;
-  auto first = files.lockFolder(scratch.path(), [&] { ++firstWaits; });
+  auto first = files.lockFolder(scratch.path(), {[&] { ++firstWaits; }});
   EXPECT_EQ(firstWaits, 0) << "a free lock is taken at once";
 
   std::atomic<int> secondWaits{0};
   std::atomic<bool> taken{false};
   std::thread second([&] {
     PosixBoardFiles own;
-    auto lock = own.lockFolder(scratch.path(), [&] { ++secondWaits; });
+    auto lock = own.lockFolder(scratch.path(), {[&] { ++secondWaits; }});
     taken = true;
   });
   ASSERT_TRUE(waitUntil([&] { return secondWaits > 0; }));
@@ -130,7 +131,7 @@ TEST_F(PosixBoardFilesTest, LockFileThatCannotBeOpenedRaisesItsNumberAboutIt) {
                         Case{"folder", pathFileAccessError}}) {
     SCOPED_TRACE(c.folder);
     try {
-      files.lockFolder(path(c.folder), [] {});
+      files.lockFolder(path(c.folder), {});
       ADD_FAILURE() << "no error";
     } catch (const RunError& error) {
       EXPECT_EQ(error.number(), c.number);
@@ -141,11 +142,78 @@ TEST_F(PosixBoardFilesTest, LockFileThatCannotBeOpenedRaisesItsNumberAboutIt) {
 }
 
 TEST_F(PosixBoardFilesTest, WaitThatFailsLeavesTheLockFileClosed) {
-  auto held = files.lockFolder(scratch.path(), [] {});
+  auto held = files.lockFolder(scratch.path(), {});
   const std::size_t before = openDescriptors();
-  EXPECT_THROW(files.lockFolder(scratch.path(), [] { throw std::runtime_error("no waiting"); }),
+  EXPECT_THROW(files.lockFolder(scratch.path(), {[] { throw std::runtime_error("no waiting"); }}),
                std::runtime_error);
   EXPECT_EQ(openDescriptors(), before);
+}
+
+TEST_F(PosixBoardFilesTest, LockFileIsTheOwnersAloneAndAWaitWithALimitGivesUp) {
+  // As a build before this one left it, for anyone to read.
+  writeFile(scratch / ".dirlume.lock", "");
+  fs::permissions(scratch / ".dirlume.lock", fs::perms(0644));
+  auto held = files.lockFolder(scratch.path(), {});
+  ASSERT_NE(held, nullptr);
+  EXPECT_EQ(fs::status(scratch / ".dirlume.lock").permissions(), fs::perms(0600));
+
+  // A reader's lock is no build lock: a descriptor open for reading only
+  // cannot take one that keeps a build out.
+  const int reader = ::open(path(".dirlume.lock").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  struct flock writeLock {};
+  writeLock.l_type = F_WRLCK;
+  writeLock.l_whence = SEEK_SET;
+  EXPECT_NE(::fcntl(reader, F_OFD_SETLK, &writeLock), 0);
+  ::close(reader);
+
+  PosixBoardFiles other;
+  int waits = 0;
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(other.lockFolder(scratch.path(), {[&] { ++waits; }, 200ms}), nullptr);
+  const auto waited = std::chrono::steady_clock::now() - started;
+  EXPECT_GE(waited, 200ms);
+  EXPECT_LT(waited, 5s);
+  EXPECT_EQ(waits, 1);
+  held.reset();
+  EXPECT_NE(other.lockFolder(scratch.path(), {[&] { ++waits; }, 0ms}), nullptr) << "a free lock is taken at once";
+  EXPECT_EQ(waits, 1);
+}
+
+TEST_F(PosixBoardFilesTest, LeftoversAreOnlyTheWritersOwnOldRegularHiddenFiles) {
+  using namespace std::chrono_literals;
+  writeFile(scratch / "elsewhere.txt", "kept");
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+    bool removed;
+  };
+  const auto file = [](const fs::path& at) { writeFile(at, "a page copy"); };
+  const Case cases[] = {
+      {".utils.html.Ab12Cd", file, true},
+      {".index.html.zZ09aa", file, true},
+      {".utils.html.Lnk123", [&](const fs::path& at) { fs::create_symlink(scratch / "elsewhere.txt", at); }, false},
+      {".utils.html.Dir123", [](const fs::path& at) { fs::create_directory(at); }, false},
+      {".utils.html.Fut123", [&](const fs::path& at) {
+         file(at);
+         fs::last_write_time(at, fs::file_time_type::clock::now() + 1h);
+       }, false},
+      {".utils.html.Ab12C", file, false},
+      {".utils.html.Ab12Cde", file, false},
+      {".utils.html.Ab-2Cd", file, false},
+      {".other.html.Ab12Cd", file, false},
+      {"utils.html.Ab12Cd", file, false},
+      {".utils.htmlxAb12Cd", file, false},
+  };
+  for (const Case& c : cases) c.make(scratch / c.name);
+  // Made after the files: the build is newer than all of them.
+  PosixBoardFiles build;
+  build.removeLeftovers(scratch.path(), {"utils.html", "index.html"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(fs::exists(fs::symlink_status(scratch / c.name)), !c.removed);
+  }
+  EXPECT_EQ(readFile(scratch / "elsewhere.txt"), "kept");
 }
 
 }  // namespace

@@ -282,6 +282,27 @@ TEST_F(PosixFileSystemTest, KilledRunLeavesNoTemporaryFileOfPagesWrittenAtOnce) 
   EXPECT_EQ(left, std::set<std::string>{});
 }
 
+TEST_F(PosixFileSystemTest, AnyNumberOfHiddenFilesAtOnceAreWrittenAndRemovedOnASignal) {
+  // Far more than a build of few jobs has open: the hidden names of 128
+  // jobs, each writing its page and its list, and more.
+  constexpr int pageCount = 300;
+  PosixFileSystem own({.unnamedTemporaries = false});
+  std::vector<std::unique_ptr<ByteSink>> sinks;
+  for (int i = 0; i < pageCount; ++i) {
+    ASSERT_EQ(errorOf([&] { sinks.push_back(own.createOutput("page" + std::to_string(i) + ".html")); }), 0) << i;
+    sinks.back()->write("half", 4);
+  }
+  EXPECT_EQ(entriesBelow(".").size(), static_cast<std::size_t>(pageCount));
+  // What the signal handler does when the process is killed.
+  exitActions::runAll();
+  EXPECT_EQ(entriesBelow("."), std::set<std::string>{});
+  sinks.clear();
+  // The places are free again, and the pages commit as ever.
+  for (int i = 0; i < pageCount; ++i) sinks.push_back(own.createOutput("page" + std::to_string(i) + ".html"));
+  for (auto& sink : sinks) sink->commit();
+  EXPECT_EQ(entriesBelow(".").size(), static_cast<std::size_t>(pageCount));
+}
+
 TEST_F(PosixFileSystemTest, PagesWrittenAtOnceFromManyThreadsAreEachComplete) {
   // More pages than are ever open at once, so that released places are
   // taken again.

@@ -1,6 +1,6 @@
 // The files of a whole-board build in memory: files with their contents and
 // modification times from a clock the test moves, folders, a build lock that
-// another build can hold, and failures injected by name. The threads of a
+// another build can hold, other users' links, and failures injected by name. The threads of a
 // parallel build may use it at once.
 #pragma once
 
@@ -73,6 +73,12 @@ class MemoryBoard : public BoardFiles {
   void failCommitting(const std::string& name, int errorNumber) { set(committingFailures_, name, errorNumber); }
   void failReading(const std::string& name, InjectedFailure failure) { set(readingFailures_, name, failure); }
   void failMakingFolder(const std::string& path, int errorNumber) { set(folderFailures_, path, errorNumber); }
+  // `path` becomes another user's symbolic link (a folder's path too),
+  // which the program may not write through.
+  void plantForeignLink(const std::string& path) {
+    std::lock_guard guard(mutex_);
+    foreignLinks_.insert(path);
+  }
   // Runs `action` whenever the listing `name` is opened, before it is read.
   void whenOpened(const std::string& name, std::function<void()> action) { set(openingActions_, name, std::move(action)); }
 
@@ -107,6 +113,7 @@ class MemoryBoard : public BoardFiles {
   // Raises 76 about `path` where a file stands in its way, as the disk does.
   void makeFolder(const std::string& path) override {
     std::lock_guard guard(mutex_);
+    if (foreignLinks_.contains(path)) throw RunError(pathFileAccessError, path);
     if (auto failing = folderFailures_.find(path); failing != folderFailures_.end()) {
       throw RunError(failing->second, path);
     }
@@ -124,7 +131,7 @@ class MemoryBoard : public BoardFiles {
   }
 
   // Leaves the lock file in the folder, as the disk does.
-  std::unique_ptr<BuildLock> lockFolder(const std::string& folder, const std::function<void()>& waiting) override {
+  std::unique_ptr<BuildLock> lockFolder(const std::string& folder, const LockWait& wait) override {
     const std::string path = folder + "/" + buildLockName;
     std::unique_lock guard(mutex_);
     if (auto failing = openingFailures_.find(path); failing != openingFailures_.end()) {
@@ -132,14 +139,37 @@ class MemoryBoard : public BoardFiles {
     }
     if (!folders_.contains(folder)) throw RunError(pathNotFound, path);
     if (!files_.contains(path)) store(path, {});
-    if (heldElsewhere_.contains(folder) || heldHere_.contains(folder)) {
+    auto isFree = [&] { return !heldElsewhere_.contains(folder) && !heldHere_.contains(folder); };
+    if (!isFree()) {
       guard.unlock();
-      waiting();
+      if (wait.waiting) wait.waiting();
       guard.lock();
-      lockReleased_.wait(guard, [&] { return !heldElsewhere_.contains(folder) && !heldHere_.contains(folder); });
+      if (!wait.limit) {
+        lockReleased_.wait(guard, isFree);
+      } else if (!lockReleased_.wait_for(guard, *wait.limit, isFree)) {
+        return nullptr;
+      }
     }
     heldHere_.insert(folder);
     return std::make_unique<Lock>(*this, folder);
+  }
+
+  // Raises 75 for a path planted as another user's link.
+  void refuseForeignLinks(const std::string& path) override {
+    std::lock_guard guard(mutex_);
+    if (foreignLinks_.contains(path)) throw RunError(pathFileAccessError, path);
+  }
+
+  // Hidden files are never left in memory; what a test asks to be removed
+  // is noted.
+  void removeLeftovers(const std::string& folder, const std::vector<std::string>& names) override {
+    std::lock_guard guard(mutex_);
+    for (const std::string& name : names) leftoversRemoved_.push_back(folder + "/" + name);
+  }
+  // The outputs whose leftovers the build asked to remove, in order.
+  std::vector<std::string> leftoversRemoved() const {
+    std::lock_guard guard(mutex_);
+    return leftoversRemoved_;
   }
 
  private:
@@ -281,6 +311,8 @@ class MemoryBoard : public BoardFiles {
   std::set<std::string> folders_;
   std::set<std::string> heldElsewhere_;
   std::set<std::string> heldHere_;
+  std::set<std::string> foreignLinks_;
+  std::vector<std::string> leftoversRemoved_;
   std::map<std::string, int> openingFailures_;
   std::map<std::string, InjectedFailure> writingFailures_;
   std::map<std::string, int> committingFailures_;
