@@ -37,4 +37,8 @@ class Utf8Character {
 // byte); 0 when none does.
 std::size_t validUtf8Length(std::string_view text);
 
+// The character of a valid UTF-8 sequence (validUtf8Length of it is its
+// whole length).
+char32_t utf8SequenceCharacter(std::string_view sequence);
+
 }  // namespace dirlume

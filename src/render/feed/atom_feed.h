@@ -14,8 +14,8 @@ namespace dirlume {
 struct FeedSettings {
   std::string title;     // the board's title, UTF-8
   std::string baseUrl;   // where the output folder is served from
-  std::string feedName;  // the feed's file in the output folder
-  std::string pageName;  // the new-files page, or empty when there is none
+  std::string feedName;  // the address of the feed's file in the output folder (pageAddress)
+  std::string pageName;  // the address of the new-files page, or empty when there is none
   CalendarDate built;
 };
 
