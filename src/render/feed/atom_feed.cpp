@@ -81,7 +81,15 @@ std::optional<std::string> urlHost(std::string_view url) {
 }
 
 std::string absoluteLink(std::string_view baseUrl, std::string_view link) {
-  if (link.find("://") != std::string_view::npos) return std::string(link);
+  // A scheme ends at a ":" that comes before any "/", "?" or "#".
+  if (const std::size_t colon = link.find(':'); colon != std::string_view::npos && colon < link.find_first_of("/?#")) {
+    return std::string(link);
+  }
+  if (link.starts_with("//")) {
+    std::string address(baseUrl.substr(0, baseUrl.find("://") + 1));
+    address += link;
+    return address;
+  }
   if (link.starts_with("/")) {
     const std::size_t schemeEnd = baseUrl.find("://");
     const std::size_t hostEnd = baseUrl.find('/', schemeEnd == std::string_view::npos ? 0 : schemeEnd + 3);

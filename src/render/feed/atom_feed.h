@@ -23,7 +23,8 @@ struct FeedSettings {
 std::optional<std::string> urlHost(std::string_view url);
 
 // `link` made absolute against the folder address `baseUrl`: kept when it
-// has a scheme, joined to the scheme and host when it starts with "/", and
+// has a scheme (a ":" before any "/", "?" or "#"), joined to the scheme when
+// it starts with "//", to the scheme and host when it starts with "/", and
 // appended to the folder otherwise.
 std::string absoluteLink(std::string_view baseUrl, std::string_view link);
 
