@@ -10,6 +10,7 @@
 #include "render/feed/atom_feed.h"
 #include "render/json/list_names.h"
 #include "render/json/listing_json.h"
+#include "render/link_address.h"
 #include "render/new_files.h"
 #include "render/outputs.h"
 #include "render/page_defaults.h"
@@ -152,7 +153,7 @@ std::vector<IndexRow> indexRows(const Site& site, const BuildState& state) {
   for (const SiteArea& area : site.areas) {
     IndexRow row{area.title, {}, area.description, std::nullopt};
     if (auto record = state.areas.find(area.name); record != state.areas.end() && record->second.page == area.page) {
-      row.page = area.page;
+      row.page = pageAddress(area.page);
       row.summary = record->second.summary;
     }
     rows.push_back(std::move(row));
@@ -167,7 +168,7 @@ std::vector<NewFile> newFilesOf(const Site& site, const BuildState& state, const
     const auto record = state.areas.find(area.name);
     if (record == state.areas.end()) continue;
     for (const FileRecord& file : record->second.recent) {
-      if (isNewFile(file.date, built, site.newDays)) files.push_back({area.name, area.title, area.page, file});
+      if (isNewFile(file.date, built, site.newDays)) files.push_back({area.name, area.title, pageAddress(area.page), file});
     }
   }
   sortNewestFirst(files);
@@ -319,13 +320,15 @@ BuildReport buildBoard(const BuildRequest& request) {
   const IndexSettings board{site.title, site.background, site.border, site.language};
   std::optional<NewFilesNote> note;
   if (site.newPage) {
-    note = NewFilesNote{*site.newPage, static_cast<std::int64_t>(newFiles.size()), site.newDays};
+    note = NewFilesNote{pageAddress(*site.newPage), static_cast<std::int64_t>(newFiles.size()), site.newDays};
     writeBoardFile(report, *files, pathIn(site, *site.newPage), [&](OutputWriter& page) {
-      writeNewFilesPage(site.format, page, board, newFiles, site.newDays, site.index, site.title, request.today);
+      writeNewFilesPage(site.format, page, board, newFiles, site.newDays, pageAddress(site.index), site.title,
+                        request.today);
     });
   }
   if (site.feed && !site.baseUrl.empty()) {
-    const FeedSettings feed{site.title, site.baseUrl, *site.feed, site.newPage.value_or(""), built};
+    const FeedSettings feed{site.title, site.baseUrl, pageAddress(*site.feed),
+                            site.newPage ? pageAddress(*site.newPage) : std::string(), built};
     writeBoardFile(report, *files, pathIn(site, *site.feed),
                    [&](OutputWriter& page) { page.writeText(atomFeed(feed, newFiles)); });
   } else if (site.feed) {

@@ -7,6 +7,7 @@
 #include "build_settings.h"
 #include "text/choices.h"
 #include "text/language_tag.h"
+#include "render/link_address_checks.h"
 #include "render/link_case.h"
 #include "listing/continuation_rule.h"
 #include "listing/layouts.h"
@@ -14,6 +15,7 @@
 #include "render/output_format.h"
 #include "text/charsets.h"
 #include "site/site_keys.h"
+#include "text/page_characters.h"
 
 namespace dirlume {
 namespace {
@@ -41,6 +43,23 @@ constexpr unsigned maxWaitSeconds = 24 * 60 * 60;
 // given empty here.
 const CLI::Validator notEmpty(
     [](const std::string& value) { return value.empty() ? std::string("may not be empty") : std::string(); }, "", "");
+
+// A text of the page: none may hold a character that a page may not.
+const CLI::Validator pageText(
+    [](const std::string& value) {
+      const std::optional<char32_t> forbidden = firstForbiddenCharacter(value);
+      return forbidden ? "holds " + characterName(*forbidden) + ", which no page may hold" : std::string();
+    },
+    "", "");
+
+// A link target of the page, of the kind `kind`.
+CLI::Validator linkTarget(LinkTarget kind) {
+  return CLI::Validator(
+      [kind](const std::string& value) {
+        return isAllowedLinkTarget(value, kind) ? std::string() : "must be " + allowedLinkTargets(kind) + ": " + value;
+      },
+      "", "");
+}
 
 // The names, and "auto" after them.
 std::vector<std::string> withAuto(std::vector<std::string> names) {
@@ -87,17 +106,26 @@ struct Parser {
         ->required()
         ->check(notEmpty)
         ->type_name("PAGE");
-    convert->add_option("--title", c.title, "The page's title")->required()->check(notEmpty)->type_name("TEXT");
+    convert->add_option("--title", c.title, "The page's title")
+        ->required()
+        ->check(notEmpty)
+        ->check(pageText)
+        ->type_name("TEXT");
     convert->add_option("--link-prefix", c.linkPrefix, "Put before every file name in the links")
         ->required()
         ->check(notEmpty)
+        ->check(pageText)
+        ->check(linkTarget(LinkTarget::filePrefix))
         ->type_name("TEXT");
     // A page needs its link back; the JSON list of files has none.
     CLI::Option* backText = convert->add_option("--back-text", c.backText, "The text of the link back (not for json)")
                                 ->check(notEmpty)
+                                ->check(pageText)
                                 ->type_name("TEXT");
     CLI::Option* backLink = convert->add_option("--back-link", c.backLink, "Where the link back leads (not for json)")
                                 ->check(notEmpty)
+                                ->check(pageText)
+                                ->check(linkTarget(LinkTarget::backLink))
                                 ->type_name("TARGET");
     convert->parse_complete_callback([&c, backText, backLink] {
       // A list of files has no link back.
@@ -110,7 +138,9 @@ struct Parser {
         ->type_name("N");
     convert->add_option("--border", c.border, "The table's border width" + defaultNote(defaultBorderWidth))
         ->type_name("N");
-    convert->add_option("--background", c.background, "The page's background image")->type_name("IMAGE");
+    convert->add_option("--background", c.background, "The page's background image")
+        ->check(pageText)
+        ->type_name("IMAGE");
     convert
         ->add_option("--format", c.format,
                      "The page's format" + defaultNote(nameOf(defaultPageFormat)) + ", or " +

@@ -15,7 +15,7 @@
 #include "errors/run_error.h"
 #include "files/posix_file_system.h"
 #include "render/html_text.h"
-#include "site/site_names.h"
+#include "text/page_characters.h"
 
 namespace dirlume {
 namespace {
@@ -70,7 +70,7 @@ FolderFiles filesIn(const std::string& folder, std::ostream& errors) {
       continue;
     }
     if (!isListingName(name)) continue;
-    if (hasControlByte(name) || !isUtf8(name)) {
+    if (firstForbiddenCharacter(name) || !isUtf8(name)) {
       errors << "dirlume: " << inFolder(folder, name) << ": left out: the site file cannot name it\n";
       continue;
     }

@@ -16,6 +16,8 @@
 #include "site/site_names.h"
 #include "system/byte_view.h"
 #include "text/cp437.h"
+#include "text/page_characters.h"
+#include "text/utf8.h"
 
 namespace dirlume {
 namespace {
@@ -124,12 +126,17 @@ std::string keyLine(std::string_view key, std::string_view value) {
 std::string titleText(std::string_view text) {
   std::string title;
   const bool utf8 = isUtf8(text);
-  for (char c : text) {
-    const auto byte = static_cast<std::uint8_t>(c);
-    if (byte < ' ' || byte == 127) {
+  for (std::size_t at = 0; at < text.size();) {
+    const auto byte = static_cast<std::uint8_t>(text[at]);
+    // A character of UTF-8 text whole, so that one the site file may not
+    // hold (U+0085, U+FFFF) becomes a blank as a control byte does.
+    const std::size_t length = utf8 ? validUtf8Length(text.substr(at)) : 1;
+    const std::string_view character = text.substr(at, length);
+    at += length;
+    if (byte < ' ' || byte == 127 || (length > 1 && firstForbiddenCharacter(character))) {
       title += ' ';
     } else if (byte < 128 || utf8) {
-      title += c;
+      title += character;
     } else {
       title += cp437Utf8(byte);
     }

@@ -206,24 +206,12 @@ Key singleShiftSequence(KeyBytes& bytes) {
 }
 
 Key utf8Character(int lead, KeyBytes& bytes) {
-  // A stray continuation byte or a lead byte no character starts with.
-  if (utf8Length(static_cast<std::uint8_t>(lead)) == 0) return unknownKey;
-  Utf8Character character(static_cast<std::uint8_t>(lead));
-  while (character.wantsMore()) {
-    int byte = bytes.next(byteWait);
-    if (byte < 0) return unknownKey;
-    if (!character.take(static_cast<std::uint8_t>(byte))) {
-      bytes.giveBack(static_cast<std::uint8_t>(byte));
-      return unknownKey;
-    }
-  }
-  auto value = character.value();
-  if (!value) return unknownKey;
-  // A pasted character whose code is an editing key's (a smiley, heart or
-  // arrow) is ignored instead of acting as that key.
-  auto code = unicodeToCp437(*value);
-  if (!code || editsLine(*code)) return unknownKey;
-  return characterKey(*code);
+  // A stray continuation byte, a lead byte no character starts with, or a
+  // sequence cut short: no key.
+  const ArrivedCharacter arrived = readArrivingCharacter(
+      static_cast<std::uint8_t>(lead), [&] { return bytes.next(byteWait); },
+      [&](std::uint8_t byte) { bytes.giveBack(byte); });
+  return arrived.character ? keyOfCharacter(*arrived.character) : unknownKey;
 }
 
 Key keyFrom(int first, KeyBytes& bytes, bool afterAlt);
@@ -259,6 +247,15 @@ Key keyFrom(int first, KeyBytes& bytes, bool afterAlt) {
 }
 
 }  // namespace
+
+Key keyOfCharacter(char32_t character) {
+  // A pasted character whose code is an editing key's (a smiley, heart or
+  // arrow) is ignored instead of acting as that key, and one without a code
+  // is dropped whole.
+  const std::optional<std::uint8_t> code = unicodeToCp437(character);
+  if (!code || editsLine(*code)) return unknownKey;
+  return characterKey(*code);
+}
 
 Key decodeKey(KeyBytes& bytes) {
   int first = bytes.next(-1);

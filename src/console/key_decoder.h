@@ -26,6 +26,12 @@ class KeyBytes {
   virtual void giveBack(std::uint8_t byte) = 0;
 };
 
+// The key a character types, at a terminal or in a piped answer alike: its
+// code page 437 code; KeyKind::unknown (nothing typed) for a character the
+// code page has no code for, or whose code would edit the line as a
+// control key does (a heart for Ctrl-C, a note for Enter).
+Key keyOfCharacter(char32_t character);
+
 // Waits for the next key press and decodes it. Escape sequences are read
 // whole; an unknown or broken one gives KeyKind::unknown and never leaks its
 // bytes as typed characters. UTF-8 characters give their code page 437 code.

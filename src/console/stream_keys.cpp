@@ -1,10 +1,10 @@
 #include "console/stream_keys.h"
 
+#include "console/key_decoder.h"
 #include "console/key_table.h"
 #include "errors/file_errors.h"
 #include "errors/run_error.h"
 #include "system/posix_io.h"
-#include "text/cp437.h"
 #include "text/utf8.h"
 
 namespace dirlume {
@@ -31,42 +31,27 @@ int StreamKeys::nextByte() {
 
 void StreamKeys::giveBack(std::uint8_t byte) { givenBack_[givenBackCount_++] = byte; }
 
-// The code of the UTF-8 character that `lead` begins, its bytes taken; or
-// nothing, with every byte after `lead` handed back, when `lead` begins no
-// character or the character has no code. The checks are those of the
-// terminal's keys.
-std::optional<std::uint8_t> StreamKeys::utf8Code(int lead) {
-  if (utf8Length(static_cast<std::uint8_t>(lead)) == 0) return std::nullopt;
-  Utf8Character character(static_cast<std::uint8_t>(lead));
-  std::array<std::uint8_t, 3> taken{};
-  int takenCount = 0;
-  auto handBack = [&] {
-    while (takenCount > 0) giveBack(taken[static_cast<std::size_t>(--takenCount)]);
-    return std::nullopt;
-  };
-  while (character.wantsMore()) {
-    int byte = nextByte();
-    if (byte < 0) return handBack();
-    if (!character.take(static_cast<std::uint8_t>(byte))) {
-      giveBack(static_cast<std::uint8_t>(byte));
-      return handBack();
-    }
-    taken[static_cast<std::size_t>(takenCount++)] = static_cast<std::uint8_t>(byte);
-  }
-  auto value = character.value();
-  if (!value) return handBack();
-  auto code = unicodeToCp437(*value);
-  if (!code) return handBack();
-  return code;
+std::optional<Key> StreamKeys::utf8Key(int lead) {
+  const ArrivedCharacter arrived = readArrivingCharacter(
+      static_cast<std::uint8_t>(lead), [&] { return nextByte(); }, [&](std::uint8_t byte) { giveBack(byte); });
+  if (arrived.character) return keyOfCharacter(*arrived.character);
+  // The lead is a code of its own, and so is each byte after it.
+  for (std::size_t at = arrived.takenCount; at > 0; --at) giveBack(arrived.taken[at - 1]);
+  return std::nullopt;
 }
 
 Key StreamKeys::readKey() {
   for (;;) {
     int byte = nextByte();
     if (byte >= 0x80) {
-      // A character whose code is one of the control codes (a smiley, an
-      // arrow) is dropped like the control byte itself.
-      if (auto code = utf8Code(byte)) byte = *code;
+      // A character is the key it would be typed as: a code that types
+      // opens the line, anything else (a character without a code, or one
+      // whose code edits the line or is ignored) is dropped whole.
+      if (const std::optional<Key> key = utf8Key(byte)) {
+        if (key->kind != KeyKind::code || !typesCharacter(key->code)) continue;
+        lineOpen_ = true;
+        return *key;
+      }
     }
     if (byte < 0) {
       if (!lineOpen_) raiseError(inputPastEnd);

@@ -24,8 +24,9 @@ class DescriptorBytes : public ByteSource {
   int fd_;
 };
 
-// A valid UTF-8 sequence is read as its character's code page 437 code, as
-// typed keys are; any other byte is a code of its own. Codes 32-126 and
+// A valid UTF-8 sequence is read as its character, by the same rule as a
+// typed key (keyOfCharacter): its code page 437 code, or nothing at all for a
+// character without one; any other byte is a code of its own. Codes 32-126 and
 // 128-255 but 253 (the superscript two, which the line
 // editor ignores) are character keys, a tab is the Tab key, a line feed is
 // Enter; every other byte (a CR before the LF among them) is dropped. A last
@@ -47,7 +48,10 @@ class StreamKeys : public KeySource {
   int nextByte();
   // Hands back a byte, to be given again by nextByte (three at most).
   void giveBack(std::uint8_t byte);
-  std::optional<std::uint8_t> utf8Code(int lead);
+  // The key of the UTF-8 character `lead` begins, read as the terminal's
+  // keys are (keyOfCharacter); nothing, with every byte after `lead` handed
+  // back, when the bytes form no character.
+  std::optional<Key> utf8Key(int lead);
 
   ByteSource& input_;
   std::array<char, 4096> buffer_{};

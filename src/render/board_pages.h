@@ -24,14 +24,14 @@ struct IndexSettings {
 
 // The line of the index that leads to the new-files page.
 struct NewFilesNote {
-  std::string page;  // the new-files page, relative to the index
+  std::string page;  // the address of the new-files page, relative to the index (pageAddress)
   std::int64_t count = 0;
   int days = 0;
 };
 
 struct IndexRow {
   std::string title;
-  std::string page;  // the area's page, relative to the index; empty while there is none
+  std::string page;  // the address of the area's page, relative to the index (pageAddress); empty while there is none
   std::string description;
   std::optional<ListingSummary> summary;  // empty when the area has never been converted
 };

@@ -71,21 +71,10 @@ void writeSettingHtml(OutputWriter& page, std::string_view text) {
     writeListingHtml(page, text, Charset::cp437);
     return;
   }
-  // UTF-8 sequences of two bytes or more hold no byte below 128, so they
-  // are copied; the ASCII bytes are treated as in code page 437, which
-  // agrees with ASCII except for the control bytes' pictures.
-  const CharsetDecoder& cp437 = charsetDecoder(Charset::cp437);
-  for (std::size_t at = 0; at < text.size();) {
-    std::size_t end = at;
-    while (end < text.size()) {
-      const auto byte = static_cast<unsigned char>(text[end]);
-      if (byte < 128 && !isPlainHtmlByte(byte)) break;
-      ++end;
-    }
-    page.writeText(text.substr(at, end - at));
-    if (end == text.size()) break;
-    at = end + writeListingCharacter(page, text.substr(end), cp437);
-  }
+  // Read as a UTF-8 listing: each sequence is its character, or U+FFFD for
+  // one a page may not hold; the ASCII bytes are treated as in code page
+  // 437, which agrees with ASCII except for the control bytes' pictures.
+  writeListingHtml(page, text, Charset::utf8);
 }
 
 }  // namespace dirlume

@@ -28,7 +28,8 @@ std::size_t writeListingCharacter(OutputWriter& page, std::string_view text, con
 
 // A text the sysop gave: written as UTF-8 when it is UTF-8, as code page 437
 // (what the entry form types) otherwise. Control bytes show as their code
-// page 437 pictures, since HTML allows none of them.
+// page 437 pictures, since HTML allows none of them, and any other character
+// a page may not hold (text/page_characters.h) as U+FFFD.
 void writeSettingHtml(OutputWriter& page, std::string_view text);
 
 }  // namespace dirlume

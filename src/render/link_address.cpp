@@ -118,6 +118,21 @@ void encodeName(std::string_view name, LinkCase linkCase, Charset charset, Flush
 
 }  // namespace
 
+std::string pageAddress(std::string_view name) {
+  constexpr std::string_view changesMeaning = "%#?:&\"";
+  std::string address;
+  address.reserve(name.size());
+  for (char c : name) {
+    if (changesMeaning.find(c) == std::string_view::npos) {
+      address += c;
+    } else {
+      const auto byte = static_cast<unsigned char>(c);
+      address.append(1, '%').append(1, hexDigits[byte >> 4]).append(1, hexDigits[byte & 0x0F]);
+    }
+  }
+  return address;
+}
+
 std::string linkPrefixMarkup(std::string_view prefix) { return encodedPrefix(prefix, "&amp;"); }
 
 void writeLinkPrefix(OutputWriter& page, std::string_view prefix) { page.writeText(linkPrefixMarkup(prefix)); }

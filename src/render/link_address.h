@@ -1,5 +1,6 @@
 // The address of a file's link in a modern page: the link prefix, made a
-// valid URL, then the file name as one percent-encoded path segment.
+// valid URL, then the file name as one percent-encoded path segment; and
+// the address of a page of the board, in every format.
 #pragma once
 
 #include <string>
@@ -27,6 +28,15 @@ void writeLinkedSetting(OutputWriter& page, std::string_view address, std::strin
 // stay, every other byte of its UTF-8 form becomes %XX in upper case. A to Z
 // are lower-cased first unless `linkCase` says as-is.
 void writeLinkName(OutputWriter& page, std::string_view name, LinkCase linkCase, Charset charset);
+
+// A page of the board (a plain file name in the output folder) as the
+// address that links to it from beside it: "%", "#", "?", ":", "&" and '"'
+// written as %XX, so that the name is one path segment and never reads as a
+// scheme, a query, a fragment or a character reference. Every other byte
+// stays as it is, so that an ordinary name is its own address: the modern
+// pages encode what else a URL does not allow as they write it
+// (writeLinkPrefix), the classic pages write it as it is.
+std::string pageAddress(std::string_view name);
 
 // The whole address as plain text, not as an attribute, for the JSON lists
 // and the feed: the prefix, encoded once for many names, and a name after it.

@@ -33,7 +33,7 @@ std::string daysText(int days);
 struct NewFile {
   std::string areaName;
   std::string areaTitle;  // UTF-8
-  std::string areaPage;
+  std::string areaPage;   // the address of the area's page (pageAddress)
   FileRecord file;
 };
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "render/json/list_names.h"
+#include "render/link_address.h"
 #include "site/site_keys.h"
 #include "site/site_names.h"
 #include "site/site_places.h"
@@ -78,7 +79,7 @@ class AreaReader {
     area.border = text(areaValue(own, siteSettings_, Key::border), "");
     area.background = text(areaValue(own, siteSettings_, Key::background), "");
     area.backText = text(areaValue(own, siteSettings_, Key::backText), site_.title);
-    area.backLink = text(areaValue(own, siteSettings_, Key::backLink), site_.index);
+    area.backLink = text(areaValue(own, siteSettings_, Key::backLink), pageAddress(site_.index));
     if (const Setting* linkCase = areaValue(own, siteSettings_, Key::linkCase)) {
       area.linkCase = *linkCaseNamed(linkCase->text);
     }

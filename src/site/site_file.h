@@ -40,7 +40,7 @@ struct SiteArea {
   std::string border;              // a whole number 0 to 32767 as text; empty unless given
   std::string background;          // may be empty
   std::string backText;            // the site title unless given
-  std::string backLink;            // the site's index page unless given
+  std::string backLink;            // the address of the site's index page (pageAddress) unless given
   LinkCase linkCase = defaultLinkCase;  // of the names in the modern page's links
   // How the listing is read; nothing: found from the listing's start.
   std::optional<ListingLayout> layout;

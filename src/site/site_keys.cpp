@@ -36,12 +36,12 @@ constexpr SiteKey siteKeys[] = {
     {Name::title, "title", text, site, area},
 
     // An area's own, or at the top of the file the default of every area.
-    {Name::linkPrefix, "link_prefix", text, site, area},
+    {Name::linkPrefix, "link_prefix", filePrefix, site, area},
     {Name::headerLines, "header_lines", count, site, area},
     {Name::border, "border", count, site, area},
     {Name::background, "background", text, site, area},
     {Name::backText, "back_text", text, site, area},
-    {Name::backLink, "back_link", text, site, area},
+    {Name::backLink, "back_link", backLink, site, area},
     {Name::linkCase, "link_case", linkCase, site, area},
     {Name::layout, "layout", layout, site, area},
     {Name::dateOrder, "date_order", dateOrder, site, area},

@@ -47,7 +47,7 @@ enum class SiteKeyName : std::size_t {
 
 // What a key's value must be.
 enum class KeyValue {
-  text,       // any string
+  text,       // any string without a character a page may not hold (text/page_characters.h)
   path,       // a string naming a file or folder: not empty, no control bytes
   fileName,   // a string that isPlainFileName accepts
   areaName,   // a string that isAreaName accepts
@@ -62,6 +62,8 @@ enum class KeyValue {
   areaTables, // an array of tables, one per area
   optionalFile,  // a plain file name, or false for none
   url,        // an http or https address with a host
+  filePrefix, // a text that isAllowedLinkTarget accepts as a file prefix
+  backLink,   // a text that isAllowedLinkTarget accepts as a link back
   flag,       // true or false
 };
 

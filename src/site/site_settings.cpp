@@ -8,11 +8,13 @@
 #include "render/feed/atom_feed.h"
 #include "text/choices.h"
 #include "text/language_tag.h"
+#include "render/link_address_checks.h"
 #include "render/link_case.h"
 #include "listing/continuation_rule.h"
 #include "listing/layouts.h"
 #include "listing/listing_dates.h"
 #include "text/charsets.h"
+#include "text/page_characters.h"
 #include "render/output_format.h"
 #include "site/site_names.h"
 #include "site/site_places.h"
@@ -48,6 +50,13 @@ class ValueCheck {
       : key_(key), value_(value), file_(file), place_(placeOf(value.source())) {}
 
   Setting setting(KeyValue kind) const {
+    Setting checked = ofKind(kind);
+    checkCharacters();
+    return checked;
+  }
+
+ private:
+  Setting ofKind(KeyValue kind) const {
     switch (kind) {
       case KeyValue::text: return {string(), place_};
       case KeyValue::path: return {path(), place_};
@@ -67,12 +76,13 @@ class ValueCheck {
         if (!value_.as_string()) fail("a plain file name or false");
         return {fileName(), place_};
       case KeyValue::url: return {url(), place_};
+      case KeyValue::filePrefix: return {linkTarget(LinkTarget::filePrefix), place_};
+      case KeyValue::backLink: return {linkTarget(LinkTarget::backLink), place_};
       case KeyValue::flag: return {flag(), place_};
     }
     return {};
   }
 
- private:
   [[noreturn]] void fail(const std::string& mustBe) const {
     raiseSiteError(file_, place_, quotedKey(key_) + " must be " + mustBe);
   }
@@ -81,6 +91,22 @@ class ValueCheck {
     const std::string* text = value_.as_string() ? &value_.as_string()->get() : nullptr;
     if (!text) fail("a string");
     return *text;
+  }
+
+  // Every string of the file, whatever its key, once it has passed the
+  // checks of its key: none may hold a character that a page may not.
+  void checkCharacters() const {
+    const toml::value<std::string>* text = value_.as_string();
+    if (!text) return;
+    if (const std::optional<char32_t> forbidden = firstForbiddenCharacter(text->get())) {
+      fail("a string without " + characterName(*forbidden) + ", which no page may hold");
+    }
+  }
+
+  std::string linkTarget(LinkTarget kind) const {
+    std::string text = string();
+    if (!isAllowedLinkTarget(text, kind)) fail(allowedLinkTargets(kind) + ", not " + quotedText(text));
+    return text;
   }
 
   std::string path() const {

@@ -6,6 +6,7 @@
 
 #include "text/choices.h"
 #include "text/cp437.h"
+#include "text/page_characters.h"
 #include "text/utf8.h"
 
 namespace dirlume {
@@ -15,12 +16,6 @@ constexpr std::string_view replacementCharacter = "\xEF\xBF\xBD";  // U+FFFD
 
 constexpr std::uint8_t firstPrintableByte = 0x20;
 constexpr std::uint8_t deleteByte = 0x7F;
-constexpr char32_t firstC1Control = 0x80;
-constexpr char32_t lastC1Control = 0x9F;
-constexpr char32_t firstNoncharacterRun = 0xFDD0;
-constexpr char32_t lastNoncharacterRun = 0xFDEF;
-// The last two characters of every plane, U+FFFE and U+FFFF among them.
-constexpr char32_t planeEndMask = 0xFFFE;
 
 constexpr bool rowsInEnumOrder() {
   for (std::size_t at = 0; at < charsetNames.size(); ++at) {
@@ -36,22 +31,9 @@ const CharsetName& rowOf(Charset charset) { return charsetNames[static_cast<std:
 // controls and DEL, which HTML cannot hold.
 bool isPictureByte(std::uint8_t byte) { return byte < firstPrintableByte || byte == deleteByte; }
 
-// Whether a page can hold the character: HTML allows neither controls nor
-// noncharacters in its text, and XML (the feed) neither U+FFFE nor U+FFFF.
-bool pageMayHold(char32_t character) {
-  const bool control = character < firstPrintableByte || character == deleteByte ||
-                       (character >= firstC1Control && character <= lastC1Control);
-  const bool noncharacter = (character >= firstNoncharacterRun && character <= lastNoncharacterRun) ||
-                            (character & planeEndMask) == planeEndMask;
-  return !control && !noncharacter;
-}
-
-// The character of a valid UTF-8 sequence.
-char32_t characterOf(std::string_view sequence) {
-  Utf8Character character(static_cast<std::uint8_t>(sequence.front()));
-  for (char byte : sequence.substr(1)) character.take(static_cast<std::uint8_t>(byte));
-  return character.value().value_or(U'\xFFFD');
-}
+// Whether a page can hold the character of a valid UTF-8 sequence, which is
+// never below 32 here: the bytes below are pictures.
+bool pageMayHold(std::string_view sequence) { return !isForbiddenInPages(utf8SequenceCharacter(sequence)); }
 
 // A single-byte charset read through iconv, one byte at a time.
 class ByteConverter {
@@ -79,7 +61,7 @@ class ByteConverter {
     }
     const std::string_view utf8(out.data(), static_cast<std::size_t>(outAt - out.data()));
     const bool one = !utf8.empty() && validUtf8Length(utf8) == utf8.size();
-    return std::string(one && pageMayHold(characterOf(utf8)) ? utf8 : replacementCharacter);
+    return std::string(one && pageMayHold(utf8) ? utf8 : replacementCharacter);
   }
 
  private:
@@ -122,7 +104,7 @@ ListedCharacter CharsetDecoder::firstOfSequence(std::string_view text) const {
   const std::size_t length = validUtf8Length(text);
   if (length == 0) return {bytes_[static_cast<std::uint8_t>(text.front())], 1};
   const std::string_view sequence = text.substr(0, length);
-  return {pageMayHold(characterOf(sequence)) ? sequence : replacementCharacter, length};
+  return {pageMayHold(sequence) ? sequence : replacementCharacter, length};
 }
 
 CharsetEncoder::CharsetEncoder(Charset charset) : utf8_(charset == Charset::utf8) {
@@ -133,7 +115,7 @@ CharsetEncoder::CharsetEncoder(Charset charset) : utf8_(charset == Charset::utf8
   auto take = [&](unsigned byte) {
     const char code = static_cast<char>(byte);
     const std::string_view glyph = decoder.first(std::string_view(&code, 1)).utf8;
-    if (glyph != replacementCharacter) bytes_.emplace(characterOf(glyph), code);
+    if (glyph != replacementCharacter) bytes_.emplace(utf8SequenceCharacter(glyph), code);
   };
   for (unsigned byte = firstPrintableByte; byte < deleteByte; ++byte) take(byte);
   for (unsigned byte = 0; byte < 256; ++byte) take(byte);
@@ -153,7 +135,7 @@ std::string CharsetEncoder::encode(std::string_view utf8) const {
     if (utf8_) {
       text += character;
     } else {
-      const auto byte = bytes_.find(characterOf(character));
+      const auto byte = bytes_.find(utf8SequenceCharacter(character));
       text += byte == bytes_.end() ? '?' : byte->second;
     }
     utf8.remove_prefix(length);

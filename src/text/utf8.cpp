@@ -12,6 +12,7 @@ constexpr std::array<char32_t, 5> smallestOfLength{0, 0, 0x80, 0x800, 0x10000};
 constexpr char32_t largestCharacter = 0x10FFFF;
 constexpr char32_t firstSurrogate = 0xD800;
 constexpr char32_t lastSurrogate = 0xDFFF;
+constexpr char32_t replacementCharacter = 0xFFFD;
 
 }  // namespace
 
@@ -53,6 +54,12 @@ std::size_t validUtf8Length(std::string_view text) {
     ++at;
   }
   return character.value() ? at : 0;
+}
+
+char32_t utf8SequenceCharacter(std::string_view sequence) {
+  Utf8Character character(static_cast<std::uint8_t>(sequence.front()));
+  for (char byte : sequence.substr(1)) character.take(static_cast<std::uint8_t>(byte));
+  return character.value().value_or(replacementCharacter);
 }
 
 }  // namespace dirlume

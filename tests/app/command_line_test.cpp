@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -164,6 +165,67 @@ TEST(CommandLine, JobsAreThoseAskedForOrTheProcessorsUpToALimit) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(jobsToRun(c.asked, c.processors), c.jobs) << c.asked << " asked, " << c.processors << " processors";
+  }
+}
+
+}  // namespace
+}  // namespace dirlume
+
+namespace dirlume {
+namespace {
+
+// convert's texts go into the page as they are given: a link target that
+// would run a script, or a character no page may hold, is a usage error
+// that names the option.
+TEST(CommandLine, ConvertRefusesLinksThatRunScriptsAndCharactersNoPageMayHold) {
+  struct Case {
+    std::string option;
+    std::string value;
+    bool accepted;
+  };
+  const std::vector<Case> cases = {
+      {"--link-prefix", "https://bbs.example.org/files/", true},
+      {"--link-prefix", "ftp://ftp.example.org/pub/", true},
+      {"--link-prefix", "../files/", true},
+      {"--link-prefix", "javascript:alert(document.domain)//", false},
+      {"--link-prefix", "mailto:sysop@example.org?body=", false},
+      {"--link-prefix", "a:1/", false},
+      {"--link-prefix", "java\tscript:alert(1)", false},
+      {"--back-link", "mailto:sysop@example.org", true},
+      {"--back-link", "index.htm", true},
+      {"--back-link", "javascript:history.back()", false},
+      {"--back-link", "data:text/html,x", false},
+      {"--back-link", "&#106;avascript:x", false},
+      {"--title", "Files \xE2\x80\x93 new", true},
+      {"--title", "Files \xEF\xBF\xBF", false},       // U+FFFF
+      {"--title", "Files \xEF\xBF\xBE", false},       // U+FFFE
+      {"--title", "Files \xC2\x85", false},           // U+0085
+      {"--title", "Files \x01", false},
+      {"--back-text", "Back \xEF\xBF\xBF", false},
+      {"--back-link", "i\xC2\x85.htm", false},
+      {"--link-prefix", "f\xEF\xB7\x90/", false},    // U+FDD0
+      {"--background", "bg\xEF\xBF\xBE.gif", false},
+      {"--background", "bg.gif", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.option + " " + c.value);
+    std::vector<std::string> arguments = {"convert", "a.lst",       "-o",     "a.htm",       "--title",
+                                          "T",       "--link-prefix", "p/",   "--back-text", "b",
+                                          "--back-link", "i.htm"};
+    const auto given = std::find(arguments.begin(), arguments.end(), c.option);
+    if (given == arguments.end()) {
+      arguments.push_back(c.option);
+      arguments.push_back(c.value);
+    } else {
+      *(given + 1) = c.value;
+    }
+    const CommandChoice choice = parseCommandLine({arguments.begin(), arguments.end()});
+    if (c.accepted) {
+      EXPECT_EQ(choice.action, CommandAction::convert) << choice.message;
+      continue;
+    }
+    EXPECT_EQ(choice.action, CommandAction::usageError);
+    EXPECT_NE(choice.message.find(c.option), std::string::npos) << choice.message;
   }
 }
 

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -59,7 +61,8 @@ TEST(SiteDraft, DirectoryListGivesTitlesByNameOrStemAndSkipsWhatItCannotRead) {
       "demos.lst Demos \xc3\xa9t\xc3\xa9\r\n"  // UTF-8 already
       "lonely\r\n"
       "\r\n"
-      "tabbed\tTabs\x07" " and bells\r\n"));
+      "tabbed\tTabs\x07" " and bells\r\n"
+      "odd.lst A \xef\xbf\xbf B \xc2\x85 C\r\n"));  // U+FFFF and U+0085, which no page may hold
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"UTILS.LST", "Utilities and Tools"},
       {"utils.lst", "Utilities and Tools"},
@@ -68,6 +71,7 @@ TEST(SiteDraft, DirectoryListGivesTitlesByNameOrStemAndSkipsWhatItCannotRead) {
       {"demos.txt", ""},
       {"lonely.lst", ""},
       {"tabbed.dir", "Tabs  and bells"},
+      {"odd.lst", "A   B   C"},
       {"other.lst", ""},
   };
   for (const auto& [file, title] : cases) EXPECT_EQ(directoryTitle(titles, file), title) << file;
@@ -188,6 +192,22 @@ TEST_F(InitProgram, WritesASiteFileThatBuildsTheBoardAsItIs) {
   const std::string utils = readFile(scratch / "lantern/site/utils.html");
   EXPECT_NE(utils.find("files/utils/arj.exe"), std::string::npos);
   EXPECT_NE(utils.find("by Robert Jung"), std::string::npos);
+}
+
+// A listing whose name the site file may not hold is left out, so that the
+// file written always builds.
+TEST_F(InitProgram, NamesNoPageMayHoldAreLeftOut) {
+  fs::create_directory(scratch / "odd");
+  for (const char* name : {"good.lst", "bad\xc2\x85.lst", "worse\xef\xbf\xbf.lst", "tab\tbed.lst"}) {
+    writeFile(scratch / "odd" / name, fileLine("A.ZIP", "1", "01-02-96", "a") + "\n");
+  }
+  const Run init = run({"init", "odd"});
+  ASSERT_EQ(init.status, 0) << init.errors;
+  EXPECT_EQ(std::count(init.errors.begin(), init.errors.end(), '\n'), 3) << init.errors;
+  EXPECT_NE(init.errors.find("odd/bad\xc2\x85.lst: left out"), std::string::npos) << init.errors;
+  EXPECT_NE(init.errors.find("odd/worse\xef\xbf\xbf.lst: left out"), std::string::npos) << init.errors;
+  const Run build = run({"build", "odd/dirlume.toml"});
+  EXPECT_EQ(build.status, 0) << build.errors;
 }
 
 TEST_F(InitProgram, CurrentFolderByDefault) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "build_settings.h"
+#include "support/batch_program.h"
 #include "support/frame_rows.h"
 #include "support/text_lines.h"
 #include "support/tmux_session.h"
@@ -251,6 +252,26 @@ TEST_F(TerminalRun, TypedFileNamesAreTheNamesOnDisk) {
   EXPECT_EQ(program->waitForExit(), std::optional<int>(0)) << pane().capture();
   EXPECT_EQ(directory.names(), (std::vector<std::string>{"caf\u00e9.lst", "files.lst", "\u00fcber.htm"}));
   EXPECT_NE(readFile(directory / "\u00fcber.htm").find("files/lantern.zip"), std::string::npos);
+}
+
+// One reading of UTF-8 for typed and piped answers: a title with characters
+// that code page 437 has no code for (an en dash, a euro sign, an emoji)
+// and one whose code is a character the form types (the house, code 127)
+// gives the same page typed and piped.
+TEST_F(TerminalRun, TypedAndPipedAnswersGiveTheSamePage) {
+  const std::vector<std::string> answers = {"files.lst", "Files \u2013 new \u20ac\U0001F600 \u2302 caf\u00e9", "", "2",
+                                            "files.htm", "files/", "Back", "main.htm", "2"};
+  for (std::size_t i = 0; i < answers.size(); ++i) answer(static_cast<int>(i) + 4, answers[i]);
+  ASSERT_EQ(program->waitForExit(), std::optional<int>(0)) << pane().capture();
+  const std::string typed = readFile(directory / "files.htm");
+
+  ScratchDirectory piped;
+  writeFile(piped / "files.lst", listing);
+  BatchProgram batch(piped.path(), answerLines(answers));
+  ASSERT_EQ(batch.wait(), std::optional<int>(0)) << batch.screen();
+  const std::string fromPipe = readFile(piped / "files.htm");
+  EXPECT_EQ(fromPipe, typed);
+  EXPECT_NE(typed.find("<TITLE>Files  new  \x7f caf\x82</TITLE>"), std::string::npos) << typed.substr(0, 200);
 }
 
 TEST_F(TerminalRun, CtrlCWhileTypingBreaksOffTheRunWith130) {

@@ -9,7 +9,7 @@ import { pathToFileURL } from 'node:url';
 
 import { fixtureBytes, fixtureDir, fixtures } from './fixtures/fixtures.mjs';
 import { convertManyFiles } from './fixtures/many_files.mjs';
-import { buildModernBoard, convertExample, convertFixture, sourceDir } from './lib/pages.mjs';
+import { buildForbiddenBoard, buildModernBoard, convertExample, convertFixture, sourceDir } from './lib/pages.mjs';
 
 const vnuJar = path.join(sourceDir, 'node_modules/vnu-jar/build/dist/vnu.jar');
 const java = process.env.DIRLUME_JAVA || 'java';
@@ -25,6 +25,10 @@ before(() => {
   const board = buildModernBoard();
   pages.set('the board index', board.index);
   pages.set('the new-files page', board.newFiles);
+  const forbidden = buildForbiddenBoard();
+  pages.set('the index of forbidden characters', forbidden.index);
+  pages.set('the new-files page of forbidden characters', forbidden.newFiles);
+  forbidden.areas.forEach((page, at) => pages.set(`area ${at + 1} of forbidden characters`, page));
   // One run of the checker for all pages; its JSON report goes to stderr.
   const run = spawnSync(java, ['-jar', vnuJar, '--format', 'json', '--also-check-css', ...pages.values()], {
     encoding: 'utf8',
@@ -50,7 +54,8 @@ const describe = (message) =>
   (message.extract ? `\n      ${JSON.stringify(message.extract)}` : '');
 
 for (const source of [...fixtures.map((fixture) => fixture.file), 'examples/utilities.lst', 'the board index',
-  'the new-files page']) {
+  'the new-files page', 'the index of forbidden characters', 'the new-files page of forbidden characters',
+  'area 1 of forbidden characters', 'area 2 of forbidden characters']) {
   test(`the page of ${source} has no error and no warning`, () => {
     const url = pathToFileURL(pages.get(source)).href;
     const problems = (messages.get(url) ?? []).filter(isProblem);

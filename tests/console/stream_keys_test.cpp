@@ -1,17 +1,22 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/console.h"
 #include "console/field_input.h"
+#include "console/key_decoder.h"
+#include "console/key_table.h"
 #include "console/stream_keys.h"
 #include "errors/run_error.h"
 #include "support/memory_streams.h"
 #include "support/raised_error.h"
 #include "support/recording_display.h"
 #include "support/scripted_keys.h"
+#include "text/cp437.h"
 
 namespace dirlume {
 namespace {
@@ -32,7 +37,8 @@ std::vector<Key> keysUntilTheEnd(KeySource& keys) {
 }
 
 // Piped answers are read like typed ones: a UTF-8 character is its code
-// page 437 code, and any other byte is a code of its own.
+// page 437 code, one without a code is dropped whole, and any other byte is
+// a code of its own.
 TEST(StreamKeys, Utf8CharactersBecomeTheirCodePage437Codes) {
   struct Case {
     const char* what;
@@ -41,8 +47,8 @@ TEST(StreamKeys, Utf8CharactersBecomeTheirCodePage437Codes) {
   };
   const std::vector<Case> cases = {
       {"two-byte characters", "caf\xc3\xa9 \xc3\x9c\xc3\xb1\n", "caf\x82 \x9a\xa4\r"},
-      {"three-byte characters", "\xe2\x96\x91\xe2\x95\x94\xe2\x8c\x82\n", "\xb0\xc9\r"},
-      {"a character without a code keeps its bytes as codes", "\xe2\x82\xac\n", "\xe2\x82\xac\r"},
+      {"three-byte characters", "\xe2\x96\x91\xe2\x95\x94\xe2\x8c\x82\n", "\xb0\xc9\x7f\r"},
+      {"a character without a code is dropped whole", "a\xe2\x80\x93" "b \xe2\x82\xac\xf0\x9f\x98\x80\n", "ab \r"},
       {"a broken sequence is codes", "\xc3(\xe2\x96\n", "\xc3(\xe2\x96\r"},
       {"an overlong form is codes", "\xc1\x81\xe0\x81\x81\n", "\xc1\x81\xe0\x81\x81\r"},
       {"a sequence cut by the end of the input", "x\xc3", "x\xc3\r"},
@@ -54,6 +60,52 @@ TEST(StreamKeys, Utf8CharactersBecomeTheirCodePage437Codes) {
       StreamKeys keys(input);
       EXPECT_EQ(keysUntilTheEnd(keys), keysOf(c.typed)) << "read " << chunk << " bytes at a time";
     }
+  }
+}
+
+// The bytes of a string as a terminal's keyboard would send them.
+class StringBytes : public KeyBytes {
+ public:
+  explicit StringBytes(std::string bytes) : bytes_(std::move(bytes)) {}
+  int next(int) override {
+    if (!givenBack_.empty()) {
+      const int byte = givenBack_.back();
+      givenBack_.pop_back();
+      return byte;
+    }
+    return at_ < bytes_.size() ? static_cast<unsigned char>(bytes_[at_++]) : -1;
+  }
+  void giveBack(std::uint8_t byte) override { givenBack_.push_back(byte); }
+  bool done() const { return at_ == bytes_.size() && givenBack_.empty(); }
+
+ private:
+  std::string bytes_;
+  std::size_t at_ = 0;
+  std::vector<std::uint8_t> givenBack_;
+};
+
+// Every character pasted at a terminal types what the same character piped
+// types: every glyph of code page 437, and characters it has no code for.
+TEST(StreamKeys, APipedCharacterTypesWhatTheSameCharacterTypedDoes) {
+  std::vector<std::string> characters = {"\u2013", "\u20ac", "\U0001F600", "\u00a0", "\u0100", "\ufffd"};
+  for (int code = 1; code < 256; ++code) {
+    if (code == '\n' || code == '\r') continue;  // the ends of an answer, not characters of it
+    characters.emplace_back(cp437Utf8(static_cast<std::uint8_t>(code)));
+  }
+  for (const std::string& character : characters) {
+    SCOPED_TRACE(character);
+    StringBytes terminal(character);
+    std::vector<Key> typed;
+    while (!terminal.done()) {
+      const Key key = decodeKey(terminal);
+      if (key.kind == KeyKind::code && (typesCharacter(key.code) || key.code == tabCode)) typed.push_back(key);
+    }
+    MemorySource input(character + "\n");
+    StreamKeys keys(input);
+    std::vector<Key> piped = keysUntilTheEnd(keys);
+    ASSERT_FALSE(piped.empty());
+    piped.pop_back();  // the Enter of the line
+    EXPECT_EQ(piped, typed);
   }
 }
 

@@ -170,6 +170,95 @@ class HostileListings(unittest.TestCase):
                             self.assertNotRegex(file["link"], r"[\s\"<>\\]")
 
 
+def forbidden_characters(text):
+    """The characters of `text` that HTML and XML forbid: the controls but
+    tab, line feed and carriage return, and the noncharacters."""
+    def forbidden(c):
+        code = ord(c)
+        return ((code < 0x20 and c not in "\t\n\r") or 0x7F <= code <= 0x9F or 0xFDD0 <= code <= 0xFDEF
+                or (code & 0xFFFE) == 0xFFFE)
+    return sorted({f"U+{ord(c):04X}" for c in text if forbidden(c)})
+
+
+class ForbiddenCharacters(unittest.TestCase):
+    """Listings that hold what HTML and XML forbid (U+FFFF, U+FFFE, U+0085,
+    U+0000, C1 bytes of ISO 8859-1) under hostile page names: every page,
+    the feed and the lists hold U+FFFD in their place, and xmllint and
+    feedparser read the feed; a site file that holds one is refused where it
+    stands, before anything is written."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.scratch = tempfile.TemporaryDirectory()
+        board = pathlib.Path(cls.scratch.name)
+        cls.board = board
+        today = listing_date(TODAY)
+        utf8 = ("Forbidden\r\n".encode() +
+                file_line("A\uffffB.ZIP", 1, today, "one \uffff two \ufffe three \x85 four").encode("utf-8",
+                                                                                                   "surrogatepass") +
+                file_line("NUL.ZIP", 2, today, "nul \x00 here \U0010ffff end").encode("utf-8"))
+        (board / "utf8.lst").write_bytes(utf8)
+        (board / "latin.lst").write_bytes(
+            b"Latin\r\n" + file_line("C1.ZIP", 3, today, "next \x85 and \x9f line").encode("latin-1"))
+        (board / "board.toml").write_text(
+            'title = "Lantern"\noutput = "www"\nlink_prefix = "files/{name}/"\nheader_lines = 1\n'
+            'base_url = "https://bbs.example.org/www/"\nformat = "modern"\nnew_page = "new#1.html"\n'
+            'feed = "a:new.xml"\n'
+            '[[area]]\nname = "utf8"\ntitle = "UTF-8"\nlisting = "utf8.lst"\ncharset = "utf-8"\n'
+            'page = "javascript:alert(document.domain)"\n'
+            '[[area]]\nname = "latin"\ntitle = "Latin"\nlisting = "latin.lst"\ncharset = "iso-8859-1"\n'
+            'page = "a:1.html"\n')
+        cls.built = build(board)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.scratch.cleanup()
+
+    def test_no_output_holds_a_forbidden_character(self):
+        self.assertEqual(self.built.returncode, 0, self.built.stderr)
+        written = sorted((self.board / "www").iterdir())
+        self.assertEqual([path.name for path in written if not path.name.startswith(".")],
+                         ["a:1.html", "a:new.xml", "index.html", "javascript:alert(document.domain)", "latin.json",
+                          "new#1.html", "site.json", "utf8.json"])
+        for path in written:
+            if path.name.startswith("."):
+                continue
+            with self.subTest(path.name):
+                text = path.read_bytes().decode("utf-8")
+                self.assertEqual(forbidden_characters(text), [])
+                if path.suffix == ".json":
+                    document = json.loads(text)
+                    jsonschema.validate(document, SCHEMA)
+                    self.assertEqual(forbidden_characters(json.dumps(document, ensure_ascii=False)), [])
+        utils = json.loads((self.board / "www" / "utf8.json").read_text())
+        self.assertEqual(utils["files"][0]["name"], "A\ufffdB.ZIP")
+        self.assertEqual(utils["files"][0]["description"], ["one \ufffd two \ufffd three \ufffd four"])
+
+    def test_the_feed_is_valid_and_links_the_pages_by_their_names(self):
+        feed_path = self.board / "www" / "a:new.xml"
+        subprocess.run(["xmllint", "--noout", str(feed_path)], check=True)
+        feed = feedparser.parse(feed_path.read_bytes())
+        self.assertFalse(feed.bozo, feed.get("bozo_exception"))
+        self.assertEqual(sorted(entry.title for entry in feed.entries), ["A\ufffdB.ZIP", "C1.ZIP", "NUL.ZIP"])
+        links = {link.rel: link.href for link in feed.feed.links}
+        self.assertEqual(links["alternate"], "https://bbs.example.org/www/new%231.html")
+        self.assertEqual(links["self"], "https://bbs.example.org/www/a%3Anew.xml")
+
+    def test_a_site_text_that_holds_one_is_refused_where_it_stands(self):
+        for title, character in (("T \\uFFFF", "U+FFFF"), ("T \\uFFFE", "U+FFFE"), ("T \\u0085", "U+0085"),
+                                 ("T \\u0000", "U+0000")):
+            with self.subTest(character), tempfile.TemporaryDirectory() as scratch:
+                board = pathlib.Path(scratch)
+                (board / "old.lst").write_text("Old\r\n" + file_line("OLD.ZIP", 1, "01-15-96", "Long ago"))
+                (board / "board.toml").write_text(
+                    'output = "www"\nlink_prefix = "f/"\nbase_url = "http://quiet.example/"\n'
+                    f'title = "{title}"\n[[area]]\nname = "old"\ntitle = "Old"\nlisting = "old.lst"\n')
+                run = build(board)
+                self.assertEqual(run.returncode, 2, run.stderr)
+                self.assertIn(f'board.toml:4:9: "title" must be a string without {character}', run.stderr)
+                self.assertFalse((board / "www").exists())
+
+
 class NothingNew(unittest.TestCase):
     def test_page_says_so_and_the_feed_is_valid_and_empty(self):
         with tempfile.TemporaryDirectory() as scratch:

@@ -89,6 +89,13 @@ TEST(ConvertListingTest, TurnsLinesIntoRowsAndContinuationText) {
       {"an empty listing", "", ""},
       {"a name of fewer than 14 bytes", "SHORT.TXT\r\n", row("files/short.txt", "short.txt", "", "", "")},
       {"a double quote in the name", "\"Q\".ZIP\r\n", row("files/%22q%22.zip", "\"q\".zip", "", "", "")},
+      // A name that the prefix leaves at the start of the address never
+      // reads as a scheme or a character reference; after a "/" it is a
+      // name as it stands.
+      {"a name that would begin with a scheme", "JAVASCRIPT:1\r\n",
+       row("javascript%3A1", "javascript:1", "", "", ""), ""},
+      {"a name that would hold a reference", "A&COLON;B\r\n", row("dla%26colon;b", "a&colon;b", "", "", ""), "dl"},
+      {"a colon after the prefix's folder", "A:B.ZIP\r\n", row("files/a:b.zip", "a:b.zip", "", "", "")},
       {"angle brackets in every field", "<A>.ZIP         <1>    <1-2-96> <b>\r\n",
        row("files/(a).zip", "(a).zip", "   (1)  ", "(1-2-96)", "(b)")},
   };

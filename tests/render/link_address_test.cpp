@@ -78,5 +78,28 @@ TEST(LinkAddress, TheNameIsOnePathSegment) {
   }
 }
 
+// A page of the board is linked by its name: an ordinary name is its own
+// address, in both formats, and only what would change what the address
+// means is encoded.
+TEST(LinkAddress, APageNameIsOnePathSegmentThatNeverReadsAsAScheme) {
+  const std::vector<Case> cases = {
+      {"index.html", "index.html"},
+      {"FILES_1-a~b.html", "FILES_1-a~b.html"},
+      {"my page (old).html", "my page (old).html"},
+      {"caf\xc3\xa9.html", "caf\xc3\xa9.html"},
+      {"javascript:alert(document.domain)", "javascript%3Aalert(document.domain)"},
+      {"a:1.html", "a%3A1.html"},
+      {"new#1.html", "new%231.html"},
+      {"b%41.html", "b%2541.html"},
+      {"what?.html", "what%3F.html"},
+      {"&#106;avascript&colon;x", "%26%23106;avascript%26colon;x"},
+      {"say \"hi\".html", "say %22hi%22.html"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(pageAddress(c.text), c.address) << c.text;
+  // The modern pages then write what else a URL does not allow as %XX.
+  EXPECT_EQ(writtenPage([](OutputWriter& page) { writeLinkPrefix(page, pageAddress("my page #1.html")); }),
+            "my%20page%20%231.html");
+}
+
 }  // namespace
 }  // namespace dirlume

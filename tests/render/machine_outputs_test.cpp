@@ -23,6 +23,8 @@ TEST(JsonString, EscapesWhatJsonAsksAndReplacesBrokenUtf8) {
       {"bad \x82 byte", "\"bad \xEF\xBF\xBD byte\""},
       {"cut \xE2\x98", "\"cut \xEF\xBF\xBD\xEF\xBF\xBD\""},
       {"overlong \xC0\xAF", "\"overlong \xEF\xBF\xBD\xEF\xBF\xBD\""},
+      // What no page, feed or list may hold.
+      {"non \xEF\xBF\xBF \xEF\xBF\xBE \xC2\x85", "\"non \xEF\xBF\xBD \xEF\xBF\xBD \xEF\xBF\xBD\""},
   };
   for (const auto& [text, json] : cases) {
     SCOPED_TRACE(text);
@@ -84,6 +86,13 @@ TEST(AtomFeed, AddressesAreAbsoluteAndIdsStable) {
   EXPECT_EQ(absoluteLink("https://b.example/www", "files/a.zip"), "https://b.example/www/files/a.zip");
   EXPECT_EQ(absoluteLink("https://b.example/www/", "/dl/a.zip"), "https://b.example/dl/a.zip");
   EXPECT_EQ(absoluteLink("https://b.example/www/", "ftp://f.example/a.zip"), "ftp://f.example/a.zip");
+  EXPECT_EQ(absoluteLink("https://b.example/www/", "//cdn.example/a.zip"), "https://cdn.example/a.zip");
+  EXPECT_EQ(absoluteLink("https://b.example/www/", "get?u=http://x/a.zip"), "https://b.example/www/get?u=http://x/a.zip");
+  EXPECT_EQ(absoluteLink("https://b.example/www/", "new%231.html"), "https://b.example/www/new%231.html");
+
+  // A title with what XML forbids, should it get this far: U+FFFD.
+  const std::string odd = atomFeed({"B\xEF\xBF\xBF\xC2\x85\x01", "https://b.example/", "n.xml", "", {2026, 3, 1}}, {});
+  EXPECT_NE(odd.find("<title>B\xEF\xBF\xBD\xEF\xBF\xBD \xE2\x80\x93 new files</title>"), std::string::npos) << odd;
 
   const std::vector<NewFile> files = {
       {"utils", "Utils & Tools", "utils.html", {"a&b.zip", "files/a%26b.zip", 10, CalendarDate{2026, 2, 1}, false, {"<new>", "two"}}}};

@@ -175,6 +175,8 @@ TEST(HtmlText, SettingsTextIsUtf8WhenItIsAndCodePage437Otherwise) {
       {"\xc0\xaf", "\xe2\x94\x94\xc2\xbb"},                    // nor an overlong form
       {"tab\there", "tab\xe2\x97\x8bhere"},                    // a control byte as its picture
       {"\xf0\x9f\x98\x80 smile", "\xf0\x9f\x98\x80 smile"},    // four bytes stay
+      // What no page may hold, should it get this far, as U+FFFD.
+      {"a\xef\xbf\xbf \xef\xbf\xbe \xc2\x85 \xef\xb7\x90", "a\xef\xbf\xbd \xef\xbf\xbd \xef\xbf\xbd \xef\xbf\xbd"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(writtenPage([&](OutputWriter& page) { writeSettingHtml(page, c.text); }), c.html) << c.text;

@@ -53,11 +53,16 @@ void writeDateCell(OutputWriter& page, const std::optional<CalendarDate>& date) 
 
 void writeLinkAddress(OutputWriter& page, std::string_view prefix, std::string_view name) {
   page.writeText(prefix);
-  for (auto quote = std::find(name.begin(), name.end(), '"'); quote != name.end();
-       quote = std::find(name.begin(), name.end(), '"')) {
-    page.writeText({name.begin(), quote});
-    page.writeText("%22");
-    name = {quote + 1, name.end()};
+  // A prefix without "/", "?" or "#" leaves the name in the address's first
+  // part, where a ":" would make what comes before it a scheme and an "&" a
+  // character reference ("&colon;") that a browser reads as one.
+  const bool firstPart = prefix.find_first_of("/?#") == std::string_view::npos;
+  const std::string_view encoded = firstPart ? "\":&" : "\"";
+  for (auto at = std::find_first_of(name.begin(), name.end(), encoded.begin(), encoded.end()); at != name.end();
+       at = std::find_first_of(name.begin(), name.end(), encoded.begin(), encoded.end())) {
+    page.writeText({name.begin(), at});
+    page.writeText(*at == '"' ? "%22" : *at == ':' ? "%3A" : "%26");
+    name = {at + 1, name.end()};
   }
   page.writeText(name);
 }

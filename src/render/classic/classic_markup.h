@@ -52,7 +52,9 @@ void writeDateCell(OutputWriter& page, std::string_view date);
 void writeDateCell(OutputWriter& page, const std::optional<CalendarDate>& date);
 
 // A link address, the prefix and the name, with each double quote of the
-// name written as %22, so that the quote cannot end the attribute.
+// name written as %22, so that the quote cannot end the attribute; when the
+// prefix holds no "/", "?" or "#", each ":" and "&" of the name too (%3A,
+// %26), so that the name cannot make the address a scheme.
 void writeLinkAddress(OutputWriter& page, std::string_view prefix, std::string_view name);
 
 // The link back, as given: the classic pages write the settings' bytes.

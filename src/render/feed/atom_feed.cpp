@@ -1,25 +1,44 @@
 #include "render/feed/atom_feed.h"
 
+#include <algorithm>
 #include <cstdint>
+
+#include "text/page_characters.h"
+#include "text/utf8.h"
 
 namespace dirlume {
 namespace {
 
-// The text with the characters XML gives a meaning escaped; the text is
-// UTF-8 and holds no control characters (code page 437 has glyphs for them).
+constexpr std::string_view replacementCharacter = "\xEF\xBF\xBD";  // U+FFFD
+
+// The text with the characters XML gives a meaning escaped. The text is
+// UTF-8 and holds no control characters (code page 437 has glyphs for
+// them); whatever else XML does not allow is dropped (a control) or
+// written as U+FFFD (a noncharacter, a byte of no UTF-8 sequence).
 std::string xmlText(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (char c : text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const char c = text[at];
     switch (c) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;
       case '>': out += "&gt;"; break;
       case '"': out += "&quot;"; break;
+      case '\n':
+      case '\t': out += c; break;
       default:
-        // XML 1.0 allows no other control character.
-        if (static_cast<std::uint8_t>(c) >= 0x20 || c == '\n' || c == '\t') out += c;
+        if (static_cast<std::uint8_t>(c) >= 0x80) {
+          const std::size_t length = validUtf8Length(text.substr(at));
+          const std::string_view sequence = text.substr(at, length);
+          const bool allowed = length > 0 && !isForbiddenInPages(utf8SequenceCharacter(sequence));
+          out += allowed ? sequence : replacementCharacter;
+          at += std::max<std::size_t>(length, 1);
+          continue;
+        }
+        if (!isForbiddenInPages(static_cast<std::uint8_t>(c))) out += c;
     }
+    ++at;
   }
   return out;
 }
@@ -62,7 +81,15 @@ std::optional<std::string> urlHost(std::string_view url) {
 }
 
 std::string absoluteLink(std::string_view baseUrl, std::string_view link) {
-  if (link.find("://") != std::string_view::npos) return std::string(link);
+  // A scheme ends at a ":" that comes before any "/", "?" or "#".
+  if (const std::size_t colon = link.find(':'); colon != std::string_view::npos && colon < link.find_first_of("/?#")) {
+    return std::string(link);
+  }
+  if (link.starts_with("//")) {
+    std::string address(baseUrl.substr(0, baseUrl.find("://") + 1));
+    address += link;
+    return address;
+  }
   if (link.starts_with("/")) {
     const std::size_t schemeEnd = baseUrl.find("://");
     const std::size_t hostEnd = baseUrl.find('/', schemeEnd == std::string_view::npos ? 0 : schemeEnd + 3);

@@ -14,8 +14,8 @@ namespace dirlume {
 struct FeedSettings {
   std::string title;     // the board's title, UTF-8
   std::string baseUrl;   // where the output folder is served from
-  std::string feedName;  // the feed's file in the output folder
-  std::string pageName;  // the new-files page, or empty when there is none
+  std::string feedName;  // the address of the feed's file in the output folder (pageAddress)
+  std::string pageName;  // the address of the new-files page, or empty when there is none
   CalendarDate built;
 };
 
@@ -23,7 +23,8 @@ struct FeedSettings {
 std::optional<std::string> urlHost(std::string_view url);
 
 // `link` made absolute against the folder address `baseUrl`: kept when it
-// has a scheme, joined to the scheme and host when it starts with "/", and
+// has a scheme (a ":" before any "/", "?" or "#"), joined to the scheme when
+// it starts with "//", to the scheme and host when it starts with "/", and
 // appended to the folder otherwise.
 std::string absoluteLink(std::string_view baseUrl, std::string_view link);
 

@@ -1,5 +1,6 @@
 #include "render/json/json_text.h"
 
+#include "text/page_characters.h"
 #include "text/utf8.h"
 
 #include <array>
@@ -45,7 +46,8 @@ void appendJsonString(std::string& out, std::string_view text) {
       continue;
     }
     if (length > 1) {
-      out.append(text.substr(0, length));
+      const std::string_view sequence = text.substr(0, length);
+      out.append(isForbiddenInPages(utf8SequenceCharacter(sequence)) ? replacementCharacter : sequence);
     } else if (c == '"' || c == '\\') {
       out.append(1, '\\').append(1, c);
     } else if (c == '\n') {

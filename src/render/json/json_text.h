@@ -8,7 +8,8 @@
 namespace dirlume {
 
 // `text` as a JSON string, quotes included. Bytes that are not valid UTF-8
-// become U+FFFD, so that the result is always valid JSON.
+// become U+FFFD, so that the result is always valid JSON, and so do the
+// characters no page may hold (text/page_characters.h) above 127.
 std::string jsonString(std::string_view text);
 // The same, appended to `out`.
 void appendJsonString(std::string& out, std::string_view text);

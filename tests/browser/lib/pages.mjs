@@ -94,6 +94,38 @@ export function buildModernBoard() {
   return { index: path.join(board, 'www/index.html'), newFiles: path.join(board, 'www/new.html') };
 }
 
+// A modern board whose listings hold what HTML forbids (U+FFFF, U+FFFE,
+// U+0085, U+0000, the C1 bytes of ISO 8859-1) and whose pages have hostile
+// names. Returns the paths of its index, new-files and area pages.
+export function buildForbiddenBoard() {
+  const board = path.join(scratchDir(), 'forbidden');
+  mkdirSync(board, { recursive: true });
+  const today = new Date();
+  const two = (n) => String(n).padStart(2, '0');
+  const date = `${two(today.getMonth() + 1)}-${two(today.getDate())}-${two(today.getFullYear() % 100)}`;
+  const line = (name, text) => `${name.padEnd(12)} ${'10'.padStart(8)}  ${date.padEnd(8)} ${text}\r\n`;
+  writeFileSync(path.join(board, 'utf8.lst'), Buffer.from(
+    'Forbidden\r\n' + line('A\uffffB.ZIP', 'one \uffff two \ufffe three \u0085 four') +
+    line('NUL.ZIP', 'nul \u0000 here \u{10ffff} end'), 'utf8'));
+  writeFileSync(path.join(board, 'latin.lst'), Buffer.from('Latin\r\n' + line('C1.ZIP', 'next \x85 and \x9f line'),
+    'latin1'));
+  writeFileSync(path.join(board, 'board.toml'), [
+    'title = "Lantern"', 'output = "www"', 'format = "modern"', 'link_prefix = "files/{name}/"', 'header_lines = 1',
+    'new_page = "new#1.html"', 'index = "b%41.html"',
+    '[[area]]', 'name = "utf8"', 'title = "UTF-8"', 'listing = "utf8.lst"', 'charset = "utf-8"',
+    'page = "javascript:alert(document.domain)"',
+    '[[area]]', 'name = "latin"', 'title = "Latin"', 'listing = "latin.lst"', 'charset = "iso-8859-1"',
+    'page = "a:1.html"', '',
+  ].join('\n'));
+  execFileSync(dirlumeBinary(), ['build', 'board.toml'], { cwd: board, stdio: ['ignore', 'pipe', 'pipe'], timeout: 60_000 });
+  const www = (name) => path.join(board, 'www', name);
+  return {
+    index: www('b%41.html'),
+    newFiles: www('new#1.html'),
+    areas: [www('javascript:alert(document.domain)'), www('a:1.html')],
+  };
+}
+
 export const pageUrl = (page) => pathToFileURL(page).href;
 
 export async function launchBrowser() {
