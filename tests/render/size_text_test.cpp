@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
 
 namespace dirlume {
 namespace {
@@ -30,6 +34,49 @@ TEST(SizeText, ReadableAndExactSizes) {
     EXPECT_EQ(readableSize(c.bytes), c.readable) << c.bytes;
     EXPECT_EQ(readableSizeText(c.bytes).text(), c.readable) << c.bytes;
     EXPECT_EQ(exactSizeText(c.bytes).text(), c.exact) << c.bytes;
+  }
+}
+
+// The readable size as the double it is printed from, for the test below.
+std::string readableByPrintingTheDouble(std::int64_t bytes) {
+  constexpr const char* units[] = {"KB", "MB", "GB", "TB"};
+  double value = static_cast<double>(bytes) / 1024;
+  std::size_t unit = 0;
+  while (value >= 1023.95 && unit + 1 < 4) {
+    value /= 1024;
+    ++unit;
+  }
+  char digits[64];
+  const char* end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, value < 9.95 ? 1 : 0).ptr;
+  std::string text(digits, static_cast<std::size_t>(end - digits));
+  text.append(" ").append(units[unit]);
+  return text;
+}
+
+// Rounded in integers, every size reads as the correctly rounded print of
+// its quotient does: every size to 4 MiB, the sizes around each rounding
+// step and each unit's change, and a spread up to the largest.
+TEST(SizeText, TheReadableSizeIsTheCorrectlyRoundedQuotient) {
+  std::vector<std::int64_t> sizes;
+  for (std::int64_t bytes = 1024; bytes <= (4 << 20); ++bytes) sizes.push_back(bytes);
+  for (int shift = 10; shift <= 50; shift += 10) {
+    const std::int64_t unit = std::int64_t{1} << shift;
+    for (std::int64_t tenth = 1; tenth <= 10240; ++tenth) {
+      const std::int64_t tie = tenth * unit / 10 + unit / 20;  // halfway between two tenths
+      for (std::int64_t near = tie - 2; near <= tie + 2; ++near) sizes.push_back(near);
+    }
+  }
+  std::uint64_t state = 0x9E3779B97F4A7C15u;
+  for (int n = 0; n < 100000; ++n) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    sizes.push_back(static_cast<std::int64_t>(state >> (1 + n % 40)));
+  }
+  sizes.push_back(std::numeric_limits<std::int64_t>::max());
+  for (std::int64_t bytes : sizes) {
+    if (bytes < 1024) continue;
+    ASSERT_EQ(readableSizeText(bytes).text(), readableByPrintingTheDouble(bytes)) << bytes;
   }
 }
 
