@@ -14,6 +14,7 @@
 #include "render/modern/modern_index.h"
 #include "render/modern/modern_new_files.h"
 #include "render/modern/modern_shell.h"
+#include "render/modern/text_colours.h"
 #include "app/listing_job.h"
 #include "errors/run_error.h"
 #include "support/listing_lines.h"
@@ -134,7 +135,8 @@ TEST(ModernPage, CarriesTheStyleAndScriptFilesAsWritten) {
   const std::string script = assetText("page.js");
   ASSERT_FALSE(style.empty());
   ASSERT_FALSE(script.empty());
-  EXPECT_NE(page.find("</title>\n<style>" + style + "</style>\n</head>\n"), std::string::npos);
+  EXPECT_NE(page.find("</title>\n<style>" + style + std::string(modernColourStyle()) + "</style>\n</head>\n"),
+            std::string::npos);
   EXPECT_NE(page.find("</main>\n<script>" + script + "</script>\n</body>\n"), std::string::npos);
 }
 

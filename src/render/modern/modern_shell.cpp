@@ -9,6 +9,7 @@
 #include "render/link_address.h"
 #include "render/page_defaults.h"
 #include "render/modern/modern_assets.h"
+#include "render/modern/text_colours.h"
 #include "errors/run_error.h"
 
 namespace dirlume {
@@ -42,6 +43,7 @@ void writeModernHead(OutputWriter& page, std::string_view language, std::string_
   writeSettingHtml(page, shownTitle(title));
   page.writeText("</title>\n<style>");
   page.writeText(modernStyle);
+  page.writeText(modernColourStyle());
   page.writeText("</style>\n</head>\n<body>\n<main>\n");
 }
 
