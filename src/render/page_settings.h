@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "render/board_links.h"
 #include "render/link_case.h"
 #include "listing/layouts.h"
 #include "listing/listing_dates.h"
@@ -37,6 +38,8 @@ struct PageSettings {
   // board; `convert` names it after the listing's file, with no page.
   std::string listName = {};
   std::string listPage = {};
+  // The modern page's links to the board's feed and the board's footer line.
+  BoardLinks board = {};
 };
 
 }  // namespace dirlume

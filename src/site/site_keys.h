@@ -21,6 +21,8 @@ enum class SiteKeyName : std::size_t {
   feed,
   baseUrl,
   json,
+  footerText,
+  footerLink,
   // Each area's own.
   name,
   listing,

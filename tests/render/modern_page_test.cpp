@@ -77,8 +77,12 @@ TEST(ModernPage, FrameHeadCaptionBackLinkAndFooter) {
       "<div class=\"filter\" hidden><label for=\"filter\">",
       "<input type=\"search\" id=\"filter\" autocomplete=\"off\">",
       "<p class=\"back\"><a href=\"index.html?a=%221%22&amp;b\">Back &lt;home&gt;</a></p>",
-      "<footer><p><a href=\"https://example.org/dirlume/\">DIRLUME</a> Version 2.02R",
+      "<footer><p>Made with <a href=\"https://example.org/dirlume/\">DIRLUME</a> 2.02R</p></footer>\n</main>",
   });
+  // A page of `convert` names no feed and no board.
+  for (std::string_view absent : {"<link", "Atom feed", "class=\"board\""}) {
+    EXPECT_EQ(page.find(absent), std::string::npos) << absent;
+  }
   EXPECT_TRUE(isUtf8(page));
   EXPECT_EQ(page.find('\r'), std::string::npos);
   EXPECT_EQ(page.find("type=\"text/"), std::string::npos) << "no type on style or script";
@@ -231,6 +235,68 @@ TEST(ModernPage, RowsInBlocksOfAHundred) {
             std::string::npos);
   EXPECT_EQ(page.find("</tbody>\n<tbody>\n</tbody>"), std::string::npos);
   EXPECT_NE(page.find("</tr>\n</tbody>\n</table>"), std::string::npos);
+}
+
+// The board's feed, in the head and as a visible link, and the board's line
+// of the footer, on each of the three modern pages.
+TEST(ModernPage, BoardLinksOnTheListingIndexAndNewFilesPages) {
+  const BoardLinks board{"new & files.xml", "The <Lantern>", "telnet://bbs.example.org/"};
+  PageSettings settings = hostileSettings();
+  settings.board = board;
+  IndexSettings index{"The Lantern", "", "", "en", board};
+  const std::vector<IndexRow> rows = {{"Utilities", "utils.html", "", std::nullopt}};
+  struct Case {
+    const char* page;
+    std::string text;
+    std::string visible;  // the link to the feed in the page's body
+  };
+  const std::string link = "<a type=\"application/atom+xml\" href=\"new%20&amp;%20files.xml\">Atom feed</a>";
+  const Case cases[] = {
+      {"listing", modernPage(settings, hostileListing), ""},
+      {"index with the new files' line",
+       writtenPage([&](OutputWriter& w) {
+         writeModernIndexPage(w, index, rows, CalendarDate{2026, 12, 23}, NewFilesNote{"new.html", 3, 30});
+       }),
+       "<p class=\"new\"><a href=\"new.html\">3 new files</a> in the last 30 days \xC2\xB7 " + link + "</p>\n"},
+      {"index without it",
+       writtenPage([&](OutputWriter& w) { writeModernIndexPage(w, index, rows, CalendarDate{2026, 12, 23}); }),
+       "<p class=\"new\">The new files as an " + link + "</p>\n"},
+      {"new files",
+       writtenPage([&](OutputWriter& w) {
+         writeModernNewFilesPage(w, index, {}, 30, "index.html", "", CalendarDate{2026, 12, 23});
+       }),
+       "<p class=\"new\">The new files as an " + link + ", for a feed reader</p>\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page);
+    expectHolds(c.text, {
+        "</title>\n<link rel=\"alternate\" type=\"application/atom+xml\" title=\"Atom feed\" "
+        "href=\"new%20&amp;%20files.xml\">\n<style>",
+        "<footer><p class=\"board\"><a href=\"telnet://bbs.example.org/\">The &lt;Lantern&gt;</a></p>"
+        "<p>Made with <a href=\"https://example.org/dirlume/\">DIRLUME</a> 2.02R</p></footer>",
+    });
+    if (!c.visible.empty()) expectHolds(c.text, {c.visible});
+  }
+}
+
+TEST(ModernPage, TheBoardsFooterLineWithItsNameOrItsAddressAlone) {
+  struct Case {
+    BoardLinks board;
+    std::string line;
+  };
+  const Case cases[] = {
+      {{"", "The Lantern", ""}, "<footer><p class=\"board\">The Lantern</p><p>Made with"},
+      {{"", "", "https://bbs.example.org/a b"},
+       "<footer><p class=\"board\"><a href=\"https://bbs.example.org/a%20b\">https://bbs.example.org/a b</a></p>"
+       "<p>Made with"},
+      {{}, "<footer><p>Made with"},
+  };
+  for (const Case& c : cases) {
+    const std::string page = writtenPage([&](OutputWriter& w) {
+      writeModernIndexPage(w, IndexSettings{"T", "", "", "en", c.board}, {}, CalendarDate{2026, 12, 23});
+    });
+    EXPECT_NE(page.find(c.line), std::string::npos) << c.line;
+  }
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ void writeSummaryCells(OutputWriter& page, const std::optional<ListingSummary>& 
 void writeModernIndexPage(OutputWriter& page, const IndexSettings& index, const std::vector<IndexRow>& rows,
                           const CalendarDate& today, const std::optional<NewFilesNote>& newFiles) {
   checkModernTitle(index.title, today);
-  writeModernHead(page, index.language, index.title);
+  writeModernHead(page, index.language, index.title, index.board.feed);
   page.writeText("<table id=\"areas\">\n");
   writeModernCaption(page, index.title, today);
   page.writeText(columnHeads);
@@ -54,12 +54,22 @@ void writeModernIndexPage(OutputWriter& page, const IndexSettings& index, const 
     page.writeText("</tr>\n");
   }
   page.writeText("</tbody>\n</table>\n");
+  const std::string_view feed = index.board.feed;
   if (newFiles) {
     page.writeText("<p class=\"new\"><a href=\"");
     writeLinkPrefix(page, newFiles->page);
-    page.writeText("\">" + newFilesText(newFiles->count) + "</a> in the last " + daysText(newFiles->days) + "</p>\n");
+    page.writeText("\">" + newFilesText(newFiles->count) + "</a> in the last " + daysText(newFiles->days));
+    if (!feed.empty()) {
+      page.writeText(" \xC2\xB7 ");  // a middle dot
+      writeModernFeedLink(page, feed);
+    }
+    page.writeText("</p>\n");
+  } else if (!feed.empty()) {
+    page.writeText("<p class=\"new\">The new files as an ");
+    writeModernFeedLink(page, feed);
+    page.writeText("</p>\n");
   }
-  writeModernEnd(page);
+  writeModernEnd(page, index.board);
 }
 
 }  // namespace dirlume

@@ -24,7 +24,7 @@ void writeModernNewFilesPage(OutputWriter& page, const IndexSettings& settings, 
                              int days, std::string_view backTarget, std::string_view backText,
                              const CalendarDate& today) {
   checkModernTitle(settings.title, today);
-  writeModernHead(page, settings.language, settings.title);
+  writeModernHead(page, settings.language, settings.title, settings.board.feed);
   page.writeText(modernFilterField);
   page.writeText("<table id=\"files\">\n");
   writeModernCaption(page, settings.title, today);
@@ -45,8 +45,13 @@ void writeModernNewFilesPage(OutputWriter& page, const IndexSettings& settings, 
   }
   page.writeText("</tbody>\n</table>\n");
   if (files.empty()) page.writeText("<p class=\"new\">Nothing new in the last " + daysText(days) + ".</p>\n");
+  if (!settings.board.feed.empty()) {
+    page.writeText("<p class=\"new\">The new files as an ");
+    writeModernFeedLink(page, settings.board.feed);
+    page.writeText(", for a feed reader</p>\n");
+  }
   writeModernBackLink(page, backText, backTarget);
-  writeModernEnd(page);
+  writeModernEnd(page, settings.board);
 }
 
 }  // namespace dirlume
