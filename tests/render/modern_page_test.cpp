@@ -177,6 +177,7 @@ TEST(ModernIndexPage, OneRowPerAreaWithItsSummary) {
   EXPECT_TRUE(page.starts_with("<!DOCTYPE html>\n<html lang=\"fr\">"));
   expectHolds(page, {
       "<title>The &lt;Lantern&gt;</title>",
+      "<table id=\"areas\" style=\"--titles:19\">\n<caption>",  // as wide as "Utilities & <tools>"
       "<time datetime=\"2026-12-23\">23rd of December 2026</time>",
       "<tr><td class=\"name\"><a href=\"utils%20page.html\">Utilities &amp; &lt;tools&gt;</a></td>"
       "<td class=\"files\" data-count=\"12\">12</td><td class=\"size\" data-bytes=\"48128\" title=\"48,128 bytes\">"
@@ -197,6 +198,7 @@ TEST(ModernNewFilesPage, OneRowPerFileWithTheCellsOfTheListingPage) {
                             CalendarDate{2026, 12, 23});
   });
   expectHolds(page, {
+      "<table id=\"files\" style=\"--titles:16\">\n<caption>",
       "<tr><td class=\"area\"><a href=\"utils.htm\">Utilities &amp; more</a></td><td class=\"name\">"
       "<a href=\"files/abc.zip\">ABC.ZIP</a></td>"
       "<td class=\"size\" data-bytes=\"48128\" title=\"48,128 bytes\">47 KB</td>"
@@ -296,6 +298,25 @@ TEST(ModernPage, TheBoardsFooterLineWithItsNameOrItsAddressAlone) {
       writeModernIndexPage(w, IndexSettings{"T", "", "", "en", c.board}, {}, CalendarDate{2026, 12, 23});
     });
     EXPECT_NE(page.find(c.line), std::string::npos) << c.line;
+  }
+}
+
+TEST(ModernIndexPage, TheTitleColumnCountsCharactersNotBytesUpToItsWidest) {
+  const std::string cyrillic = "\u041C\u0438\u0440";  // three characters, six bytes
+  struct Case {
+    std::string title;
+    std::string table;
+  };
+  const Case cases[] = {
+      {cyrillic, "<table id=\"areas\" style=\"--titles:3\">"},
+      {cyrillic + std::string(30, 'x'), "<table id=\"areas\" style=\"--titles:24\">"},
+  };
+  for (const Case& c : cases) {
+    const std::string page = writtenPage([&](OutputWriter& writer) {
+      writeModernIndexPage(writer, IndexSettings{"T", "", "", "en"}, {{c.title, "a.html", "", std::nullopt}},
+                           CalendarDate{2026, 12, 23});
+    });
+    EXPECT_NE(page.find(c.table), std::string::npos) << c.table;
   }
 }
 

@@ -1,5 +1,6 @@
 #include "render/modern/modern_index.h"
 
+#include <algorithm>
 #include <string>
 
 #include "render/html_text.h"
@@ -40,7 +41,9 @@ void writeModernIndexPage(OutputWriter& page, const IndexSettings& index, const 
                           const CalendarDate& today, const std::optional<NewFilesNote>& newFiles) {
   checkModernTitle(index.title, today);
   writeModernHead(page, index.language, index.title, index.board.feed);
-  page.writeText("<table id=\"areas\">\n");
+  std::size_t longestTitle = 0;
+  for (const IndexRow& row : rows) longestTitle = std::max(longestTitle, characterCount(row.title));
+  writeTitledTable(page, "areas", longestTitle);
   writeModernCaption(page, index.title, today);
   page.writeText(columnHeads);
   ModernRowBlocks blocks;

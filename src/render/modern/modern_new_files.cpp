@@ -1,5 +1,6 @@
 #include "render/modern/modern_new_files.h"
 
+#include <algorithm>
 #include <string>
 
 #include "render/link_address.h"
@@ -26,7 +27,9 @@ void writeModernNewFilesPage(OutputWriter& page, const IndexSettings& settings, 
   checkModernTitle(settings.title, today);
   writeModernHead(page, settings.language, settings.title, settings.board.feed);
   page.writeText(modernFilterField);
-  page.writeText("<table id=\"files\">\n");
+  std::size_t longestTitle = 0;
+  for (const NewFile& row : files) longestTitle = std::max(longestTitle, characterCount(row.areaTitle));
+  writeTitledTable(page, "files", longestTitle);
   writeModernCaption(page, settings.title, today);
   page.writeText(columnHeads);
   ModernRowBlocks blocks;

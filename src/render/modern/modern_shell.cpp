@@ -1,5 +1,6 @@
 #include "render/modern/modern_shell.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -57,6 +58,22 @@ void writeModernHead(OutputWriter& page, std::string_view language, std::string_
   page.writeText(modernStyle);
   page.writeText(modernColourStyle());
   page.writeText("</style>\n</head>\n<body>\n<main>\n");
+}
+
+std::size_t characterCount(std::string_view utf8) {
+  constexpr unsigned char continuationMask = 0xC0;
+  constexpr unsigned char continuation = 0x80;
+  return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char byte) {
+    return (static_cast<unsigned char>(byte) & continuationMask) != continuation;
+  }));
+}
+
+void writeTitledTable(OutputWriter& page, std::string_view id, std::size_t longestTitle) {
+  page.writeText("<table id=\"");
+  page.writeText(id);
+  page.writeText("\" style=\"--titles:");
+  page.writeText(std::to_string(std::min(longestTitle, widestTitleColumn)));
+  page.writeText("\">\n");
 }
 
 void writeModernCaption(OutputWriter& page, std::string_view title, const CalendarDate& today) {
