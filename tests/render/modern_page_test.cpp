@@ -177,7 +177,7 @@ TEST(ModernIndexPage, OneRowPerAreaWithItsSummary) {
   EXPECT_TRUE(page.starts_with("<!DOCTYPE html>\n<html lang=\"fr\">"));
   expectHolds(page, {
       "<title>The &lt;Lantern&gt;</title>",
-      "<table id=\"areas\" style=\"--titles:19\">\n<caption>",  // as wide as "Utilities & <tools>"
+      "<table id=\"areas\" style=\"--titles:9.28em\">\n<caption>",  // as wide as "Utilities & <tools>"
       "<time datetime=\"2026-12-23\">23rd of December 2026</time>",
       "<tr><td class=\"name\"><a href=\"utils%20page.html\">Utilities &amp; &lt;tools&gt;</a></td>"
       "<td class=\"files\" data-count=\"12\">12</td><td class=\"size\" data-bytes=\"48128\" title=\"48,128 bytes\">"
@@ -198,7 +198,7 @@ TEST(ModernNewFilesPage, OneRowPerFileWithTheCellsOfTheListingPage) {
                             CalendarDate{2026, 12, 23});
   });
   expectHolds(page, {
-      "<table id=\"files\" style=\"--titles:16\">\n<caption>",
+      "<table id=\"files\" style=\"--titles:7.79em\">\n<caption>",
       "<tr><td class=\"area\"><a href=\"utils.htm\">Utilities &amp; more</a></td><td class=\"name\">"
       "<a href=\"files/abc.zip\">ABC.ZIP</a></td>"
       "<td class=\"size\" data-bytes=\"48128\" title=\"48,128 bytes\">47 KB</td>"
@@ -301,20 +301,24 @@ TEST(ModernPage, TheBoardsFooterLineWithItsNameOrItsAddressAlone) {
   }
 }
 
-TEST(ModernIndexPage, TheTitleColumnCountsCharactersNotBytesUpToItsWidest) {
+TEST(ModernIndexPage, TheTitleColumnAsWideAsTheWidestTitleUpToItsWidest) {
   const std::string cyrillic = "\u041C\u0438\u0440";  // three characters, six bytes
   struct Case {
-    std::string title;
+    std::vector<std::string> titles;
     std::string table;
   };
   const Case cases[] = {
-      {cyrillic, "<table id=\"areas\" style=\"--titles:3\">"},
-      {cyrillic + std::string(30, 'x'), "<table id=\"areas\" style=\"--titles:24\">"},
+      {{"Mil", "WWW"}, "<table id=\"areas\" style=\"--titles:2.97em\">"},  // W is the widest letter
+      {{cyrillic}, "<table id=\"areas\" style=\"--titles:1.92em\">"},      // as wide as a digit each
+      {{"i"}, "<table id=\"areas\" style=\"--titles:0.28em\">"},
+      {{std::string(30, 'W')}, "<table id=\"areas\" style=\"--titles:16.00em\">"},
+      {{}, "<table id=\"areas\" style=\"--titles:0.00em\">"},
   };
   for (const Case& c : cases) {
+    std::vector<IndexRow> rows;
+    for (const std::string& title : c.titles) rows.push_back({title, "a.html", "", std::nullopt});
     const std::string page = writtenPage([&](OutputWriter& writer) {
-      writeModernIndexPage(writer, IndexSettings{"T", "", "", "en"}, {{c.title, "a.html", "", std::nullopt}},
-                           CalendarDate{2026, 12, 23});
+      writeModernIndexPage(writer, IndexSettings{"T", "", "", "en"}, rows, CalendarDate{2026, 12, 23});
     });
     EXPECT_NE(page.find(c.table), std::string::npos) << c.table;
   }

@@ -7,6 +7,7 @@
 #include "render/link_address.h"
 #include "render/modern/modern_cells.h"
 #include "render/modern/modern_shell.h"
+#include "render/modern/title_width.h"
 
 namespace dirlume {
 namespace {
@@ -41,9 +42,9 @@ void writeModernIndexPage(OutputWriter& page, const IndexSettings& index, const 
                           const CalendarDate& today, const std::optional<NewFilesNote>& newFiles) {
   checkModernTitle(index.title, today);
   writeModernHead(page, index.language, index.title, index.board.feed);
-  std::size_t longestTitle = 0;
-  for (const IndexRow& row : rows) longestTitle = std::max(longestTitle, characterCount(row.title));
-  writeTitledTable(page, "areas", longestTitle);
+  std::size_t widestTitle = 0;
+  for (const IndexRow& row : rows) widestTitle = std::max(widestTitle, titleWidth(row.title));
+  writeTitledTable(page, "areas", widestTitle);
   writeModernCaption(page, index.title, today);
   page.writeText(columnHeads);
   ModernRowBlocks blocks;

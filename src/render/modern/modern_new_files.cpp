@@ -6,6 +6,7 @@
 #include "render/link_address.h"
 #include "render/modern/modern_cells.h"
 #include "render/modern/modern_shell.h"
+#include "render/modern/title_width.h"
 
 namespace dirlume {
 namespace {
@@ -27,9 +28,9 @@ void writeModernNewFilesPage(OutputWriter& page, const IndexSettings& settings, 
   checkModernTitle(settings.title, today);
   writeModernHead(page, settings.language, settings.title, settings.board.feed);
   page.writeText(modernFilterField);
-  std::size_t longestTitle = 0;
-  for (const NewFile& row : files) longestTitle = std::max(longestTitle, characterCount(row.areaTitle));
-  writeTitledTable(page, "files", longestTitle);
+  std::size_t widestTitle = 0;
+  for (const NewFile& row : files) widestTitle = std::max(widestTitle, titleWidth(row.areaTitle));
+  writeTitledTable(page, "files", widestTitle);
   writeModernCaption(page, settings.title, today);
   page.writeText(columnHeads);
   ModernRowBlocks blocks;

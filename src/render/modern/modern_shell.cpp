@@ -10,6 +10,7 @@
 #include "render/link_address.h"
 #include "render/page_defaults.h"
 #include "render/modern/modern_assets.h"
+#include "render/modern/title_width.h"
 #include "render/modern/text_colours.h"
 #include "errors/run_error.h"
 
@@ -60,20 +61,14 @@ void writeModernHead(OutputWriter& page, std::string_view language, std::string_
   page.writeText("</style>\n</head>\n<body>\n<main>\n");
 }
 
-std::size_t characterCount(std::string_view utf8) {
-  constexpr unsigned char continuationMask = 0xC0;
-  constexpr unsigned char continuation = 0x80;
-  return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char byte) {
-    return (static_cast<unsigned char>(byte) & continuationMask) != continuation;
-  }));
-}
-
-void writeTitledTable(OutputWriter& page, std::string_view id, std::size_t longestTitle) {
+void writeTitledTable(OutputWriter& page, std::string_view id, std::size_t widestTitle) {
   page.writeText("<table id=\"");
   page.writeText(id);
   page.writeText("\" style=\"--titles:");
-  page.writeText(std::to_string(std::min(longestTitle, widestTitleColumn)));
-  page.writeText("\">\n");
+  const std::size_t width = std::min(widestTitle, widestTitleColumn);
+  constexpr std::size_t hundredths = 100;
+  const std::string fraction = std::to_string(width % hundredths);
+  page.writeText(std::to_string(width / hundredths) + (fraction.size() == 1 ? ".0" : ".") + fraction + "em\">\n");
 }
 
 void writeModernCaption(OutputWriter& page, std::string_view title, const CalendarDate& today) {

@@ -42,18 +42,11 @@ class ModernRowBlocks {
   int rows_ = 0;  // rows written to the open block
 };
 
-// The most characters of a title that a board page's column of area titles
-// is made wide for; a longer title wraps.
-inline constexpr std::size_t widestTitleColumn = 24;
-
-// <table id="ID" style="--titles:N">: a board page's table, which knows its
-// rows before it is written, with N the characters of its longest area
-// title (at most widestTitleColumn), which the style makes the title column
-// as wide as.
-void writeTitledTable(OutputWriter& page, std::string_view id, std::size_t longestTitle);
-
-// The characters of a UTF-8 text.
-std::size_t characterCount(std::string_view utf8);
+// <table id="ID" style="--titles:12.40em">: a board page's table, which
+// knows its rows before it is written, with the width of its widest area
+// title (titleWidth, in hundredths of an em; at most widestTitleColumn),
+// which the style makes the column of titles as wide as.
+void writeTitledTable(OutputWriter& page, std::string_view id, std::size_t widestTitle);
 
 // <!DOCTYPE html> up to and with <main>. An empty title (or one of blanks)
 // would make the page invalid, so the page is then called "File listing".
