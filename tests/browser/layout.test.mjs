@@ -138,10 +138,12 @@ const wholeWords = 'main table tbody td.name, td.size, td.date, td.files, td.are
 describe('narrow and wide screens', () => {
   for (const width of [360, 1280]) {
     for (const page of allPages) {
-      test(`${page} at ${width} px: no name, size, date or head broken inside a word, sizes and dates on one line`, async () => {
+      test(`${page} at ${width} px: no name, size, date or head broken inside a word, sizes and dates on one line, no sideways scroll`, async () => {
         await withPage(pages[page], { width, height: 800 }, async (tab) => {
           assert.deepEqual(await brokenWords(tab, wholeWords), []);
           assert.deepEqual(await wrappedCells(tab, 'td.size, td.date, td.files'), []);
+          const overflow = await tab.evaluate(() => document.documentElement.scrollWidth - document.documentElement.clientWidth);
+          assert.ok(overflow <= 0, `the page scrolls ${overflow} px sideways`);
           // Sorted, the heads carry the sort's mark too.
           await tab.click('main table thead th.size button');
           await tab.click('main table thead th.size button');
