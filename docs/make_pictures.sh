@@ -4,8 +4,10 @@
 #                           and captured with its colours
 #   docs/sample-page.png    the page made from examples/utilities.lst in Chromium
 #   docs/modern-light.png   a modern page of the sample's files under a banner
-#   docs/modern-dark.png    with @X colour codes and heading rows: light and
-#   docs/modern-narrow.png  dark at 1024 px, and light at 360 px (a phone)
+#   docs/modern-narrow-dark.png  with @X colour codes and heading rows: light
+#                           at 1280 px, and dark at 360 px (a phone)
+#   docs/modern-print.png   the first printed sheet of examples/utilities.lst's
+#                           modern page, as Chromium prints it
 # Usage: docs/make_pictures.sh [path of the built dirlume, default build/dirlume]
 # DIRLUME_PICTURES chooses which to make: any of "form sample modern"
 # (default all three).
@@ -217,9 +219,15 @@ more() { printf '%31s| %s\r\n' '' "$1"; }
   --title 'Utilities and Tools' --link-prefix files/utils/ --back-text 'Back to the file areas' \
   --back-link index.html --header-lines 4 ||
   { echo "the modern conversion failed" >&2; exit 1; }
-(cd "$root" && DIRLUME_CHROMIUM="$chromium" timeout 120 node docs/modern_pictures.mjs "$work/modern/utils.html" docs) ||
+# The printed page: the shipped sample listing as README.md converts it.
+"$binary" convert "$root/examples/utilities.lst" -o "$work/modern/printed.html" --format modern \
+  --title 'Utilities and Tools' --link-prefix files/utils/ --back-text 'Back to the file areas' \
+  --back-link index.html --header-lines 4 ||
+  { echo "the conversion of the sample failed" >&2; exit 1; }
+(cd "$root" && DIRLUME_CHROMIUM="$chromium" timeout 120 node docs/modern_pictures.mjs "$work/modern/utils.html" \
+  "$work/modern/printed.html" docs) ||
   { echo "the modern pictures could not be taken" >&2; exit 1; }
-made+=("$root/docs/modern-light.png" "$root/docs/modern-dark.png" "$root/docs/modern-narrow.png")
+made+=("$root/docs/modern-light.png" "$root/docs/modern-narrow-dark.png" "$root/docs/modern-print.png")
 fi
 
 [ "${#made[@]}" -gt 0 ] || { echo "no pictures chosen: DIRLUME_PICTURES is \"${DIRLUME_PICTURES:-}\"" >&2; exit 1; }

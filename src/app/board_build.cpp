@@ -64,6 +64,14 @@ class WatchedFiles final : public FileSystem {
 
 std::string pathIn(const Site& site, const std::string& name) { return (site.output / name).string(); }
 
+// The feed is written only where the site says where it is served from.
+bool writesFeed(const Site& site) { return site.feed && !site.baseUrl.empty(); }
+
+// Every page of the board is in the output folder, the feed too.
+BoardLinks boardLinks(const Site& site) {
+  return {writesFeed(site) ? pageAddress(*site.feed) : std::string(), site.footerText, site.footerLink};
+}
+
 // Keeps the files dated from the start of the new-files window on: those a
 // later build's new-files page and feed may show.
 class RecentFiles final : public FileListener {
@@ -225,6 +233,7 @@ PageSettings areaSettings(const Site& site, const SiteArea& area) {
   settings.charset = area.charset;
   settings.listName = area.name;
   settings.listPage = area.page;
+  settings.board = boardLinks(site);
   return settings;
 }
 
@@ -317,7 +326,7 @@ BuildReport buildBoard(const BuildRequest& request) {
   if (report.stopped) return report;
 
   const std::vector<NewFile> newFiles = newFilesOf(site, state, built);
-  const IndexSettings board{site.title, site.background, site.border, site.language};
+  const IndexSettings board{site.title, site.background, site.border, site.language, boardLinks(site)};
   std::optional<NewFilesNote> note;
   if (site.newPage) {
     note = NewFilesNote{pageAddress(*site.newPage), static_cast<std::int64_t>(newFiles.size()), site.newDays};
@@ -326,7 +335,7 @@ BuildReport buildBoard(const BuildRequest& request) {
                         request.today);
     });
   }
-  if (site.feed && !site.baseUrl.empty()) {
+  if (writesFeed(site)) {
     const FeedSettings feed{site.title, site.baseUrl, pageAddress(*site.feed),
                             site.newPage ? pageAddress(*site.newPage) : std::string(), built};
     writeBoardFile(report, *files, pathIn(site, *site.feed),

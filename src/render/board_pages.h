@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "listing/listing_summary.h"
+#include "render/board_links.h"
 #include "render/new_files.h"
 #include "render/page_defaults.h"
 
@@ -20,6 +21,7 @@ struct IndexSettings {
   std::string backgroundImage;
   std::string borderWidth;                // defaultBorderWidth when empty
   std::string language{defaultLanguage};  // the modern index page's lang
+  BoardLinks board = {};                  // the modern pages' feed and footer line
 };
 
 // The line of the index that leads to the new-files page.

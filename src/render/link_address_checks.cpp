@@ -9,9 +9,14 @@ namespace {
 
 constexpr std::array<std::string_view, 3> fileSchemes = {"http", "https", "ftp"};
 constexpr std::array<std::string_view, 4> backSchemes = {"http", "https", "ftp", "mailto"};
+constexpr std::array<std::string_view, 6> boardSchemes = {"http", "https", "ftp", "mailto", "telnet", "ssh"};
 
 std::span<const std::string_view> schemesOf(LinkTarget kind) {
-  if (kind == LinkTarget::filePrefix) return fileSchemes;
+  switch (kind) {
+    case LinkTarget::filePrefix: return fileSchemes;
+    case LinkTarget::backLink: return backSchemes;
+    case LinkTarget::boardLink: return boardSchemes;
+  }
   return backSchemes;
 }
 

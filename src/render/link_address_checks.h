@@ -12,6 +12,7 @@ namespace dirlume {
 enum class LinkTarget {
   filePrefix,  // put before every file name: relative, http, https or ftp
   backLink,    // where the link back leads: relative, http, https, ftp or mailto
+  boardLink,   // the board's own address: as a link back, or the board itself by telnet or ssh
 };
 
 // Whether `address` is a target of that kind. It may hold no control byte

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "render/board_links.h"
 #include "render/link_case.h"
 #include "listing/continuation_rule.h"
 #include "listing/layouts.h"
@@ -40,6 +41,8 @@ struct PageSettings {
   // board; `convert` names it after the listing's file, with no page.
   std::string listName = {};
   std::string listPage = {};
+  // The modern page's links to the board's feed and the board's footer line.
+  BoardLinks board = {};
 };
 
 // How the settings ask for the listing to be read.

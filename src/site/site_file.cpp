@@ -197,6 +197,8 @@ Site parseSite(std::string_view text, const std::filesystem::path& file) {
   if (const Setting* feed = find(settings, Key::feed)) site.feed = feed->off ? std::nullopt : std::optional(feed->text);
   if (const Setting* base = find(settings, Key::baseUrl)) site.baseUrl = base->text;
   if (const Setting* json = find(settings, Key::json)) site.json = json->text == "true";
+  if (const Setting* text = find(settings, Key::footerText)) site.footerText = text->text;
+  if (const Setting* link = find(settings, Key::footerLink)) site.footerLink = link->text;
   checkOwnFiles(site, settings);
 
   const toml::array* tables = root[siteKeyText(Key::area)].as_array();

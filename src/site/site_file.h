@@ -64,6 +64,8 @@ struct Site {
   std::optional<std::string> feed = "new.xml";      // the Atom feed of the new files; nothing for none
   std::string baseUrl;  // where the output folder is served from; the feed needs it
   bool json = true;     // the JSON lists of the areas and site.json
+  std::string footerText;  // the board's name in the modern pages' footer; may be empty
+  std::string footerLink;  // the board's address, which that name links to; may be empty
   std::vector<SiteArea> areas;     // in file order; never empty
 };
 

@@ -25,6 +25,8 @@ constexpr SiteKey siteKeys[] = {
     {Name::feed, "feed", optionalFile, site, notArea},
     {Name::baseUrl, "base_url", url, site, notArea},
     {Name::json, "json", flag, site, notArea},
+    {Name::footerText, "footer_text", text, site, notArea},
+    {Name::footerLink, "footer_link", boardLink, site, notArea},
 
     // Each area's own.
     {Name::name, "name", areaName, notSite, area},

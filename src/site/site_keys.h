@@ -21,6 +21,8 @@ enum class SiteKeyName : std::size_t {
   feed,
   baseUrl,
   json,
+  footerText,
+  footerLink,
   // Each area's own.
   name,
   listing,
@@ -64,6 +66,7 @@ enum class KeyValue {
   url,        // an http or https address with a host
   filePrefix, // a text that isAllowedLinkTarget accepts as a file prefix
   backLink,   // a text that isAllowedLinkTarget accepts as a link back
+  boardLink,  // a text that isAllowedLinkTarget accepts as the board's own address
   flag,       // true or false
 };
 

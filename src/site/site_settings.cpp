@@ -78,6 +78,7 @@ class ValueCheck {
       case KeyValue::url: return {url(), place_};
       case KeyValue::filePrefix: return {linkTarget(LinkTarget::filePrefix), place_};
       case KeyValue::backLink: return {linkTarget(LinkTarget::backLink), place_};
+      case KeyValue::boardLink: return {linkTarget(LinkTarget::boardLink), place_};
       case KeyValue::flag: return {flag(), place_};
     }
     return {};

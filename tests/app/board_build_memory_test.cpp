@@ -436,5 +436,59 @@ TEST(BoardBuildInMemory, ParallelJobsWriteWhatOneJobWrites) {
   }
 }
 
+// The board's feed and footer line on every modern page of a build that
+// writes a feed; on no page of a build that writes none, and on no classic
+// page, which stays as it always was.
+TEST(BoardBuildInMemory, ModernPagesLinkTheFeedAndCarryTheBoardsFooterLine) {
+  const std::string keys =
+      "footer_text = \"The <Lantern> Room\"\nfooter_link = \"telnet://bbs.example.org/\"\n";
+  const std::string feedKeys = "base_url = \"https://bbs.example.org/files/\"\nfeed = \"new files.xml\"\n";
+  const std::string headLink =
+      "<link rel=\"alternate\" type=\"application/atom+xml\" title=\"Atom feed\" href=\"new%20files.xml\">\n<style>";
+  const std::string footerLine =
+      "<footer><p class=\"board\"><a href=\"telnet://bbs.example.org/\">The &lt;Lantern&gt; Room</a></p>"
+      "<p>Made with <a href=\"https://example.org/dirlume/\">DIRLUME</a> 2.02R</p></footer>";
+  const std::vector<std::string> pages = {"www/index.html", "www/new.html", "www/utils.html", "www/games.html"};
+  struct Case {
+    std::string format;
+    std::string siteKeys;
+    bool feedWritten;
+    bool feedLinked;
+    bool footerShown;
+  };
+  const Case cases[] = {
+      {"modern", keys + feedKeys, true, true, true},
+      {"modern", keys + "feed = \"new files.xml\"\n", false, false, true},  // no base_url: no feed
+      {"classic", keys + feedKeys, true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format + "\n" + c.siteKeys);
+    const Site site = parseSite("format = \"" + c.format + "\"\n" + c.siteKeys + sampleSiteText, "board.toml");
+    MemoryBoard board;
+    setUpBoard(board);
+    ASSERT_EQ(buildExitStatus(build(board, {}, site)), 0);
+    EXPECT_EQ(board.contents("www/new files.xml").has_value(), c.feedWritten);
+    for (const std::string& path : pages) {
+      const std::string page = board.contents(path).value_or("");
+      EXPECT_EQ(page.find(headLink) != std::string::npos, c.feedLinked) << path;
+      EXPECT_EQ(page.find("Atom feed") != std::string::npos, c.feedLinked) << path;
+      EXPECT_EQ(page.find(footerLine) != std::string::npos, c.footerShown) << path;
+      EXPECT_EQ(page.find("Lantern&gt; Room</a></p>") != std::string::npos, c.footerShown) << path;
+    }
+    if (c.format == "classic") {
+      MemoryBoard plain;
+      setUpBoard(plain);
+      build(plain, {}, parseSite("format = \"classic\"\n" + sampleSiteText, "board.toml"));
+      for (const std::string& path : pages) EXPECT_EQ(board.contents(path), plain.contents(path)) << path;
+    }
+    if (c.feedLinked) {
+      EXPECT_NE(board.contents("www/index.html")->find(
+                    "in the last 30 days \xC2\xB7 <a type=\"application/atom+xml\" href=\"new%20files.xml\">"
+                    "Atom feed</a></p>"),
+                std::string::npos);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace dirlume

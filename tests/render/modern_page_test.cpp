@@ -14,6 +14,7 @@
 #include "render/modern/modern_index.h"
 #include "render/modern/modern_new_files.h"
 #include "render/modern/modern_shell.h"
+#include "render/modern/text_colours.h"
 #include "app/listing_job.h"
 #include "errors/run_error.h"
 #include "support/listing_lines.h"
@@ -76,8 +77,12 @@ TEST(ModernPage, FrameHeadCaptionBackLinkAndFooter) {
       "<div class=\"filter\" hidden><label for=\"filter\">",
       "<input type=\"search\" id=\"filter\" autocomplete=\"off\">",
       "<p class=\"back\"><a href=\"index.html?a=%221%22&amp;b\">Back &lt;home&gt;</a></p>",
-      "<footer><p><a href=\"https://example.org/dirlume/\">DIRLUME</a> Version 2.02R",
+      "<footer><p>Made with <a href=\"https://example.org/dirlume/\">DIRLUME</a> 2.02R</p></footer>\n</main>",
   });
+  // A page of `convert` names no feed and no board.
+  for (std::string_view absent : {"<link", "Atom feed", "class=\"board\""}) {
+    EXPECT_EQ(page.find(absent), std::string::npos) << absent;
+  }
   EXPECT_TRUE(isUtf8(page));
   EXPECT_EQ(page.find('\r'), std::string::npos);
   EXPECT_EQ(page.find("type=\"text/"), std::string::npos) << "no type on style or script";
@@ -134,7 +139,8 @@ TEST(ModernPage, CarriesTheStyleAndScriptFilesAsWritten) {
   const std::string script = assetText("page.js");
   ASSERT_FALSE(style.empty());
   ASSERT_FALSE(script.empty());
-  EXPECT_NE(page.find("</title>\n<style>" + style + "</style>\n</head>\n"), std::string::npos);
+  EXPECT_NE(page.find("</title>\n<style>" + style + std::string(modernColourStyle()) + "</style>\n</head>\n"),
+            std::string::npos);
   EXPECT_NE(page.find("</main>\n<script>" + script + "</script>\n</body>\n"), std::string::npos);
 }
 
@@ -171,6 +177,7 @@ TEST(ModernIndexPage, OneRowPerAreaWithItsSummary) {
   EXPECT_TRUE(page.starts_with("<!DOCTYPE html>\n<html lang=\"fr\">"));
   expectHolds(page, {
       "<title>The &lt;Lantern&gt;</title>",
+      "<table id=\"areas\" style=\"--titles:9.28em\">\n<caption>",  // as wide as "Utilities & <tools>"
       "<time datetime=\"2026-12-23\">23rd of December 2026</time>",
       "<tr><td class=\"name\"><a href=\"utils%20page.html\">Utilities &amp; &lt;tools&gt;</a></td>"
       "<td class=\"files\" data-count=\"12\">12</td><td class=\"size\" data-bytes=\"48128\" title=\"48,128 bytes\">"
@@ -191,6 +198,7 @@ TEST(ModernNewFilesPage, OneRowPerFileWithTheCellsOfTheListingPage) {
                             CalendarDate{2026, 12, 23});
   });
   expectHolds(page, {
+      "<table id=\"files\" style=\"--titles:7.79em\">\n<caption>",
       "<tr><td class=\"area\"><a href=\"utils.htm\">Utilities &amp; more</a></td><td class=\"name\">"
       "<a href=\"files/abc.zip\">ABC.ZIP</a></td>"
       "<td class=\"size\" data-bytes=\"48128\" title=\"48,128 bytes\">47 KB</td>"
@@ -229,6 +237,91 @@ TEST(ModernPage, RowsInBlocksOfAHundred) {
             std::string::npos);
   EXPECT_EQ(page.find("</tbody>\n<tbody>\n</tbody>"), std::string::npos);
   EXPECT_NE(page.find("</tr>\n</tbody>\n</table>"), std::string::npos);
+}
+
+// The board's feed, in the head and as a visible link, and the board's line
+// of the footer, on each of the three modern pages.
+TEST(ModernPage, BoardLinksOnTheListingIndexAndNewFilesPages) {
+  const BoardLinks board{"new & files.xml", "The <Lantern>", "telnet://bbs.example.org/"};
+  PageSettings settings = hostileSettings();
+  settings.board = board;
+  IndexSettings index{"The Lantern", "", "", "en", board};
+  const std::vector<IndexRow> rows = {{"Utilities", "utils.html", "", std::nullopt}};
+  struct Case {
+    const char* page;
+    std::string text;
+    std::string visible;  // the link to the feed in the page's body
+  };
+  const std::string link = "<a type=\"application/atom+xml\" href=\"new%20&amp;%20files.xml\">Atom feed</a>";
+  const Case cases[] = {
+      {"listing", modernPage(settings, hostileListing), ""},
+      {"index with the new files' line",
+       writtenPage([&](OutputWriter& w) {
+         writeModernIndexPage(w, index, rows, CalendarDate{2026, 12, 23}, NewFilesNote{"new.html", 3, 30});
+       }),
+       "<p class=\"new\"><a href=\"new.html\">3 new files</a> in the last 30 days \xC2\xB7 " + link + "</p>\n"},
+      {"index without it",
+       writtenPage([&](OutputWriter& w) { writeModernIndexPage(w, index, rows, CalendarDate{2026, 12, 23}); }),
+       "<p class=\"new\">The new files as an " + link + "</p>\n"},
+      {"new files",
+       writtenPage([&](OutputWriter& w) {
+         writeModernNewFilesPage(w, index, {}, 30, "index.html", "", CalendarDate{2026, 12, 23});
+       }),
+       "<p class=\"new\">The new files as an " + link + ", for a feed reader</p>\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page);
+    expectHolds(c.text, {
+        "</title>\n<link rel=\"alternate\" type=\"application/atom+xml\" title=\"Atom feed\" "
+        "href=\"new%20&amp;%20files.xml\">\n<style>",
+        "<footer><p class=\"board\"><a href=\"telnet://bbs.example.org/\">The &lt;Lantern&gt;</a></p>"
+        "<p>Made with <a href=\"https://example.org/dirlume/\">DIRLUME</a> 2.02R</p></footer>",
+    });
+    if (!c.visible.empty()) expectHolds(c.text, {c.visible});
+  }
+}
+
+TEST(ModernPage, TheBoardsFooterLineWithItsNameOrItsAddressAlone) {
+  struct Case {
+    BoardLinks board;
+    std::string line;
+  };
+  const Case cases[] = {
+      {{"", "The Lantern", ""}, "<footer><p class=\"board\">The Lantern</p><p>Made with"},
+      {{"", "", "https://bbs.example.org/a b"},
+       "<footer><p class=\"board\"><a href=\"https://bbs.example.org/a%20b\">https://bbs.example.org/a b</a></p>"
+       "<p>Made with"},
+      {{}, "<footer><p>Made with"},
+  };
+  for (const Case& c : cases) {
+    const std::string page = writtenPage([&](OutputWriter& w) {
+      writeModernIndexPage(w, IndexSettings{"T", "", "", "en", c.board}, {}, CalendarDate{2026, 12, 23});
+    });
+    EXPECT_NE(page.find(c.line), std::string::npos) << c.line;
+  }
+}
+
+TEST(ModernIndexPage, TheTitleColumnAsWideAsTheWidestTitleUpToItsWidest) {
+  const std::string cyrillic = "\u041C\u0438\u0440";  // three characters, six bytes
+  struct Case {
+    std::vector<std::string> titles;
+    std::string table;
+  };
+  const Case cases[] = {
+      {{"Mil", "WWW"}, "<table id=\"areas\" style=\"--titles:2.97em\">"},  // W is the widest letter
+      {{cyrillic}, "<table id=\"areas\" style=\"--titles:1.92em\">"},      // as wide as a digit each
+      {{"i"}, "<table id=\"areas\" style=\"--titles:0.28em\">"},
+      {{std::string(30, 'W')}, "<table id=\"areas\" style=\"--titles:16.00em\">"},
+      {{}, "<table id=\"areas\" style=\"--titles:0.00em\">"},
+  };
+  for (const Case& c : cases) {
+    std::vector<IndexRow> rows;
+    for (const std::string& title : c.titles) rows.push_back({title, "a.html", "", std::nullopt});
+    const std::string page = writtenPage([&](OutputWriter& writer) {
+      writeModernIndexPage(writer, IndexSettings{"T", "", "", "en"}, rows, CalendarDate{2026, 12, 23});
+    });
+    EXPECT_NE(page.find(c.table), std::string::npos) << c.table;
+  }
 }
 
 }  // namespace

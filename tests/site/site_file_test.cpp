@@ -33,6 +33,8 @@ index = "start.html"
 link_prefix = "files/{name}/{name}-"
 header_lines = 4
 background = "paper.gif"
+footer_text = "The Lantern Room BBS"
+footer_link = "telnet://bbs.example.org/"
 
 [[area]]
 name = "utils"
@@ -60,6 +62,8 @@ link_case = "lower"
   EXPECT_EQ(site.format, OutputFormat::modern);
   EXPECT_EQ(site.language, "de-CH");
   EXPECT_EQ(site.index, "start.html");
+  EXPECT_EQ(site.footerText, "The Lantern Room BBS");
+  EXPECT_EQ(site.footerLink, "telnet://bbs.example.org/");
   ASSERT_EQ(site.areas.size(), 2u);
 
   // Everything the first area leaves out comes from the site.
@@ -76,7 +80,7 @@ link_case = "lower"
   EXPECT_EQ(utils.backText, "The Lantern Room");
   EXPECT_EQ(utils.backLink, "start.html");
   EXPECT_EQ(utils.linkCase, LinkCase::asIs);
-  EXPECT_EQ(utils.place.line, 12);
+  EXPECT_EQ(utils.place.line, 14);
   EXPECT_EQ(utils.place.column, 1);
 
   // The second area's own values win, an empty one included.
@@ -92,7 +96,7 @@ link_case = "lower"
   EXPECT_EQ(uploads.backText, "Back");
   EXPECT_EQ(uploads.backLink, "../index.html");
   EXPECT_EQ(uploads.linkCase, LinkCase::lower);
-  EXPECT_EQ(uploads.place.line, 17);
+  EXPECT_EQ(uploads.place.line, 19);
 }
 
 TEST(SiteFileTest, TheSmallestSiteGetsTheDefaultIndexAndFormat) {
@@ -108,6 +112,8 @@ TEST(SiteFileTest, TheSmallestSiteGetsTheDefaultIndexAndFormat) {
   EXPECT_EQ(site.newDays, 30);
   EXPECT_EQ(site.feed, std::optional<std::string>("new.xml"));
   EXPECT_EQ(site.baseUrl, "");
+  EXPECT_EQ(site.footerText, "");
+  EXPECT_EQ(site.footerLink, "");
   EXPECT_EQ(site.language, "en");
   ASSERT_EQ(site.areas.size(), 1u);
   EXPECT_EQ(site.areas[0].linkCase, LinkCase::lower);
@@ -170,6 +176,7 @@ TEST(SiteFileTest, EveryMistakeIsReportedWhereItStands) {
       {head + "name = \"utils\"\n", "bbs/site.toml:4:1: unknown site key \"name\""},
       {head + utils + "  zz = 1\naa = 2\n", "bbs/site.toml:8:3: unknown area key \"zz\""},
       {head + utils + "output = \"x\"\n", "bbs/site.toml:8:1: unknown area key \"output\""},
+      {head + utils + "footer_link = \"x\"\n", "bbs/site.toml:8:1: unknown area key \"footer_link\""},
       {head + "[site]\n" + utils, "bbs/site.toml:4:2: unknown site key \"site\""},
 
       // Values of the wrong type or out of range.

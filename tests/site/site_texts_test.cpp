@@ -34,52 +34,60 @@ struct Target {
   std::string value;  // as the TOML basic string writes it
   bool asPrefix;      // taken as link_prefix
   bool asBackLink;    // taken as back_link
+  bool asBoardLink;   // taken as footer_link
 };
 
 TEST(SiteTexts, LinkTargetsAreRelativeOrOfASchemeThatLeadsSomewhere) {
   const std::vector<Target> targets = {
-      {"", true, true},
-      {"files/{name}/", true, true},
-      {"../index.html", true, true},
-      {"./a:1/", true, true},
-      {"//cdn.example.org/files/", true, true},
-      {"https://bbs.example.org/get?a=1&b=", true, true},
-      {"HTTP://bbs.example.org/", true, true},
-      {"ftp://ftp.example.org/pub/", true, true},
-      {"dl.php?area=2&file=", true, true},
-      {"#top", true, true},
-      {"mailto:sysop@example.org", false, true},
-      {"javascript:alert(document.domain)//", false, false},
-      {"JavaScript:alert(1)", false, false},
-      {" javascript:alert(1)", false, false},
-      {"java\\tscript:alert(1)", false, false},
-      {"java\\nscript:alert(1)", false, false},
-      {"javascript&colon;alert(1)", false, false},
-      {"&#106;avascript:alert(1)", false, false},
-      {"data:text/html,<script>alert(1)</script>", false, false},
-      {"vbscript:msgbox(1)", false, false},
-      {"file:///etc/passwd", false, false},
-      {"a:1.html", false, false},
-      {"{name}:x/", false, false},
+      {"", true, true, true},
+      {"files/{name}/", true, true, true},
+      {"../index.html", true, true, true},
+      {"./a:1/", true, true, true},
+      {"//cdn.example.org/files/", true, true, true},
+      {"https://bbs.example.org/get?a=1&b=", true, true, true},
+      {"HTTP://bbs.example.org/", true, true, true},
+      {"ftp://ftp.example.org/pub/", true, true, true},
+      {"dl.php?area=2&file=", true, true, true},
+      {"#top", true, true, true},
+      {"mailto:sysop@example.org", false, true, true},
+      {"telnet://bbs.example.org/", false, false, true},
+      {"SSH://bbs.example.org:2222", false, false, true},
+      {"javascript:alert(document.domain)//", false, false, false},
+      {"JavaScript:alert(1)", false, false, false},
+      {" javascript:alert(1)", false, false, false},
+      {"java\\tscript:alert(1)", false, false, false},
+      {"java\\nscript:alert(1)", false, false, false},
+      {"javascript&colon;alert(1)", false, false, false},
+      {"&#106;avascript:alert(1)", false, false, false},
+      {"data:text/html,<script>alert(1)</script>", false, false, false},
+      {"vbscript:msgbox(1)", false, false, false},
+      {"file:///etc/passwd", false, false, false},
+      {"a:1.html", false, false, false},
+      {"{name}:x/", false, false, false},
   };
   for (const Target& target : targets) {
     const std::string value = "\"" + target.value + "\"";
     for (const bool inArea : {false, true}) {
-      for (const char* key : {"link_prefix", "back_link"}) {
-        const bool accepted = std::string(key) == "link_prefix" ? target.asPrefix : target.asBackLink;
+      for (const std::string key : {"link_prefix", "back_link", "footer_link"}) {
+        // The board's own link in the footer is the site's alone.
+        if (inArea && key == "footer_link") continue;
+        const bool accepted = key == "link_prefix" ? target.asPrefix
+                              : key == "back_link" ? target.asBackLink
+                                                   : target.asBoardLink;
         // The key stands on line 3 at the top, on line 7 in the area.
         std::string text = head;
         if (!inArea) text += std::string(key) + " = " + value + "\n";
         text += area;
         if (inArea) text += std::string(key) + " = " + value + "\n";
-        if (std::string(key) == "back_link") text += "link_prefix = \"f/\"\n";
+        if (key != "link_prefix") text += "link_prefix = \"f/\"\n";
         const std::string error = errorText(text);
         if (accepted) {
           EXPECT_EQ(error, "") << key << " = " << value;
           continue;
         }
-        const std::string schemes =
-            std::string(key) == "link_prefix" ? "an http, https or ftp address" : "an http, https, ftp or mailto address";
+        const std::string schemes = key == "link_prefix" ? "an http, https or ftp address"
+                                    : key == "back_link" ? "an http, https, ftp or mailto address"
+                                                         : "an http, https, ftp, mailto, telnet or ssh address";
         const std::string place = "site.toml:" + std::string(inArea ? "7" : "3") + ":" +
                                   std::to_string(std::string(key).size() + 4) + ": ";
         EXPECT_EQ(error.substr(0, error.find(", not ")),

@@ -1,11 +1,13 @@
 #include "render/modern/modern_index.h"
 
+#include <algorithm>
 #include <string>
 
 #include "render/html_text.h"
 #include "render/link_address.h"
 #include "render/modern/modern_cells.h"
 #include "render/modern/modern_shell.h"
+#include "render/modern/title_width.h"
 
 namespace dirlume {
 namespace {
@@ -39,8 +41,10 @@ void writeSummaryCells(OutputWriter& page, const std::optional<ListingSummary>& 
 void writeModernIndexPage(OutputWriter& page, const IndexSettings& index, const std::vector<IndexRow>& rows,
                           const CalendarDate& today, const std::optional<NewFilesNote>& newFiles) {
   checkModernTitle(index.title, today);
-  writeModernHead(page, index.language, index.title);
-  page.writeText("<table id=\"areas\">\n");
+  writeModernHead(page, index.language, index.title, index.board.feed);
+  std::size_t widestTitle = 0;
+  for (const IndexRow& row : rows) widestTitle = std::max(widestTitle, titleWidth(row.title));
+  writeTitledTable(page, "areas", widestTitle);
   writeModernCaption(page, index.title, today);
   page.writeText(columnHeads);
   ModernRowBlocks blocks;
@@ -54,12 +58,22 @@ void writeModernIndexPage(OutputWriter& page, const IndexSettings& index, const 
     page.writeText("</tr>\n");
   }
   page.writeText("</tbody>\n</table>\n");
+  const std::string_view feed = index.board.feed;
   if (newFiles) {
     page.writeText("<p class=\"new\"><a href=\"");
     writeLinkPrefix(page, newFiles->page);
-    page.writeText("\">" + newFilesText(newFiles->count) + "</a> in the last " + daysText(newFiles->days) + "</p>\n");
+    page.writeText("\">" + newFilesText(newFiles->count) + "</a> in the last " + daysText(newFiles->days));
+    if (!feed.empty()) {
+      page.writeText(" \xC2\xB7 ");  // a middle dot
+      writeModernFeedLink(page, feed);
+    }
+    page.writeText("</p>\n");
+  } else if (!feed.empty()) {
+    page.writeText("<p class=\"new\">The new files as an ");
+    writeModernFeedLink(page, feed);
+    page.writeText("</p>\n");
   }
-  writeModernEnd(page);
+  writeModernEnd(page, index.board);
 }
 
 }  // namespace dirlume

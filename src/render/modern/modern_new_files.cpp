@@ -1,10 +1,12 @@
 #include "render/modern/modern_new_files.h"
 
+#include <algorithm>
 #include <string>
 
 #include "render/link_address.h"
 #include "render/modern/modern_cells.h"
 #include "render/modern/modern_shell.h"
+#include "render/modern/title_width.h"
 
 namespace dirlume {
 namespace {
@@ -24,9 +26,11 @@ void writeModernNewFilesPage(OutputWriter& page, const IndexSettings& settings, 
                              int days, std::string_view backTarget, std::string_view backText,
                              const CalendarDate& today) {
   checkModernTitle(settings.title, today);
-  writeModernHead(page, settings.language, settings.title);
+  writeModernHead(page, settings.language, settings.title, settings.board.feed);
   page.writeText(modernFilterField);
-  page.writeText("<table id=\"files\">\n");
+  std::size_t widestTitle = 0;
+  for (const NewFile& row : files) widestTitle = std::max(widestTitle, titleWidth(row.areaTitle));
+  writeTitledTable(page, "files", widestTitle);
   writeModernCaption(page, settings.title, today);
   page.writeText(columnHeads);
   ModernRowBlocks blocks;
@@ -45,8 +49,13 @@ void writeModernNewFilesPage(OutputWriter& page, const IndexSettings& settings, 
   }
   page.writeText("</tbody>\n</table>\n");
   if (files.empty()) page.writeText("<p class=\"new\">Nothing new in the last " + daysText(days) + ".</p>\n");
+  if (!settings.board.feed.empty()) {
+    page.writeText("<p class=\"new\">The new files as an ");
+    writeModernFeedLink(page, settings.board.feed);
+    page.writeText(", for a feed reader</p>\n");
+  }
   writeModernBackLink(page, backText, backTarget);
-  writeModernEnd(page);
+  writeModernEnd(page, settings.board);
 }
 
 }  // namespace dirlume

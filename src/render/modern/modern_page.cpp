@@ -122,13 +122,13 @@ class ModernPage final : public ListingOutput {
 
   void start() override {
     checkModernTitle(settings_.pageTitle, today_);
-    writeModernHead(page_, settings_.language, settings_.pageTitle);
+    writeModernHead(page_, settings_.language, settings_.pageTitle, settings_.board.feed);
   }
   ListingEvents* events() override { return &rows_; }
   void finish(const ListingSummary&) override {
     rows_.tableEnd();
     writeModernBackLink(page_, settings_.backLinkText, settings_.backLinkTarget);
-    writeModernEnd(page_);
+    writeModernEnd(page_, settings_.board);
   }
 
  private:

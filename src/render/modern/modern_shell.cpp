@@ -1,5 +1,6 @@
 #include "render/modern/modern_shell.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -9,6 +10,8 @@
 #include "render/link_address.h"
 #include "render/page_defaults.h"
 #include "render/modern/modern_assets.h"
+#include "render/modern/title_width.h"
+#include "render/modern/text_colours.h"
 #include "errors/run_error.h"
 
 namespace dirlume {
@@ -23,6 +26,9 @@ std::string_view shownTitle(std::string_view title) {
   return title.find_first_not_of(' ') == std::string_view::npos ? untitledPage : title;
 }
 
+// What the links to the board's feed are called.
+constexpr std::string_view feedName = "Atom feed";
+
 // The largest year a <time> element's date can have.
 constexpr int largestIsoYear = 9999;
 
@@ -33,16 +39,36 @@ void checkModernTitle(std::string_view title, const CalendarDate& today) {
   if (title.size() + 1 + stamp.size() > static_cast<std::size_t>(maxTextLength)) raiseError(illegalFunctionCall);
 }
 
-void writeModernHead(OutputWriter& page, std::string_view language, std::string_view title) {
+void writeModernHead(OutputWriter& page, std::string_view language, std::string_view title,
+                     std::string_view feed) {
   page.writeText("<!DOCTYPE html>\n<html lang=\"");
   writeSettingHtml(page, language.empty() ? defaultLanguage : language);
   page.writeText(
       "\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>");
   writeSettingHtml(page, shownTitle(title));
-  page.writeText("</title>\n<style>");
+  page.writeText("</title>\n");
+  if (!feed.empty()) {
+    page.writeText("<link rel=\"alternate\" type=\"application/atom+xml\" title=\"");
+    page.writeText(feedName);
+    page.writeText("\" href=\"");
+    writeLinkPrefix(page, feed);
+    page.writeText("\">\n");
+  }
+  page.writeText("<style>");
   page.writeText(modernStyle);
+  page.writeText(modernColourStyle());
   page.writeText("</style>\n</head>\n<body>\n<main>\n");
+}
+
+void writeTitledTable(OutputWriter& page, std::string_view id, std::size_t widestTitle) {
+  page.writeText("<table id=\"");
+  page.writeText(id);
+  page.writeText("\" style=\"--titles:");
+  const std::size_t width = std::min(widestTitle, widestTitleColumn);
+  constexpr std::size_t hundredths = 100;
+  const std::string fraction = std::to_string(width % hundredths);
+  page.writeText(std::to_string(width / hundredths) + (fraction.size() == 1 ? ".0" : ".") + fraction + "em\">\n");
 }
 
 void writeModernCaption(OutputWriter& page, std::string_view title, const CalendarDate& today) {
@@ -71,19 +97,32 @@ void writeModernBackLink(OutputWriter& page, std::string_view text, std::string_
   page.writeText("</a></p>\n");
 }
 
-void writeModernEnd(OutputWriter& page) {
-  // The credit after the version is markup of the build's own: it opens
-  // the author's e-mail link, which is closed here.
-  page.writeText("<footer><p><a href=\"");
-  page.writeText(settings::programHomeAddress);
-  page.writeText("\">DIRLUME</a> Version ");
-  page.writeText(settings::versionText);
-  page.writeText(settings::authorCredit);
-  page.writeText("</a><br>Visit our home pages at <a href=\"");
-  page.writeText(settings::makerHomeAddress);
+void writeModernFeedLink(OutputWriter& page, std::string_view feed) {
+  page.writeText("<a type=\"application/atom+xml\" href=\"");
+  writeLinkPrefix(page, feed);
   page.writeText("\">");
-  page.writeText(settings::makerHomeLabel);
-  page.writeText("</a></p></footer>\n</main>\n<script>");
+  page.writeText(feedName);
+  page.writeText("</a>");
+}
+
+void writeModernEnd(OutputWriter& page, const BoardLinks& board) {
+  page.writeText("<footer>");
+  if (!board.footerText.empty() || !board.footerLink.empty()) {
+    page.writeText("<p class=\"board\">");
+    if (!board.footerLink.empty()) {
+      page.writeText("<a href=\"");
+      writeLinkPrefix(page, board.footerLink);
+      page.writeText("\">");
+    }
+    writeSettingHtml(page, board.footerText.empty() ? board.footerLink : board.footerText);
+    if (!board.footerLink.empty()) page.writeText("</a>");
+    page.writeText("</p>");
+  }
+  page.writeText("<p>Made with <a href=\"");
+  page.writeText(settings::programHomeAddress);
+  page.writeText("\">DIRLUME</a> ");
+  page.writeText(settings::versionText);
+  page.writeText("</p></footer>\n</main>\n<script>");
   page.writeText(modernScript);
   page.writeText("</script>\n</body>\n</html>\n");
 }

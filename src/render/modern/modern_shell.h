@@ -5,6 +5,7 @@
 
 #include <string_view>
 
+#include "render/board_links.h"
 #include "system/output_writer.h"
 #include "text/calendar_date.h"
 
@@ -41,9 +42,18 @@ class ModernRowBlocks {
   int rows_ = 0;  // rows written to the open block
 };
 
+// <table id="ID" style="--titles:12.40em">: a board page's table, which
+// knows its rows before it is written, with the width of its widest area
+// title (titleWidth, in hundredths of an em; at most widestTitleColumn),
+// which the style makes the column of titles as wide as.
+void writeTitledTable(OutputWriter& page, std::string_view id, std::size_t widestTitle);
+
 // <!DOCTYPE html> up to and with <main>. An empty title (or one of blanks)
 // would make the page invalid, so the page is then called "File listing".
-void writeModernHead(OutputWriter& page, std::string_view language, std::string_view title);
+// With a feed, the head links to it as the page's Atom alternate, so that
+// browsers and feed readers find it.
+void writeModernHead(OutputWriter& page, std::string_view language, std::string_view title,
+                     std::string_view feed = {});
 
 // <caption> with the title as the page's heading and "(Last updated on the
 // 5th of March 1996)", the date in a <time>.
@@ -52,8 +62,13 @@ void writeModernCaption(OutputWriter& page, std::string_view title, const Calend
 // <p class="back"> with the link back; nothing when both are empty.
 void writeModernBackLink(OutputWriter& page, std::string_view text, std::string_view target);
 
-// The credit footer, </main>, the script and the end of the page.
-void writeModernEnd(OutputWriter& page);
+// The visible link to the board's feed: "<a ...>Atom feed</a>".
+void writeModernFeedLink(OutputWriter& page, std::string_view feed);
+
+// The footer: the board's line (its name linked to its address) when it
+// has one, then the program's credit in one short line; </main>, the script
+// and the end of the page.
+void writeModernEnd(OutputWriter& page, const BoardLinks& board = {});
 
 // Raises error 5 when the title with the date stamp would grow beyond the
 // longest text, as the classic page does.

@@ -68,7 +68,8 @@ export const exampleListing = {
 export const convertExample = () => convertListing(exampleListing.file, exampleListing, 'example.html');
 
 // A small modern board built with `dirlume build`: the fixture listings as
-// areas, so that some of their files are new. Returns the paths of its
+// areas, so that some of their files are new, with a feed and the board's
+// own footer line. Returns the paths of its
 // index and new-files pages.
 export function buildModernBoard() {
   const board = path.join(scratchDir(), 'board');
@@ -86,7 +87,8 @@ export function buildModernBoard() {
     line('WEEK.ARJ', 52000, date(7), 'A week old') + line('OLD.ZIP', 10, '01-15-96', 'Long ago'));
   writeFileSync(path.join(board, 'board.toml'), [
     'title = "Lantern & <Co>"', 'output = "www"', 'format = "modern"', 'link_prefix = "files/{name}/"',
-    'header_lines = 1', '[[area]]', 'name = "new"', 'title = "New & Uploads"', 'listing = "new.lst"',
+    'header_lines = 1', 'base_url = "https://bbs.example.org/files/"', 'footer_text = "The Lantern & <Co> BBS"',
+    'footer_link = "telnet://bbs.example.org/"', '[[area]]', 'name = "new"', 'title = "New & Uploads"', 'listing = "new.lst"',
     'page = "uploads.html"', 'description = "Arrived <this> week"', '[[area]]', 'name = "names"',
     'title = "Names"', `listing = ${JSON.stringify(path.join(fixtureDir, 'names.lst'))}`, '',
   ].join('\n'));
