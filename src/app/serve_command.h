@@ -1,0 +1,25 @@
+// `dirlume serve`: the board built as `dirlume build` builds it, then its
+// output folder served over HTTP for a browser on this machine, built again
+// when the site file or a listing changes, until Ctrl-C or SIGTERM.
+#pragma once
+
+#include <ostream>
+#include <string_view>
+
+#include "app/command_line.h"
+
+namespace dirlume {
+
+// The exit status when the address and port cannot be listened on.
+inline constexpr int cannotListenExitStatus = 70;
+
+// Gives 0 when stopped by a signal, 2 for a mistake in the site file at the
+// start, cannotListenExitStatus, or the error number when the output folder
+// cannot be made or locked at the start. Later mistakes and failures are
+// told on `errors` and the last good build stays served.
+int runServe(const ServeOptions& options, std::ostream& output, std::ostream& errors);
+
+// Whether `address` keeps the server to this machine.
+bool isLoopbackAddress(std::string_view address);
+
+}  // namespace dirlume
