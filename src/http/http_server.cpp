@@ -37,7 +37,8 @@ HttpServer::HttpServer(const std::string& address, int port, HttpAnswer answer)
   server.set_default_headers({{"Cache-Control", "no-cache"}, {"X-Content-Type-Options", "nosniff"}});
   server.Get(".*", [answer = std::move(answer)](const httplib::Request& request, httplib::Response& response) {
     HttpReply reply = answer(request.target);
-    response.status = reply.status;
+    // An answer left at its default is given 200, or 206 for a range.
+    if (reply.status != httpOk) response.status = reply.status;
     response.set_content(std::move(reply.body), reply.contentType.c_str());
   });
   server.set_error_handler([](const httplib::Request&, httplib::Response& response) {

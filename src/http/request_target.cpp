@@ -46,7 +46,7 @@ std::string_view targetPathPart(std::string_view target) {
 
 std::optional<TargetPath> targetPath(std::string_view target) {
   std::string_view path = targetPathPart(target);
-  if (path.empty() || path.front() != separator) return std::nullopt;
+  if (path.empty() || path.front() != separator || path.find("//") != std::string_view::npos) return std::nullopt;
   path.remove_prefix(1);
   TargetPath result;
   result.folder = path.empty() || path.back() == separator;

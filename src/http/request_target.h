@@ -20,7 +20,7 @@ struct TargetPath {
 // The path of `target` (the request line's target as sent, with its query
 // left out), or nothing when it must not be served: not beginning with "/",
 // a bad or encoded "%" escape of "/" or "\", a backslash, a control byte,
-// an empty name inside the path, or any name that begins with "." (which
+// an empty name ("//"), or any name that begins with "." (which
 // takes in "." and ".." however they are written, and the hidden files of
 // the build).
 std::optional<TargetPath> targetPath(std::string_view target);
