@@ -173,7 +173,7 @@ struct Parser {
     serve->add_option("-j,--jobs", v.jobs, "Areas converted at once (the number of processors)")
         ->type_name("N")
         ->check(CLI::Range(1u, 64u));
-    serve->add_flag("-v,--verbose", v.verbose, "Tell of every page written or skipped, and of every request");
+    serve->add_flag("-v,--verbose", v.verbose, "Tell of every page written or skipped, at the first build and each rebuild");
     serve->footer(
         "\nWatches the site file and every listing, and builds again what changed;\n"
         "an open page reloads itself after its rebuild. Ctrl-C stops it.\n"

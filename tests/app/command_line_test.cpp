@@ -73,6 +73,11 @@ TEST(CommandLine, AnythingElseIsAUsageErrorOnOneLineWithAPointerToHelp) {
       {{"build", "a.toml", "b.toml"}, "try 'dirlume build --help'"},
       {{"build", "--jobs", "0"}, "try 'dirlume build --help'"},
       {{"build", "--jobs", "many"}, "try 'dirlume build --help'"},
+      {{"serve", "--port", "65536"}, "try 'dirlume serve --help'"},
+      {{"serve", "--port", "-1"}, "try 'dirlume serve --help'"},
+      {{"serve", "--port", "http"}, "try 'dirlume serve --help'"},
+      {{"serve", "--bind", ""}, "try 'dirlume serve --help'"},
+      {{"serve", "a.toml", "b.toml"}, "try 'dirlume serve --help'"},
       {{"init", "a", "b"}, "try 'dirlume init --help'"},
       {{"init", ""}, "try 'dirlume init --help'"},
       {{"init", "--force"}, "try 'dirlume init --help'"},
@@ -137,6 +142,21 @@ TEST(CommandLine, SubcommandsTakeTheirOptions) {
   EXPECT_EQ(forced.build.jobs, 4u);
   EXPECT_TRUE(forced.build.force);
   EXPECT_TRUE(forced.build.verbose);
+
+  CommandChoice serve = parseCommandLine({"serve"});
+  ASSERT_EQ(serve.action, CommandAction::serve);
+  EXPECT_EQ(serve.serve.siteFile, "dirlume.toml");
+  EXPECT_EQ(serve.serve.address, "127.0.0.1");
+  EXPECT_EQ(serve.serve.port, 8080);
+  EXPECT_EQ(serve.serve.jobs, 0u);
+  EXPECT_FALSE(serve.serve.verbose);
+  CommandChoice wide = parseCommandLine({"serve", "board.toml", "-p", "0", "--bind", "::1", "-j", "2", "-v"});
+  ASSERT_EQ(wide.action, CommandAction::serve);
+  EXPECT_EQ(wide.serve.siteFile, "board.toml");
+  EXPECT_EQ(wide.serve.port, 0);
+  EXPECT_EQ(wide.serve.address, "::1");
+  EXPECT_EQ(wide.serve.jobs, 2u);
+  EXPECT_TRUE(wide.serve.verbose);
 
   CommandChoice here = parseCommandLine({"init"});
   ASSERT_EQ(here.action, CommandAction::init);
