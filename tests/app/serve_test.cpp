@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -217,17 +218,41 @@ TEST_F(Serve, AListingChangedOnDiskIsInItsPageWithinTwoSecondsAndTheVersionMoves
   ASSERT_NE(before.body.find("arj.exe"), std::string::npos);
   EXPECT_EQ(get(std::string(buildVersionPath)).body, "0\n");
 
-  const auto changed = std::chrono::steady_clock::now();
-  writeFile(scratch / "utils.lst", "Utilities\r\n" + boardFileLine("ARJ.EXE", 1000, "01-15-96", "Packer") +
-                                       boardFileLine("PKZ204.EXE", 20480, "02-02-96", "Zipper"));
-  EXPECT_TRUE(waitUntil([&] { return get("/utils.html").body.find("pkz204.exe") != std::string::npos; },
-                        rebuildLimit))
-      << program->output() << program->errors();
-  EXPECT_LE(std::chrono::steady_clock::now() - changed, rebuildLimit);
-  // Counted once the whole rebuild is done, for the open pages to reload.
-  EXPECT_TRUE(waitUntil([&] { return get(std::string(buildVersionPath)).body == "1\n"; }, rebuildLimit));
-  // And the page on disk is the build's own, without the script.
-  EXPECT_NE(readFile(scratch / "www" / "utils.html").find("pkz204.exe"), std::string::npos);
+  // Written in place, then saved as editors save: a new file renamed over
+  // the old one. The second keeps the old file's time, which only the
+  // watch can tell from an unchanged listing.
+  struct Change {
+    const char* name;
+    bool renamed;
+  };
+  const Change changes[] = {{"PKZ204.EXE", false}, {"LHA213.EXE", true}};
+  int version = 0;
+  std::string listing = "Utilities\r\n" + boardFileLine("ARJ.EXE", 1000, "01-15-96", "Packer");
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.name);
+    const fs::path path = scratch / "utils.lst";
+    listing += boardFileLine(change.name, 20480, "02-02-96", "Packer");
+    const auto changed = std::chrono::steady_clock::now();
+    if (change.renamed) {
+      const fs::path saved = scratch / "utils.lst.new";
+      writeFile(saved, listing);
+      fs::last_write_time(saved, fs::last_write_time(path));
+      fs::rename(saved, path);
+    } else {
+      writeFile(path, listing);
+    }
+    std::string lower(change.name);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_TRUE(waitUntil([&] { return get("/utils.html").body.find(lower) != std::string::npos; }, rebuildLimit))
+        << program->output() << program->errors();
+    EXPECT_LE(std::chrono::steady_clock::now() - changed, rebuildLimit);
+    // Counted once the whole rebuild is done, for the open pages to reload.
+    ++version;
+    EXPECT_TRUE(waitUntil([&] { return get(std::string(buildVersionPath)).body == std::to_string(version) + "\n"; },
+                          rebuildLimit));
+    // And the page on disk is the build's own.
+    EXPECT_NE(readFile(scratch / "www" / "utils.html").find(lower), std::string::npos);
+  }
 }
 
 TEST_F(Serve, ASiteFileChangedIsBuiltAgainAndAMistakeInItKeepsTheLastBuild) {
