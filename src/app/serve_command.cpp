@@ -1,5 +1,8 @@
 #include "app/serve_command.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
 #include <chrono>
 #include <mutex>
 #include <optional>
@@ -24,6 +27,9 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 constexpr int siteFileExitStatus = 2;
+// 127.0.0.0/8: the first byte of an IPv4 loopback address.
+constexpr unsigned ipv4Loopback = 127;
+constexpr unsigned ipv4NetworkShift = 24;
 // How long a change is waited for between two looks for a signal.
 constexpr std::chrono::milliseconds lookInterval{50};
 // After a change, how long more changes are gathered into the same
@@ -87,7 +93,16 @@ std::optional<int> buildBoardOnce(const Site& site, const BuildOptions& options,
 }  // namespace
 
 bool isLoopbackAddress(std::string_view address) {
-  return address.starts_with("127.") || address == "::1" || address == "localhost";
+  if (address == "localhost") return true;
+  const std::string text(address);
+  in_addr ipv4{};
+  if (::inet_pton(AF_INET, text.c_str(), &ipv4) == 1) return (ntohl(ipv4.s_addr) >> ipv4NetworkShift) == ipv4Loopback;
+  in6_addr ipv6{};
+  if (::inet_pton(AF_INET6, text.c_str(), &ipv6) != 1) return false;  // a host name: it may lead anywhere
+  if (IN6_IS_ADDR_LOOPBACK(&ipv6)) return true;
+  if (!IN6_IS_ADDR_V4MAPPED(&ipv6)) return false;
+  constexpr std::size_t mappedIpv4At = 12;
+  return ipv6.s6_addr[mappedIpv4At] == ipv4Loopback;
 }
 
 int runServe(const ServeOptions& options, std::ostream& output, std::ostream& errors) {

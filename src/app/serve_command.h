@@ -19,7 +19,9 @@ inline constexpr int cannotListenExitStatus = 70;
 // told on `errors` and the last good build stays served.
 int runServe(const ServeOptions& options, std::ostream& output, std::ostream& errors);
 
-// Whether `address` keeps the server to this machine.
+// Whether `address` keeps the server to this machine: a numeric IPv4
+// address 127.x.y.z, ::1 (or ::ffff:127.x.y.z), or the name localhost; any
+// other host name may lead anywhere.
 bool isLoopbackAddress(std::string_view address);
 
 }  // namespace dirlume

@@ -101,10 +101,10 @@ TEST_F(ServedFolderAnswers, PagesGetTheReloadScriptOfTheBuildAndTheVersionIsAske
 }
 
 TEST(ServeAddresses, OnlyTheLoopbackAddressesKeepTheBoardToThisMachine) {
-  for (const char* address : {"127.0.0.1", "127.0.0.2", "::1", "localhost"}) {
+  for (const char* address : {"127.0.0.1", "127.0.0.2", "127.255.255.254", "::1", "::ffff:127.0.0.1", "localhost"}) {
     EXPECT_TRUE(isLoopbackAddress(address)) << address;
   }
-  for (const char* address : {"0.0.0.0", "::", "192.168.1.5", "10.0.0.1", "example.org", "1127.0.0.1"}) {
+  for (const char* address : {"0.0.0.0", "::", "192.168.1.5", "10.0.0.1", "example.org", "1127.0.0.1", "127.example.org", "127.0.0.1.example.org", "::ffff:127.0.0.1x"}) {
     EXPECT_FALSE(isLoopbackAddress(address)) << address;
   }
 }
