@@ -18,6 +18,8 @@ const line = (name, size, when, text) => `${name.padEnd(12)} ${String(size).padS
 let browser;
 let server;
 let origin;
+// What the server said, for a failure's message.
+let said = '';
 const board = path.join(scratchDir(), 'served');
 
 before(async () => {
@@ -39,10 +41,11 @@ after(async () => {
 async function startServe(siteFile) {
   server = spawn(dirlumeBinary(), ['serve', siteFile, '--port', '0'], { cwd: board, stdio: ['ignore', 'pipe', 'pipe'] });
   let output = '';
-  let errors = '';
-  server.stderr.on('data', (data) => { errors += data; });
+  said = '';
+  server.stderr.on('data', (data) => { said += data; });
+  server.stdout.on('data', (data) => { said += data; });
   return new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error(`no address announced: ${output} ${errors}`)), 20_000);
+    const timer = setTimeout(() => reject(new Error(`no address announced: ${said}`)), 20_000);
     server.stdout.on('data', (data) => {
       output += data;
       const found = /at (http:\/\/127\.0\.0\.1:\d+\/)/.exec(output);
@@ -74,7 +77,15 @@ for (const name of ['modern', 'classic']) {
       await tab.evaluate(() => { window.beforeTheReload = true; });
       writeFileSync(path.join(board, `${name}.lst`),
         `${name}\r\n` + line('FIRST.ZIP', 100, '01-15-96', 'First') + line('SECOND.ARJ', 200, '02-02-96', 'Second'));
-      await tab.waitForFunction(() => /second\.arj/i.test(document.body.textContent), { timeout: reloadLimit });
+      // Looked at again and again, across the reload: while one page goes
+      // and the next comes, there is no content to take.
+      const deadline = Date.now() + reloadLimit;
+      let shown = '';
+      while (Date.now() < deadline && !/second\.arj/i.test(shown)) {
+        await new Promise((resolve) => setTimeout(resolve, 100));
+        shown = await tab.evaluate(() => document.body?.textContent ?? '').catch(() => '');
+      }
+      assert.match(shown, /second\.arj/i, `the page shows the new file; the server said: ${said}`);
       assert.equal(await tab.evaluate(() => window.beforeTheReload), undefined, 'the page was loaded again');
       assert.deepEqual(failures.map(String), [], 'no script error and no failed request');
     } finally {
