@@ -118,21 +118,35 @@ int runServe(const ServeOptions& options, std::ostream& output, std::ostream& er
   build.jobs = options.jobs;
   build.verbose = options.verbose;
 
+  // Watched from before the first build, so that no change is missed; and
+  // the first build's lock taken before the signals are held, so that a
+  // wait for another build can still be broken off as a build's can.
+  std::optional<InotifyWatch> watch;
+  PosixBoardFiles files;
+  std::unique_ptr<BuildLock> firstLock;
+  try {
+    watch.emplace();
+    watch->watch(watchedFiles(*site));
+    firstLock = lockOutput(files, *site, errors);
+  } catch (const RunError& error) {
+    errors << failureLine(error.number(), error.subject()) << '\n';
+    return error.number();
+  }
   // Held from here in this thread and in the server's and the build's
   // threads: a signal is taken in the loop below, and stops the server in
   // order.
   exitActions::SignalsWaited signals;
   SharedFolder served;
-  // Watched from before the first build, so that no change is missed.
-  std::optional<InotifyWatch> watch;
   try {
-    watch.emplace();
-    watch->watch(watchedFiles(*site));
-    if (runNumbered([&] { return buildBoardOnce(*site, build, {}, signals, output, errors); })) return 0;
+    const std::set<std::string> none;
+    if (runNumbered([&] { return buildOnce({*site, build, &none}, files, signals, output, errors).signal; })) {
+      return 0;
+    }
   } catch (const RunError& error) {
     errors << failureLine(error.number(), error.subject()) << '\n';
     return error.number();
   }
+  firstLock.reset();
   served.set(*site);
 
   std::optional<HttpServer> server;

@@ -13,7 +13,8 @@ namespace dirlume {
 // The exit status when the address and port cannot be listened on.
 inline constexpr int cannotListenExitStatus = 70;
 
-// Gives 0 when stopped by a signal, 2 for a mistake in the site file at the
+// Gives 0 when stopped by a signal (128 + the signal only while it waits
+// at the start for another build's lock), 2 for a mistake in the site file at the
 // start, cannotListenExitStatus, or the error number when the output folder
 // cannot be made or locked at the start. Later mistakes and failures are
 // told on `errors` and the last good build stays served.

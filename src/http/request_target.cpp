@@ -7,13 +7,14 @@ namespace {
 
 constexpr char separator = '/';
 constexpr int hexBase = 16;
+constexpr int firstHexLetterValue = 10;  // of "a" and "A"
 constexpr unsigned char firstPrintable = 0x20;
 constexpr unsigned char deleteByte = 0x7f;
 
 std::optional<int> hexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + firstHexLetterValue;
+  if (c >= 'A' && c <= 'F') return c - 'A' + firstHexLetterValue;
   return std::nullopt;
 }
 

@@ -6,7 +6,10 @@
 #include "app/served_folder.h"
 #include "app/serve_command.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +19,7 @@
 #include <optional>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "http/reload_script.h"
@@ -295,6 +299,21 @@ TEST_F(Serve, CtrlCAndSigtermStopItWithStatusZero) {
     EXPECT_EQ(program->wait(), std::optional<int>(0)) << program->errors();
     EXPECT_FALSE(httpRequest(port, "GET", "/", {}, 1s).has_value());
   }
+}
+
+TEST_F(Serve, CtrlCWhileAnotherBuildHoldsTheFolderEndsItAsItEndsABuild) {
+  fs::create_directories(scratch / "www");
+  const int lock = ::open((scratch / "www" / ".dirlume.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(lock, 0);
+  ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+  ChildProcess serve({DIRLUME_BINARY, "serve", "board.toml", "--port", "0"},
+                     {.input = "/dev/null", .output = {}, .directory = scratch.path()});
+  std::this_thread::sleep_for(300ms);
+  EXPECT_TRUE(serve.running());
+  ASSERT_EQ(::kill(serve.pid(), SIGINT), 0);
+  EXPECT_EQ(serve.wait(), std::optional<int>(128 + SIGINT));
+  EXPECT_EQ(serve.output(), "");
+  ::close(lock);
 }
 
 TEST_F(Serve, APortInUseIsToldAndEndsWithItsStatus) {
