@@ -287,7 +287,8 @@ BuildReport buildBoard(const BuildRequest& request) {
     if (auto found = previous.areas.find(area.name); found != previous.areas.end()) record = found->second;
     // A lost list of the area's files is made again with its page.
     const bool listThere = !site.json || disk.fileTime(pathIn(site, areaListName(area.name))).has_value();
-    const bool upToDate = !request.force && listThere &&
+    const bool forced = request.force || (request.forcedAreas != nullptr && request.forcedAreas->contains(area.name));
+    const bool upToDate = !forced && listThere &&
                           areaIsUpToDate(record, area.page, disk.fileTime(pathIn(site, area.page)),
                                          disk.fileTime(area.listing.string()), siteTime);
     if (upToDate) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,9 @@ struct BuildRequest {
   // the old one or the new one, complete.
   const std::atomic<bool>* stop = nullptr;
   BuildProgress* progress = nullptr;
+  // Areas (by name) converted even when their page looks up to date: those
+  // whose listing changed while the last build read it.
+  const std::set<std::string>* forcedAreas = nullptr;
 };
 
 struct BuildReport {

@@ -70,40 +70,55 @@ int buildFromSiteFile(const BuildOptions& options, std::ostream& output, std::os
     errors << mistake.what() << '\n';
     return siteFileExitStatus;
   }
-
-  const bool onTerminal = isTerminal(STDERR_FILENO);
   PosixBoardFiles files;
-  LockWait wait{[&] {
-                  // Said wherever standard error goes: a cron build held up
-                  // by another says so in its mail.
-                  errors << "dirlume: waiting for the other build of " << site->output.string() << '\n'
-                         << std::flush;
-                },
-                std::nullopt};
-  if (options.waitSeconds) wait.limit = std::chrono::seconds(*options.waitSeconds);
-  const auto lock = lockBoard(files, *site, wait);
+  const auto lock = lockOutput(files, *site, errors, options.waitSeconds);
   if (!lock) {
     errors << "dirlume: gave up waiting for the other build of " << site->output.string() << " after "
            << *options.waitSeconds << (*options.waitSeconds == 1 ? " second" : " seconds")
            << " (--wait); nothing was built\n";
     return lockWaitExitStatus;
   }
+  // Held from here in this thread and every thread the build starts, so
+  // that a signal stops the build in order instead of ending it.
+  exitActions::SignalsWaited signals;
+  const BuildOutcome outcome = buildOnce({*site, options, nullptr}, files, signals, output, errors);
+  if (outcome.signal) return 128 + *outcome.signal;
+  return outcome.status;
+}
+
+}  // namespace
+
+std::unique_ptr<BuildLock> lockOutput(BoardFiles& files, const Site& site, std::ostream& errors,
+                                      std::optional<unsigned> waitSeconds) {
+  LockWait wait{[&] {
+                  // Said wherever standard error goes: a cron build held up
+                  // by another says so in its mail.
+                  errors << "dirlume: waiting for the other build of " << site.output.string() << '\n'
+                         << std::flush;
+                },
+                std::nullopt};
+  if (waitSeconds) wait.limit = std::chrono::seconds(*waitSeconds);
+  return lockBoard(files, site, wait);
+}
+
+BuildOutcome buildOnce(const BuildRun& run, BoardFiles& files, exitActions::SignalsWaited& signals,
+                       std::ostream& output, std::ostream& errors) {
+  const Site& site = run.site;
+  const BuildOptions& options = run.options;
+  const bool onTerminal = isTerminal(STDERR_FILENO);
 
   BuildProgress progress;
   std::atomic<bool> stop{false};
   std::atomic<bool> finished{false};
-  std::optional<int> signalNumber;
+  BuildOutcome outcome;
   BuildReport report;
   std::exception_ptr failure;
   const unsigned jobs = jobsToRun(options.jobs, std::thread::hardware_concurrency());
   {
-    // Held from here in this thread and every thread the build starts,
-    // so that a signal stops the build in order instead of ending it.
-    exitActions::SignalsWaited signals;
     std::jthread builder([&] {
       try {
-        report = buildBoard({*site, files, localToday(), jobs,
-                             options.force, &stop, &progress});
+        BuildRequest request{site, files, localToday(), jobs, options.force, &stop, &progress, run.forcedAreas};
+        report = buildBoard(request);
       } catch (...) {
         failure = std::current_exception();
       }
@@ -111,12 +126,12 @@ int buildFromSiteFile(const BuildOptions& options, std::ostream& output, std::os
     });
     std::size_t shown = 0;
     for (int look = 1; !finished; ++look) {
-      if (auto received = signals.wait(lookInterval); received && !signalNumber) {
-        signalNumber = received;
+      if (auto received = signals.wait(lookInterval); received && !outcome.signal) {
+        outcome.signal = received;
         stop = true;
       }
       if (onTerminal && !finished && look % looksPerProgress == 0) {
-        const std::string line = progressLine(*site, progress);
+        const std::string line = progressLine(site, progress);
         errors << lineStart << line << eraseToLineEnd << std::flush;
         shown = line.size();
       }
@@ -126,13 +141,13 @@ int buildFromSiteFile(const BuildOptions& options, std::ostream& output, std::os
   }
   if (failure) std::rethrow_exception(failure);
 
-  for (std::size_t at = 0; at < site->areas.size(); ++at) {
-    const SiteArea& area = site->areas[at];
+  for (std::size_t at = 0; at < site.areas.size(); ++at) {
+    const SiteArea& area = site.areas[at];
     const AreaResult& result = report.areas[at];
     if (result.outcome == AreaOutcome::failed) {
       errors << failureLine(result.errorNumber, result.subject, "area " + area.name) << '\n';
     } else if (options.verbose && result.outcome != AreaOutcome::stopped) {
-      output << verboseLine(result.outcome, (site->output / area.page).string());
+      output << verboseLine(result.outcome, (site.output / area.page).string());
       if (result.reading && result.reading->layoutFound) {
         output << " (" << area.listing.string() << " read as " << nameOf(result.reading->layout) << ')';
       }
@@ -155,11 +170,9 @@ int buildFromSiteFile(const BuildOptions& options, std::ostream& output, std::os
     }
   }
   output << std::flush;
-  if (signalNumber) return 128 + *signalNumber;
-  return buildExitStatus(report);
+  outcome.status = buildExitStatus(report);
+  return outcome;
 }
-
-}  // namespace
 
 int runBuild(const BuildOptions& options, std::ostream& output, std::ostream& errors) {
   try {

@@ -92,6 +92,7 @@ struct Parser {
   CLI::App app{std::string(programDescription), "dirlume"};
   CLI::App* convert = nullptr;
   CLI::App* build = nullptr;
+  CLI::App* serve = nullptr;
   CLI::App* init = nullptr;
 
   explicit Parser(CommandChoice& choice) {
@@ -213,6 +214,29 @@ struct Parser {
         "4 when --wait ran out before the other build ended, 128 + the signal that\n"
         "stopped the build.");
 
+    ServeOptions& v = choice.serve;
+    serve = app.add_subcommand("serve", "Build the board, then serve it to a browser, building again on change");
+    serve->add_option("SITE", v.siteFile, "The site file" + defaultNote(defaultSiteFile));
+    serve->add_option("-p,--port", v.port, "The port to listen on, 0 for any free one" +
+                                               defaultNote(std::to_string(defaultServePort)))
+        ->type_name("PORT")
+        ->check(CLI::Range(0, highestPort));
+    serve->add_option("--bind", v.address,
+                      "The address to listen on" + defaultNote(defaultServeAddress) +
+                          "; any other lets other machines see the board")
+        ->type_name("ADDRESS")
+        ->check(notEmpty);
+    serve->add_option("-j,--jobs", v.jobs, "Areas converted at once (the number of processors)")
+        ->type_name("N")
+        ->check(CLI::Range(1u, 64u));
+    serve->add_flag("-v,--verbose", v.verbose, "Tell of every page written or skipped, at the first build and each rebuild");
+    serve->footer(
+        "\nWatches the site file and every listing, and builds again what changed;\n"
+        "an open page reloads itself after its rebuild. Ctrl-C stops it.\n"
+        "Exit status: 0 when stopped by Ctrl-C or a signal, 2 for a mistake in the site\n"
+        "file or a bad command line, 70 when it cannot listen on the address and port,\n"
+        "the error number when the output folder cannot be made.");
+
     InitOptions& i = choice.init;
     init = app.add_subcommand("init", "Write a site file for the listings in a folder, to build the board from");
     init->add_option("FOLDER", i.folder, "The folder of the listings (the current folder)")->check(notEmpty);
@@ -225,11 +249,12 @@ struct Parser {
         "the error number otherwise, 2 for a bad command line.");
   }
 
-  // "convert", "build" or "init" when a subcommand was given, for the pointer to
+  // "convert", "build", "serve" or "init" when a subcommand was given, for the pointer to
   // its help.
   std::string chosenCommand() const {
     if (convert->parsed()) return "dirlume convert";
     if (build->parsed()) return "dirlume build";
+    if (serve->parsed()) return "dirlume serve";
     if (init->parsed()) return "dirlume init";
     return "dirlume";
   }
@@ -267,6 +292,7 @@ CommandChoice parseCommandLine(const std::vector<std::string_view>& arguments) {
   }
   if (parser.convert->parsed()) choice.action = CommandAction::convert;
   if (parser.build->parsed()) choice.action = CommandAction::build;
+  if (parser.serve->parsed()) choice.action = CommandAction::serve;
   if (parser.init->parsed()) choice.action = CommandAction::init;
   return choice;
 }

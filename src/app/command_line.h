@@ -1,5 +1,6 @@
 // The command line: no arguments for the entry form, `convert` for one page
-// without the form, `build` for a whole board from a site file, `init` for
+// without the form, `build` for a whole board from a site file, `serve` to
+// look at the board in a browser while it is rebuilt on change, `init` for
 // the first site file of a folder of listings, and --help and --version.
 // Read with CLI11.
 #pragma once
@@ -14,7 +15,7 @@
 
 namespace dirlume {
 
-enum class CommandAction { run, convert, build, init, showHelp, showVersion, usageError };
+enum class CommandAction { run, convert, build, init, serve, showHelp, showVersion, usageError };
 
 // `dirlume convert`: the nine answers of the form as options. An option left
 // out is the empty answer; the numbers are texts as given, read later by
@@ -65,6 +66,19 @@ struct BuildOptions {
 // processors from 1 to defaultJobsLimit.
 unsigned jobsToRun(unsigned asked, unsigned processors);
 
+// `dirlume serve`: the build, then its output folder over HTTP, built again
+// when the site file or a listing changes.
+inline constexpr std::string_view defaultServeAddress = "127.0.0.1";
+inline constexpr int defaultServePort = 8080;
+inline constexpr int highestPort = 65535;
+struct ServeOptions {
+  std::string siteFile{defaultSiteFile};
+  std::string address{defaultServeAddress};
+  int port = defaultServePort;  // 0: any free port
+  unsigned jobs = 0;            // as for build
+  bool verbose = false;
+};
+
 // `dirlume init`.
 struct InitOptions {
   std::string folder;  // empty: the current folder
@@ -75,6 +89,7 @@ struct CommandChoice {
   std::string message;  // what to print for help, version or a usage error
   ConvertOptions convert;
   BuildOptions build;
+  ServeOptions serve;
   InitOptions init;
 };
 

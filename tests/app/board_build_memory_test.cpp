@@ -10,6 +10,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -51,10 +52,11 @@ struct Build {
   bool force = false;
   unsigned jobs = 1;
   const std::atomic<bool>* stop = nullptr;
+  const std::set<std::string>* forcedAreas = nullptr;
 };
 
 BuildReport build(MemoryBoard& board, Build how = {}, const Site& site = theSite()) {
-  return buildBoard({site, board, today, how.jobs, how.force, how.stop, nullptr});
+  return buildBoard({site, board, today, how.jobs, how.force, how.stop, nullptr, how.forcedAreas});
 }
 
 // What became of each area, in the site's order: "written, skipped".
@@ -104,12 +106,14 @@ TEST(BoardBuildInMemory, WhatChangedIsConvertedAgainAndWhatIsUpToDateIsSkipped) 
     bool force;
     std::string outcomes;
     bool boardFilesWritten;
+    std::set<std::string> forcedAreas = {};  // as the preview names those whose listing changed
   };
   const Case cases[] = {
       {"nothing changed", [](MemoryBoard&) {}, false, "skipped, skipped", false},
       {"a listing edited", [](MemoryBoard& board) { board.touch("utils.lst"); }, false, "written, skipped", true},
       {"the site file edited", [](MemoryBoard& board) { board.touch("board.toml"); }, false, "written, written", true},
       {"forced", [](MemoryBoard&) {}, true, "written, written", true},
+      {"one area forced", [](MemoryBoard&) {}, false, "skipped, written", true, {"games"}},
       {"a page replaced by hand", [](MemoryBoard& board) { board.write("www/games.html", "mine"); }, false,
        "skipped, written", true},
       {"an area's list lost", [](MemoryBoard& board) { board.remove("www/utils.json"); }, false, "written, skipped",
@@ -124,7 +128,7 @@ TEST(BoardBuildInMemory, WhatChangedIsConvertedAgainAndWhatIsUpToDateIsSkipped) 
     c.change(board);
     const std::int64_t indexTime = timeOf(board, "www/index.html");
 
-    const BuildReport report = build(board, {.force = c.force});
+    const BuildReport report = build(board, {.force = c.force, .forcedAreas = &c.forcedAreas});
     EXPECT_EQ(outcomes(report), c.outcomes);
     EXPECT_EQ(!report.written.empty(), c.boardFilesWritten);
     EXPECT_EQ(timeOf(board, "www/index.html") != indexTime, c.boardFilesWritten);

@@ -77,6 +77,11 @@ TEST(CommandLine, AnythingElseIsAUsageErrorOnOneLineWithAPointerToHelp) {
       {{"build", "--jobs", "257"}, "try 'dirlume build --help'"},
       {{"build", "--wait", "-1"}, "try 'dirlume build --help'"},
       {{"build", "--wait", "soon"}, "try 'dirlume build --help'"},
+      {{"serve", "--port", "65536"}, "try 'dirlume serve --help'"},
+      {{"serve", "--port", "-1"}, "try 'dirlume serve --help'"},
+      {{"serve", "--port", "http"}, "try 'dirlume serve --help'"},
+      {{"serve", "--bind", ""}, "try 'dirlume serve --help'"},
+      {{"serve", "a.toml", "b.toml"}, "try 'dirlume serve --help'"},
       {{"init", "a", "b"}, "try 'dirlume init --help'"},
       {{"init", ""}, "try 'dirlume init --help'"},
       {{"init", "--force"}, "try 'dirlume init --help'"},
@@ -146,6 +151,21 @@ TEST(CommandLine, SubcommandsTakeTheirOptions) {
   ASSERT_EQ(many.action, CommandAction::build) << many.message;
   EXPECT_EQ(many.build.jobs, 128u);
   EXPECT_EQ(many.build.waitSeconds, std::optional<unsigned>(30));
+
+  CommandChoice serve = parseCommandLine({"serve"});
+  ASSERT_EQ(serve.action, CommandAction::serve);
+  EXPECT_EQ(serve.serve.siteFile, "dirlume.toml");
+  EXPECT_EQ(serve.serve.address, "127.0.0.1");
+  EXPECT_EQ(serve.serve.port, 8080);
+  EXPECT_EQ(serve.serve.jobs, 0u);
+  EXPECT_FALSE(serve.serve.verbose);
+  CommandChoice wide = parseCommandLine({"serve", "board.toml", "-p", "0", "--bind", "::1", "-j", "2", "-v"});
+  ASSERT_EQ(wide.action, CommandAction::serve);
+  EXPECT_EQ(wide.serve.siteFile, "board.toml");
+  EXPECT_EQ(wide.serve.port, 0);
+  EXPECT_EQ(wide.serve.address, "::1");
+  EXPECT_EQ(wide.serve.jobs, 2u);
+  EXPECT_TRUE(wide.serve.verbose);
 
   CommandChoice here = parseCommandLine({"init"});
   ASSERT_EQ(here.action, CommandAction::init);

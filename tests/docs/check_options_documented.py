@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Every long option that `dirlume --help`, `dirlume convert --help`,
-`dirlume build --help` and `dirlume init --help` print is described in dirlume.1, and every long
+`dirlume build --help`, `dirlume serve --help` and `dirlume init --help` print is described in
+dirlume.1, and every long
 option dirlume.1 describes is one the help prints.
 
 An option is described by a tagged paragraph of the OPTIONS section: the
@@ -15,7 +16,13 @@ import subprocess
 import sys
 
 LONG_OPTION = re.compile(r"--[a-z][a-z0-9-]*")
-COMMANDS = {"dirlume": [], "dirlume convert": ["convert"], "dirlume build": ["build"], "dirlume init": ["init"]}
+COMMANDS = {
+    "dirlume": [],
+    "dirlume convert": ["convert"],
+    "dirlume build": ["build"],
+    "dirlume serve": ["serve"],
+    "dirlume init": ["init"],
+}
 
 
 def help_options(binary, arguments):

@@ -25,6 +25,15 @@ SOURCE_SUFFIXES = (".h", ".cpp")
 
 INCLUDE_QUOTED = re.compile(r'^\s*#\s*include\s*"([^"]*)"')
 INCLUDE_TERMIOS = re.compile(r'^\s*#\s*include\s*[<"](?:sys/)?termios\.h[>"]')
+# The one file that talks to the HTTP library.
+HTTP_LAYER = "http/http_server.cpp"
+INCLUDE_HTTPLIB = re.compile(r'^\s*#\s*include\s*[<"]httplib\.h[>"]')
+# Headers that one file alone may include: the pattern, the header's name
+# for the messages, the file.
+ONE_FILE_HEADERS = [
+    (INCLUDE_TERMIOS, "<termios.h>", TERMINAL_LAYER),
+    (INCLUDE_HTTPLIB, "<httplib.h>", HTTP_LAYER),
+]
 HEADING = re.compile(r"^#{1,6}\s")
 LAYERS_HEADING = re.compile(r"^#{1,6}\s+Layers\s*$")
 GRAPH_LINE = re.compile(r"^([A-Za-z0-9_]+):((?:[ \t]+[A-Za-z0-9_]+)*)[ \t]*$")
@@ -209,19 +218,21 @@ def check_no_cycle(graph, where):
 
 
 def check_termios(src):
+    """Each header of ONE_FILE_HEADERS included by its one file alone."""
     problems = []
-    included_by_the_layer = False
-    for path in sorted(p for p in src.rglob("*") if p.is_file()):
-        rel = path.relative_to(src).as_posix()
-        for n, line in enumerate(path.read_text(errors="replace").splitlines(), 1):
-            if INCLUDE_TERMIOS.match(line):
-                if rel == TERMINAL_LAYER:
-                    included_by_the_layer = True
-                else:
-                    problems.append(f"src/{rel}:{n} includes <termios.h>; only src/{TERMINAL_LAYER} may")
-    if not included_by_the_layer:
-        problems.append(f"src/{TERMINAL_LAYER} does not include <termios.h>: the terminal layer has moved "
-                        f"and this test no longer names it")
+    for pattern, header, owner in ONE_FILE_HEADERS:
+        included_by_the_layer = False
+        for path in sorted(p for p in src.rglob("*") if p.is_file()):
+            rel = path.relative_to(src).as_posix()
+            for n, line in enumerate(path.read_text(errors="replace").splitlines(), 1):
+                if pattern.match(line):
+                    if rel == owner:
+                        included_by_the_layer = True
+                    else:
+                        problems.append(f"src/{rel}:{n} includes {header}; only src/{owner} may")
+        if not included_by_the_layer:
+            problems.append(f"src/{owner} does not include {header}: the layer has moved "
+                            f"and this test no longer names it")
     return problems
 
 
