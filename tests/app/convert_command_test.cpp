@@ -64,6 +64,26 @@ TEST(ConvertCommand, WritesTheFormsPageByteForByte) {
   }
 }
 
+TEST(ConvertCommand, WritesTheModernPageUnlessTheClassicIsAskedFor) {
+  const CommandChoice plain = parseCommandLine(
+      {"convert", "files.lst", "-o", "out.htm", "--title", "T", "--link-prefix", "p/", "--back-text", "b",
+       "--back-link", "i.htm"});
+  ASSERT_EQ(plain.action, CommandAction::convert) << plain.message;
+  ConvertOptions options = plain.convert;
+  EXPECT_EQ(settingsOf(options).format, OutputFormat::modern);
+  EXPECT_EQ(settingsOf(options).layout, std::nullopt) << "found from the listing";
+  MemoryFileSystem files;
+  files.files["files.lst"] = listing;
+  std::ostringstream errors;
+  ASSERT_EQ(runConvert(options, files, fixedDay, errors), 0) << errors.str();
+  EXPECT_TRUE(files.files["out.htm"].starts_with("<!DOCTYPE html>\n")) << files.files["out.htm"];
+
+  options.format = "classic";
+  EXPECT_EQ(settingsOf(options).layout, std::optional(ListingLayout::pcboard));
+  ASSERT_EQ(runConvert(options, files, fixedDay, errors), 0) << errors.str();
+  EXPECT_EQ(files.files["out.htm"], formPage({"files.lst", "T", "", "", "out.htm", "p/", "b", "i.htm", "0"}));
+}
+
 TEST(ConvertCommand, FormatLanguageAndLinkCaseReachTheSettings) {
   ConvertOptions options{"files.lst", "out.htm", "T", "p/", "b", "i.htm", "0", "", "", "modern"};
   EXPECT_EQ(settingsOf(options).format, OutputFormat::modern);

@@ -103,7 +103,7 @@ TEST(SiteFileTest, TheSmallestSiteGetsTheDefaultIndexAndFormat) {
   const Site site = parseSite(text, "site.toml");
   EXPECT_EQ(site.output, fs::path("web"));
   EXPECT_EQ(site.index, "index.html");
-  EXPECT_EQ(site.format, OutputFormat::classic);
+  EXPECT_EQ(site.format, OutputFormat::modern);
   EXPECT_EQ(site.newPage, std::optional<std::string>("new.html"));
   EXPECT_EQ(site.newDays, 30);
   EXPECT_EQ(site.feed, std::optional<std::string>("new.xml"));
