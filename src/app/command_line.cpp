@@ -12,6 +12,7 @@
 #include "listing/listing_dates.h"
 #include "render/output_format.h"
 #include "text/charsets.h"
+#include "site/site_keys.h"
 
 namespace dirlume {
 namespace {
@@ -36,6 +37,22 @@ constexpr std::string_view programFooter =
 // given empty here.
 const CLI::Validator notEmpty(
     [](const std::string& value) { return value.empty() ? std::string("may not be empty") : std::string(); }, "", "");
+
+// How many areas a build converts at once.
+constexpr CountLimits jobLimits{1, 64};
+
+// The check of a whole-number option: the rule it breaks, or the empty text.
+CLI::Validator wholeNumber(CountLimits limits) {
+  return CLI::Validator(
+      [limits](const std::string& value) {
+        return countFromText(value, limits) ? std::string() : "must be " + countRule(limits) + ", not '" + value + "'";
+      },
+      "", "");
+}
+
+// The same, for the option that stands for the count key `key` of the site
+// file, with the key's own limits.
+CLI::Validator wholeNumberAs(SiteKeyName key) { return wholeNumber(*countLimits(key)); }
 
 // The names, and "auto" after them.
 std::vector<std::string> withAuto(std::vector<std::string> names) {
@@ -102,9 +119,11 @@ struct Parser {
       }
     });
     convert->add_option("--header-lines", c.headerLines, "Lines at the top of the listing to leave out (0)")
-        ->type_name("N");
+        ->type_name("N")
+        ->check(wholeNumberAs(SiteKeyName::headerLines));
     convert->add_option("--border", c.border, "The table's border width" + defaultNote(defaultBorderWidth))
-        ->type_name("N");
+        ->type_name("N")
+        ->check(wholeNumberAs(SiteKeyName::border));
     convert->add_option("--background", c.background, "The page's background image")->type_name("IMAGE");
     convert
         ->add_option("--format", c.format,
@@ -140,7 +159,8 @@ struct Parser {
         ->type_name("CHARSET")
         ->check(CLI::IsMember(charsetNameList()));
     convert->footer(
-        "\nThe numbers are read as on the form: &H4 is 4, and 1E39 is too large (error 6).\n"
+        "\n--header-lines and --border take " + countRule(*countLimits(SiteKeyName::headerLines)) +
+        ", as the site file does.\n"
         "Exit status: 0 when the page was written, the error number otherwise, 2 for a\n"
         "bad command line, 128 + the signal that ended the run.");
 
@@ -149,7 +169,7 @@ struct Parser {
     build->add_option("SITE", b.siteFile, "The site file" + defaultNote(defaultSiteFile));
     build->add_option("-j,--jobs", b.jobs, "Areas converted at once (the number of processors)")
         ->type_name("N")
-        ->check(CLI::Range(1u, 64u));
+        ->check(wholeNumber(jobLimits));
     build->add_flag("-f,--force", b.force, "Convert every area, also those whose page is up to date");
     build->add_flag("-v,--verbose", b.verbose, "Tell of every page written or skipped");
     build->footer(

@@ -46,13 +46,13 @@ class ValueCheck {
   ValueCheck(const toml::key& key, const toml::node& value, const std::filesystem::path& file)
       : key_(key), value_(value), file_(file), place_(placeOf(value.source())) {}
 
-  Setting setting(KeyValue kind) const {
-    switch (kind) {
+  Setting setting(const SiteKey& known) const {
+    switch (known.value) {
       case KeyValue::text: return {string(), place_};
       case KeyValue::path: return {path(), place_};
       case KeyValue::fileName: return {fileName(), place_};
       case KeyValue::areaName: return {areaName(), place_};
-      case KeyValue::count: return {count(), place_};
+      case KeyValue::count: return {count(*countLimits(known.name)), place_};
       case KeyValue::format: return {format(), place_};
       case KeyValue::language: return {language(), place_};
       case KeyValue::linkCase: return {linkCase(), place_};
@@ -102,11 +102,14 @@ class ValueCheck {
     return text;
   }
 
-  std::string count() const {
+  std::string count(CountLimits limits) const {
     const toml::value<std::int64_t>* number = value_.as_integer();
-    if (!number) fail("a whole number");
-    if (number->get() < 0 || number->get() > maxKeyCount) {
-      fail("from 0 to " + std::to_string(maxKeyCount) + ", not " + std::to_string(number->get()));
+    if (!number && value_.as_string()) {
+      fail(countRule(limits) + " without quotes, not " + quotedText(value_.as_string()->get()));
+    }
+    if (!number) fail(countRule(limits));
+    if (number->get() < limits.least || number->get() > limits.most) {
+      fail(countRule(limits) + ", not " + std::to_string(number->get()));
     }
     return std::to_string(number->get());
   }
@@ -184,7 +187,7 @@ Settings readSettings(const toml::table& table, KeyScope scope, const std::files
       raiseSiteError(file, placeOf(entry.key->source()),
                      std::string("unknown ") + where + " key " + quotedKey(*entry.key));
     }
-    settings.emplace(known->name, ValueCheck(*entry.key, *entry.value, file).setting(known->value));
+    settings.emplace(known->name, ValueCheck(*entry.key, *entry.value, file).setting(*known));
   }
   return settings;
 }

@@ -161,10 +161,11 @@ TEST(SiteFileTest, EveryMistakeIsReportedWhereItStands) {
       // Values of the wrong type or out of range.
       {"title = 5\n", "bbs/site.toml:1:9: \"title\" must be a string"},
       {head + "[[area]]\nname = \"utils\"\ntitle = [\"x\"]\n", "bbs/site.toml:6:9: \"title\" must be a string"},
-      {head + utils + "border = 1.5\n", "bbs/site.toml:8:10: \"border\" must be a whole number"},
-      {head + utils + "border = \"2\"\n", "bbs/site.toml:8:10: \"border\" must be a whole number"},
-      {head + utils + "header_lines = -1\n", "bbs/site.toml:8:16: \"header_lines\" must be from 0 to 32767, not -1"},
-      {"border = 32768\n" + head, "bbs/site.toml:1:10: \"border\" must be from 0 to 32767, not 32768"},
+      {head + utils + "border = 1.5\n", "bbs/site.toml:8:10: \"border\" must be a whole number from 0 to 32767"},
+      {head + utils + "border = \"2\"\n",
+       "bbs/site.toml:8:10: \"border\" must be a whole number from 0 to 32767 without quotes, not \"2\""},
+      {head + utils + "header_lines = -1\n", "bbs/site.toml:8:16: \"header_lines\" must be a whole number from 0 to 32767, not -1"},
+      {"border = 32768\n" + head, "bbs/site.toml:1:10: \"border\" must be a whole number from 0 to 32767, not 32768"},
       {head + "format = \"fancy\"\n",
        "bbs/site.toml:4:10: \"format\" must be one of \"classic\", \"modern\", not \"fancy\""},
       {head + "lang = \"english language\"\n",
@@ -248,7 +249,7 @@ TEST(SiteFileTest, EveryMistakeIsReportedWhereItStands) {
       {"new_page = true\n" + head + utils, "bbs/site.toml:1:12: \"new_page\" must be a plain file name or false"},
       {"feed = \"a/b.xml\"\n" + head + utils, "bbs/site.toml:1:8: \"feed\" must be a plain file name, not \"a/b.xml\""},
       {"json = \"no\"\n" + head + utils, "bbs/site.toml:1:8: \"json\" must be true or false"},
-      {"new_days = -3\n" + head + utils, "bbs/site.toml:1:12: \"new_days\" must be from 0 to 32767, not -3"},
+      {"new_days = -3\n" + head + utils, "bbs/site.toml:1:12: \"new_days\" must be a whole number from 0 to 32767, not -3"},
       {"base_url = \"bbs.example.org\"\n" + head + utils,
        "bbs/site.toml:1:12: \"base_url\" must be an http or https address with a host, not \"bbs.example.org\""},
       {"base_url = \"https://a b/\"\n" + head + utils,
@@ -278,7 +279,7 @@ TEST(SiteFileTest, TheErrorKeepsFileLineColumnAndMessage) {
     EXPECT_EQ(error.file, "site.toml");
     EXPECT_EQ(error.line, 8);
     EXPECT_EQ(error.column, 10);
-    EXPECT_EQ(error.message, "\"border\" must be from 0 to 32767, not -3");
+    EXPECT_EQ(error.message, "\"border\" must be a whole number from 0 to 32767, not -3");
   }
 }
 
