@@ -109,7 +109,8 @@ void convertArea(const BuildRequest& request, AreaJob& job) {
   } catch (const BuildStopped&) {
     job.result.outcome = AreaOutcome::stopped;
   } catch (const RunError& error) {
-    job.result = {AreaOutcome::failed, error.number(), std::string(error.subject())};
+    job.result = {AreaOutcome::failed, error.number(), std::string(error.subject()), std::nullopt,
+                  std::string(error.detail())};
   }
   if (request.progress != nullptr) request.progress->areasDone.fetch_add(1);
 }
@@ -141,7 +142,8 @@ std::optional<AreaResult> failureOf(const std::function<void()>& action) {
   try {
     runNumbered(action);
   } catch (const RunError& error) {
-    return AreaResult{AreaOutcome::failed, error.number(), std::string(error.subject())};
+    return AreaResult{AreaOutcome::failed, error.number(), std::string(error.subject()), std::nullopt,
+                      std::string(error.detail())};
   }
   return std::nullopt;
 }

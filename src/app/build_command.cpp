@@ -5,11 +5,14 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
 
 #include "app/board_build.h"
+#include "app/command_line.h"
 #include "console/posix_terminal.h"
 #include "errors/failure_line.h"
 #include "errors/run_error.h"
@@ -59,22 +62,34 @@ std::string verboseLine(AreaOutcome outcome, const std::string& page) {
   return outcome == AreaOutcome::skipped ? "skipped " + page + " (up to date)" : "wrote " + page;
 }
 
-// The build of the board that the site file describes. A mistake in the
-// site file is told here; every other failure with a number comes out as a
-// RunError.
-int buildFromSiteFile(const BuildOptions& options, std::ostream& output, std::ostream& errors) {
-  std::optional<Site> site;
-  try {
-    site = readSiteFile(options.siteFile);
-  } catch (const SiteFileError& mistake) {
-    errors << mistake.what() << '\n';
-    return siteFileExitStatus;
-  }
+// The line of a mistake in the site file. A site file that cannot be read
+// at all is named in full, with the usage line, as the likeliest cause is
+// a build run in another folder than the board's.
+std::string siteMistakeLine(const SiteFileError& mistake) {
+  if (mistake.readFailure == 0) return "dirlume: " + std::string(mistake.what());
+  std::error_code unknown;
+  const std::filesystem::path whole = std::filesystem::absolute(mistake.file, unknown);
+  return "dirlume: cannot read the site file " + (unknown ? mistake.file : whole.string()) + ": " +
+         std::strerror(mistake.readFailure) + "; usage: " + usageOf("build");
+}
 
+// What to do about a failure that is told in words.
+std::string hintFor(const FailureWords& words, const Site& site) {
+  if (words.detail.empty()) return {};
+  if (words.number == inputPastEnd) return "lower the area's " + std::string(siteKeyText(SiteKeyName::headerLines));
+  return "set " + std::string(siteKeyText(SiteKeyName::output)) + " in " + site.file.string() +
+         " to a folder that may be written";
+}
+
+FailureWords wordsOf(const AreaResult& result) { return {result.errorNumber, result.subject, result.detail}; }
+
+// The build of `site`. Every failure with a number that stops the build
+// comes out as a RunError.
+int buildSite(const BuildOptions& options, const Site& site, std::ostream& output, std::ostream& errors) {
   const bool onTerminal = isTerminal(STDERR_FILENO);
   PosixBoardFiles files;
-  const auto lock = lockBoard(files, *site, [&] {
-    if (onTerminal) errors << "dirlume: waiting for the other build of " << site->output.string() << '\n' << std::flush;
+  const auto lock = lockBoard(files, site, [&] {
+    if (onTerminal) errors << "dirlume: waiting for the other build of " << site.output.string() << '\n' << std::flush;
   });
 
   BuildProgress progress;
@@ -90,7 +105,7 @@ int buildFromSiteFile(const BuildOptions& options, std::ostream& output, std::os
     exitActions::SignalsWaited signals;
     std::jthread builder([&] {
       try {
-        report = buildBoard({*site, files, localToday(), options.jobs == 0 ? processors : options.jobs,
+        report = buildBoard({site, files, localToday(), options.jobs == 0 ? processors : options.jobs,
                              options.force, &stop, &progress});
       } catch (...) {
         failure = std::current_exception();
@@ -104,7 +119,7 @@ int buildFromSiteFile(const BuildOptions& options, std::ostream& output, std::os
         stop = true;
       }
       if (onTerminal && !finished && look % looksPerProgress == 0) {
-        const std::string line = progressLine(*site, progress);
+        const std::string line = progressLine(site, progress);
         errors << lineStart << line << eraseToLineEnd << std::flush;
         shown = line.size();
       }
@@ -114,13 +129,13 @@ int buildFromSiteFile(const BuildOptions& options, std::ostream& output, std::os
   }
   if (failure) std::rethrow_exception(failure);
 
-  for (std::size_t at = 0; at < site->areas.size(); ++at) {
-    const SiteArea& area = site->areas[at];
+  for (std::size_t at = 0; at < site.areas.size(); ++at) {
+    const SiteArea& area = site.areas[at];
     const AreaResult& result = report.areas[at];
     if (result.outcome == AreaOutcome::failed) {
-      errors << failureLine(result.errorNumber, result.subject, "area " + area.name) << '\n';
+      errors << failureLine(wordsOf(result), "area " + area.name, hintFor(wordsOf(result), site)) << '\n';
     } else if (options.verbose && result.outcome != AreaOutcome::stopped) {
-      output << verboseLine(result.outcome, (site->output / area.page).string());
+      output << verboseLine(result.outcome, (site.output / area.page).string());
       if (result.reading && result.reading->layoutFound) {
         output << " (" << area.listing.string() << " read as " << nameOf(result.reading->layout) << ')';
       }
@@ -134,7 +149,7 @@ int buildFromSiteFile(const BuildOptions& options, std::ostream& output, std::os
     }
   }
   for (const AreaResult& failed : report.boardFailures) {
-    errors << failureLine(failed.errorNumber, failed.subject) << '\n';
+    errors << failureLine(wordsOf(failed), {}, hintFor(wordsOf(failed), site)) << '\n';
   }
   if (options.verbose) {
     for (const std::string& written : report.written) output << "wrote " << written << '\n';
@@ -147,13 +162,32 @@ int buildFromSiteFile(const BuildOptions& options, std::ostream& output, std::os
   return buildExitStatus(report);
 }
 
+// The build of the board that the site file describes. A mistake in the
+// site file is told here; every other failure with a number comes out as a
+// RunError.
+int buildFromSiteFile(const BuildOptions& options, std::ostream& output, std::ostream& errors) {
+  std::optional<Site> site;
+  try {
+    site = readSiteFile(options.siteFile);
+  } catch (const SiteFileError& mistake) {
+    errors << siteMistakeLine(mistake) << '\n';
+    return siteFileExitStatus;
+  }
+  try {
+    return runNumbered([&] { return buildSite(options, *site, output, errors); });
+  } catch (const RunError& error) {
+    errors << failureLine(wordsOf(error), {}, hintFor(wordsOf(error), *site)) << '\n';
+    return error.number();
+  }
+}
+
 }  // namespace
 
 int runBuild(const BuildOptions& options, std::ostream& output, std::ostream& errors) {
   try {
     return runNumbered([&] { return buildFromSiteFile(options, output, errors); });
   } catch (const RunError& error) {
-    errors << failureLine(error.number(), error.subject()) << '\n';
+    errors << failureLine(wordsOf(error)) << '\n';
     return error.number();
   }
 }

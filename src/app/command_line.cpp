@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <regex>
 
 #include "build_settings.h"
 #include "text/choices.h"
@@ -173,6 +174,8 @@ struct Parser {
     build->add_flag("-f,--force", b.force, "Convert every area, also those whose page is up to date");
     build->add_flag("-v,--verbose", b.verbose, "Tell of every page written or skipped");
     build->footer(
+        "\nThe site file, every key it may hold and what a build writes from it are\n"
+        "described in dirlume.toml(5): man dirlume.toml.\n"
         "\nExit status: 0 when every page was written, the error number of the first\n"
         "failing area otherwise, 2 for a mistake in the site file or a bad command line,\n"
         "128 + the signal that stopped the build.");
@@ -199,6 +202,19 @@ struct Parser {
   }
 };
 
+// What CLI11 says of a value missing or given too often, in plain words:
+// "--jobs: needs a value", "--output: may be given once only".
+std::string plainWords(const CLI::ParseError& error) {
+  std::string what = error.what();
+  if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) == nullptr) return what;
+  static const std::regex tooMany("^(-[^:]+): At Most 1 required but received [0-9]+$");
+  static const std::regex missing("^(-[^:]+): [0-9]+ required .* missing$");
+  std::smatch parts;
+  if (std::regex_match(what, parts, tooMany)) return parts[1].str() + ": may be given once only";
+  if (std::regex_match(what, parts, missing)) return parts[1].str() + ": needs a value";
+  return what;
+}
+
 }  // namespace
 
 CommandChoice parseCommandLine(const std::vector<std::string_view>& arguments) {
@@ -219,7 +235,7 @@ CommandChoice parseCommandLine(const std::vector<std::string_view>& arguments) {
     return choice;
   } catch (const CLI::ParseError& error) {
     choice.action = CommandAction::usageError;
-    std::string what = error.what();
+    std::string what = plainWords(error);
     std::replace(what.begin(), what.end(), '\n', ' ');
     choice.message = "dirlume: " + what + "; try '" + parser.chosenCommand() + " --help'\n";
     return choice;
@@ -228,6 +244,21 @@ CommandChoice parseCommandLine(const std::vector<std::string_view>& arguments) {
   if (parser.build->parsed()) choice.action = CommandAction::build;
   if (parser.init->parsed()) choice.action = CommandAction::init;
   return choice;
+}
+
+std::string usageOf(std::string_view subcommand) {
+  CommandChoice unused;
+  Parser parser(unused);
+  const std::string help = parser.app.get_subcommand(std::string(subcommand))->help();
+  constexpr std::string_view start = "Usage: ";
+  const std::size_t at = help.find(start);
+  if (at == std::string::npos) return "dirlume " + std::string(subcommand);
+  const std::size_t from = at + start.size();
+  std::string line = help.substr(from, help.find('\n', from) - from);
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  // A subcommand's usage names the subcommand alone.
+  constexpr std::string_view program = "dirlume ";
+  return line.starts_with(program) ? line : std::string(program) + line;
 }
 
 }  // namespace dirlume

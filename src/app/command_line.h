@@ -64,4 +64,8 @@ inline constexpr int usageExitStatus = 2;
 
 CommandChoice parseCommandLine(const std::vector<std::string_view>& arguments);
 
+// "dirlume build [OPTIONS] [SITE]": the usage line of a subcommand's help,
+// without its "Usage: ".
+std::string usageOf(std::string_view subcommand);
+
 }  // namespace dirlume

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "files/folder_access.h"
 #include "files/posix_file_system.h"
 #include "errors/file_errors.h"
 #include "errors/run_error.h"
@@ -27,7 +28,14 @@ class PosixBuildLock final : public BuildLock {
   // lock. Raises the numbered error about `path` when it cannot.
   explicit PosixBuildLock(const std::string& path)
       : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644)) {
-    if (fd_ < 0) throw RunError(fileErrorNumber(FileOperation::createOutput, errno), path);
+    if (fd_ < 0) {
+      const int failure = errno;
+      if (refusesTheFolder(failure)) {
+        throw RunError(fileErrorNumber(FileOperation::createOutput, failure), path,
+                       folderRefusal(failure, std::filesystem::path(path).parent_path().string()));
+      }
+      throw RunError(fileErrorNumber(FileOperation::createOutput, failure), path);
+    }
   }
   ~PosixBuildLock() override { ::close(fd_); }
   PosixBuildLock(const PosixBuildLock&) = delete;
@@ -54,7 +62,17 @@ std::optional<FileTime> PosixBoardFiles::fileTime(const std::string& path) {
 void PosixBoardFiles::makeFolder(const std::string& path) {
   std::error_code failure;
   std::filesystem::create_directories(path, failure);
-  if (failure) throw RunError(fileErrorNumber(FileOperation::createOutput, failure.value()), path);
+  if (failure) {
+    const int number = fileErrorNumber(FileOperation::createOutput, failure.value());
+    if (!refusesTheFolder(failure.value())) throw RunError(number, path);
+    // The folder the new one was to go in: the nearest that is there.
+    std::filesystem::path above = std::filesystem::path(path).parent_path();
+    std::error_code ignored;
+    while (!above.empty() && !std::filesystem::exists(above, ignored) && above != above.parent_path()) {
+      above = above.parent_path();
+    }
+    throw RunError(number, path, folderRefusal(failure.value(), above.empty() ? "." : above.string()));
+  }
   if (!std::filesystem::is_directory(path, failure)) {
     throw RunError(fileErrorNumber(FileOperation::createOutput, ENOTDIR), path);
   }

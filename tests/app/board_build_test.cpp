@@ -165,7 +165,7 @@ TEST_F(BoardBuild, MistakeInTheSiteFileStopsBeforeAnythingIsWritten) {
   writeFile(scratch / "board.toml", sampleSiteText + "[[area]]\nname = \"utils\"\ntitle = \"Again\"\nlisting = \"x\"\n");
   const Run run = build();
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.errors, "board.toml:16:8: area name \"utils\" is already used by the area on line 6\n");
+  EXPECT_EQ(run.errors, "dirlume: board.toml:16:8: area name \"utils\" is already used by the area on line 6\n");
   EXPECT_FALSE(fs::exists(scratch / "www"));
 }
 

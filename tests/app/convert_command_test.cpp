@@ -159,7 +159,7 @@ TEST(ConvertCommand, EachFailureIsOneLineWithItsNumber) {
   const Case cases[] = {
       {"no listing", [](ConvertOptions& o) { o.listing = "FILES.DIR"; }, 53, "dirlume: FILES.DIR: File not found (error 53)\n"},
       {"more header lines than lines", [](ConvertOptions& o) { o.headerLines = "99"; }, 62,
-       "dirlume: files.lst: Input past end of file (error 62)\n"},
+       "dirlume: files.lst: has 6 lines, fewer than the 99 header lines to leave out; lower --header-lines (error 62)\n"},
       {"a page that cannot be created", [](ConvertOptions& o) { o.output = "locked.htm"; }, 70,
        "dirlume: locked.htm: Permission denied (error 70)\n"},
   };

@@ -152,11 +152,12 @@ TEST(SiteFileTest, EveryMistakeIsReportedWhereItStands) {
        "bbs/site.toml:4:9: Error while parsing key-value pair: cannot redefine existing string 'title'"},
 
       // Keys that do not belong, the first one in the file reported.
-      {"titel = \"Lantern\"\n" + head, "bbs/site.toml:1:1: unknown site key \"titel\""},
-      {head + "name = \"utils\"\n", "bbs/site.toml:4:1: unknown site key \"name\""},
-      {head + utils + "  zz = 1\naa = 2\n", "bbs/site.toml:8:3: unknown area key \"zz\""},
-      {head + utils + "output = \"x\"\n", "bbs/site.toml:8:1: unknown area key \"output\""},
-      {head + "[site]\n" + utils, "bbs/site.toml:4:2: unknown site key \"site\""},
+      {"titel = \"Lantern\"\n" + head, "bbs/site.toml:1:1: unknown site key \"titel\"; did you mean \"title\"?"},
+      {head + "name = \"utils\"\n", "bbs/site.toml:4:1: unknown site key \"name\"; it belongs in an [[area]] table"},
+      {head + utils + "  zz = 1\naa = 2\n", "bbs/site.toml:8:3: unknown area key \"zz\"; dirlume.toml(5) lists the keys"},
+      {head + utils + "output = \"x\"\n", 
+       "bbs/site.toml:8:1: unknown area key \"output\"; it belongs at the top of the file, before the first [[area]]"},
+      {head + "[site]\n" + utils, "bbs/site.toml:4:2: unknown site key \"site\"; dirlume.toml(5) lists the keys"},
 
       // Values of the wrong type or out of range.
       {"title = 5\n", "bbs/site.toml:1:9: \"title\" must be a string"},
@@ -180,7 +181,8 @@ TEST(SiteFileTest, EveryMistakeIsReportedWhereItStands) {
        "bbs/site.toml:4:11: \"charset\" must be one of \"cp437\", \"cp850\", \"cp852\", \"cp866\", \"cp1252\", "
        "\"iso-8859-1\", \"utf-8\", not \"koi8-r\""},
       {head + utils + "charset = 866\n", "bbs/site.toml:8:11: \"charset\" must be a string"},
-      {head + utils + "lang = \"fr\"\n", "bbs/site.toml:8:1: unknown area key \"lang\""},
+      {head + utils + "lang = \"fr\"\n", 
+       "bbs/site.toml:8:1: unknown area key \"lang\"; it belongs at the top of the file, before the first [[area]]"},
       {head + "area = \"utils\"\n", "bbs/site.toml:4:8: \"area\" must be an array of tables, written [[area]]"},
       {head + "area = [1]\n", "bbs/site.toml:4:8: \"area\" must be an array of tables, written [[area]]"},
       {head + "[area]\nname = \"utils\"\n", "bbs/site.toml:4:1: \"area\" must be an array of tables, written [[area]]"},
