@@ -133,6 +133,30 @@ TEST(BoardBuildInMemory, WhatChangedIsConvertedAgainAndWhatIsUpToDateIsSkipped) 
   }
 }
 
+TEST(BoardBuildInMemory, SiteJsonNamesOnlyThePagesAndListsThatAreThere) {
+  MemoryBoard board;
+  setUpBoard(board);
+  board.remove("games.lst");
+  ASSERT_EQ(outcomes(build(board)), "written, failed");
+  const std::string games = "{\"name\":\"games\",\"title\":\"Games\",\"page\":null,\"json\":null,"
+                            "\"description\":\"\",\"count\":null,\"bytes\":null,\"newest\":null}";
+  const std::string utils = "{\"name\":\"utils\",\"title\":\"Utilities\",\"page\":\"utils.html\",\"json\":\"utils.json\",";
+  EXPECT_NE(board.contents("www/site.json")->find(games), std::string::npos) << *board.contents("www/site.json");
+  EXPECT_NE(board.contents("www/site.json")->find(utils), std::string::npos) << *board.contents("www/site.json");
+
+  // Once converted, the area's page and list are named.
+  board.write("games.lst", gamesListing);
+  ASSERT_EQ(outcomes(build(board)), "skipped, written");
+  EXPECT_NE(board.contents("www/site.json")->find(R"("page":"games.html","json":"games.json")"), std::string::npos)
+      << *board.contents("www/site.json");
+  // A list lost since is not named until it is written again.
+  board.remove("www/games.json");
+  board.failOpening("www/games.json", tooManyFiles);
+  ASSERT_EQ(outcomes(build(board)), "skipped, failed");
+  EXPECT_NE(board.contents("www/site.json")->find(R"("page":"games.html","json":null)"), std::string::npos)
+      << *board.contents("www/site.json");
+}
+
 TEST(BoardBuildInMemory, FailingAreaIsReportedAndKeepsItsOldPageWhileTheOthersAreWritten) {
   struct Case {
     const char* what;
