@@ -120,6 +120,8 @@ TEST_F(Messages, EachMistakeIsOneLineThatSaysWhatIsWrongAndWhatToDo) {
       {"a key in the wrong table", siteTop + oneArea + "format = \"modern\"\n", {"build", "site.toml"}, 2,
        "dirlume: site.toml:8:1: unknown area key \"format\"; it belongs at the top of the file, before the first "
        "[[area]]"},
+      {"an area without its listing", siteTop + "[[area]]\nname = \"utils\"\ntitle = \"Utilities\"\n",
+       {"build", "site.toml"}, 2, "dirlume: site.toml:4:1: area \"utils\" has no \"listing\"; add it to the area's table"},
       {"a count below its limit", siteTop + "border = -3\n" + oneArea, {"build", "site.toml"}, 2,
        "dirlume: site.toml:4:10: \"border\" must be a whole number from 0 to 32767, not -3"},
       {"a count in quotes", siteTop + "header_lines = \"4\"\n" + oneArea, {"build", "site.toml"}, 2,

@@ -214,17 +214,18 @@ TEST(SiteFileTest, EveryMistakeIsReportedWhereItStands) {
        "bbs/site.toml:1:10: \"output\" must be a path without control bytes, not \"we\\u0009b\""},
 
       // Keys that are missing.
-      {"output = \"site\"\n" + utils, "bbs/site.toml:1:1: site file has no \"title\""},
-      {"title = \"Lantern\"\n" + utils, "bbs/site.toml:1:1: site file has no \"output\""},
-      {head, "bbs/site.toml:1:1: site file has no [[area]] tables"},
-      {head + "area = []\n", "bbs/site.toml:4:8: site file has no [[area]] tables"},
-      {head + "[[area]]\ntitle = \"Utilities\"\n", "bbs/site.toml:4:1: area has no \"name\""},
+      {"output = \"site\"\n" + utils, "bbs/site.toml:1:1: site file has no \"title\"; add it at the top of the file"},
+      {"title = \"Lantern\"\n" + utils, "bbs/site.toml:1:1: site file has no \"output\"; add it at the top of the file"},
+      {head, "bbs/site.toml:1:1: site file has no [[area]] tables; add one for each file area"},
+      {head + "area = []\n", "bbs/site.toml:4:8: site file has no [[area]] tables; add one for each file area"},
+      {head + "[[area]]\ntitle = \"Utilities\"\n", "bbs/site.toml:4:1: area has no \"name\"; give it one, such as name = \"utils\""},
       {head + "[[area]]\nname = \"utils\"\nlisting = \"u.lst\"\n",
-       "bbs/site.toml:4:1: area \"utils\" has no \"title\""},
+       "bbs/site.toml:4:1: area \"utils\" has no \"title\"; add it to the area's table"},
       {head + "[[area]]\nname = \"utils\"\ntitle = \"Utilities\"\n",
-       "bbs/site.toml:4:1: area \"utils\" has no \"listing\""},
+       "bbs/site.toml:4:1: area \"utils\" has no \"listing\"; add it to the area's table"},
       {"title = \"Lantern\"\noutput = \"site\"\n" + utils,
-       "bbs/site.toml:3:1: area \"utils\" has no \"link_prefix\" and the site file gives no default"},
+       "bbs/site.toml:3:1: area \"utils\" has no \"link_prefix\" and the site file gives no default; "
+       "give one in the area or at the top of the file"},
 
       // Areas and pages that clash.
       {head + utils + utils, "bbs/site.toml:9:8: area name \"utils\" is already used by the area on line 4"},
