@@ -42,18 +42,21 @@ const CLI::Validator notEmpty(
 // How many areas a build converts at once.
 constexpr CountLimits jobLimits{1, 64};
 
-// The check of a whole-number option: the rule it breaks, or the empty text.
-CLI::Validator wholeNumber(CountLimits limits) {
+// The check of a whole-number option: the rule it breaks, or the empty
+// text. `emptyAsLeftOut`: the empty text is taken, as the option left out.
+CLI::Validator wholeNumber(CountLimits limits, bool emptyAsLeftOut = false) {
   return CLI::Validator(
-      [limits](const std::string& value) {
-        return countFromText(value, limits) ? std::string() : "must be " + countRule(limits) + ", not '" + value + "'";
+      [limits, emptyAsLeftOut](const std::string& value) {
+        if ((emptyAsLeftOut && value.empty()) || countFromText(value, limits)) return std::string();
+        return "must be " + countRule(limits) + ", not '" + value + "'";
       },
       "", "");
 }
 
-// The same, for the option that stands for the count key `key` of the site
-// file, with the key's own limits.
-CLI::Validator wholeNumberAs(SiteKeyName key) { return wholeNumber(*countLimits(key)); }
+// The same, for an option of `convert` that stands for the count key `key`
+// of the site file, with the key's own limits; empty, it is the form's empty
+// answer.
+CLI::Validator wholeNumberAs(SiteKeyName key) { return wholeNumber(*countLimits(key), true); }
 
 // The names, and "auto" after them.
 std::vector<std::string> withAuto(std::vector<std::string> names) {

@@ -132,6 +132,19 @@ TEST(CommandLine, SubcommandsTakeTheirOptions) {
   EXPECT_EQ(modern.convert.linkCase, "as-is");
   EXPECT_EQ(modern.convert.charset, "iso-8859-1");
 
+  // The numbers at their limits, and empty as the form's empty answers.
+  for (const std::vector<std::string_view>& numbers :
+       {std::vector<std::string_view>{"--border", "32767", "--header-lines", "0"},
+        std::vector<std::string_view>{"--border", "", "--header-lines", ""}}) {
+    std::vector<std::string_view> arguments = {"convert", "F.DIR", "-o", "f.htm", "--title", "T", "--link-prefix", "p/",
+                                               "--back-text", "B", "--back-link", "i.htm"};
+    arguments.insert(arguments.end(), numbers.begin(), numbers.end());
+    const CommandChoice given = parseCommandLine(arguments);
+    ASSERT_EQ(given.action, CommandAction::convert) << given.message;
+    EXPECT_EQ(given.convert.border, numbers[1]);
+    EXPECT_EQ(given.convert.headerLines, numbers[3]);
+  }
+
   // The list of files has no link back, so it needs neither of its options.
   CommandChoice json = parseCommandLine(
       {"convert", "FILES.DIR", "-o", "files.json", "--title", "Files", "--link-prefix", "dl/", "--format", "json"});
