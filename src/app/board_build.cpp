@@ -118,7 +118,8 @@ void convertArea(const BuildRequest& request, AreaJob& job) {
   } catch (const BuildStopped&) {
     job.result.outcome = AreaOutcome::stopped;
   } catch (const RunError& error) {
-    job.result = {AreaOutcome::failed, error.number(), std::string(error.subject())};
+    job.result = {AreaOutcome::failed, error.number(), std::string(error.subject()), std::nullopt,
+                  std::string(error.detail())};
   }
   if (request.progress != nullptr) request.progress->areasDone.fetch_add(1);
 }
@@ -150,7 +151,8 @@ std::optional<AreaResult> failureOf(const std::function<void()>& action) {
   try {
     runNumbered(action);
   } catch (const RunError& error) {
-    return AreaResult{AreaOutcome::failed, error.number(), std::string(error.subject())};
+    return AreaResult{AreaOutcome::failed, error.number(), std::string(error.subject()), std::nullopt,
+                      std::string(error.detail())};
   }
   return std::nullopt;
 }
@@ -183,12 +185,18 @@ std::vector<NewFile> newFilesOf(const Site& site, const BuildState& state, const
   return files;
 }
 
-// site.json: the areas with their counts and their own lists.
-std::string siteJsonOf(const Site& site, const BuildState& state, const CalendarDate& built) {
+// site.json: the areas with their counts and their own lists; a page or
+// list that is not there (an area that failed before it was ever written,
+// or a list lost since) is named as none.
+std::string siteJsonOf(const Site& site, const BuildState& state, const CalendarDate& built, BoardFiles& disk) {
   std::vector<SiteJsonArea> areas;
   for (const SiteArea& area : site.areas) {
-    SiteJsonArea entry{{area.name, area.title, area.page}, areaListName(area.name), area.description, std::nullopt};
-    if (auto record = state.areas.find(area.name); record != state.areas.end()) entry.summary = record->second.summary;
+    SiteJsonArea entry{{area.name, area.title, {}}, {}, area.description, std::nullopt};
+    if (auto record = state.areas.find(area.name); record != state.areas.end()) {
+      entry.summary = record->second.summary;
+      if (record->second.page == area.page && disk.fileTime(pathIn(site, area.page))) entry.heading.page = area.page;
+    }
+    if (disk.fileTime(pathIn(site, areaListName(area.name)))) entry.json = areaListName(area.name);
     areas.push_back(std::move(entry));
   }
   return siteJson(site.title, built, areas);
@@ -346,7 +354,7 @@ BuildReport buildBoard(const BuildRequest& request) {
   }
   if (site.json) {
     writeBoardFile(report, *files, pathIn(site, std::string(siteListName)),
-                   [&](OutputWriter& page) { page.writeText(siteJsonOf(site, state, built)); });
+                   [&](OutputWriter& page) { page.writeText(siteJsonOf(site, state, built, disk)); });
   }
   writeBoardFile(report, *files, indexPath, [&](OutputWriter& page) {
     writeIndexPage(site.format, page, board, indexRows(site, state), request.today, note);

@@ -30,6 +30,7 @@ struct AreaResult {
   int errorNumber = 0;   // after a failure
   std::string subject;   // what the failure is about, when known
   std::optional<ReadingReport> reading = {};  // what the reading of a written area found
+  std::string detail = {};  // what went wrong in words, when more is known than the number says
 };
 
 // What a build is told while it runs, for the progress line. Called from the

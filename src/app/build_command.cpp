@@ -5,11 +5,14 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
 
 #include "app/board_build.h"
+#include "app/command_line.h"
 #include "console/posix_terminal.h"
 #include "errors/failure_line.h"
 #include "errors/run_error.h"
@@ -59,6 +62,35 @@ std::string verboseLine(AreaOutcome outcome, const std::string& page) {
   return outcome == AreaOutcome::skipped ? "skipped " + page + " (up to date)" : "wrote " + page;
 }
 
+// What to do about a failure that is told in words.
+std::string hintFor(const FailureWords& words, const Site& site) {
+  if (words.detail.empty()) return {};
+  if (words.number == inputPastEnd) return "lower the area's " + std::string(siteKeyText(SiteKeyName::headerLines));
+  return "set " + std::string(siteKeyText(SiteKeyName::output)) + " in " + site.file.string() +
+         " to a folder that may be written";
+}
+
+FailureWords wordsOf(const AreaResult& result) { return {result.errorNumber, result.subject, result.detail}; }
+
+// The build of `site`, with its output folder's lock. Every failure with a
+// number that stops the build comes out as a RunError.
+int buildSite(const BuildOptions& options, const Site& site, std::ostream& output, std::ostream& errors) {
+  PosixBoardFiles files;
+  const auto lock = lockOutput(files, site, errors, options.waitSeconds);
+  if (!lock) {
+    errors << "dirlume: gave up waiting for the other build of " << site.output.string() << " after "
+           << *options.waitSeconds << (*options.waitSeconds == 1 ? " second" : " seconds")
+           << " (--wait); nothing was built\n";
+    return lockWaitExitStatus;
+  }
+  // Held from here in this thread and every thread the build starts, so
+  // that a signal stops the build in order instead of ending it.
+  exitActions::SignalsWaited signals;
+  const BuildOutcome outcome = buildOnce({site, options, nullptr}, files, signals, output, errors);
+  if (outcome.signal) return 128 + *outcome.signal;
+  return outcome.status;
+}
+
 // The build of the board that the site file describes. A mistake in the
 // site file is told here; every other failure with a number comes out as a
 // RunError.
@@ -67,26 +99,26 @@ int buildFromSiteFile(const BuildOptions& options, std::ostream& output, std::os
   try {
     site = readSiteFile(options.siteFile);
   } catch (const SiteFileError& mistake) {
-    errors << mistake.what() << '\n';
+    errors << siteMistakeLine(mistake, "build") << '\n';
     return siteFileExitStatus;
   }
-  PosixBoardFiles files;
-  const auto lock = lockOutput(files, *site, errors, options.waitSeconds);
-  if (!lock) {
-    errors << "dirlume: gave up waiting for the other build of " << site->output.string() << " after "
-           << *options.waitSeconds << (*options.waitSeconds == 1 ? " second" : " seconds")
-           << " (--wait); nothing was built\n";
-    return lockWaitExitStatus;
+  try {
+    return runNumbered([&] { return buildSite(options, *site, output, errors); });
+  } catch (const RunError& error) {
+    errors << failureLine(wordsOf(error), {}, hintFor(wordsOf(error), *site)) << '\n';
+    return error.number();
   }
-  // Held from here in this thread and every thread the build starts, so
-  // that a signal stops the build in order instead of ending it.
-  exitActions::SignalsWaited signals;
-  const BuildOutcome outcome = buildOnce({*site, options, nullptr}, files, signals, output, errors);
-  if (outcome.signal) return 128 + *outcome.signal;
-  return outcome.status;
 }
 
 }  // namespace
+
+std::string siteMistakeLine(const SiteFileError& mistake, std::string_view command) {
+  if (mistake.readFailure == 0) return "dirlume: " + std::string(mistake.what());
+  std::error_code unknown;
+  const std::filesystem::path whole = std::filesystem::absolute(mistake.file, unknown);
+  return "dirlume: cannot read the site file " + (unknown ? mistake.file : whole.string()) + ": " +
+         std::strerror(mistake.readFailure) + "; usage: " + usageOf(command);
+}
 
 std::unique_ptr<BuildLock> lockOutput(BoardFiles& files, const Site& site, std::ostream& errors,
                                       std::optional<unsigned> waitSeconds) {
@@ -145,7 +177,7 @@ BuildOutcome buildOnce(const BuildRun& run, BoardFiles& files, exitActions::Sign
     const SiteArea& area = site.areas[at];
     const AreaResult& result = report.areas[at];
     if (result.outcome == AreaOutcome::failed) {
-      errors << failureLine(result.errorNumber, result.subject, "area " + area.name) << '\n';
+      errors << failureLine(wordsOf(result), "area " + area.name, hintFor(wordsOf(result), site)) << '\n';
     } else if (options.verbose && result.outcome != AreaOutcome::stopped) {
       output << verboseLine(result.outcome, (site.output / area.page).string());
       if (result.reading && result.reading->layoutFound) {
@@ -161,7 +193,7 @@ BuildOutcome buildOnce(const BuildRun& run, BoardFiles& files, exitActions::Sign
     }
   }
   for (const AreaResult& failed : report.boardFailures) {
-    errors << failureLine(failed.errorNumber, failed.subject) << '\n';
+    errors << failureLine(wordsOf(failed), {}, hintFor(wordsOf(failed), site)) << '\n';
   }
   if (options.verbose) {
     for (const std::string& written : report.written) output << "wrote " << written << '\n';
@@ -178,7 +210,7 @@ int runBuild(const BuildOptions& options, std::ostream& output, std::ostream& er
   try {
     return runNumbered([&] { return buildFromSiteFile(options, output, errors); });
   } catch (const RunError& error) {
-    errors << failureLine(error.number(), error.subject()) << '\n';
+    errors << failureLine(wordsOf(error)) << '\n';
     return error.number();
   }
 }

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <regex>
 
 #include "build_settings.h"
 #include "text/choices.h"
@@ -57,9 +58,28 @@ CLI::Validator linkTarget(LinkTarget kind) {
   return CLI::Validator(
       [kind](const std::string& value) {
         return isAllowedLinkTarget(value, kind) ? std::string() : "must be " + allowedLinkTargets(kind) + ": " + value;
+        },
+        "", "");
+}
+
+// How many areas a build converts at once.
+constexpr CountLimits jobLimits{1, maxJobs};
+
+// The check of a whole-number option: the rule it breaks, or the empty
+// text. `emptyAsLeftOut`: the empty text is taken, as the option left out.
+CLI::Validator wholeNumber(CountLimits limits, bool emptyAsLeftOut = false) {
+  return CLI::Validator(
+      [limits, emptyAsLeftOut](const std::string& value) {
+        if ((emptyAsLeftOut && value.empty()) || countFromText(value, limits)) return std::string();
+        return "must be " + countRule(limits) + ", not '" + value + "'";
       },
       "", "");
 }
+
+// The same, for an option of `convert` that stands for the count key `key`
+// of the site file, with the key's own limits; empty, it is the form's empty
+// answer.
+CLI::Validator wholeNumberAs(SiteKeyName key) { return wholeNumber(*countLimits(key), true); }
 
 // The names, and "auto" after them.
 std::vector<std::string> withAuto(std::vector<std::string> names) {
@@ -136,9 +156,11 @@ struct Parser {
       }
     });
     convert->add_option("--header-lines", c.headerLines, "Lines at the top of the listing to leave out (0)")
-        ->type_name("N");
+        ->type_name("N")
+        ->check(wholeNumberAs(SiteKeyName::headerLines));
     convert->add_option("--border", c.border, "The table's border width" + defaultNote(defaultBorderWidth))
-        ->type_name("N");
+        ->type_name("N")
+        ->check(wholeNumberAs(SiteKeyName::border));
     convert->add_option("--background", c.background, "The page's background image")
         ->check(pageText)
         ->type_name("IMAGE");
@@ -180,7 +202,7 @@ struct Parser {
                      "The column where a FILES.BBS's continuation mark stands, or its text begins after "
                      "blanks (0, the default: any column)")
         ->type_name("N")
-        ->check(CLI::Range(std::size_t{0}, static_cast<std::size_t>(maxKeyCount)));
+        ->check(wholeNumber(*countLimits(SiteKeyName::continuationColumn)));
     convert
         ->add_option("--charset", c.charset,
                      "The listing's character set, read by the modern page and the JSON list" +
@@ -188,7 +210,8 @@ struct Parser {
         ->type_name("CHARSET")
         ->check(CLI::IsMember(charsetNameList()));
     convert->footer(
-        "\nThe numbers are read as on the form: &H4 is 4, and 1E39 is too large (error 6).\n"
+        "\n--header-lines and --border take " + countRule(*countLimits(SiteKeyName::headerLines)) +
+        ", as the site file does.\n"
         "Exit status: 0 when the page was written, the error number otherwise, 2 for a\n"
         "bad command line, 128 + the signal that ended the run.");
 
@@ -200,15 +223,17 @@ struct Parser {
                      "Areas converted at once, 1 to " + std::to_string(maxJobs) +
                          " (the number of processors, at most " + std::to_string(defaultJobsLimit) + ")")
         ->type_name("N")
-        ->check(CLI::Range(1u, maxJobs));
+        ->check(wholeNumber(jobLimits));
     build
         ->add_option("--wait", b.waitSeconds,
                      "Wait at most SECONDS for another build of the same output folder (as long as it takes)")
         ->type_name("SECONDS")
-        ->check(CLI::Range(0u, maxWaitSeconds));
+        ->check(wholeNumber({0, maxWaitSeconds}));
     build->add_flag("-f,--force", b.force, "Convert every area, also those whose page is up to date");
     build->add_flag("-v,--verbose", b.verbose, "Tell of every page written or skipped");
     build->footer(
+        "\nThe site file, every key it may hold and what a build writes from it are\n"
+        "described in dirlume.toml(5): man dirlume.toml.\n"
         "\nExit status: 0 when every page was written, the error number of the first\n"
         "failing area otherwise, 2 for a mistake in the site file or a bad command line,\n"
         "4 when --wait ran out before the other build ended, 128 + the signal that\n"
@@ -228,7 +253,7 @@ struct Parser {
         ->check(notEmpty);
     serve->add_option("-j,--jobs", v.jobs, "Areas converted at once (the number of processors)")
         ->type_name("N")
-        ->check(CLI::Range(1u, 64u));
+        ->check(wholeNumber(jobLimits));
     serve->add_flag("-v,--verbose", v.verbose, "Tell of every page written or skipped, at the first build and each rebuild");
     serve->footer(
         "\nWatches the site file and every listing, and builds again what changed;\n"
@@ -260,6 +285,19 @@ struct Parser {
   }
 };
 
+// What CLI11 says of a value missing or given too often, in plain words:
+// "--jobs: needs a value", "--output: may be given once only".
+std::string plainWords(const CLI::ParseError& error) {
+  std::string what = error.what();
+  if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) == nullptr) return what;
+  static const std::regex tooMany("^(-[^:]+): At Most 1 required but received [0-9]+$");
+  static const std::regex missing("^(-[^:]+): [0-9]+ required .* missing$");
+  std::smatch parts;
+  if (std::regex_match(what, parts, tooMany)) return parts[1].str() + ": may be given once only";
+  if (std::regex_match(what, parts, missing)) return parts[1].str() + ": needs a value";
+  return what;
+}
+
 }  // namespace
 
 unsigned jobsToRun(unsigned asked, unsigned processors) {
@@ -285,7 +323,7 @@ CommandChoice parseCommandLine(const std::vector<std::string_view>& arguments) {
     return choice;
   } catch (const CLI::ParseError& error) {
     choice.action = CommandAction::usageError;
-    std::string what = error.what();
+    std::string what = plainWords(error);
     std::replace(what.begin(), what.end(), '\n', ' ');
     choice.message = "dirlume: " + what + "; try '" + parser.chosenCommand() + " --help'\n";
     return choice;
@@ -295,6 +333,21 @@ CommandChoice parseCommandLine(const std::vector<std::string_view>& arguments) {
   if (parser.serve->parsed()) choice.action = CommandAction::serve;
   if (parser.init->parsed()) choice.action = CommandAction::init;
   return choice;
+}
+
+std::string usageOf(std::string_view subcommand) {
+  CommandChoice unused;
+  Parser parser(unused);
+  const std::string help = parser.app.get_subcommand(std::string(subcommand))->help();
+  constexpr std::string_view start = "Usage: ";
+  const std::size_t at = help.find(start);
+  if (at == std::string::npos) return "dirlume " + std::string(subcommand);
+  const std::size_t from = at + start.size();
+  std::string line = help.substr(from, help.find('\n', from) - from);
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  // A subcommand's usage names the subcommand alone.
+  constexpr std::string_view program = "dirlume ";
+  return line.starts_with(program) ? line : std::string(program) + line;
 }
 
 }  // namespace dirlume

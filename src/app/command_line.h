@@ -101,4 +101,8 @@ inline constexpr int lockWaitExitStatus = 4;
 
 CommandChoice parseCommandLine(const std::vector<std::string_view>& arguments);
 
+// "dirlume build [OPTIONS] [SITE]": the usage line of a subcommand's help,
+// without its "Usage: ".
+std::string usageOf(std::string_view subcommand);
+
 }  // namespace dirlume

@@ -21,6 +21,14 @@ float numberOf(const std::string& text, std::string_view option) {
   }
 }
 
+// What to do about a failure that is told in words.
+std::string_view hintFor(const RunError& error, const ConvertOptions& options) {
+  if (error.detail().empty()) return {};
+  if (error.number() == inputPastEnd) return "lower --header-lines";
+  if (error.subject() == options.output) return "give -o a page in a folder that may be written";
+  return {};
+}
+
 }  // namespace
 
 PageSettings settingsOf(const ConvertOptions& options) {
@@ -72,7 +80,7 @@ int runConvert(const ConvertOptions& options, FileSystem& files, const std::func
     }
     return 0;
   } catch (const RunError& error) {
-    errors << failureLine(error.number(), error.subject()) << '\n';
+    errors << failureLine(wordsOf(error), {}, hintFor(error, options)) << '\n';
     return error.number();
   }
 }

@@ -20,6 +20,9 @@ PageSettings settingsOf(const FormAnswers& form) {
       .backLinkText = form[Question::backLinkText].text,
       .backLinkTarget = form[Question::backLinkTarget].text,
       .headerLinesToSkip = form[Question::headerLines].number,
+      // The form writes the page it always has, read by the classic rules.
+      .format = OutputFormat::classic,
+      .layout = ListingLayout::pcboard,
   };
 }
 

@@ -110,7 +110,7 @@ int runServe(const ServeOptions& options, std::ostream& output, std::ostream& er
   try {
     site = readSiteFile(options.siteFile);
   } catch (const SiteFileError& mistake) {
-    errors << mistake.what() << '\n';
+    errors << siteMistakeLine(mistake, "serve") << '\n';
     return siteFileExitStatus;
   }
   BuildOptions build;
@@ -129,7 +129,7 @@ int runServe(const ServeOptions& options, std::ostream& output, std::ostream& er
     watch->watch(watchedFiles(*site));
     firstLock = lockOutput(files, *site, errors);
   } catch (const RunError& error) {
-    errors << failureLine(error.number(), error.subject()) << '\n';
+    errors << failureLine(wordsOf(error)) << '\n';
     return error.number();
   }
   // Held from here in this thread and in the server's and the build's
@@ -143,7 +143,7 @@ int runServe(const ServeOptions& options, std::ostream& output, std::ostream& er
       return 0;
     }
   } catch (const RunError& error) {
-    errors << failureLine(error.number(), error.subject()) << '\n';
+    errors << failureLine(wordsOf(error)) << '\n';
     return error.number();
   }
   firstLock.reset();
@@ -179,7 +179,7 @@ int runServe(const ServeOptions& options, std::ostream& output, std::ostream& er
           site = readSiteFile(options.siteFile);
           again.force = true;  // every page may look different now
         } catch (const SiteFileError& mistake) {
-          errors << mistake.what() << '\n';
+          errors << siteMistakeLine(mistake, "serve") << '\n';
           continue;  // the last good build stays served, and the file watched
         }
       }
@@ -191,14 +191,14 @@ int runServe(const ServeOptions& options, std::ostream& output, std::ostream& er
       try {
         if (runNumbered([&] { return buildBoardOnce(*site, again, forced, signals, output, errors); })) break;
       } catch (const RunError& error) {
-        errors << failureLine(error.number(), error.subject()) << '\n';
+        errors << failureLine(wordsOf(error)) << '\n';
       }
       served.set(*site);
       served.countBuild();
       watch->watch(watchedFiles(*site));
     }
   } catch (const RunError& error) {
-    errors << failureLine(error.number(), error.subject()) << '\n';
+    errors << failureLine(wordsOf(error)) << '\n';
     return error.number();
   }
   server->stop();

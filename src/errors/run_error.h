@@ -46,20 +46,31 @@ inline constexpr long maxTextLength = 32767;
 class RunError : public std::exception {
  public:
   explicit RunError(int number) noexcept : number_(number) {}
-  RunError(int number, std::string_view subject)
-      : number_(number), subject_(std::make_shared<const std::string>(subject)) {}
+  RunError(int number, std::string_view subject) : number_(number), words_(std::make_shared<Words>(Words{std::string(subject), {}})) {}
+  RunError(int number, std::string_view subject, std::string_view detail)
+      : number_(number), words_(std::make_shared<Words>(Words{std::string(subject), std::string(detail)})) {}
   int number() const noexcept { return number_; }
   // The file or setting the failure is about, as the user named it; empty
   // when nothing more than the number is known.
-  std::string_view subject() const noexcept { return subject_ ? std::string_view(*subject_) : std::string_view(); }
+  std::string_view subject() const noexcept { return words_ ? std::string_view(words_->subject) : std::string_view(); }
+  // What went wrong in words, where more is known than the number says
+  // ("has 1 line, fewer than the 5 header lines to leave out"); empty
+  // otherwise.
+  std::string_view detail() const noexcept { return words_ ? std::string_view(words_->detail) : std::string_view(); }
   // This error, about `subject` unless it already names what it is about.
-  RunError about(std::string_view subject) const { return subject_ ? *this : RunError(number_, subject); }
+  RunError about(std::string_view subject) const {
+    return !this->subject().empty() ? *this : RunError(number_, subject, detail());
+  }
   const char* what() const noexcept override { return "dirlume run-time error"; }
 
  private:
+  struct Words {
+    std::string subject;
+    std::string detail;
+  };
   int number_;
   // Shared, so that copying the error never throws.
-  std::shared_ptr<const std::string> subject_;
+  std::shared_ptr<const Words> words_;
 };
 
 [[noreturn]] inline void raiseError(int number) { throw RunError(number); }

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <thread>
 
+#include "files/folder_access.h"
 #include "files/owned_path.h"
 #include "files/posix_file_system.h"
 #include "files/temporary_names.h"
@@ -45,7 +46,14 @@ class PosixBuildLock final : public BuildLock {
   // numbered error about `path` when it cannot.
   explicit PosixBuildLock(const std::string& path)
       : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, lockFileMode)) {
-    if (fd_ < 0) throw RunError(fileErrorNumber(FileOperation::createOutput, errno), path);
+    if (fd_ < 0) {
+      const int failure = errno;
+      if (refusesTheFolder(failure)) {
+        throw RunError(fileErrorNumber(FileOperation::createOutput, failure), path,
+                       folderRefusal(failure, std::filesystem::path(path).parent_path().string()));
+      }
+      throw RunError(fileErrorNumber(FileOperation::createOutput, failure), path);
+    }
     struct stat info {};
     if (::fstat(fd_, &info) != 0) fail(fileErrorNumber(FileOperation::createOutput, errno), path);
     if (!S_ISREG(info.st_mode)) fail(fileErrorNumber(FileOperation::createOutput, Refusal::notRegularFile), path);
@@ -129,7 +137,17 @@ void PosixBoardFiles::makeFolder(const std::string& path) {
   }
   std::error_code failure;
   std::filesystem::create_directories(path, failure);
-  if (failure) throw RunError(fileErrorNumber(FileOperation::createOutput, failure.value()), path);
+  if (failure) {
+    const int number = fileErrorNumber(FileOperation::createOutput, failure.value());
+    if (!refusesTheFolder(failure.value())) throw RunError(number, path);
+    // The folder the new one was to go in: the nearest that is there.
+    std::filesystem::path above = std::filesystem::path(path).parent_path();
+    std::error_code ignored;
+    while (!above.empty() && !std::filesystem::exists(above, ignored) && above != above.parent_path()) {
+      above = above.parent_path();
+    }
+    throw RunError(number, path, folderRefusal(failure.value(), above.empty() ? "." : above.string()));
+  }
   if (!std::filesystem::is_directory(path, failure)) {
     throw RunError(fileErrorNumber(FileOperation::createOutput, ENOTDIR), path);
   }

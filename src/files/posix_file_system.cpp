@@ -1,5 +1,7 @@
 #include "files/posix_file_system.h"
 
+#include "files/folder_access.h"
+
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -310,7 +312,7 @@ UniqueFd openUnnamedFile(const std::string& directory) {
   UniqueFd descriptor(::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, S_IRUSR | S_IWUSR));
   if (!descriptor.isOpen()) {
     if (noUnnamedFiles(errno)) return {};
-    raiseFileError(FileOperation::createOutput, errno);
+    raiseFolderError(FileOperation::createOutput, errno, directory);
   }
   if (::access(descriptorPath(descriptor.get()).c_str(), F_OK) != 0) return {};
   return descriptor;
@@ -388,7 +390,7 @@ class PageSink : public ByteSink {
       std::string name = temporaryPattern(pagePath_);
       exitActions::SignalsHeld held;
       descriptor_ = UniqueFd(::mkstemp(name.data()));
-      if (!descriptor_.isOpen()) raiseFileError(FileOperation::createOutput, errno);
+      if (!descriptor_.isOpen()) raiseFolderError(FileOperation::createOutput, errno, directoryOf(pagePath_));
       rememberNamed(std::move(name));
     }
     try {

@@ -1,8 +1,33 @@
 #include "listing/listing_lines.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <string_view>
+
+#include "errors/run_error.h"
 
 namespace dirlume {
+namespace {
+
+// "1 line", "5 header lines".
+std::string linesText(std::int64_t count, std::string_view kind = {}) {
+  std::string text = std::to_string(count);
+  if (!kind.empty()) text.append(" ").append(kind);
+  return text.append(count == 1 ? " line" : " lines");
+}
+
+}  // namespace
+
+void raiseHeaderPastEnd(std::int64_t linesRead, float headerLines, bool atEndMark) {
+  // As many lines as the header counts; a bound past what a count of lines
+  // can be stays a bound.
+  constexpr float largestShown = 1e15F;
+  const auto header = static_cast<std::int64_t>(std::floor(std::min(headerLines, largestShown)));
+  std::string detail = atEndMark ? "ends at a Ctrl-Z after " + linesText(linesRead) : "has " + linesText(linesRead);
+  detail.append(", fewer than the ").append(linesText(header, "header")).append(" to leave out");
+  throw RunError(inputPastEnd, {}, detail);
+}
 
 void readListingLines(ListingReader& listing, float headerLines, ListingLines& lines) {
   std::string line;
@@ -13,8 +38,10 @@ void readListingLines(ListingReader& listing, float headerLines, ListingLines& l
       lines.endMark();
     }
   };
-  for (float counter = 1; counter <= headerLines; counter += 1) {
+  std::int64_t read = 0;
+  for (float counter = 1; counter <= headerLines; counter += 1, ++read) {
     tellEndMark();
+    if (listing.atEnd()) raiseHeaderPastEnd(read, headerLines);
     listing.readLine(line);
     lines.headerLine(line);
   }

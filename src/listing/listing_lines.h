@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string_view>
 
 #include "listing/listing_reader.h"
@@ -30,6 +31,12 @@ class ListingLines {
 // 62), then the body; endMark() before the first line after a Ctrl-Z
 // within the listing.
 void readListingLines(ListingReader& listing, float headerLines, ListingLines& lines);
+
+// Error 62 for a listing whose header runs past its end after `linesRead`
+// lines, with both numbers in words: "has 1 line, fewer than the 5 header
+// lines to leave out". `atEndMark`: the end is a Ctrl-Z within the listing
+// (where the classic page ends it).
+[[noreturn]] void raiseHeaderPastEnd(std::int64_t linesRead, float headerLines, bool atEndMark = false);
 
 // Hands every line to two readers of lines, the first first.
 class BothLines final : public ListingLines {

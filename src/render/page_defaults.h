@@ -13,7 +13,9 @@
 
 namespace dirlume {
 
-inline constexpr OutputFormat defaultPageFormat = OutputFormat::classic;
+// The pages of `convert` and `build`; the entry form always writes the
+// classic page.
+inline constexpr OutputFormat defaultPageFormat = OutputFormat::modern;
 
 // The html element's lang of a modern page.
 inline constexpr std::string_view defaultLanguage = "en";

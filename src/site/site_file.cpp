@@ -59,7 +59,7 @@ class AreaReader {
     const SourcePlace tablePlace = placeOf(table.source());
     const Settings own = readSettings(table, KeyScope::area, site_.file);
     const Setting* name = find(own, Key::name);
-    if (!name) fail(tablePlace, "area has no " + quoted(Key::name));
+    if (!name) fail(tablePlace, "area has no " + quoted(Key::name) + "; give it one, such as name = \"utils\"");
 
     SiteArea area;
     area.name = name->text;
@@ -69,7 +69,7 @@ class AreaReader {
     const Setting* linkPrefix = areaValue(own, siteSettings_, Key::linkPrefix);
     if (!linkPrefix) {
       fail(tablePlace, "area " + quotedText(area.name) + " has no " + quoted(Key::linkPrefix) +
-                           " and the site file gives no default");
+                           " and the site file gives no default; give one in the area or at the top of the file");
     }
     area.linkPrefix = replaceAll(linkPrefix->text, namePlaceholder, area.name);
     const Setting* page = find(own, Key::page);
@@ -114,7 +114,7 @@ class AreaReader {
 
   const Setting& required(const Settings& own, Key key, const SiteArea& area) const {
     const Setting* setting = find(own, key);
-    if (!setting) fail(area.place, "area " + quotedText(area.name) + " has no " + quoted(key));
+    if (!setting) fail(area.place, "area " + quotedText(area.name) + " has no " + quoted(key) + "; add it to the area's table");
     return *setting;
   }
 
@@ -179,7 +179,7 @@ Site parseSite(std::string_view text, const std::filesystem::path& file) {
   const Settings settings = readSettings(root, KeyScope::site, file);
   const auto required = [&](Key key) -> const std::string& {
     const Setting* setting = find(settings, key);
-    if (!setting) raiseSiteError(file, {}, "site file has no " + quoted(key));
+    if (!setting) raiseSiteError(file, {}, "site file has no " + quoted(key) + "; add it at the top of the file");
     return setting->text;
   };
 
@@ -205,7 +205,7 @@ Site parseSite(std::string_view text, const std::filesystem::path& file) {
   if (!tables || tables->empty()) {
     const Setting* area = find(settings, Key::area);
     raiseSiteError(file, area ? area->place : SourcePlace{},
-                   "site file has no [[" + std::string(siteKeyText(Key::area)) + "]] tables");
+                   "site file has no [[" + std::string(siteKeyText(Key::area)) + "]] tables; add one for each file area");
   }
   AreaReader reader(site, settings);
   for (const toml::node& table : *tables) reader.read(*table.as_table());

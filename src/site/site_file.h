@@ -79,6 +79,8 @@ struct SiteFileError : std::exception {
   int line;
   int column;
   std::string message;
+  // The errno of a site file that could not be read at all; 0 otherwise.
+  int readFailure = 0;
 
  private:
   std::string whole_;
@@ -89,7 +91,8 @@ struct SiteFileError : std::exception {
 Site parseSite(std::string_view text, const std::filesystem::path& file);
 
 // The site that `file` describes. A file that cannot be read is an error at
-// 1:1 with the system's reason: "cannot read: No such file or directory".
+// 1:1 with the system's reason, "cannot read: No such file or directory",
+// and its errno as the error's readFailure.
 Site readSiteFile(const std::filesystem::path& file);
 
 }  // namespace dirlume

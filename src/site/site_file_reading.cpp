@@ -17,7 +17,9 @@ struct FileCloser {
 };
 
 [[noreturn]] void cannotRead(const std::filesystem::path& file, int error) {
-  raiseSiteError(file, {}, std::string("cannot read: ") + std::strerror(error));
+  SiteFileError mistake(file.string(), {}, std::string("cannot read: ") + std::strerror(error));
+  mistake.readFailure = error != 0 ? error : EIO;
+  throw mistake;
 }
 
 }  // namespace

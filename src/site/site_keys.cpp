@@ -52,6 +52,30 @@ constexpr SiteKey siteKeys[] = {
     {Name::continuationColumn, "continuation_column", count, site, area},
 };
 
+// The limits of the count keys: the one table of them, which the site file
+// and the command line both read.
+struct CountRow {
+  Name name;
+  CountLimits limits;
+};
+constexpr CountRow countRows[] = {
+    {Name::newDays, {0, maxKeyCount}},
+    {Name::headerLines, {0, maxKeyCount}},
+    {Name::border, {0, maxKeyCount}},
+    {Name::continuationColumn, {0, maxKeyCount}},
+};
+
+// Every count key has its limits, and only count keys have.
+constexpr bool everyCountHasLimits() {
+  for (const SiteKey& key : siteKeys) {
+    int rows = 0;
+    for (const CountRow& row : countRows) rows += row.name == key.name ? 1 : 0;
+    if (rows != (key.value == count ? 1 : 0)) return false;
+  }
+  return true;
+}
+static_assert(everyCountHasLimits(), "one row of limits for every count key");
+
 // A name's row is the one at its number, so that every name has its row and
 // siteKeyText() finds it at once.
 constexpr bool rowsInNameOrder() {
@@ -75,5 +99,31 @@ const SiteKey* findSiteKey(std::string_view key, KeyScope scope) {
 std::string_view siteKeyText(SiteKeyName name) { return siteKeys[static_cast<std::size_t>(name)].key; }
 
 std::span<const SiteKey> siteKeyTable() { return siteKeys; }
+
+std::optional<CountLimits> countLimits(SiteKeyName name) {
+  for (const CountRow& row : countRows) {
+    if (row.name == name) return row.limits;
+  }
+  return std::nullopt;
+}
+
+std::string countRule(CountLimits limits) {
+  std::string rule = "a whole number from ";
+  rule.append(std::to_string(limits.least)).append(" to ").append(std::to_string(limits.most));
+  return rule;
+}
+
+std::optional<long long> countFromText(std::string_view text, CountLimits limits) {
+  // More digits than the largest limit has cannot be within it.
+  constexpr std::size_t mostDigits = 18;
+  if (text.empty() || text.size() > mostDigits) return std::nullopt;
+  long long value = 0;
+  for (const char digit : text) {
+    if (digit < '0' || digit > '9') return std::nullopt;
+    value = value * 10 + (digit - '0');
+  }
+  if (value < limits.least || value > limits.most) return std::nullopt;
+  return value;
+}
 
 }  // namespace dirlume

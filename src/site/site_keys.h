@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace dirlume {
@@ -81,8 +83,25 @@ struct SiteKey {
   bool inArea;  // in an [[area]] table; at the top it is then every area's default
 };
 
-// The largest header line count or border width.
+// The largest header line count, border width or number of days.
 inline constexpr long long maxKeyCount = 32767;
+
+// The whole numbers a count key takes. The command line holds the options
+// that stand for these keys to the same limits.
+struct CountLimits {
+  long long least = 0;
+  long long most = 0;
+};
+
+// The limits of a key whose value is a count; nothing for any other key.
+std::optional<CountLimits> countLimits(SiteKeyName name);
+
+// "a whole number from 0 to 32767": what a value within `limits` is.
+std::string countRule(CountLimits limits);
+
+// The number `text` writes in decimal digits alone, when it lies within
+// `limits`; nothing otherwise (a sign, blanks, other digits, too large).
+std::optional<long long> countFromText(std::string_view text, CountLimits limits);
 
 // The key called `key` if it may stand in `scope`, otherwise nullptr.
 const SiteKey* findSiteKey(std::string_view key, KeyScope scope);

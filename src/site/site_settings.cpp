@@ -49,20 +49,20 @@ class ValueCheck {
   ValueCheck(const toml::key& key, const toml::node& value, const std::filesystem::path& file)
       : key_(key), value_(value), file_(file), place_(placeOf(value.source())) {}
 
-  Setting setting(KeyValue kind) const {
-    Setting checked = ofKind(kind);
+  Setting setting(const SiteKey& known) const {
+    Setting checked = ofKind(known);
     checkCharacters();
     return checked;
   }
 
  private:
-  Setting ofKind(KeyValue kind) const {
-    switch (kind) {
+  Setting ofKind(const SiteKey& known) const {
+    switch (known.value) {
       case KeyValue::text: return {string(), place_};
       case KeyValue::path: return {path(), place_};
       case KeyValue::fileName: return {fileName(), place_};
       case KeyValue::areaName: return {areaName(), place_};
-      case KeyValue::count: return {count(), place_};
+      case KeyValue::count: return {count(*countLimits(known.name)), place_};
       case KeyValue::format: return {format(), place_};
       case KeyValue::language: return {language(), place_};
       case KeyValue::linkCase: return {linkCase(), place_};
@@ -131,11 +131,14 @@ class ValueCheck {
     return text;
   }
 
-  std::string count() const {
+  std::string count(CountLimits limits) const {
     const toml::value<std::int64_t>* number = value_.as_integer();
-    if (!number) fail("a whole number");
-    if (number->get() < 0 || number->get() > maxKeyCount) {
-      fail("from 0 to " + std::to_string(maxKeyCount) + ", not " + std::to_string(number->get()));
+    if (!number && value_.as_string()) {
+      fail(countRule(limits) + " without quotes, not " + quotedText(value_.as_string()->get()));
+    }
+    if (!number) fail(countRule(limits));
+    if (number->get() < limits.least || number->get() > limits.most) {
+      fail(countRule(limits) + ", not " + std::to_string(number->get()));
     }
     return std::to_string(number->get());
   }
@@ -206,6 +209,51 @@ class ValueCheck {
   SourcePlace place_;
 };
 
+// How many letters must change, be added or be left out to make one text of
+// the other.
+std::size_t editDistance(std::string_view a, std::string_view b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+// A key this close to one the table may hold is taken for a slip of the
+// keyboard: one letter off in a short key, two in a longer one.
+constexpr std::size_t shortKeyLength = 5;
+std::size_t slipDistance(std::string_view key) { return key.size() < shortKeyLength ? 1 : 2; }
+
+// What to do about `key`, which `scope` does not hold: where it belongs,
+// the key meant, or where the keys are told.
+std::string unknownKeyHint(std::string_view key, KeyScope scope) {
+  const KeyScope other = scope == KeyScope::site ? KeyScope::area : KeyScope::site;
+  if (findSiteKey(key, other)) {
+    return scope == KeyScope::site ? "it belongs in an [[" + std::string(siteKeyText(SiteKeyName::area)) + "]] table"
+                                   : std::string("it belongs at the top of the file, before the first [[") +
+                                         std::string(siteKeyText(SiteKeyName::area)) + "]]";
+  }
+  const SiteKey* nearest = nullptr;
+  std::size_t nearestDistance = slipDistance(key) + 1;
+  for (const SiteKey& known : siteKeyTable()) {
+    if (!(scope == KeyScope::site ? known.inSite : known.inArea)) continue;
+    const std::size_t distance = editDistance(key, known.key);
+    if (distance < nearestDistance) {
+      nearest = &known;
+      nearestDistance = distance;
+    }
+  }
+  if (nearest) return "did you mean " + quotedText(nearest->key) + "?";
+  return "dirlume.toml(5) lists the keys";
+}
+
 }  // namespace
 
 Settings readSettings(const toml::table& table, KeyScope scope, const std::filesystem::path& file) {
@@ -215,9 +263,10 @@ Settings readSettings(const toml::table& table, KeyScope scope, const std::files
     if (!known) {
       const char* where = scope == KeyScope::site ? "site" : "area";
       raiseSiteError(file, placeOf(entry.key->source()),
-                     std::string("unknown ") + where + " key " + quotedKey(*entry.key));
+                     std::string("unknown ") + where + " key " + quotedKey(*entry.key) + "; " +
+                         unknownKeyHint(entry.key->str(), scope));
     }
-    settings.emplace(known->name, ValueCheck(*entry.key, *entry.value, file).setting(known->value));
+    settings.emplace(known->name, ValueCheck(*entry.key, *entry.value, file).setting(*known));
   }
   return settings;
 }

@@ -137,6 +137,30 @@ TEST(BoardBuildInMemory, WhatChangedIsConvertedAgainAndWhatIsUpToDateIsSkipped) 
   }
 }
 
+TEST(BoardBuildInMemory, SiteJsonNamesOnlyThePagesAndListsThatAreThere) {
+  MemoryBoard board;
+  setUpBoard(board);
+  board.remove("games.lst");
+  ASSERT_EQ(outcomes(build(board)), "written, failed");
+  const std::string games = "{\"name\":\"games\",\"title\":\"Games\",\"page\":null,\"json\":null,"
+                            "\"description\":\"\",\"count\":null,\"bytes\":null,\"newest\":null}";
+  const std::string utils = "{\"name\":\"utils\",\"title\":\"Utilities\",\"page\":\"utils.html\",\"json\":\"utils.json\",";
+  EXPECT_NE(board.contents("www/site.json")->find(games), std::string::npos) << *board.contents("www/site.json");
+  EXPECT_NE(board.contents("www/site.json")->find(utils), std::string::npos) << *board.contents("www/site.json");
+
+  // Once converted, the area's page and list are named.
+  board.write("games.lst", gamesListing);
+  ASSERT_EQ(outcomes(build(board)), "skipped, written");
+  EXPECT_NE(board.contents("www/site.json")->find(R"("page":"games.html","json":"games.json")"), std::string::npos)
+      << *board.contents("www/site.json");
+  // A list lost since is not named until it is written again.
+  board.remove("www/games.json");
+  board.failOpening("www/games.json", tooManyFiles);
+  ASSERT_EQ(outcomes(build(board)), "skipped, failed");
+  EXPECT_NE(board.contents("www/site.json")->find(R"("page":"games.html","json":null)"), std::string::npos)
+      << *board.contents("www/site.json");
+}
+
 TEST(BoardBuildInMemory, FailingAreaIsReportedAndKeepsItsOldPageWhileTheOthersAreWritten) {
   struct Case {
     const char* what;
@@ -465,9 +489,12 @@ TEST(BoardBuildInMemory, ModernPagesLinkTheFeedAndCarryTheBoardsFooterLine) {
       {"modern", keys + "feed = \"new files.xml\"\n", false, false, true},  // no base_url: no feed
       {"classic", keys + feedKeys, true, false, false},
   };
+  // The sample board with the format each case gives it.
+  std::string unformatted = sampleSiteText;
+  unformatted.erase(unformatted.find(sampleSiteFormatLine), sampleSiteFormatLine.size());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.format + "\n" + c.siteKeys);
-    const Site site = parseSite("format = \"" + c.format + "\"\n" + c.siteKeys + sampleSiteText, "board.toml");
+    const Site site = parseSite("format = \"" + c.format + "\"\n" + c.siteKeys + unformatted, "board.toml");
     MemoryBoard board;
     setUpBoard(board);
     ASSERT_EQ(buildExitStatus(build(board, {}, site)), 0);
@@ -482,7 +509,7 @@ TEST(BoardBuildInMemory, ModernPagesLinkTheFeedAndCarryTheBoardsFooterLine) {
     if (c.format == "classic") {
       MemoryBoard plain;
       setUpBoard(plain);
-      build(plain, {}, parseSite("format = \"classic\"\n" + sampleSiteText, "board.toml"));
+      build(plain, {}, parseSite(sampleSiteText, "board.toml"));
       for (const std::string& path : pages) EXPECT_EQ(board.contents(path), plain.contents(path)) << path;
     }
     if (c.feedLinked) {

@@ -88,8 +88,9 @@ TEST_F(BoardBuild, WritesEveryPageAndTheIndexAndSaysNothingOnSuccess) {
 }
 
 TEST_F(BoardBuild, ModernSiteWritesModernPagesWithItsLanguageAndLinkCase) {
+  // Modern is the default: the site file need not name it.
   std::string modernSite = sampleSiteText;
-  modernSite.insert(0, "format = \"modern\"\nlang = \"nl\"\n");
+  modernSite.replace(modernSite.find(sampleSiteFormatLine), sampleSiteFormatLine.size(), "lang = \"nl\"\n");
   modernSite += "link_case = \"as-is\"\n";
   writeFile(scratch / "board.toml", modernSite);
   ASSERT_EQ(build().status, 0);
@@ -164,7 +165,7 @@ TEST_F(BoardBuild, MistakeInTheSiteFileStopsBeforeAnythingIsWritten) {
   writeFile(scratch / "board.toml", sampleSiteText + "[[area]]\nname = \"utils\"\ntitle = \"Again\"\nlisting = \"x\"\n");
   const Run run = build();
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.errors, "board.toml:15:8: area name \"utils\" is already used by the area on line 5\n");
+  EXPECT_EQ(run.errors, "dirlume: board.toml:16:8: area name \"utils\" is already used by the area on line 6\n");
   EXPECT_FALSE(fs::exists(scratch / "www"));
 }
 

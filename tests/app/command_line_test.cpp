@@ -71,6 +71,19 @@ TEST(CommandLine, AnythingElseIsAUsageErrorOnOneLineWithAPointerToHelp) {
        "try 'dirlume convert --help'"},
       {{"convert", "a.lst", "-o", "a.htm", "--title", "T", "--link-prefix", "p/", "--format", "modern"},
        "try 'dirlume convert --help'"},
+      // The numbers the site file refuses.
+      {{"convert", "a.lst", "-o", "a.htm", "--title", "T", "--link-prefix", "p/", "--back-text", "b",
+        "--back-link", "i.htm", "--header-lines", "abc"},
+       "try 'dirlume convert --help'"},
+      {{"convert", "a.lst", "-o", "a.htm", "--title", "T", "--link-prefix", "p/", "--back-text", "b",
+        "--back-link", "i.htm", "--border", "-3"},
+       "try 'dirlume convert --help'"},
+      {{"convert", "a.lst", "-o", "a.htm", "--title", "T", "--link-prefix", "p/", "--back-text", "b",
+        "--back-link", "i.htm", "--border", "32768"},
+       "try 'dirlume convert --help'"},
+      {{"convert", "a.lst", "-o", "a.htm", "--title", "T", "--link-prefix", "p/", "--back-text", "b",
+        "--back-link", "i.htm", "--header-lines", "&H4"},
+       "try 'dirlume convert --help'"},
       {{"build", "a.toml", "b.toml"}, "try 'dirlume build --help'"},
       {{"build", "--jobs", "0"}, "try 'dirlume build --help'"},
       {{"build", "--jobs", "many"}, "try 'dirlume build --help'"},
@@ -100,7 +113,7 @@ TEST(CommandLine, AnythingElseIsAUsageErrorOnOneLineWithAPointerToHelp) {
 TEST(CommandLine, SubcommandsTakeTheirOptions) {
   CommandChoice convert = parseCommandLine({"convert", "FILES.DIR", "--output", "files.htm", "--title", "Files",
                                             "--link-prefix", "dl/", "--back-text", "Back", "--back-link",
-                                            "index.htm", "--header-lines", "&H4", "--border", "2", "--background",
+                                            "index.htm", "--header-lines", "4", "--border", "2", "--background",
                                             "bg.gif", "--format", "classic"});
   ASSERT_EQ(convert.action, CommandAction::convert);
   const ConvertOptions& c = convert.convert;
@@ -110,7 +123,7 @@ TEST(CommandLine, SubcommandsTakeTheirOptions) {
   EXPECT_EQ(c.linkPrefix, "dl/");
   EXPECT_EQ(c.backText, "Back");
   EXPECT_EQ(c.backLink, "index.htm");
-  EXPECT_EQ(c.headerLines, "&H4");
+  EXPECT_EQ(c.headerLines, "4");
   EXPECT_EQ(c.border, "2");
   EXPECT_EQ(c.background, "bg.gif");
   EXPECT_EQ(c.format, "classic");
@@ -127,6 +140,19 @@ TEST(CommandLine, SubcommandsTakeTheirOptions) {
   EXPECT_EQ(modern.convert.language, "sr-Latn-RS");
   EXPECT_EQ(modern.convert.linkCase, "as-is");
   EXPECT_EQ(modern.convert.charset, "iso-8859-1");
+
+  // The numbers at their limits, and empty as the form's empty answers.
+  for (const std::vector<std::string_view>& numbers :
+       {std::vector<std::string_view>{"--border", "32767", "--header-lines", "0"},
+        std::vector<std::string_view>{"--border", "", "--header-lines", ""}}) {
+    std::vector<std::string_view> arguments = {"convert", "F.DIR", "-o", "f.htm", "--title", "T", "--link-prefix", "p/",
+                                               "--back-text", "B", "--back-link", "i.htm"};
+    arguments.insert(arguments.end(), numbers.begin(), numbers.end());
+    const CommandChoice given = parseCommandLine(arguments);
+    ASSERT_EQ(given.action, CommandAction::convert) << given.message;
+    EXPECT_EQ(given.convert.border, numbers[1]);
+    EXPECT_EQ(given.convert.headerLines, numbers[3]);
+  }
 
   // The list of files has no link back, so it needs neither of its options.
   CommandChoice json = parseCommandLine(

@@ -78,7 +78,7 @@ TEST_F(ConvertCharset, TheModernPageShowsTheBannerRowsAndHeadingInUtf8) {
 }
 
 TEST_F(ConvertCharset, TheClassicPageIsTheSameWhateverTheCharset) {
-  const std::vector<std::string> classic = {"--back-text", "Back", "--back-link", "index.htm"};
+  const std::vector<std::string> classic = {"--format", "classic", "--back-text", "Back", "--back-link", "index.htm"};
   std::vector<std::string> cp866 = classic;
   cp866.insert(cp866.end(), {"--charset", "cp866"});
   const std::string page = converted(classic);

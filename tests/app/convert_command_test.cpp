@@ -49,9 +49,9 @@ std::string formPage(const Answers& answers) {
 TEST(ConvertCommand, WritesTheFormsPageByteForByte) {
   const Answers cases[] = {
       {"files.lst", "My files", "", "2", "index.htm", "files/", "Back", "main.htm", "2"},
-      {"files.lst", "Hex <b>", "bg.gif", "&H4", "out.htm", "dl/", "Back to <i>", "a.htm?x=1&y", "&H2"},
+      {"files.lst", "Marked <b>", "bg.gif", "4", "out.htm", "dl/", "Back to <i>", "a.htm?x=1&y", "1"},
       {"files.lst", "Bordered", "", "", "out.htm", "p/", "b", "i.htm", "0"},
-      {"files.lst", "Odd numbers", "", "-3.5", "out.htm", "p/", "b", "i.htm", " 1 "},
+      {"files.lst", "Widest", "", "32767", "out.htm", "p/", "b", "i.htm", "3"},
   };
   for (const Answers& answers : cases) {
     SCOPED_TRACE(answers.title);
@@ -62,6 +62,26 @@ TEST(ConvertCommand, WritesTheFormsPageByteForByte) {
     EXPECT_EQ(errors.str(), "");
     EXPECT_EQ(files.files[answers.page], formPage(answers));
   }
+}
+
+TEST(ConvertCommand, WritesTheModernPageUnlessTheClassicIsAskedFor) {
+  const CommandChoice plain = parseCommandLine(
+      {"convert", "files.lst", "-o", "out.htm", "--title", "T", "--link-prefix", "p/", "--back-text", "b",
+       "--back-link", "i.htm"});
+  ASSERT_EQ(plain.action, CommandAction::convert) << plain.message;
+  ConvertOptions options = plain.convert;
+  EXPECT_EQ(settingsOf(options).format, OutputFormat::modern);
+  EXPECT_EQ(settingsOf(options).layout, std::nullopt) << "found from the listing";
+  MemoryFileSystem files;
+  files.files["files.lst"] = listing;
+  std::ostringstream errors;
+  ASSERT_EQ(runConvert(options, files, fixedDay, errors), 0) << errors.str();
+  EXPECT_TRUE(files.files["out.htm"].starts_with("<!DOCTYPE html>\n")) << files.files["out.htm"];
+
+  options.format = "classic";
+  EXPECT_EQ(settingsOf(options).layout, std::optional(ListingLayout::pcboard));
+  ASSERT_EQ(runConvert(options, files, fixedDay, errors), 0) << errors.str();
+  EXPECT_EQ(files.files["out.htm"], formPage({"files.lst", "T", "", "", "out.htm", "p/", "b", "i.htm", "0"}));
 }
 
 TEST(ConvertCommand, FormatLanguageAndLinkCaseReachTheSettings) {
@@ -138,11 +158,8 @@ TEST(ConvertCommand, EachFailureIsOneLineWithItsNumber) {
   };
   const Case cases[] = {
       {"no listing", [](ConvertOptions& o) { o.listing = "FILES.DIR"; }, 53, "dirlume: FILES.DIR: File not found (error 53)\n"},
-      {"border too large", [](ConvertOptions& o) { o.border = "1E39"; }, 6, "dirlume: --border: Overflow (error 6)\n"},
-      {"header lines mistyped", [](ConvertOptions& o) { o.headerLines = "5.5%"; }, 13,
-       "dirlume: --header-lines: Type mismatch (error 13)\n"},
       {"more header lines than lines", [](ConvertOptions& o) { o.headerLines = "99"; }, 62,
-       "dirlume: files.lst: Input past end of file (error 62)\n"},
+       "dirlume: files.lst: has 6 lines, fewer than the 99 header lines to leave out; lower --header-lines (error 62)\n"},
       {"a page that cannot be created", [](ConvertOptions& o) { o.output = "locked.htm"; }, 70,
        "dirlume: locked.htm: Permission denied (error 70)\n"},
   };

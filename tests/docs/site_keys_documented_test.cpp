@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "site/site_file.h"
 #include "site/site_keys.h"
 
 namespace dirlume {
@@ -88,6 +89,22 @@ TEST_F(SiteKeysDocumented, EveryDescribedKeyIsInTheTable) {
       EXPECT_NE(findSiteKey(key, scope), nullptr) << key << " is described under " << section
                                                   << " but the site file does not take it there";
     }
+  }
+}
+
+// The sample site file is a site file, and shows every key: set where the
+// sample needs it, commented out at its default otherwise.
+TEST(SampleSiteFile, ReadsAndShowsEveryKey) {
+  ASSERT_NO_THROW(readSiteFile(DIRLUME_SAMPLE_SITE_FILE));
+  std::ifstream file(DIRLUME_SAMPLE_SITE_FILE);
+  std::set<std::string> shown;
+  for (std::string line; std::getline(file, line);) {
+    if (line.starts_with("# ")) line.erase(0, 2);
+    if (line == "[[area]]") shown.insert("area");
+    if (const std::size_t equals = line.find(" = "); equals != std::string::npos) shown.insert(line.substr(0, equals));
+  }
+  for (const SiteKey& key : siteKeyTable()) {
+    EXPECT_TRUE(shown.contains(std::string(key.key))) << key.key << " is not in " << DIRLUME_SAMPLE_SITE_FILE;
   }
 }
 

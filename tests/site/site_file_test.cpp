@@ -107,7 +107,7 @@ TEST(SiteFileTest, TheSmallestSiteGetsTheDefaultIndexAndFormat) {
   const Site site = parseSite(text, "site.toml");
   EXPECT_EQ(site.output, fs::path("web"));
   EXPECT_EQ(site.index, "index.html");
-  EXPECT_EQ(site.format, OutputFormat::classic);
+  EXPECT_EQ(site.format, OutputFormat::modern);
   EXPECT_EQ(site.newPage, std::optional<std::string>("new.html"));
   EXPECT_EQ(site.newDays, 30);
   EXPECT_EQ(site.feed, std::optional<std::string>("new.xml"));
@@ -172,20 +172,23 @@ TEST(SiteFileTest, EveryMistakeIsReportedWhereItStands) {
        "bbs/site.toml:4:9: Error while parsing key-value pair: cannot redefine existing string 'title'"},
 
       // Keys that do not belong, the first one in the file reported.
-      {"titel = \"Lantern\"\n" + head, "bbs/site.toml:1:1: unknown site key \"titel\""},
-      {head + "name = \"utils\"\n", "bbs/site.toml:4:1: unknown site key \"name\""},
-      {head + utils + "  zz = 1\naa = 2\n", "bbs/site.toml:8:3: unknown area key \"zz\""},
-      {head + utils + "output = \"x\"\n", "bbs/site.toml:8:1: unknown area key \"output\""},
-      {head + utils + "footer_link = \"x\"\n", "bbs/site.toml:8:1: unknown area key \"footer_link\""},
-      {head + "[site]\n" + utils, "bbs/site.toml:4:2: unknown site key \"site\""},
+      {"titel = \"Lantern\"\n" + head, "bbs/site.toml:1:1: unknown site key \"titel\"; did you mean \"title\"?"},
+      {head + "name = \"utils\"\n", "bbs/site.toml:4:1: unknown site key \"name\"; it belongs in an [[area]] table"},
+      {head + utils + "  zz = 1\naa = 2\n", "bbs/site.toml:8:3: unknown area key \"zz\"; dirlume.toml(5) lists the keys"},
+      {head + utils + "output = \"x\"\n", 
+       "bbs/site.toml:8:1: unknown area key \"output\"; it belongs at the top of the file, before the first [[area]]"},
+      {head + utils + "footer_link = \"x\"\n",
+       "bbs/site.toml:8:1: unknown area key \"footer_link\"; it belongs at the top of the file, before the first [[area]]"},
+      {head + "[site]\n" + utils, "bbs/site.toml:4:2: unknown site key \"site\"; dirlume.toml(5) lists the keys"},
 
       // Values of the wrong type or out of range.
       {"title = 5\n", "bbs/site.toml:1:9: \"title\" must be a string"},
       {head + "[[area]]\nname = \"utils\"\ntitle = [\"x\"]\n", "bbs/site.toml:6:9: \"title\" must be a string"},
-      {head + utils + "border = 1.5\n", "bbs/site.toml:8:10: \"border\" must be a whole number"},
-      {head + utils + "border = \"2\"\n", "bbs/site.toml:8:10: \"border\" must be a whole number"},
-      {head + utils + "header_lines = -1\n", "bbs/site.toml:8:16: \"header_lines\" must be from 0 to 32767, not -1"},
-      {"border = 32768\n" + head, "bbs/site.toml:1:10: \"border\" must be from 0 to 32767, not 32768"},
+      {head + utils + "border = 1.5\n", "bbs/site.toml:8:10: \"border\" must be a whole number from 0 to 32767"},
+      {head + utils + "border = \"2\"\n",
+       "bbs/site.toml:8:10: \"border\" must be a whole number from 0 to 32767 without quotes, not \"2\""},
+      {head + utils + "header_lines = -1\n", "bbs/site.toml:8:16: \"header_lines\" must be a whole number from 0 to 32767, not -1"},
+      {"border = 32768\n" + head, "bbs/site.toml:1:10: \"border\" must be a whole number from 0 to 32767, not 32768"},
       {head + "format = \"fancy\"\n",
        "bbs/site.toml:4:10: \"format\" must be one of \"classic\", \"modern\", not \"fancy\""},
       {head + "lang = \"english language\"\n",
@@ -203,8 +206,9 @@ TEST(SiteFileTest, EveryMistakeIsReportedWhereItStands) {
       {head + utils + "continuation = \"auto\"\n",
        "bbs/site.toml:8:16: \"continuation\" must be one of \"any\", \"blank\", \"|\", \"+\", not \"auto\""},
       {head + utils + "continuation_column = -2\n",
-       "bbs/site.toml:8:23: \"continuation_column\" must be from 0 to 32767, not -2"},
-      {head + utils + "lang = \"fr\"\n", "bbs/site.toml:8:1: unknown area key \"lang\""},
+       "bbs/site.toml:8:23: \"continuation_column\" must be a whole number from 0 to 32767, not -2"},
+      {head + utils + "lang = \"fr\"\n", 
+       "bbs/site.toml:8:1: unknown area key \"lang\"; it belongs at the top of the file, before the first [[area]]"},
       {head + "area = \"utils\"\n", "bbs/site.toml:4:8: \"area\" must be an array of tables, written [[area]]"},
       {head + "area = [1]\n", "bbs/site.toml:4:8: \"area\" must be an array of tables, written [[area]]"},
       {head + "[area]\nname = \"utils\"\n", "bbs/site.toml:4:1: \"area\" must be an array of tables, written [[area]]"},
@@ -236,17 +240,18 @@ TEST(SiteFileTest, EveryMistakeIsReportedWhereItStands) {
        "bbs/site.toml:1:10: \"output\" must be a path without control bytes, not \"we\\u0009b\""},
 
       // Keys that are missing.
-      {"output = \"site\"\n" + utils, "bbs/site.toml:1:1: site file has no \"title\""},
-      {"title = \"Lantern\"\n" + utils, "bbs/site.toml:1:1: site file has no \"output\""},
-      {head, "bbs/site.toml:1:1: site file has no [[area]] tables"},
-      {head + "area = []\n", "bbs/site.toml:4:8: site file has no [[area]] tables"},
-      {head + "[[area]]\ntitle = \"Utilities\"\n", "bbs/site.toml:4:1: area has no \"name\""},
+      {"output = \"site\"\n" + utils, "bbs/site.toml:1:1: site file has no \"title\"; add it at the top of the file"},
+      {"title = \"Lantern\"\n" + utils, "bbs/site.toml:1:1: site file has no \"output\"; add it at the top of the file"},
+      {head, "bbs/site.toml:1:1: site file has no [[area]] tables; add one for each file area"},
+      {head + "area = []\n", "bbs/site.toml:4:8: site file has no [[area]] tables; add one for each file area"},
+      {head + "[[area]]\ntitle = \"Utilities\"\n", "bbs/site.toml:4:1: area has no \"name\"; give it one, such as name = \"utils\""},
       {head + "[[area]]\nname = \"utils\"\nlisting = \"u.lst\"\n",
-       "bbs/site.toml:4:1: area \"utils\" has no \"title\""},
+       "bbs/site.toml:4:1: area \"utils\" has no \"title\"; add it to the area's table"},
       {head + "[[area]]\nname = \"utils\"\ntitle = \"Utilities\"\n",
-       "bbs/site.toml:4:1: area \"utils\" has no \"listing\""},
+       "bbs/site.toml:4:1: area \"utils\" has no \"listing\"; add it to the area's table"},
       {"title = \"Lantern\"\noutput = \"site\"\n" + utils,
-       "bbs/site.toml:3:1: area \"utils\" has no \"link_prefix\" and the site file gives no default"},
+       "bbs/site.toml:3:1: area \"utils\" has no \"link_prefix\" and the site file gives no default; "
+       "give one in the area or at the top of the file"},
 
       // Areas and pages that clash.
       {head + utils + utils, "bbs/site.toml:9:8: area name \"utils\" is already used by the area on line 4"},
@@ -273,7 +278,7 @@ TEST(SiteFileTest, EveryMistakeIsReportedWhereItStands) {
       {"new_page = true\n" + head + utils, "bbs/site.toml:1:12: \"new_page\" must be a plain file name or false"},
       {"feed = \"a/b.xml\"\n" + head + utils, "bbs/site.toml:1:8: \"feed\" must be a plain file name, not \"a/b.xml\""},
       {"json = \"no\"\n" + head + utils, "bbs/site.toml:1:8: \"json\" must be true or false"},
-      {"new_days = -3\n" + head + utils, "bbs/site.toml:1:12: \"new_days\" must be from 0 to 32767, not -3"},
+      {"new_days = -3\n" + head + utils, "bbs/site.toml:1:12: \"new_days\" must be a whole number from 0 to 32767, not -3"},
       {"base_url = \"bbs.example.org\"\n" + head + utils,
        "bbs/site.toml:1:12: \"base_url\" must be an http or https address with a host, not \"bbs.example.org\""},
       {"base_url = \"https://a b/\"\n" + head + utils,
@@ -303,7 +308,7 @@ TEST(SiteFileTest, TheErrorKeepsFileLineColumnAndMessage) {
     EXPECT_EQ(error.file, "site.toml");
     EXPECT_EQ(error.line, 8);
     EXPECT_EQ(error.column, 10);
-    EXPECT_EQ(error.message, "\"border\" must be from 0 to 32767, not -3");
+    EXPECT_EQ(error.message, "\"border\" must be a whole number from 0 to 32767, not -3");
   }
 }
 

@@ -14,10 +14,13 @@ inline std::string boardFileLine(const std::string& name, long long size, const 
   return fileLine(name, std::to_string(size), date, text) + "\r\n";
 }
 
-// Utilities (utils.lst) and Games (games.lst), each listing with one header line.
+// Utilities (utils.lst) and Games (games.lst), each listing with one header
+// line, built as classic pages, whose markup the tests look for.
+inline const std::string sampleSiteFormatLine = "format = \"classic\"\n";
 inline const std::string sampleSiteText =
     "title = \"Lantern Room\"\n"
-    "output = \"www\"\n"
+    "output = \"www\"\n" +
+    sampleSiteFormatLine +
     "link_prefix = \"files/{name}/\"\n"
     "header_lines = 1\n"
     "[[area]]\n"

@@ -1,8 +1,10 @@
 #include "render/classic/classic_page.h"
 
+#include <cstdint>
 #include <string>
 
 #include "errors/run_error.h"
+#include "listing/listing_lines.h"
 #include "render/classic/classic_markup.h"
 #include "render/classic/listing_entry.h"
 
@@ -30,10 +32,10 @@ class ClassicRows final : public ListingLines {
  public:
   ClassicRows(const PageSettings& settings, OutputWriter& page) : settings_(settings), page_(page) {}
 
-  void headerLine(std::string_view) override {}
+  void headerLine(std::string_view) override { ++headerRead_; }
   void headerEnd() override { inBody_ = true; }
   void endMark() override {
-    if (!inBody_) raiseError(inputPastEnd);
+    if (!inBody_) raiseHeaderPastEnd(headerRead_, settings_.headerLinesToSkip, true);
     ended_ = true;
   }
   void bodyLine(std::string_view line) override {
@@ -55,6 +57,7 @@ class ClassicRows final : public ListingLines {
   const PageSettings& settings_;
   OutputWriter& page_;
   std::string line_;  // the line being cut, kept for its room
+  std::int64_t headerRead_ = 0;
   bool inBody_ = false;
   bool ended_ = false;  // the first Ctrl-Z has been passed
 };

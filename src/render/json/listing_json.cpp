@@ -24,6 +24,9 @@ std::string headingJson(const AreaHeading& area) {
          ",\"page\":" + jsonString(area.page);
 }
 
+// A file's name, or null for none.
+std::string nameOrNull(const std::string& name) { return name.empty() ? std::string("null") : jsonString(name); }
+
 }  // namespace
 
 std::string areaJsonStart(const AreaHeading& area) {
@@ -83,9 +86,9 @@ std::string siteJson(std::string_view title, const CalendarDate& built, const st
   for (std::size_t at = 0; at < areas.size(); ++at) {
     const SiteJsonArea& area = areas[at];
     json += at == 0 ? "{" : ",{";
-    json += headingJson(area.heading);
-    json += ",\"json\":";
-    appendJsonString(json, area.json);
+    json += "\"name\":" + jsonString(area.heading.name) + ",\"title\":" + jsonString(area.heading.title);
+    json += ",\"page\":" + nameOrNull(area.heading.page);
+    json += ",\"json\":" + nameOrNull(area.json);
     json += ",\"description\":";
     appendJsonString(json, area.description);
     json += ',';

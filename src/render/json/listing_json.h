@@ -31,8 +31,8 @@ void appendFileJsonLine(std::string& out, const FileRecord& file, bool first);
 std::string areaJsonEnd(const ListingSummary& summary);
 
 struct SiteJsonArea {
-  AreaHeading heading;
-  std::string json;         // the area's JSON file, relative to site.json
+  AreaHeading heading;      // its page empty (null) while the area has none
+  std::string json;         // the area's JSON file, relative to site.json; empty (null) while it has none
   std::string description;  // UTF-8
   std::optional<ListingSummary> summary;
 };
