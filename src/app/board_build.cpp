@@ -63,6 +63,10 @@ class WatchedFiles final : public FileSystem {
 
 std::string pathIn(const Site& site, const std::string& name) { return (site.output / name).string(); }
 
+PageStamp stampOf(const std::optional<FileTime>& time) {
+  return time ? PageStamp{time->size, time->modifiedNanoseconds} : PageStamp{};
+}
+
 // Keeps the files dated from the start of the new-files window on: those a
 // later build's new-files page and feed may show.
 class RecentFiles final : public FileListener {
@@ -102,9 +106,7 @@ void convertArea(const BuildRequest& request, AreaJob& job) {
       job.result.outcome = AreaOutcome::written;
       job.result.reading = reading;
       const std::optional<FileTime> written = request.files.fileTime(settings.outputFile);
-      job.record = AreaRecord{area.page, summary,
-                              written ? PageStamp{written->size, written->modifiedNanoseconds} : PageStamp{},
-                              recent.take()};
+      job.record = AreaRecord{area.page, summary, stampOf(written), recent.take()};
     });
   } catch (const BuildStopped&) {
     job.result.outcome = AreaOutcome::stopped;
@@ -185,9 +187,16 @@ std::string siteJsonOf(const Site& site, const BuildState& state, const Calendar
   return siteJson(site.title, built, areas);
 }
 
+// One of the board's own files: its name in the output folder, and what
+// writes it.
+struct BoardFile {
+  std::string name;
+  std::function<void(OutputWriter&)> write;
+};
+
 // Writes one of the board's own files through `write`; a failure is kept
-// in the report, named after the file.
-void writeBoardFile(BuildReport& report, FileSystem& files, const std::string& path,
+// in the report, named after the file. Whether it was written.
+bool writeBoardFile(BuildReport& report, FileSystem& files, const std::string& path,
                     const std::function<void(OutputWriter&)>& write) {
   if (auto failure = failureOf([&] {
         OutputWriter page(files.createOutput(path));
@@ -196,9 +205,10 @@ void writeBoardFile(BuildReport& report, FileSystem& files, const std::string& p
       })) {
     if (failure->subject.empty()) failure->subject = path;
     report.boardFailures.push_back(*failure);
-  } else {
-    report.written.push_back(path);
+    return false;
   }
+  report.written.push_back(path);
+  return true;
 }
 
 }  // namespace
@@ -285,41 +295,63 @@ BuildReport buildBoard(const BuildRequest& request) {
 
   const CalendarDate built = request.today;
   state.built = built;
-  const std::string indexPath = pathIn(site, site.index);
-  const bool changed = state != previous || !jobs.empty() || !disk.fileTime(indexPath);
-  if (!changed) return report;
+  const std::vector<NewFile> newFiles = newFilesOf(site, state, built);
+  const IndexSettings board{site.title, site.background, site.border, site.language};
+  std::optional<NewFilesNote> note;
+  if (site.newPage) note = NewFilesNote{*site.newPage, static_cast<std::int64_t>(newFiles.size()), site.newDays};
+
+  // The board's own files, in the order they are written: the index last,
+  // once everything it links to is there.
+  std::vector<BoardFile> boardFiles;
+  if (site.newPage) {
+    boardFiles.push_back({*site.newPage, [&](OutputWriter& page) {
+                            writeNewFilesPage(site.format, page, board, newFiles, site.newDays, site.index, site.title,
+                                              request.today);
+                          }});
+  }
+  if (site.feed && !site.baseUrl.empty()) {
+    const FeedSettings feed{site.title, site.baseUrl, *site.feed, site.newPage.value_or(""), built};
+    boardFiles.push_back({*site.feed, [&, feed](OutputWriter& page) { page.writeText(atomFeed(feed, newFiles)); }});
+  } else if (site.feed) {
+    report.feedWithoutAddress = true;
+  }
+  if (site.json) {
+    boardFiles.push_back(
+        {std::string(siteListName), [&](OutputWriter& page) { page.writeText(siteJsonOf(site, state, built)); }});
+  }
+  boardFiles.push_back({site.index, [&](OutputWriter& page) {
+                          writeIndexPage(site.format, page, board, indexRows(site, state), request.today, note);
+                        }});
+
+  // A board file that is missing, changed by someone else or not written
+  // by the last build is written again, with all the others.
+  bool boardFilesAsLeft = true;
+  for (const BoardFile& file : boardFiles) {
+    const auto stamp = previous.boardFiles.find(file.name);
+    const std::optional<FileTime> now = disk.fileTime(pathIn(site, file.name));
+    boardFilesAsLeft = boardFilesAsLeft && now && stamp != previous.boardFiles.end() && stampOf(now) == stamp->second;
+  }
+  state.boardFiles = previous.boardFiles;
+  if (state == previous && jobs.empty() && boardFilesAsLeft) return report;
 
   auto files = disk.jobFiles();
-  // Written even after a stop, so that the pages already replaced are known.
+  // Written even after a stop, so that the pages already replaced are
+  // known; and before the board's files, which the next build writes again
+  // unless this one tells it they were all written.
+  state.boardFiles.clear();
   if (auto failure = failureOf([&] { writeWhole(*files, statePath, stateText(state)); })) {
     report.boardFailures.push_back(*failure);
     return report;
   }
   if (report.stopped) return report;
 
-  const std::vector<NewFile> newFiles = newFilesOf(site, state, built);
-  const IndexSettings board{site.title, site.background, site.border, site.language};
-  std::optional<NewFilesNote> note;
-  if (site.newPage) {
-    note = NewFilesNote{*site.newPage, static_cast<std::int64_t>(newFiles.size()), site.newDays};
-    writeBoardFile(report, *files, pathIn(site, *site.newPage), [&](OutputWriter& page) {
-      writeNewFilesPage(site.format, page, board, newFiles, site.newDays, site.index, site.title, request.today);
-    });
+  for (const BoardFile& file : boardFiles) {
+    const std::string path = pathIn(site, file.name);
+    if (writeBoardFile(report, *files, path, file.write)) state.boardFiles[file.name] = stampOf(disk.fileTime(path));
   }
-  if (site.feed && !site.baseUrl.empty()) {
-    const FeedSettings feed{site.title, site.baseUrl, *site.feed, site.newPage.value_or(""), built};
-    writeBoardFile(report, *files, pathIn(site, *site.feed),
-                   [&](OutputWriter& page) { page.writeText(atomFeed(feed, newFiles)); });
-  } else if (site.feed) {
-    report.feedWithoutAddress = true;
+  if (auto failure = failureOf([&] { writeWhole(*files, statePath, stateText(state)); })) {
+    report.boardFailures.push_back(*failure);
   }
-  if (site.json) {
-    writeBoardFile(report, *files, pathIn(site, std::string(siteListName)),
-                   [&](OutputWriter& page) { page.writeText(siteJsonOf(site, state, built)); });
-  }
-  writeBoardFile(report, *files, indexPath, [&](OutputWriter& page) {
-    writeIndexPage(site.format, page, board, indexRows(site, state), request.today, note);
-  });
   return report;
 }
 

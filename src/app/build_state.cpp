@@ -12,6 +12,8 @@ constexpr std::string_view noValue = "-";
 constexpr std::string_view areaLine = "area";
 constexpr std::string_view recentLine = "recent";
 constexpr std::string_view builtLine = "built";
+constexpr std::string_view boardLine = "board";
+constexpr std::size_t boardFields = 4;
 constexpr std::size_t areaFields = 8;
 constexpr std::size_t recentFields = 7;  // and one more per description line
 
@@ -56,6 +58,15 @@ bool readArea(const std::vector<std::string_view>& fields, BuildState& state) {
   return state.areas.emplace(std::string(fields[1]), std::move(record)).second;
 }
 
+bool readBoardFile(const std::vector<std::string_view>& fields, BuildState& state) {
+  PageStamp stamp;
+  if (fields.size() != boardFields || fields[1].empty() || !readNumber(fields[2], stamp.size) ||
+      !readNumber(fields[3], stamp.modifiedNanoseconds)) {
+    return false;
+  }
+  return state.boardFiles.emplace(std::string(fields[1]), stamp).second;
+}
+
 bool readRecent(const std::vector<std::string_view>& fields, BuildState& state) {
   if (fields.size() < recentFields) return false;
   auto area = state.areas.find(std::string(fields[1]));
@@ -82,6 +93,13 @@ std::string stateText(const BuildState& state) {
   std::string text(header);
   text += '\n';
   if (state.built) text.append(builtLine).append(1, '\t').append(isoDateText(*state.built)).append(1, '\n');
+  for (const auto& [name, stamp] : state.boardFiles) {
+    text.append(boardLine);
+    for (const std::string& field : {name, std::to_string(stamp.size), std::to_string(stamp.modifiedNanoseconds)}) {
+      appendField(text, field);
+    }
+    text += '\n';
+  }
   for (const auto& [name, record] : state.areas) {
     const ListingSummary& summary = record.summary;
     text.append(areaLine);
@@ -125,6 +143,8 @@ BuildState parseState(std::string_view text) {
       readArea(fields, state);
     } else if (fields[0] == recentLine) {
       if (!readRecent(fields, state) && fields.size() > 1) damaged.emplace(fields[1]);
+    } else if (fields[0] == boardLine) {
+      readBoardFile(fields, state);
     } else if (fields[0] == builtLine && fields.size() == 2) {
       state.built = isoDate(fields[1]);
     }

@@ -38,6 +38,10 @@ struct AreaRecord {
 
 struct BuildState {
   std::map<std::string, AreaRecord> areas;  // by area name
+  // The board's own files (the index, the new-files page, ...) by their
+  // names in the output folder, as the last build that wrote them left
+  // them; one that failed to be written is not among them.
+  std::map<std::string, PageStamp> boardFiles = {};
   // The day the new-files page and the feed were made for.
   std::optional<CalendarDate> built;
   friend bool operator==(const BuildState&, const BuildState&) = default;

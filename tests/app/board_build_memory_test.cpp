@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -205,6 +206,51 @@ TEST(BoardBuildInMemory, BoardFileThatFailsIsReportedUnderItsName) {
     EXPECT_EQ(report.boardFailures[0].subject, c.failed.subject);
     EXPECT_EQ(report.written, c.written);
     EXPECT_EQ(buildExitStatus(report), c.failed.errorNumber);
+  }
+}
+
+TEST(BoardBuildInMemory, BoardFileMissingOrNotWrittenLastTimeIsWrittenOnTheNextBuild) {
+  const Site site = parseSite("base_url = \"https://bbs.example/\"\n" + sampleSiteText, "board.toml");
+  const std::vector<std::string> boardFiles = {"www/new.html", "www/new.xml", "www/site.json", "www/index.html"};
+  struct Case {
+    const char* what;
+    std::function<void(MemoryBoard&)> damage;
+    std::function<void(MemoryBoard&)> mend;
+    int failedNumber;  // of the build in between; 0 when it is not run
+  };
+  const Case cases[] = {
+      {"the feed refused, then allowed", [](MemoryBoard& board) { board.failOpening("www/new.xml", pathFileAccessError); },
+       [](MemoryBoard& board) { board.heal("www/new.xml"); }, pathFileAccessError},
+      {"site.json not committed, then committed",
+       [](MemoryBoard& board) { board.failCommitting("www/site.json", permissionDenied); },
+       [](MemoryBoard& board) { board.heal("www/site.json"); }, permissionDenied},
+      {"the new-files page full, then not", [](MemoryBoard& board) { board.failWriting("www/new.html", {10, diskFull}); },
+       [](MemoryBoard& board) { board.heal("www/new.html"); }, diskFull},
+      {"site.json removed", [](MemoryBoard& board) { board.remove("www/site.json"); }, [](MemoryBoard&) {}, 0},
+      {"the feed removed", [](MemoryBoard& board) { board.remove("www/new.xml"); }, [](MemoryBoard&) {}, 0},
+      {"the new-files page replaced by hand", [](MemoryBoard& board) { board.write("www/new.html", "mine"); },
+       [](MemoryBoard&) {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryBoard board;
+    setUpBoard(board);
+    ASSERT_EQ(buildExitStatus(build(board, {}, site)), 0);
+    std::map<std::string, std::optional<std::string>> made;
+    for (const std::string& path : boardFiles) made[path] = board.contents(path);
+    c.damage(board);
+    if (c.failedNumber != 0) {
+      board.touch("utils.lst");
+      EXPECT_EQ(buildExitStatus(build(board, {}, site)), c.failedNumber);
+    }
+    c.mend(board);
+
+    const BuildReport report = build(board, {}, site);
+    EXPECT_EQ(buildExitStatus(report), 0);
+    EXPECT_EQ(outcomes(report), "skipped, skipped") << "no listing changed";
+    EXPECT_EQ(report.written, boardFiles);
+    for (const std::string& path : boardFiles) EXPECT_EQ(board.contents(path), made[path]) << path;
+    EXPECT_EQ(build(board, {}, site).written, std::vector<std::string>{}) << "then all is up to date";
   }
 }
 

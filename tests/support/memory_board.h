@@ -73,6 +73,14 @@ class MemoryBoard : public BoardFiles {
   void failCommitting(const std::string& name, int errorNumber) { set(committingFailures_, name, errorNumber); }
   void failReading(const std::string& name, InjectedFailure failure) { set(readingFailures_, name, failure); }
   void failMakingFolder(const std::string& path, int errorNumber) { set(folderFailures_, path, errorNumber); }
+  // Takes back every failure injected for `name`.
+  void heal(const std::string& name) {
+    std::lock_guard guard(mutex_);
+    openingFailures_.erase(name);
+    writingFailures_.erase(name);
+    committingFailures_.erase(name);
+    readingFailures_.erase(name);
+  }
   // Runs `action` whenever the listing `name` is opened, before it is read.
   void whenOpened(const std::string& name, std::function<void()> action) { set(openingActions_, name, std::move(action)); }
 
