@@ -211,6 +211,27 @@ bool writeBoardFile(BuildReport& report, FileSystem& files, const std::string& p
   return true;
 }
 
+// The state the last build left, of the areas the site still has; an empty
+// one, and why, when there is none to trust.
+BuildState readPreviousState(BoardFiles& disk, const Site& site, const std::string& path, StateProblem& problem) {
+  const auto inSite = [&](std::string_view name) {
+    return std::ranges::any_of(site.areas, [&](const SiteArea& area) { return area.name == name; });
+  };
+  try {
+    std::unique_ptr<ByteSource> file = runNumbered([&] { return disk.openFile(path); });
+    if (!file) {
+      problem = StateProblem::missing;
+      return {};
+    }
+    StateReading reading = readState(*file, inSite);
+    problem = reading.problem;
+    return std::move(reading.state);
+  } catch (const RunError&) {
+    problem = StateProblem::damaged;
+    return {};
+  }
+}
+
 }  // namespace
 
 PageSettings areaSettings(const Site& site, const SiteArea& area) {
@@ -256,11 +277,10 @@ BuildReport buildBoard(const BuildRequest& request) {
   disk.makeFolder(site.output.string());
 
   const std::string statePath = pathIn(site, std::string(buildStateName));
-  const std::optional<std::string> stateFile = disk.readSmallFile(statePath);
-  const BuildState previous = stateFile ? parseState(*stateFile) : BuildState{};
+  BuildReport report;
+  const BuildState previous = readPreviousState(disk, site, statePath, report.stateProblem);
   const std::optional<FileTime> siteTime = disk.fileTime(site.file.string());
 
-  BuildReport report;
   report.areas.resize(site.areas.size());
   std::vector<AreaJob> jobs;
   for (std::size_t at = 0; at < site.areas.size(); ++at) {

@@ -59,6 +59,8 @@ struct BuildReport {
   std::vector<std::string> written;
   std::vector<AreaResult> boardFailures;
   bool feedWithoutAddress = false;  // a feed was asked for, but the site gives no base_url
+  // Why the state of the last build was not used, when it was not.
+  StateProblem stateProblem = StateProblem::none;
   bool stopped = false;
 };
 

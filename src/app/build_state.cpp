@@ -1,13 +1,29 @@
 #include "app/build_state.h"
 
+#include <zlib.h>
+
+#include <array>
 #include <charconv>
-#include <set>
+#include <cstdio>
 #include <vector>
+
+#include "errors/run_error.h"
+#include "system/byte_view.h"
 
 namespace dirlume {
 namespace {
 
-constexpr std::string_view header = "dirlume build state 2";
+// The first line names the layout of the lines after it; a state of any
+// other layout is not read.
+constexpr std::string_view versionPrefix = "dirlume build state ";
+constexpr std::string_view header = "dirlume build state 3";
+// The last line: the CRC-32 of every byte before it, in eight hex digits.
+constexpr std::string_view checksumLine = "checksum";
+constexpr int checksumDigits = 8;
+// No line the state writes is longer; a longer one is damage, and is never
+// held whole.
+constexpr std::size_t longestLine = 256 * 1024;
+constexpr std::size_t readPiece = 64 * 1024;
 constexpr std::string_view noValue = "-";
 constexpr std::string_view areaLine = "area";
 constexpr std::string_view recentLine = "recent";
@@ -87,11 +103,78 @@ bool readRecent(const std::vector<std::string_view>& fields, BuildState& state) 
   return true;
 }
 
+std::uint32_t checksumOf(std::uint32_t sum, std::string_view bytes) {
+  // crc32_z takes any length; the bytes are only read.
+  return static_cast<std::uint32_t>(
+      ::crc32_z(sum, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()));
+}
+
+std::string checksumText(std::uint32_t sum) {
+  char digits[checksumDigits + 1];
+  std::snprintf(digits, sizeof digits, "%08x", static_cast<unsigned>(sum));
+  return digits;
+}
+
+// The lines of a state file, told one at a time, each without its line
+// end: the version line, the state's lines and the checksum line, which
+// must be the last.
+class StateLines {
+ public:
+  explicit StateLines(const std::function<bool(std::string_view)>& wanted) : wanted_(wanted) {}
+
+  // Takes the next line; false once the state cannot be read, for problem().
+  bool take(std::string_view line) {
+    if (sealed_) return fail(StateProblem::damaged);
+    if (!versionRead_) {
+      versionRead_ = true;
+      if (line != header) return fail(line.starts_with(versionPrefix) ? StateProblem::otherVersion : StateProblem::damaged);
+    } else if (line.starts_with(checksumLine) && line.size() == checksumLine.size() + 1 + checksumDigits &&
+               line[checksumLine.size()] == '\t') {
+      if (line.substr(checksumLine.size() + 1) != checksumText(sum_)) return fail(StateProblem::damaged);
+      sealed_ = true;
+      return true;
+    } else if (!readLine(fieldsOf(line))) {
+      return fail(StateProblem::damaged);
+    }
+    sum_ = checksumOf(checksumOf(sum_, line), "\n");
+    return true;
+  }
+  // Whether the checksum line has been read and matched.
+  bool sealed() const { return sealed_; }
+  StateProblem problem() const { return problem_; }
+  BuildState take() { return std::move(state_); }
+
+ private:
+  bool fail(StateProblem problem) {
+    problem_ = problem;
+    return false;
+  }
+
+  bool isWanted(std::string_view area) const { return !wanted_ || wanted_(area); }
+
+  bool readLine(const std::vector<std::string_view>& fields) {
+    if (fields[0] == areaLine) return fields.size() > 1 && !isWanted(fields[1]) ? true : readArea(fields, state_);
+    if (fields[0] == recentLine) return fields.size() > 1 && !isWanted(fields[1]) ? true : readRecent(fields, state_);
+    if (fields[0] == boardLine) return readBoardFile(fields, state_);
+    if (fields[0] == builtLine && fields.size() == 2 && !state_.built) {
+      state_.built = isoDate(fields[1]);
+      return state_.built.has_value();
+    }
+    return false;
+  }
+
+  const std::function<bool(std::string_view)>& wanted_;
+  BuildState state_;
+  std::uint32_t sum_ = 0;
+  bool versionRead_ = false;
+  bool sealed_ = false;
+  StateProblem problem_ = StateProblem::damaged;
+};
+
 }  // namespace
 
 std::string stateText(const BuildState& state) {
-  std::string text(header);
-  text += '\n';
+  std::string text;
   if (state.built) text.append(builtLine).append(1, '\t').append(isoDateText(*state.built)).append(1, '\n');
   for (const auto& [name, stamp] : state.boardFiles) {
     text.append(boardLine);
@@ -119,38 +202,50 @@ std::string stateText(const BuildState& state) {
       text += '\n';
     }
   }
+  return sealedStateText(text);
+}
+
+std::string sealedStateText(std::string_view lines) {
+  std::string text(header);
+  text += '\n';
+  text.append(lines);
+  const std::string sum = checksumText(checksumOf(0, text));
+  text.append(checksumLine).append(1, '\t').append(sum).append(1, '\n');
   return text;
 }
 
-BuildState parseState(std::string_view text) {
-  BuildState state;
-  std::set<std::string, std::less<>> damaged;
-  const std::size_t firstEnd = text.find('\n');
-  if (firstEnd == std::string_view::npos || text.substr(0, firstEnd) != header) return state;
-  text.remove_prefix(firstEnd + 1);
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    const std::vector<std::string_view> fields = fieldsOf(text.substr(0, end));
-    if (end == std::string_view::npos) {
-      // A last line without its line end was cut off.
-      if (fields.size() > 1) damaged.emplace(fields[1]);
-      break;
+
+StateReading readState(ByteSource& source, const std::function<bool(std::string_view)>& wanted) {
+  StateLines lines(wanted);
+  std::string pending;
+  std::array<char, readPiece> piece{};
+  try {
+    for (std::size_t count = source.read(piece.data(), piece.size()); count > 0;
+         count = source.read(piece.data(), piece.size())) {
+      std::string_view bytes(piece.data(), count);
+      for (std::size_t end = bytes.find('\n'); end != std::string_view::npos; end = bytes.find('\n')) {
+        if (pending.size() + end > longestLine) return {{}, StateProblem::damaged};
+        pending.append(bytes.substr(0, end));
+        if (!lines.take(pending)) return {{}, lines.problem()};
+        pending.clear();
+        bytes.remove_prefix(end + 1);
+      }
+      if (pending.size() + bytes.size() > longestLine) return {{}, StateProblem::damaged};
+      pending.append(bytes);
     }
-    text.remove_prefix(end + 1);
-    // A line that cannot be read is left out, and an area whose recent
-    // files cannot all be read is left out whole, to be converted again.
-    if (fields[0] == areaLine) {
-      readArea(fields, state);
-    } else if (fields[0] == recentLine) {
-      if (!readRecent(fields, state) && fields.size() > 1) damaged.emplace(fields[1]);
-    } else if (fields[0] == boardLine) {
-      readBoardFile(fields, state);
-    } else if (fields[0] == builtLine && fields.size() == 2) {
-      state.built = isoDate(fields[1]);
-    }
+  } catch (const RunError&) {
+    return {{}, StateProblem::damaged};
+  } catch (const std::bad_alloc&) {
+    return {{}, StateProblem::damaged};
   }
-  for (const auto& name : damaged) state.areas.erase(std::string(name));
-  return state;
+  // A last line without its line end was cut off.
+  if (!pending.empty() || !lines.sealed()) return {{}, lines.problem()};
+  return {lines.take(), StateProblem::none};
+}
+
+StateReading parseState(std::string_view text) {
+  ByteView source(text);
+  return readState(source);
 }
 
 }  // namespace dirlume

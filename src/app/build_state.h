@@ -4,13 +4,15 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "render/file_record.h"
 #include "listing/listing_summary.h"
+#include "render/file_record.h"
+#include "system/byte_stream.h"
 
 namespace dirlume {
 
@@ -47,12 +49,32 @@ struct BuildState {
   friend bool operator==(const BuildState&, const BuildState&) = default;
 };
 
-// The text of the state file.
+// Why a state file told nothing: none was there, it was written by another
+// version of the program, or its checksum or its contents are wrong.
+enum class StateProblem { none, missing, otherVersion, damaged };
+
+struct StateReading {
+  BuildState state;
+  StateProblem problem = StateProblem::none;
+};
+
+// The text of the state file: a first line with the version of its layout,
+// the lines of the state, and a last line with the checksum of all before it.
 std::string stateText(const BuildState& state);
 
-// The state a text describes. Whatever cannot be read is left out: a lost
-// or damaged file costs a rebuild of the areas it no longer tells of, never
-// a failure.
-BuildState parseState(std::string_view text);
+// `lines` (the state's lines, each ended by a line end) with the version
+// line before them and the checksum line after them.
+std::string sealedStateText(std::string_view lines);
+
+// The state `source` holds, read a piece at a time: no more than one line
+// and what the state keeps is held at once. Only the areas `wanted` accepts
+// the names of are kept (all when it is empty). A state of another version,
+// or one whose checksum or any line is wrong, or whose source fails to be
+// read, gives an empty state and its problem: every area is converted
+// again, never one trusted on damaged records.
+StateReading readState(ByteSource& source, const std::function<bool(std::string_view)>& wanted = {});
+
+// The state of a whole text, read as readState reads it.
+StateReading parseState(std::string_view text);
 
 }  // namespace dirlume

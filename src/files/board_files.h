@@ -40,8 +40,10 @@ class BoardFiles {
   // Creates the folder and the folders above it that are missing. Raises
   // the numbered error about `path` when it cannot.
   virtual void makeFolder(const std::string& path) = 0;
-  // The whole of a small file; nothing when it cannot be read.
-  virtual std::optional<std::string> readSmallFile(const std::string& path) = 0;
+  // The regular file `path` opened to be read a piece at a time; nothing
+  // when there is no file of that name. Raises the numbered error about
+  // `path` when it cannot be opened, and its reads raise theirs.
+  virtual std::unique_ptr<ByteSource> openFile(const std::string& path) = 0;
   // Takes the build lock of `folder`, waiting while another build holds it;
   // calls `waiting` once before such a wait. Raises the numbered error about
   // the lock file when it cannot be opened.

@@ -7,18 +7,14 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "files/posix_file_system.h"
 #include "errors/file_errors.h"
 #include "errors/run_error.h"
+#include "system/posix_io.h"
 
 namespace dirlume {
 namespace {
-
-// Larger than any state file of a real board.
-constexpr std::uintmax_t smallFileLimit = 16 * 1024 * 1024;
 
 // The lock file, open: closing it lets the lock go.
 class PosixBuildLock final : public BuildLock {
@@ -36,6 +32,25 @@ class PosixBuildLock final : public BuildLock {
   int fd() const noexcept { return fd_; }
 
  private:
+  int fd_;
+};
+
+// A file open for reading, closed with the object.
+class FileSource final : public ByteSource {
+ public:
+  FileSource(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
+  ~FileSource() override { ::close(fd_); }
+  FileSource(const FileSource&) = delete;
+  FileSource& operator=(const FileSource&) = delete;
+
+  std::size_t read(char* buffer, std::size_t size) override {
+    const ReadResult got = readSome(fd_, buffer, size);
+    if (got.error != 0) throw RunError(fileErrorNumber(FileOperation::readListing, got.error), path_);
+    return got.count;
+  }
+
+ private:
+  std::string path_;
   int fd_;
 };
 
@@ -60,16 +75,18 @@ void PosixBoardFiles::makeFolder(const std::string& path) {
   }
 }
 
-std::optional<std::string> PosixBoardFiles::readSmallFile(const std::string& path) {
-  std::error_code failure;
-  const auto size = std::filesystem::file_size(path, failure);
-  if (failure || size > smallFileLimit) return std::nullopt;
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::nullopt;
-  std::ostringstream text;
-  text << file.rdbuf();
-  if (!file && !file.eof()) return std::nullopt;
-  return text.str();
+std::unique_ptr<ByteSource> PosixBoardFiles::openFile(const std::string& path) {
+  // O_NONBLOCK: a FIFO in its place must not wait for a writer.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return nullptr;
+    throw RunError(fileErrorNumber(FileOperation::openListing, errno), path);
+  }
+  auto source = std::make_unique<FileSource>(path, fd);
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) throw RunError(fileErrorNumber(FileOperation::openListing, errno), path);
+  if (!S_ISREG(info.st_mode)) throw RunError(fileErrorNumber(FileOperation::openListing, Refusal::notRegularFile), path);
+  return source;
 }
 
 std::unique_ptr<BuildLock> PosixBoardFiles::lockFolder(const std::string& folder,

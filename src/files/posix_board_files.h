@@ -17,7 +17,7 @@ class PosixBoardFiles final : public BoardFiles {
   std::unique_ptr<FileSystem> jobFiles() override;
   std::optional<FileTime> fileTime(const std::string& path) override;
   void makeFolder(const std::string& path) override;
-  std::optional<std::string> readSmallFile(const std::string& path) override;
+  std::unique_ptr<ByteSource> openFile(const std::string& path) override;
   // A file system without locks builds without one.
   std::unique_ptr<BuildLock> lockFolder(const std::string& folder, const std::function<void()>& waiting) override;
 };

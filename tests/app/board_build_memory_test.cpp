@@ -254,43 +254,54 @@ TEST(BoardBuildInMemory, BoardFileMissingOrNotWrittenLastTimeIsWrittenOnTheNextB
   }
 }
 
-TEST(BoardBuildInMemory, LostOrDamagedStateConvertsTheAreasItNoLongerTellsOf) {
-  // The state with one field of the games area's line made negative.
-  const auto damageGames = [](MemoryBoard& board) {
-    std::string state = *board.contents(statePath);
-    const std::string games = "area\tgames\tgames.html\t";
-    state.insert(state.find(games) + games.size(), 1, '-');
-    board.write(statePath, state);
+TEST(BoardBuildInMemory, LostDamagedOrOtherStateIsNotTrustedAndEveryAreaIsConvertedAgain) {
+  // The state with `from` made `to` where it first stands after `after`.
+  const auto changed = [](std::string after, std::string from, std::string to) {
+    return [=](MemoryBoard& board) {
+      std::string state = *board.contents(statePath);
+      const std::size_t at = state.find(from, state.find(after) + after.size());
+      state.replace(at, from.size(), to);
+      board.write(statePath, state);
+    };
   };
   struct Case {
     const char* what;
     std::function<void(MemoryBoard&)> damage;
-    std::string outcomes;
+    StateProblem problem;
   };
   const Case cases[] = {
-      {"lost", [](MemoryBoard& board) { board.remove(statePath); }, "written, written"},
-      {"empty", [](MemoryBoard& board) { board.write(statePath, ""); }, "written, written"},
+      {"lost", [](MemoryBoard& board) { board.remove(statePath); }, StateProblem::missing},
+      {"empty", [](MemoryBoard& board) { board.write(statePath, ""); }, StateProblem::damaged},
       {"an older layout", [](MemoryBoard& board) { board.write(statePath, "dirlume build state 1\nutils\tx\n"); },
-       "written, written"},
+       StateProblem::otherVersion},
       {"not a state file", [](MemoryBoard& board) { board.write(statePath, "\x01\x02 not a state file"); },
-       "written, written"},
+       StateProblem::damaged},
       {"unreadable", [](MemoryBoard& board) { board.failReading(statePath, {0, deviceIoError}); },
-       "written, written"},
-      {"one area's line damaged", damageGames, "skipped, written"},
+       StateProblem::damaged},
+      // Each still reads as a state, and was trusted: the index told of
+      // three files, the new-files page and the feed of a file not listed.
+      {"a count changed", changed("area\tutils\tutils.html\t", "2", "3"), StateProblem::damaged},
+      {"a recent file renamed", changed("recent\tutils\t", "PKZ.ZIP", "EVIL.ZIP"), StateProblem::damaged},
+      {"one area's line cut short", changed("area\tgames\t", "games.html\t", ""), StateProblem::damaged},
+      {"the checksum changed", changed("checksum\t", "", "0"), StateProblem::damaged},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     MemoryBoard board;
     setUpBoard(board);
     ASSERT_EQ(outcomes(build(board)), "written, written");
-    const auto index = board.contents("www/index.html");
+    std::map<std::string, std::optional<std::string>> made;
+    for (const char* path : {"www/index.html", "www/new.html", "www/site.json"}) made[path] = board.contents(path);
     c.damage(board);
 
     const BuildReport report = build(board);
-    EXPECT_EQ(outcomes(report), c.outcomes);
+    EXPECT_EQ(report.stateProblem, c.problem);
+    EXPECT_EQ(outcomes(report), "written, written");
     EXPECT_EQ(buildExitStatus(report), 0);
-    EXPECT_EQ(board.contents("www/index.html"), index);
-    EXPECT_EQ(parseState(board.contents(statePath).value_or("")).areas.size(), 2u) << "written whole again";
+    for (const auto& [path, contents] : made) EXPECT_EQ(board.contents(path), contents) << path;
+    board.heal(statePath);
+    EXPECT_EQ(parseState(board.contents(statePath).value_or("")).problem, StateProblem::none) << "written whole again";
+    EXPECT_EQ(outcomes(build(board)), "skipped, skipped");
   }
 }
 

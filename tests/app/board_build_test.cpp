@@ -14,11 +14,13 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/build_state.h"
+#include "system/byte_view.h"
 #include "support/child_process.h"
 #include "support/pages_in_the_writing.h"
 #include "support/sample_board.h"
@@ -141,6 +143,42 @@ TEST_F(BoardBuild, SkipsWhatIsUpToDateAndConvertsWhatChangedOrIsForced) {
       << "a changed site file changes every page";
 }
 
+TEST_F(BoardBuild, StateNotTrustedIsSaidUnderVerboseAndEveryAreaIsConvertedAgain) {
+  ASSERT_EQ(build().status, 0);
+  const fs::path state = scratch / "www" / ".dirlume-state";
+  const std::string wrote =
+      "wrote www/utils.html (utils.lst read as pcboard)\nwrote www/games.html (games.lst read as pcboard)\n" + boardFiles;
+  // The state's first `from` made `to`; an empty `from`: the state removed.
+  struct Case {
+    const char* what;
+    std::string from;
+    std::string to;
+    std::string said;
+  };
+  const Case cases[] = {
+      {"a count changed", "\tutils.html\t2\t", "\tutils.html\t9\t",
+       "state www/.dirlume-state is damaged: every area is converted\n"},
+      {"of another version", "state 3", "state 2",
+       "state www/.dirlume-state is of another version: every area is converted\n"},
+      {"lost", "", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.from.empty()) {
+      fs::remove(state);
+    } else {
+      std::string text = readFile(state);
+      const std::size_t at = text.find(c.from);
+      ASSERT_NE(at, std::string::npos);
+      writeFile(state, text.replace(at, c.from.size(), c.to));
+    }
+    const Run run = build({"-v"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, c.said + wrote);
+    EXPECT_EQ(build({"-v"}).output, "skipped www/utils.html (up to date)\nskipped www/games.html (up to date)\n");
+  }
+}
+
 TEST_F(BoardBuild, FailingAreaKeepsItsPageAndIndexLineWhileTheOthersGoOn) {
   ASSERT_EQ(build().status, 0);
   const std::string oldUtils = page("utils.html");
@@ -244,7 +282,7 @@ TEST(AreaIsUpToDate, OnlyAPageAsTheBuildLeftItAndNewerThanListingAndSite) {
   }
 }
 
-TEST(BuildState, ReadsWhatItWroteAndLeavesOutWhatIsDamaged) {
+BuildState sampleState() {
   BuildState state;
   state.built = CalendarDate{2026, 12, 23};
   state.areas["utils"] = {"utils.html", {12, 34567, CalendarDate{2024, 3, 2}}, {890, 1234567890123}, {}};
@@ -252,21 +290,60 @@ TEST(BuildState, ReadsWhatItWroteAndLeavesOutWhatIsDamaged) {
       {"arj.exe", "files/arj.exe", 1000, CalendarDate{2026, 12, 1}, false, {"Packer \xE2\x98\xBA", "two"}},
       {"gone.zip", "", std::nullopt, CalendarDate{2026, 12, 24}, true, {}}};
   state.areas["empty"] = {"empty.html", {0, 0, std::nullopt}, {10, 20}, {}};
-  const std::string text = stateText(state);
-  EXPECT_EQ(parseState(text), state);
+  state.boardFiles["index.html"] = {300, 1234567890999};
+  return state;
+}
 
-  const std::string head = "dirlume build state 2\n";
+TEST(BuildState, ReadsWhatItWroteAndNothingOfAStateChangedInAnyByte) {
+  const BuildState state = sampleState();
+  const std::string text = stateText(state);
+  const StateReading read = parseState(text);
+  EXPECT_EQ(read.problem, StateProblem::none);
+  EXPECT_EQ(read.state, state);
+
+  // Every byte changed, every length cut off: nothing of it is trusted.
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    for (const char other : {'0', '9', '-', '\t', '\n', 'x'}) {
+      if (text[at] == other) continue;
+      std::string changed = text;
+      changed[at] = other;
+      const StateReading reading = parseState(changed);
+      EXPECT_NE(reading.problem, StateProblem::none) << "byte " << at << " made " << other;
+      EXPECT_EQ(reading.state, BuildState{}) << "byte " << at;
+    }
+  }
+  for (std::size_t size = 0; size < text.size(); ++size) {
+    EXPECT_EQ(parseState(text.substr(0, size)).problem, StateProblem::damaged) << size << " bytes";
+  }
+  EXPECT_EQ(parseState(text + "built\t2026-12-24\n").problem, StateProblem::damaged) << "a line after the checksum";
+  EXPECT_EQ(parseState("").problem, StateProblem::damaged);
+
+  const std::string lines = text.substr(text.find('\n') + 1, text.rfind("checksum\t") - text.find('\n') - 1);
+  EXPECT_EQ(parseState("dirlume build state 2\n" + lines).problem, StateProblem::otherVersion);
+  EXPECT_EQ(parseState("dirlume build state 99\n").problem, StateProblem::otherVersion);
+  EXPECT_EQ(parseState(sealedStateText(lines)).state, state) << "the seal is what the writer puts on";
+  // Lines no writer makes, sealed all the same, are not read either.
   const std::string utils = "area\tutils\tutils.html\t1\t0\t-\t0\t0\n";
-  EXPECT_EQ(parseState(text.substr(0, text.size() - 1)).areas.size(), 1u) << "a line cut off";
-  EXPECT_EQ(parseState(text.substr(0, text.size() - 8)).areas.count("utils"), 0u) << "a recent file cut off";
-  EXPECT_EQ(parseState("dirlume build state 1\n" + text.substr(text.find('\n') + 1)).areas.size(), 0u);
-  EXPECT_EQ(parseState(head + "area\tutils\tutils.html\t-1\t0\t-\t0\t0\n").areas.size(), 0u);
-  EXPECT_EQ(parseState(head + "area\tutils\tutils.html\t1\t0\t2024-02-30\t0\t0\n").areas.size(), 0u);
-  EXPECT_EQ(parseState(head + utils).areas.size(), 1u);
-  EXPECT_EQ(parseState(head + utils + "recent\tutils\tnot a date\t-\t0\ta.zip\t\n").areas.size(), 0u)
-      << "an area whose recent files are damaged is converted again";
-  EXPECT_EQ(parseState(head + utils + "recent\tother\t2026-01-01\t-\t0\ta.zip\t\n").areas.size(), 1u);
-  EXPECT_EQ(parseState("").areas.size(), 0u);
+  for (const std::string& odd :
+       {std::string("area\tutils\tutils.html\t-1\t0\t-\t0\t0\n"), std::string("area\tutils\tutils.html\t1\t0\t2024-02-30\t0\t0\n"),
+        utils + "recent\tutils\tnot a date\t-\t0\ta.zip\t\n", utils + "recent\tother\t2026-01-01\t-\t0\ta.zip\t\n",
+        utils + utils, std::string("something else\n"), std::string("built\t2026-02-30\n")}) {
+    EXPECT_EQ(parseState(sealedStateText(odd)).problem, StateProblem::damaged) << odd;
+  }
+  EXPECT_EQ(parseState(sealedStateText(utils)).state.areas.size(), 1u);
+}
+
+TEST(BuildState, KeepsOnlyTheAreasWantedAndNoLineLongerThanAnyItWrites) {
+  const std::string text = stateText(sampleState());
+  ByteView source(text);
+  const StateReading read = readState(source, [](std::string_view name) { return name == "utils"; });
+  EXPECT_EQ(read.problem, StateProblem::none);
+  EXPECT_EQ(read.state.areas.size(), 1u);
+  EXPECT_TRUE(read.state.areas.contains("utils"));
+
+  // A line of a megabyte is never held whole.
+  const std::string longLine = "built\t" + std::string(1024 * 1024, '9') + "\n";
+  EXPECT_EQ(parseState(sealedStateText(longLine)).problem, StateProblem::damaged);
 }
 
 }  // namespace

@@ -65,9 +65,8 @@ class MemoryBoard : public BoardFiles {
     return folders_.contains(path);
   }
 
-  // Raised by createOutput and openListing of `name` and by lockFolder of a
-  // folder whose lock file it is; readSmallFile of a file that fails to open
-  // or to be read gives nothing.
+  // Raised by createOutput, openListing and openFile of `name` and by
+  // lockFolder of a folder whose lock file it is.
   void failOpening(const std::string& name, int errorNumber) { set(openingFailures_, name, errorNumber); }
   void failWriting(const std::string& name, InjectedFailure failure) { set(writingFailures_, name, failure); }
   void failCommitting(const std::string& name, int errorNumber) { set(committingFailures_, name, errorNumber); }
@@ -124,11 +123,14 @@ class MemoryBoard : public BoardFiles {
     for (std::string folder = path; !folder.empty(); folder = folderOf(folder)) folders_.insert(folder);
   }
 
-  std::optional<std::string> readSmallFile(const std::string& path) override {
+  std::unique_ptr<ByteSource> openFile(const std::string& path) override {
     std::lock_guard guard(mutex_);
-    if (openingFailures_.contains(path) || readingFailures_.contains(path)) return std::nullopt;
+    raiseOpeningFailure(path);
     auto file = files_.find(path);
-    return file == files_.end() ? std::nullopt : std::optional<std::string>(file->second.bytes);
+    if (file == files_.end()) return nullptr;
+    std::optional<InjectedFailure> failure;
+    if (auto failing = readingFailures_.find(path); failing != readingFailures_.end()) failure = failing->second;
+    return std::make_unique<Source>(path, file->second.bytes, failure);
   }
 
   // Leaves the lock file in the folder, as the disk does.
