@@ -12,6 +12,7 @@
 #include "render/json/listing_json.h"
 #include "render/new_files.h"
 #include "render/outputs.h"
+#include "render/recent_files.h"
 #include "render/page_defaults.h"
 #include "system/output_writer.h"
 #include "errors/run_error.h"
@@ -67,22 +68,6 @@ PageStamp stampOf(const std::optional<FileTime>& time) {
   return time ? PageStamp{time->size, time->modifiedNanoseconds} : PageStamp{};
 }
 
-// Keeps the files dated from the start of the new-files window on: those a
-// later build's new-files page and feed may show.
-class RecentFiles final : public FileListener {
- public:
-  RecentFiles(const CalendarDate& built, int newDays) : built_(built), newDays_(newDays) {}
-  void file(const FileRecord& file) override {
-    if (isRecentFile(file.date, built_, newDays_)) recent_.push_back(file);
-  }
-  std::vector<FileRecord> take() { return std::move(recent_); }
-
- private:
-  CalendarDate built_;
-  int newDays_;
-  std::vector<FileRecord> recent_;
-};
-
 struct AreaJob {
   std::size_t area = 0;
   AreaResult result;
@@ -100,13 +85,15 @@ void convertArea(const BuildRequest& request, AreaJob& job) {
       const PageSettings settings = areaSettings(site, area);
       std::vector<OutputFile> outputs = {{settings.format, settings.outputFile}};
       if (site.json) outputs.push_back({OutputFormat::json, pathIn(site, areaListName(area.name))});
-      RecentFiles recent(request.today, site.newDays);
+      RecentFileKeeper recent(request.today, site.newDays);
       ReadingReport reading;
       const ListingSummary summary = writeOutputs(settings, files, request.today, outputs, &recent, &reading);
       job.result.outcome = AreaOutcome::written;
       job.result.reading = reading;
       const std::optional<FileTime> written = request.files.fileTime(settings.outputFile);
-      job.record = AreaRecord{area.page, summary, stampOf(written), recent.take()};
+      RecentFiles kept = recent.take();
+      job.record = AreaRecord{area.page, summary, stampOf(written), std::move(kept.files), request.today,
+                              kept.enoughBefore};
     });
   } catch (const BuildStopped&) {
     job.result.outcome = AreaOutcome::stopped;
@@ -162,7 +149,7 @@ std::vector<IndexRow> indexRows(const Site& site, const BuildState& state) {
   return rows;
 }
 
-// Every area's files that are new at `built`, newest first.
+// The files new at `built` that the new-files page and the feed show, newest first.
 std::vector<NewFile> newFilesOf(const Site& site, const BuildState& state, const CalendarDate& built) {
   std::vector<NewFile> files;
   for (const SiteArea& area : site.areas) {
@@ -172,7 +159,7 @@ std::vector<NewFile> newFilesOf(const Site& site, const BuildState& state, const
       if (isNewFile(file.date, built, site.newDays)) files.push_back({area.name, area.title, area.page, file});
     }
   }
-  sortNewestFirst(files);
+  keepNewestShown(files);
   return files;
 }
 
@@ -257,10 +244,14 @@ PageSettings areaSettings(const Site& site, const SiteArea& area) {
   return settings;
 }
 
-bool areaIsUpToDate(const std::optional<AreaRecord>& record, const std::string& page,
+bool areaIsUpToDate(const std::optional<AreaRecord>& record, const std::string& page, const CalendarDate& today,
                     const std::optional<FileTime>& pageTime, const std::optional<FileTime>& listingTime,
                     const std::optional<FileTime>& siteTime) {
   if (!record || record->page != page || !pageTime || !listingTime || !siteTime) return false;
+  // What it keeps for the new-files pages is enough from the day it was
+  // read for on, until a day it names.
+  if (!record->convertedFor || today < *record->convertedFor) return false;
+  if (record->enoughBefore && !(today < *record->enoughBefore)) return false;
   if (record->stamp != PageStamp{pageTime->size, pageTime->modifiedNanoseconds}) return false;
   return pageTime->modifiedNanoseconds > listingTime->modifiedNanoseconds &&
          pageTime->modifiedNanoseconds > siteTime->modifiedNanoseconds;
@@ -290,7 +281,7 @@ BuildReport buildBoard(const BuildRequest& request) {
     // A lost list of the area's files is made again with its page.
     const bool listThere = !site.json || disk.fileTime(pathIn(site, areaListName(area.name))).has_value();
     const bool upToDate = !request.force && listThere &&
-                          areaIsUpToDate(record, area.page, disk.fileTime(pathIn(site, area.page)),
+                          areaIsUpToDate(record, area.page, request.today, disk.fileTime(pathIn(site, area.page)),
                                          disk.fileTime(area.listing.string()), siteTime);
     if (upToDate) {
       report.areas[at].outcome = AreaOutcome::skipped;

@@ -67,9 +67,11 @@ struct BuildReport {
 // The settings an area's page is written with.
 PageSettings areaSettings(const Site& site, const SiteArea& area);
 
-// Whether the area's page can stay as it is: unless forced, when the page
-// is as the build left it and newer than both the listing and the site file.
-bool areaIsUpToDate(const std::optional<AreaRecord>& record, const std::string& page,
+// Whether the area's page can stay as it is on the build day `today`:
+// unless forced, when the page is as the build left it and newer than both
+// the listing and the site file, and what the build kept of the area's
+// files is enough for that day's new-files page.
+bool areaIsUpToDate(const std::optional<AreaRecord>& record, const std::string& page, const CalendarDate& today,
                     const std::optional<FileTime>& pageTime, const std::optional<FileTime>& listingTime,
                     const std::optional<FileTime>& siteTime);
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "errors/run_error.h"
+#include "render/recent_files.h"
 #include "system/byte_view.h"
 
 namespace dirlume {
@@ -30,7 +31,7 @@ constexpr std::string_view recentLine = "recent";
 constexpr std::string_view builtLine = "built";
 constexpr std::string_view boardLine = "board";
 constexpr std::size_t boardFields = 4;
-constexpr std::size_t areaFields = 8;
+constexpr std::size_t areaFields = 10;
 constexpr std::size_t recentFields = 7;  // and one more per description line
 
 // The texts of the state never hold a tab or a line end: names are checked
@@ -68,7 +69,8 @@ bool readArea(const std::vector<std::string_view>& fields, BuildState& state) {
   record.page = fields[2];
   if (!readNumber(fields[3], record.summary.files) || !readNumber(fields[4], record.summary.totalBytes) ||
       !readDate(fields[5], record.summary.newest) || !readNumber(fields[6], record.stamp.size) ||
-      !readNumber(fields[7], record.stamp.modifiedNanoseconds)) {
+      !readNumber(fields[7], record.stamp.modifiedNanoseconds) || !readDate(fields[8], record.convertedFor) ||
+      !readDate(fields[9], record.enoughBefore)) {
     return false;
   }
   return state.areas.emplace(std::string(fields[1]), std::move(record)).second;
@@ -84,9 +86,10 @@ bool readBoardFile(const std::vector<std::string_view>& fields, BuildState& stat
 }
 
 bool readRecent(const std::vector<std::string_view>& fields, BuildState& state) {
-  if (fields.size() < recentFields) return false;
+  // No more than the build keeps, which is no more than the pages show.
+  if (fields.size() < recentFields || fields.size() > recentFields + descriptionLinesShown) return false;
   auto area = state.areas.find(std::string(fields[1]));
-  if (area == state.areas.end()) return false;
+  if (area == state.areas.end() || area->second.recent.size() >= recentFilesKept) return false;
   FileRecord file;
   std::int64_t size = 0;
   if (!readDate(fields[2], file.date) || !file.date) return false;
@@ -188,7 +191,8 @@ std::string stateText(const BuildState& state) {
     text.append(areaLine);
     for (const std::string& field : {name, record.page, std::to_string(summary.files), std::to_string(summary.totalBytes),
                                      dateField(summary.newest), std::to_string(record.stamp.size),
-                                     std::to_string(record.stamp.modifiedNanoseconds)}) {
+                                     std::to_string(record.stamp.modifiedNanoseconds), dateField(record.convertedFor),
+                                     dateField(record.enoughBefore)}) {
       appendField(text, field);
     }
     text += '\n';

@@ -31,10 +31,14 @@ struct AreaRecord {
   std::string page;
   ListingSummary summary;
   PageStamp stamp;
-  // The files dated no earlier than the start of the new-files window of
-  // the build that converted the area, later ones included: a file can
-  // only age out of the window while its listing stays the same.
+  // What the new-files pages of the build that converted the area, and of
+  // later days, need of its files (render/recent_files.h), in listing order:
+  // a file can only age out of the window while its listing stays the same.
   std::vector<FileRecord> recent;
+  // The build day the area was converted for, and the first day on which
+  // `recent` may no longer be enough (nothing: never).
+  std::optional<CalendarDate> convertedFor = {};
+  std::optional<CalendarDate> enoughBefore = {};
   friend bool operator==(const AreaRecord&, const AreaRecord&) = default;
 };
 

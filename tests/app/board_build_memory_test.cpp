@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <optional>
@@ -16,6 +17,8 @@
 #include <vector>
 
 #include "app/build_state.h"
+#include "render/recent_files.h"
+#include "support/listing_lines.h"
 #include "errors/run_error.h"
 #include "site/site_file.h"
 #include "support/memory_board.h"
@@ -52,10 +55,28 @@ struct Build {
   bool force = false;
   unsigned jobs = 1;
   const std::atomic<bool>* stop = nullptr;
+  CalendarDate day = today;
 };
 
 BuildReport build(MemoryBoard& board, Build how = {}, const Site& site = theSite()) {
-  return buildBoard({site, board, today, how.jobs, how.force, how.stop, nullptr});
+  return buildBoard({site, board, how.day, how.jobs, how.force, how.stop, nullptr});
+}
+
+// The day `days` days after `date` (before it when negative).
+CalendarDate daysAfter(const CalendarDate& date, int days) {
+  using namespace std::chrono;
+  const year_month_day moved{sys_days{year{date.year} / month{static_cast<unsigned>(date.month)} /
+                                      day{static_cast<unsigned>(date.day)}} +
+                             std::chrono::days{days}};
+  return {static_cast<int>(moved.year()), static_cast<int>(static_cast<unsigned>(moved.month())),
+          static_cast<int>(static_cast<unsigned>(moved.day()))};
+}
+
+// How often `part` stands in `text`.
+std::size_t countOf(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+  return count;
 }
 
 // What became of each area, in the site's order: "written, skipped".
@@ -303,6 +324,66 @@ TEST(BoardBuildInMemory, LostDamagedOrOtherStateIsNotTrustedAndEveryAreaIsConver
     EXPECT_EQ(parseState(board.contents(statePath).value_or("")).problem, StateProblem::none) << "written whole again";
     EXPECT_EQ(outcomes(build(board)), "skipped, skipped");
   }
+}
+
+TEST(BoardBuildInMemory, StateKeepsOnlyWhatTheNewFilesPagesShowAndTheyStayRightOnLaterDays) {
+  // Three times as many new files as the pages show, one a day back from
+  // the build day, each with more description than they show; and as many
+  // more dated after it, a few a day, from the build day on.
+  const Site site = parseSite("base_url = \"https://bbs.example/\"\nnew_days = 3000\n" + sampleSiteText, "board.toml");
+  const std::string longLine = std::string(600, 'x') + "\u00e9";
+  std::string listing = "Utilities\r\n";
+  const int count = static_cast<int>(3 * newFilesShown);
+  for (int file = 0; file < count; ++file) {
+    listing += boardFileLine("N" + std::to_string(file) + ".ZIP", file, listingDateText(daysAfter(today, -file)),
+                             longLine);
+    for (int line = 0; line < 30; ++line) listing += secondaryLine("line " + std::to_string(line)) + "\r\n";
+    listing += boardFileLine("L" + std::to_string(file) + ".ZIP", file, listingDateText(daysAfter(today, 1 + file / 4)),
+                             "Later");
+  }
+  MemoryBoard board;
+  setUpBoard(board);
+  board.write("utils.lst", listing);
+  ASSERT_EQ(buildExitStatus(build(board, {}, site)), 0);
+
+  const StateReading state = parseState(*board.contents(statePath));
+  ASSERT_EQ(state.problem, StateProblem::none);
+  const std::vector<FileRecord>& kept = state.state.areas.at("utils").recent;
+  EXPECT_EQ(kept.size(), recentFilesKept);
+  for (const FileRecord& file : kept) {
+    EXPECT_LE(file.description.size(), descriptionLinesShown);
+    for (const std::string& line : file.description) EXPECT_LE(line.size(), descriptionLineBytesShown);
+  }
+  const std::string page = *board.contents("www/new.html");
+  EXPECT_EQ(countOf(page, "files/utils/n"), newFilesShown) << "the newest the page shows";
+  EXPECT_NE(page.find(">N0.ZIP<"), std::string::npos);
+  EXPECT_NE(page.find(">N" + std::to_string(newFilesShown - 1) + ".ZIP<"), std::string::npos);
+  EXPECT_EQ(page.find(">N" + std::to_string(newFilesShown) + ".ZIP<"), std::string::npos);
+  EXPECT_EQ(page.find("line " + std::to_string(descriptionLinesShown - 1)), std::string::npos);
+  EXPECT_NE(page.find("line " + std::to_string(descriptionLinesShown - 2)), std::string::npos);
+  EXPECT_EQ(page.find("\u00e9"), std::string::npos) << "a long line cut";
+
+  // Day by day the pages are what a build of everything makes, though the
+  // listing stays the same; once the files kept are not enough, the area
+  // is read again.
+  bool readAgain = false;
+  for (int later = 1; later <= 200; later += 7) {
+    SCOPED_TRACE(later);
+    const CalendarDate day = daysAfter(today, later);
+    const BuildReport report = build(board, {.day = day}, site);
+    readAgain = readAgain || outcomes(report) == "written, skipped";
+    MemoryBoard fresh;
+    setUpBoard(fresh);
+    fresh.write("utils.lst", listing);
+    ASSERT_EQ(buildExitStatus(build(fresh, {.day = day}, site)), 0);
+    for (const char* path : {"www/new.html", "www/new.xml", "www/index.html"}) {
+      EXPECT_EQ(board.contents(path), fresh.contents(path)) << path;
+    }
+  }
+  EXPECT_TRUE(readAgain);
+
+  // A day before the one read for: read again too.
+  EXPECT_EQ(outcomes(build(board, {.day = daysAfter(today, -1)}, site)), "written, written");
 }
 
 TEST(BoardBuildInMemory, BuildWaitsWhileAnotherBuildHoldsTheLock) {

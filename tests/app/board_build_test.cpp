@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "app/build_state.h"
+#include "render/recent_files.h"
 #include "system/byte_view.h"
 #include "support/child_process.h"
 #include "support/pages_in_the_writing.h"
@@ -50,13 +52,14 @@ class BoardBuild : public ::testing::Test {
     int status;
     std::string output;
     std::string errors;
+    long peakKilobytes = 0;
   };
   Run build(std::vector<std::string> arguments = {}) {
     std::vector<std::string> command{DIRLUME_BINARY, "build", "board.toml"};
     command.insert(command.end(), arguments.begin(), arguments.end());
     ChildProcess program(command, {.input = "/dev/null", .output = {}, .directory = scratch.path()});
     const auto status = program.wait();
-    return {status.value_or(-2), program.output(), program.errors()};
+    return {status.value_or(-2), program.output(), program.errors(), program.peakKilobytes().value_or(0)};
   }
   std::string page(const std::string& name) { return readFile(scratch / "www" / name); }
   fs::file_time_type timeOf(const std::string& name) { return fs::last_write_time(scratch / "www" / name); }
@@ -179,6 +182,58 @@ TEST_F(BoardBuild, StateNotTrustedIsSaidUnderVerboseAndEveryAreaIsConvertedAgain
   }
 }
 
+// The listing date `daysAgo` days before today, as the build's clock has it.
+std::string listedDaysAgo(int daysAgo) {
+  const std::time_t now = std::time(nullptr) - static_cast<std::time_t>(daysAgo) * 24 * 60 * 60;
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[16];
+  std::strftime(text, sizeof text, "%m-%d-%y", &local);
+  return text;
+}
+
+TEST_F(BoardBuild, StateOfABoardOfManyNewFilesStaysSmallAndIsReadInLittleMemory) {
+  // 200,000 files of the last three weeks in four areas, each with two lines
+  // more of description; the newest file of all in the second area.
+  constexpr int areas = 4;
+  constexpr int filesPerArea = 50'000;
+  constexpr long memoryLimitKilobytes = 64 * 1024;
+  std::string site = "title = \"Big\"\noutput = \"www\"\nheader_lines = 1\nlink_prefix = \"files/\"\nbase_url = \"https://bbs.example/\"\n";
+  for (int area = 0; area < areas; ++area) {
+    const std::string name = "a" + std::to_string(area);
+    site += "[[area]]\nname = \"" + name + "\"\ntitle = \"Area " + name + "\"\nlisting = \"" + name + ".lst\"\n";
+    std::string listing = "Files\r\n";
+    if (area == 1) listing += boardFileLine("NEWEST.ZIP", 1, listedDaysAgo(0), "The newest of all");
+    for (int file = 0; file < filesPerArea - (area == 1 ? 1 : 0); ++file) {
+      listing += boardFileLine("F" + std::to_string(file) + ".ZIP", file, listedDaysAgo(1 + file % 20),
+                               "A file with a description of three lines") +
+                 secondaryLine("the second line of its description") + "\r\n" +
+                 secondaryLine("and the third line of it") + "\r\n";
+    }
+    writeFile(scratch / (name + ".lst"), listing);
+  }
+  writeFile(scratch / "board.toml", site);
+  const Run first = build();
+  ASSERT_EQ(first.status, 0) << first.errors;
+  EXPECT_LT(fs::file_size(scratch / "www" / ".dirlume-state"), 1024u * 1024u) << "only what the new files need";
+
+  const Run again = build({"-v"});
+  EXPECT_EQ(again.status, 0);
+  EXPECT_EQ(again.output, "skipped www/a0.html (up to date)\nskipped www/a1.html (up to date)\n"
+                          "skipped www/a2.html (up to date)\nskipped www/a3.html (up to date)\n");
+  EXPECT_GT(again.peakKilobytes, 0);
+  EXPECT_LT(again.peakKilobytes, memoryLimitKilobytes);
+
+  // An area that fails keeps its line of the index and its new files.
+  fs::remove(scratch / "a1.lst");
+  const Run failed = build();
+  EXPECT_EQ(failed.status, 53);
+  EXPECT_NE(page("index.html").find("<a href=\"a1.html\">Area a1</a></TD><TD ALIGN=RIGHT VALIGN=TOP>50000</TD>"),
+            std::string::npos);
+  EXPECT_NE(page("new.html").find("newest.zip"), std::string::npos);
+  EXPECT_NE(page("new.xml").find("NEWEST.ZIP"), std::string::npos);
+}
+
 TEST_F(BoardBuild, FailingAreaKeepsItsPageAndIndexLineWhileTheOthersGoOn) {
   ASSERT_EQ(build().status, 0);
   const std::string oldUtils = page("utils.html");
@@ -232,7 +287,8 @@ TEST_F(BoardBuild, SignalInTheMiddleLeavesEveryPageOldOrNewAndNoTemporaryFile) {
     site.append("[[area]]\nname = \"").append(name).append("\"\ntitle = \"Big\"\nlisting = \"").append(name).append(".lst\"\n");
   }
   writeFile(scratch / "board.toml", site);
-  ASSERT_EQ(build().status, 0);
+  const Run first = build();
+  ASSERT_EQ(first.status, 0) << first.errors;
   const std::string oldIndex = page("index.html");
 
   for (int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
@@ -255,7 +311,8 @@ TEST_F(BoardBuild, SignalInTheMiddleLeavesEveryPageOldOrNewAndNoTemporaryFile) {
 
 TEST(AreaIsUpToDate, OnlyAPageAsTheBuildLeftItAndNewerThanListingAndSite) {
   const FileTime page{100, 5000};
-  const AreaRecord record{"a.html", {}, {100, 5000}, {}};
+  const CalendarDate day{2024, 3, 10};
+  const AreaRecord record{"a.html", {}, {100, 5000}, {}, day, CalendarDate{2024, 4, 1}};
   const FileTime older{10, 4000};
   const FileTime newer{10, 6000};
   struct Case {
@@ -278,8 +335,16 @@ TEST(AreaIsUpToDate, OnlyAPageAsTheBuildLeftItAndNewerThanListingAndSite) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(areaIsUpToDate(c.record, c.pageName, c.page, c.listing, c.site), c.upToDate);
+    EXPECT_EQ(areaIsUpToDate(c.record, c.pageName, day, c.page, c.listing, c.site), c.upToDate);
   }
+  // The new files kept are enough from the day read for to the day before the one named.
+  for (const auto& [when, upToDate] : std::vector<std::pair<CalendarDate, bool>>{
+           {{2024, 3, 9}, false}, {{2024, 3, 10}, true}, {{2024, 3, 31}, true}, {{2024, 4, 1}, false}}) {
+    EXPECT_EQ(areaIsUpToDate(record, "a.html", when, page, older, older), upToDate) << isoDateText(when);
+  }
+  AreaRecord forever = record;
+  forever.enoughBefore.reset();
+  EXPECT_TRUE(areaIsUpToDate(forever, "a.html", CalendarDate{2099, 1, 1}, page, older, older));
 }
 
 BuildState sampleState() {
@@ -323,9 +388,11 @@ TEST(BuildState, ReadsWhatItWroteAndNothingOfAStateChangedInAnyByte) {
   EXPECT_EQ(parseState("dirlume build state 99\n").problem, StateProblem::otherVersion);
   EXPECT_EQ(parseState(sealedStateText(lines)).state, state) << "the seal is what the writer puts on";
   // Lines no writer makes, sealed all the same, are not read either.
-  const std::string utils = "area\tutils\tutils.html\t1\t0\t-\t0\t0\n";
+  const std::string utils = "area\tutils\tutils.html\t1\t0\t-\t0\t0\t2024-03-10\t-\n";
   for (const std::string& odd :
-       {std::string("area\tutils\tutils.html\t-1\t0\t-\t0\t0\n"), std::string("area\tutils\tutils.html\t1\t0\t2024-02-30\t0\t0\n"),
+       {std::string("area\tutils\tutils.html\t-1\t0\t-\t0\t0\t-\t-\n"),
+        std::string("area\tutils\tutils.html\t1\t0\t2024-02-30\t0\t0\t-\t-\n"),
+        std::string("area\tutils\tutils.html\t1\t0\t-\t0\t0\t-\n"),
         utils + "recent\tutils\tnot a date\t-\t0\ta.zip\t\n", utils + "recent\tother\t2026-01-01\t-\t0\ta.zip\t\n",
         utils + utils, std::string("something else\n"), std::string("built\t2026-02-30\n")}) {
     EXPECT_EQ(parseState(sealedStateText(odd)).problem, StateProblem::damaged) << odd;
@@ -340,6 +407,18 @@ TEST(BuildState, KeepsOnlyTheAreasWantedAndNoLineLongerThanAnyItWrites) {
   EXPECT_EQ(read.problem, StateProblem::none);
   EXPECT_EQ(read.state.areas.size(), 1u);
   EXPECT_TRUE(read.state.areas.contains("utils"));
+
+  // No more files, or lines of a description, than the build keeps.
+  const std::string utils = "area\tutils\tutils.html\t1\t0\t-\t0\t0\t2024-03-10\t-\n";
+  const std::string file = "recent\tutils\t2024-03-09\t-\t0\ta.zip\tfiles/a.zip";
+  std::string full = utils;
+  for (std::size_t count = 0; count < recentFilesKept; ++count) full += file + "\n";
+  EXPECT_EQ(parseState(sealedStateText(full)).state.areas.at("utils").recent.size(), recentFilesKept);
+  EXPECT_EQ(parseState(sealedStateText(full + file + "\n")).problem, StateProblem::damaged);
+  std::string lines;
+  for (std::size_t count = 0; count < descriptionLinesShown; ++count) lines += "\tline";
+  EXPECT_EQ(parseState(sealedStateText(utils + file + lines + "\n")).problem, StateProblem::none);
+  EXPECT_EQ(parseState(sealedStateText(utils + file + lines + "\tone more\n")).problem, StateProblem::damaged);
 
   // A line of a megabyte is never held whole.
   const std::string longLine = "built\t" + std::string(1024 * 1024, '9') + "\n";
