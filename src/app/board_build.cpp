@@ -1,6 +1,7 @@
 #include "app/board_build.h"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <filesystem>
 #include <thread>
@@ -42,6 +43,7 @@ class WatchedSource final : public ByteSource {
     if (request_.progress != nullptr) request_.progress->bytesRead.fetch_add(static_cast<std::int64_t>(count));
     return count;
   }
+  std::optional<FileStamp> opened() const override { return source_->opened(); }
 
  private:
   std::unique_ptr<ByteSource> source_;
@@ -74,27 +76,68 @@ struct AreaJob {
   std::optional<AreaRecord> record;  // after the page was written
 };
 
+// The listing was not the same once read as when it was opened: renamed
+// over, or written again in place.
+struct ListingChanged {};
+
+// How often an area is read when its listing changes while it is read.
+constexpr int readingsOfAChangingListing = 2;
+// Before it is read again, the listing is waited for until it has stayed
+// the same this long (a writer that truncated it first is done), or for
+// so many times this long at most.
+constexpr std::chrono::milliseconds listingSettleTime{50};
+constexpr int listingSettleLooks = 40;
+
+void waitForListingToSettle(const BuildRequest& request, const std::string& listing) {
+  std::optional<FileTime> before = request.files.fileTime(listing);
+  for (int look = 0; look < listingSettleLooks && !stopRequested(request); ++look) {
+    std::this_thread::sleep_for(listingSettleTime);
+    const std::optional<FileTime> now = request.files.fileTime(listing);
+    if (now == before) return;
+    before = now;
+  }
+}
+
 void convertArea(const BuildRequest& request, AreaJob& job) {
   const Site& site = request.site;
   const SiteArea& area = site.areas[job.area];
   if (stopRequested(request)) return;
   if (request.progress != nullptr) request.progress->convertingArea.store(static_cast<int>(job.area));
+  const PageSettings settings = areaSettings(site, area);
+  // The pages are committed only when what was read is the listing as it
+  // is now, which the record keeps: a later change is seen by the next build.
+  std::optional<FileStamp> listing;
+  const ListingRead sameListing = [&](const std::optional<FileStamp>& opened) {
+    if (opened && opened != request.files.fileTime(settings.sourceFile)) throw ListingChanged{};
+    listing = opened;
+  };
   try {
-    runNumbered([&] {
-      WatchedFiles files(request.files.jobFiles(), request);
-      const PageSettings settings = areaSettings(site, area);
-      std::vector<OutputFile> outputs = {{settings.format, settings.outputFile}};
-      if (site.json) outputs.push_back({OutputFormat::json, pathIn(site, areaListName(area.name))});
-      RecentFileKeeper recent(request.today, site.newDays);
-      ReadingReport reading;
-      const ListingSummary summary = writeOutputs(settings, files, request.today, outputs, &recent, &reading);
-      job.result.outcome = AreaOutcome::written;
-      job.result.reading = reading;
-      const std::optional<FileTime> written = request.files.fileTime(settings.outputFile);
-      RecentFiles kept = recent.take();
-      job.record = AreaRecord{area.page, summary, stampOf(written), std::move(kept.files), request.today,
-                              kept.enoughBefore};
-    });
+    for (int reading = 1;; ++reading) {
+      try {
+        runNumbered([&] {
+          WatchedFiles files(request.files.jobFiles(), request);
+          std::vector<OutputFile> outputs = {{settings.format, settings.outputFile}};
+          if (site.json) outputs.push_back({OutputFormat::json, pathIn(site, areaListName(area.name))});
+          RecentFileKeeper recent(request.today, site.newDays);
+          ReadingReport read;
+          const ListingSummary summary =
+              writeOutputs(settings, files, request.today, outputs, &recent, &read, sameListing);
+          job.result.outcome = AreaOutcome::written;
+          job.result.reading = read;
+          const std::optional<FileTime> written = request.files.fileTime(settings.outputFile);
+          RecentFiles kept = recent.take();
+          job.record = AreaRecord{area.page,     summary,       stampOf(written), std::move(kept.files),
+                                  request.today, kept.enoughBefore, listing};
+        });
+        break;
+      } catch (const ListingChanged&) {
+        if (reading == readingsOfAChangingListing) {
+          job.result = {AreaOutcome::failed, permissionDenied, settings.sourceFile, std::nullopt, listingChangedText};
+          break;
+        }
+        waitForListingToSettle(request, settings.sourceFile);
+      }
+    }
   } catch (const BuildStopped&) {
     job.result.outcome = AreaOutcome::stopped;
   } catch (const RunError& error) {
@@ -253,6 +296,9 @@ bool areaIsUpToDate(const std::optional<AreaRecord>& record, const std::string& 
   if (!record->convertedFor || today < *record->convertedFor) return false;
   if (record->enoughBefore && !(today < *record->enoughBefore)) return false;
   if (record->stamp != PageStamp{pageTime->size, pageTime->modifiedNanoseconds}) return false;
+  // The listing read, not one renamed into its place or written again
+  // since, whatever its time.
+  if (!record->listing || *record->listing != *listingTime) return false;
   return pageTime->modifiedNanoseconds > listingTime->modifiedNanoseconds &&
          pageTime->modifiedNanoseconds > siteTime->modifiedNanoseconds;
 }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "files/board_files.h"
@@ -29,7 +30,11 @@ struct AreaResult {
   int errorNumber = 0;   // after a failure
   std::string subject;   // what the failure is about, when known
   std::optional<ReadingReport> reading = {};  // what the reading of a written area found
+  std::string_view failure = {};  // what the failure was, where the error number's own text says too little
 };
+
+// The failure of an area whose listing changed each time it was read.
+inline constexpr std::string_view listingChangedText = "changed while it was read";
 
 // What a build is told while it runs, for the progress line. Called from the
 // threads that convert, so it must be cheap and thread-safe.
@@ -69,8 +74,9 @@ PageSettings areaSettings(const Site& site, const SiteArea& area);
 
 // Whether the area's page can stay as it is on the build day `today`:
 // unless forced, when the page is as the build left it and newer than both
-// the listing and the site file, and what the build kept of the area's
-// files is enough for that day's new-files page.
+// the listing and the site file, the listing is the very one the page was
+// made from (its device, inode, size and time), and what the build kept of
+// the area's files is enough for that day's new-files page.
 bool areaIsUpToDate(const std::optional<AreaRecord>& record, const std::string& page, const CalendarDate& today,
                     const std::optional<FileTime>& pageTime, const std::optional<FileTime>& listingTime,
                     const std::optional<FileTime>& siteTime);

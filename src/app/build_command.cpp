@@ -134,7 +134,7 @@ int buildFromSiteFile(const BuildOptions& options, std::ostream& output, std::os
     const SiteArea& area = site->areas[at];
     const AreaResult& result = report.areas[at];
     if (result.outcome == AreaOutcome::failed) {
-      errors << failureLine(result.errorNumber, result.subject, "area " + area.name) << '\n';
+      errors << failureLine(result.errorNumber, result.subject, "area " + area.name, result.failure) << '\n';
     } else if (options.verbose && result.outcome != AreaOutcome::stopped) {
       output << verboseLine(result.outcome, (site->output / area.page).string());
       if (result.reading && result.reading->layoutFound) {

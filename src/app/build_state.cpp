@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdio>
@@ -31,7 +32,7 @@ constexpr std::string_view recentLine = "recent";
 constexpr std::string_view builtLine = "built";
 constexpr std::string_view boardLine = "board";
 constexpr std::size_t boardFields = 4;
-constexpr std::size_t areaFields = 10;
+constexpr std::size_t areaFields = 14;
 constexpr std::size_t recentFields = 7;  // and one more per description line
 
 // The texts of the state never hold a tab or a line end: names are checked
@@ -63,6 +64,31 @@ std::string dateField(const std::optional<CalendarDate>& date) {
 
 void appendField(std::string& text, std::string_view field) { text.append(1, '\t').append(field); }
 
+void appendStamp(std::string& text, const std::optional<FileStamp>& stamp) {
+  for (const std::int64_t number : {stamp ? stamp->device : 0, stamp ? stamp->inode : 0, stamp ? stamp->size : 0,
+                                    stamp ? stamp->modifiedNanoseconds : 0}) {
+    appendField(text, stamp ? std::to_string(number) : std::string(noValue));
+  }
+}
+
+// A listing's stamp is four fields, each "-" when it is not known.
+constexpr std::size_t stampFields = 4;
+
+bool readStamp(const std::vector<std::string_view>& fields, std::size_t first, std::optional<FileStamp>& stamp) {
+  if (std::all_of(fields.begin() + static_cast<std::ptrdiff_t>(first),
+                  fields.begin() + static_cast<std::ptrdiff_t>(first + stampFields),
+                  [](std::string_view field) { return field == noValue; })) {
+    return true;
+  }
+  FileStamp read;
+  if (!readNumber(fields[first], read.device) || !readNumber(fields[first + 1], read.inode) ||
+      !readNumber(fields[first + 2], read.size) || !readNumber(fields[first + 3], read.modifiedNanoseconds)) {
+    return false;
+  }
+  stamp = read;
+  return true;
+}
+
 bool readArea(const std::vector<std::string_view>& fields, BuildState& state) {
   if (fields.size() != areaFields || fields[1].empty() || fields[2].empty()) return false;
   AreaRecord record;
@@ -70,7 +96,7 @@ bool readArea(const std::vector<std::string_view>& fields, BuildState& state) {
   if (!readNumber(fields[3], record.summary.files) || !readNumber(fields[4], record.summary.totalBytes) ||
       !readDate(fields[5], record.summary.newest) || !readNumber(fields[6], record.stamp.size) ||
       !readNumber(fields[7], record.stamp.modifiedNanoseconds) || !readDate(fields[8], record.convertedFor) ||
-      !readDate(fields[9], record.enoughBefore)) {
+      !readDate(fields[9], record.enoughBefore) || !readStamp(fields, 10, record.listing)) {
     return false;
   }
   return state.areas.emplace(std::string(fields[1]), std::move(record)).second;
@@ -195,6 +221,7 @@ std::string stateText(const BuildState& state) {
                                      dateField(record.enoughBefore)}) {
       appendField(text, field);
     }
+    appendStamp(text, record.listing);
     text += '\n';
     for (const FileRecord& file : record.recent) {
       text.append(recentLine);

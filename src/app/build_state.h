@@ -13,6 +13,7 @@
 #include "listing/listing_summary.h"
 #include "render/file_record.h"
 #include "system/byte_stream.h"
+#include "system/file_stamp.h"
 
 namespace dirlume {
 
@@ -39,6 +40,8 @@ struct AreaRecord {
   // `recent` may no longer be enough (nothing: never).
   std::optional<CalendarDate> convertedFor = {};
   std::optional<CalendarDate> enoughBefore = {};
+  // The listing the page was made from, as it was opened and read whole.
+  std::optional<FileStamp> listing = {};
   friend bool operator==(const AreaRecord&, const AreaRecord&) = default;
 };
 

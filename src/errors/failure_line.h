@@ -8,8 +8,10 @@
 namespace dirlume {
 
 // "dirlume: FILES.DIR: File not found (error 53)": the standard text of
-// `number`, after `subject` when given, and `context` (such as "area
-// utils") before both when given. No line end.
-std::string failureLine(int number, std::string_view subject = {}, std::string_view context = {});
+// `number` (or `text`, when given, in its place), after `subject` when
+// given, and `context` (such as "area utils") before both when given. No
+// line end.
+std::string failureLine(int number, std::string_view subject = {}, std::string_view context = {},
+                        std::string_view text = {});
 
 }  // namespace dirlume

@@ -12,16 +12,15 @@
 #include <string>
 
 #include "files/file_system.h"
+#include "system/file_stamp.h"
 
 namespace dirlume {
 
 // The name of the lock file in the output folder; it stays there.
 inline constexpr const char* buildLockName = ".dirlume.lock";
 
-struct FileTime {
-  std::int64_t size = 0;
-  std::int64_t modifiedNanoseconds = 0;  // since the epoch
-};
+// The size, time and identity of a file.
+using FileTime = FileStamp;
 
 // The build lock of an output folder, held until the object goes.
 class BuildLock {

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "files/posix_file_stamp.h"
 #include "files/posix_file_system.h"
 #include "errors/file_errors.h"
 #include "errors/run_error.h"
@@ -61,9 +62,7 @@ std::unique_ptr<FileSystem> PosixBoardFiles::jobFiles() { return std::make_uniqu
 std::optional<FileTime> PosixBoardFiles::fileTime(const std::string& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-  constexpr std::int64_t nanosecondsPerSecond = 1'000'000'000;
-  return FileTime{static_cast<std::int64_t>(info.st_size),
-                  static_cast<std::int64_t>(info.st_mtim.tv_sec) * nanosecondsPerSecond + info.st_mtim.tv_nsec};
+  return fileStampOf(info);
 }
 
 void PosixBoardFiles::makeFolder(const std::string& path) {

@@ -386,6 +386,72 @@ TEST(BoardBuildInMemory, StateKeepsOnlyWhatTheNewFilesPagesShowAndTheyStayRightO
   EXPECT_EQ(outcomes(build(board, {.day = daysAfter(today, -1)}, site)), "written, written");
 }
 
+TEST(BoardBuildInMemory, ListingChangedWhileReadIsReadAgainOrItsAreaFailsAndNoHalfIsKept) {
+  const std::string newListing = "Utilities\r\n" + boardFileLine("NEW.ZIP", 10, "03-09-24", "The new one");
+  struct Case {
+    const char* what;
+    std::function<void(MemoryBoard&)> change;  // while utils.lst is read
+    bool everyTime;                            // or only the first time
+    std::string outcome;
+  };
+  const auto renamedOver = [&](MemoryBoard& board) {
+    board.write("utils.lst", newListing);
+    board.backdate("utils.lst", 100 * MemoryBoard::tick);
+  };
+  const auto rewritten = [&](MemoryBoard& board) { board.rewriteInPlace("utils.lst", newListing); };
+  const Case cases[] = {
+      {"renamed over once, with an older time", renamedOver, false, "written, skipped"},
+      {"written again in place once", rewritten, false, "written, skipped"},
+      {"renamed over at every reading", renamedOver, true, "failed, skipped"},
+      {"written again in place at every reading", rewritten, true, "failed, skipped"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryBoard board;
+    setUpBoard(board);
+    ASSERT_EQ(outcomes(build(board)), "written, written");
+    std::map<std::string, std::optional<std::string>> old;
+    for (const char* path : {"www/utils.html", "www/utils.json", "www/index.html", "www/new.html"}) {
+      old[path] = board.contents(path);
+    }
+    board.touch("utils.lst");
+    int readings = 0;
+    board.whileReading("utils.lst", [&] {
+      if (readings++ == 0 || c.everyTime) c.change(board);
+    });
+
+    const BuildReport report = build(board);
+    EXPECT_EQ(outcomes(report), c.outcome);
+    board.whileReading("utils.lst", {});
+    if (c.everyTime) {
+      EXPECT_EQ(readings, 2) << "read again once";
+      EXPECT_EQ(report.areas[0].errorNumber, permissionDenied);
+      EXPECT_EQ(report.areas[0].subject, "utils.lst");
+      EXPECT_EQ(report.areas[0].failure, listingChangedText);
+      for (const auto& [path, contents] : old) EXPECT_EQ(board.contents(path), contents) << path;
+    } else {
+      EXPECT_EQ(readings, 2);
+      EXPECT_NE(board.contents("www/utils.html")->find("new.zip"), std::string::npos);
+      EXPECT_EQ(board.contents("www/utils.html")->find("arj.exe"), std::string::npos);
+      EXPECT_NE(board.contents("www/new.html")->find("NEW.ZIP"), std::string::npos);
+    }
+    // The next build reads it again unless the page was made of it as it is.
+    const BuildReport next = build(board);
+    EXPECT_EQ(outcomes(next), c.everyTime ? "written, skipped" : "skipped, skipped");
+    EXPECT_NE(board.contents("www/utils.html")->find("new.zip"), std::string::npos);
+  }
+}
+
+TEST(BoardBuildInMemory, ListingRenamedOverAfterTheBuildIsReadAgainWhateverItsTime) {
+  MemoryBoard board;
+  setUpBoard(board);
+  ASSERT_EQ(outcomes(build(board)), "written, written");
+  board.write("utils.lst", "Utilities\r\n" + boardFileLine("OLD.ZIP", 10, "01-01-90", "Older"));
+  board.backdate("utils.lst", 1000 * MemoryBoard::tick);
+  EXPECT_EQ(outcomes(build(board)), "written, skipped");
+  EXPECT_NE(board.contents("www/utils.html")->find("old.zip"), std::string::npos);
+}
+
 TEST(BoardBuildInMemory, BuildWaitsWhileAnotherBuildHoldsTheLock) {
   MemoryBoard board;
   setUpBoard(board);

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -234,6 +235,72 @@ TEST_F(BoardBuild, StateOfABoardOfManyNewFilesStaysSmallAndIsReadInLittleMemory)
   EXPECT_NE(page("new.xml").find("NEWEST.ZIP"), std::string::npos);
 }
 
+// How far process `pid` has read the file `path` it holds open, as
+// /proc/PID/fdinfo tells; 0 while it holds it not.
+long long readingPosition(pid_t pid, const fs::path& path) {
+  const fs::path folder = "/proc/" + std::to_string(pid) + "/fd";
+  std::error_code failure;
+  const fs::path wanted = fs::canonical(path, failure);
+  for (const auto& entry : fs::directory_iterator(folder, failure)) {
+    std::error_code unreadable;
+    if (fs::read_symlink(entry.path(), unreadable) != wanted) continue;
+    std::ifstream info("/proc/" + std::to_string(pid) + "/fdinfo/" + entry.path().filename().string());
+    std::string field;
+    long long position = 0;
+    while (info >> field) {
+      if (field == "pos:" && info >> position) return position;
+    }
+  }
+  return 0;
+}
+
+TEST_F(BoardBuild, ListingReplacedWhileReadIsNeverPublishedHalfNorKeptAsUpToDate) {
+  std::string big = "Utilities\r\n";
+  for (int line = 0; line < 300000; ++line) {
+    big += boardFileLine("F" + std::to_string(line) + ".ZIP", line, "01-15-96", "A file of the big listing");
+  }
+  const std::string small = "Utilities\r\n" + boardFileLine("SMALL.ZIP", 1, "01-15-96", "The small one");
+  const fs::path listing = scratch / "utils.lst";
+  struct Case {
+    const char* what;
+    std::function<void()> replace;
+  };
+  const Case cases[] = {
+      {"renamed over", [&] {
+         writeFile(scratch / "small.lst", small);
+         fs::last_write_time(scratch / "small.lst", fs::last_write_time(listing) - 1h);
+         fs::rename(scratch / "small.lst", listing);
+       }},
+      {"written again in place", [&] {
+         std::ofstream file(listing, std::ios::binary | std::ios::trunc);
+         file << small;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeFile(listing, big);
+    ASSERT_EQ(build().status, 0);
+    touchLater(listing);
+    ChildProcess program({DIRLUME_BINARY, "build", "board.toml"},
+                         {.input = "/dev/null", .output = {}, .directory = scratch.path()});
+    ASSERT_TRUE(waitUntil([&] { return readingPosition(program.pid(), listing) > 0; }, patientWait))
+        << "the listing is read";
+    c.replace();
+    EXPECT_EQ(program.wait(), std::optional<int>(0)) << program.errors();
+    const std::string made = page("utils.html");
+    EXPECT_TRUE(made.ends_with(footer));
+    const bool whole = made.find(">f299999.zip<") != std::string::npos && made.find("small.zip") == std::string::npos;
+    const bool replaced = made.find("small.zip") != std::string::npos && made.find(">f1.zip<") == std::string::npos;
+    EXPECT_TRUE(whole || replaced) << "never half of it, nor a mix";
+
+    const Run next = build({"-v"});
+    EXPECT_EQ(next.status, 0);
+    EXPECT_EQ(next.output.starts_with("skipped www/utils.html"), replaced) << next.output;
+    EXPECT_NE(page("utils.html").find("small.zip"), std::string::npos);
+    EXPECT_EQ(page("utils.html").find(">f1.zip<"), std::string::npos);
+  }
+}
+
 TEST_F(BoardBuild, FailingAreaKeepsItsPageAndIndexLineWhileTheOthersGoOn) {
   ASSERT_EQ(build().status, 0);
   const std::string oldUtils = page("utils.html");
@@ -312,8 +379,8 @@ TEST_F(BoardBuild, SignalInTheMiddleLeavesEveryPageOldOrNewAndNoTemporaryFile) {
 TEST(AreaIsUpToDate, OnlyAPageAsTheBuildLeftItAndNewerThanListingAndSite) {
   const FileTime page{100, 5000};
   const CalendarDate day{2024, 3, 10};
-  const AreaRecord record{"a.html", {}, {100, 5000}, {}, day, CalendarDate{2024, 4, 1}};
-  const FileTime older{10, 4000};
+  const FileTime older{10, 4000, 7, 70};
+  const AreaRecord record{"a.html", {}, {100, 5000}, {}, day, CalendarDate{2024, 4, 1}, older};
   const FileTime newer{10, 6000};
   struct Case {
     const char* what;
@@ -332,6 +399,10 @@ TEST(AreaIsUpToDate, OnlyAPageAsTheBuildLeftItAndNewerThanListingAndSite) {
       {"no page", record, "a.html", std::nullopt, older, older, false},
       {"no listing", record, "a.html", page, std::nullopt, older, false},
       {"same time as the listing", record, "a.html", page, FileTime{1, 5000}, older, false},
+      {"an older listing renamed into its place", record, "a.html", page, FileTime{10, 4000, 7, 71}, older, false},
+      {"the listing written again in place", record, "a.html", page, FileTime{12, 4000, 7, 70}, older, false},
+      {"no listing recorded", AreaRecord{"a.html", {}, {100, 5000}, {}, day, std::nullopt, std::nullopt}, "a.html",
+       page, older, older, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -355,6 +426,7 @@ BuildState sampleState() {
       {"arj.exe", "files/arj.exe", 1000, CalendarDate{2026, 12, 1}, false, {"Packer \xE2\x98\xBA", "two"}},
       {"gone.zip", "", std::nullopt, CalendarDate{2026, 12, 24}, true, {}}};
   state.areas["empty"] = {"empty.html", {0, 0, std::nullopt}, {10, 20}, {}};
+  state.areas["utils"].listing = FileStamp{1000, 1234567890000, 2049, 123456};
   state.boardFiles["index.html"] = {300, 1234567890999};
   return state;
 }
@@ -388,11 +460,12 @@ TEST(BuildState, ReadsWhatItWroteAndNothingOfAStateChangedInAnyByte) {
   EXPECT_EQ(parseState("dirlume build state 99\n").problem, StateProblem::otherVersion);
   EXPECT_EQ(parseState(sealedStateText(lines)).state, state) << "the seal is what the writer puts on";
   // Lines no writer makes, sealed all the same, are not read either.
-  const std::string utils = "area\tutils\tutils.html\t1\t0\t-\t0\t0\t2024-03-10\t-\n";
+  const std::string utils = "area\tutils\tutils.html\t1\t0\t-\t0\t0\t2024-03-10\t-\t-\t-\t-\t-\n";
   for (const std::string& odd :
-       {std::string("area\tutils\tutils.html\t-1\t0\t-\t0\t0\t-\t-\n"),
-        std::string("area\tutils\tutils.html\t1\t0\t2024-02-30\t0\t0\t-\t-\n"),
-        std::string("area\tutils\tutils.html\t1\t0\t-\t0\t0\t-\n"),
+       {std::string("area\tutils\tutils.html\t-1\t0\t-\t0\t0\t-\t-\t-\t-\t-\t-\n"),
+        std::string("area\tutils\tutils.html\t1\t0\t2024-02-30\t0\t0\t-\t-\t-\t-\t-\t-\n"),
+        std::string("area\tutils\tutils.html\t1\t0\t-\t0\t0\t-\t-\t-\t-\t-\n"),
+        std::string("area\tutils\tutils.html\t1\t0\t-\t0\t0\t-\t-\t1\t2\t3\t-\n"),
         utils + "recent\tutils\tnot a date\t-\t0\ta.zip\t\n", utils + "recent\tother\t2026-01-01\t-\t0\ta.zip\t\n",
         utils + utils, std::string("something else\n"), std::string("built\t2026-02-30\n")}) {
     EXPECT_EQ(parseState(sealedStateText(odd)).problem, StateProblem::damaged) << odd;
@@ -409,7 +482,7 @@ TEST(BuildState, KeepsOnlyTheAreasWantedAndNoLineLongerThanAnyItWrites) {
   EXPECT_TRUE(read.state.areas.contains("utils"));
 
   // No more files, or lines of a description, than the build keeps.
-  const std::string utils = "area\tutils\tutils.html\t1\t0\t-\t0\t0\t2024-03-10\t-\n";
+  const std::string utils = "area\tutils\tutils.html\t1\t0\t-\t0\t0\t2024-03-10\t-\t-\t-\t-\t-\n";
   const std::string file = "recent\tutils\t2024-03-09\t-\t0\ta.zip\tfiles/a.zip";
   std::string full = utils;
   for (std::size_t count = 0; count < recentFilesKept; ++count) full += file + "\n";
