@@ -156,7 +156,9 @@ class StateLines {
     if (sealed_) return fail(StateProblem::damaged);
     if (!versionRead_) {
       versionRead_ = true;
-      if (line != header) return fail(line.starts_with(versionPrefix) ? StateProblem::otherVersion : StateProblem::damaged);
+      if (line != header) {
+        return fail(line.starts_with(versionPrefix) ? StateProblem::otherVersion : StateProblem::damaged);
+      }
     } else if (line.starts_with(checksumLine) && line.size() == checksumLine.size() + 1 + checksumDigits &&
                line[checksumLine.size()] == '\t') {
       if (line.substr(checksumLine.size() + 1) != checksumText(sum_)) return fail(StateProblem::damaged);

@@ -8,7 +8,8 @@ std::string failureLine(int number, std::string_view subject, std::string_view c
   std::string line = "dirlume: ";
   if (!context.empty()) line.append(context).append(": ");
   if (!subject.empty()) line.append(subject).append(": ");
-  line.append(text.empty() ? standardErrorText(number) : text).append(" (error ").append(std::to_string(number)).append(")");
+  line.append(text.empty() ? standardErrorText(number) : text);
+  line.append(" (error ").append(std::to_string(number)).append(")");
   return line;
 }
 

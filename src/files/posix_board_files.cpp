@@ -84,7 +84,9 @@ std::unique_ptr<ByteSource> PosixBoardFiles::openFile(const std::string& path) {
   auto source = std::make_unique<FileSource>(path, fd);
   struct stat info {};
   if (::fstat(fd, &info) != 0) throw RunError(fileErrorNumber(FileOperation::openListing, errno), path);
-  if (!S_ISREG(info.st_mode)) throw RunError(fileErrorNumber(FileOperation::openListing, Refusal::notRegularFile), path);
+  if (!S_ISREG(info.st_mode)) {
+    throw RunError(fileErrorNumber(FileOperation::openListing, Refusal::notRegularFile), path);
+  }
   return source;
 }
 

@@ -281,8 +281,10 @@ TEST(BoardBuildInMemory, LostDamagedOrOtherStateIsNotTrustedAndEveryAreaIsConver
     return [=](MemoryBoard& board) {
       std::string state = *board.contents(statePath);
       const std::size_t at = state.find(from, state.find(after) + after.size());
-      state.replace(at, from.size(), to);
-      board.write(statePath, state);
+      // Joined by appends: GCC 12 warns falsely of std::string::replace.
+      std::string damaged = state.substr(0, at);
+      damaged.append(to).append(state, at + from.size());
+      board.write(statePath, damaged);
     };
   };
   struct Case {
@@ -335,11 +337,14 @@ TEST(BoardBuildInMemory, StateKeepsOnlyWhatTheNewFilesPagesShowAndTheyStayRightO
   std::string listing = "Utilities\r\n";
   const int count = static_cast<int>(3 * newFilesShown);
   for (int file = 0; file < count; ++file) {
-    listing += boardFileLine("N" + std::to_string(file) + ".ZIP", file, listingDateText(daysAfter(today, -file)),
-                             longLine);
-    for (int line = 0; line < 30; ++line) listing += secondaryLine("line " + std::to_string(line)) + "\r\n";
-    listing += boardFileLine("L" + std::to_string(file) + ".ZIP", file, listingDateText(daysAfter(today, 1 + file / 4)),
-                             "Later");
+    const std::string number = std::to_string(file);
+    listing += boardFileLine(std::string("N").append(number).append(".ZIP"), file,
+                             listingDateText(daysAfter(today, -file)), longLine);
+    for (int line = 0; line < 30; ++line) {
+      listing += secondaryLine(std::string("line ").append(std::to_string(line))) + "\r\n";
+    }
+    listing += boardFileLine(std::string("L").append(number).append(".ZIP"), file,
+                             listingDateText(daysAfter(today, 1 + file / 4)), "Later");
   }
   MemoryBoard board;
   setUpBoard(board);

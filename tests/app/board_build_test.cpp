@@ -174,7 +174,10 @@ TEST_F(BoardBuild, StateNotTrustedIsSaidUnderVerboseAndEveryAreaIsConvertedAgain
       std::string text = readFile(state);
       const std::size_t at = text.find(c.from);
       ASSERT_NE(at, std::string::npos);
-      writeFile(state, text.replace(at, c.from.size(), c.to));
+      // Joined by appends: GCC 12 warns falsely of std::string::replace.
+      std::string damaged = text.substr(0, at);
+      damaged.append(c.to).append(text, at + c.from.size());
+      writeFile(state, damaged);
     }
     const Run run = build({"-v"});
     EXPECT_EQ(run.status, 0);
@@ -199,14 +202,16 @@ TEST_F(BoardBuild, StateOfABoardOfManyNewFilesStaysSmallAndIsReadInLittleMemory)
   constexpr int areas = 4;
   constexpr int filesPerArea = 50'000;
   constexpr long memoryLimitKilobytes = 64 * 1024;
-  std::string site = "title = \"Big\"\noutput = \"www\"\nheader_lines = 1\nlink_prefix = \"files/\"\nbase_url = \"https://bbs.example/\"\n";
+  std::string site =
+      "title = \"Big\"\noutput = \"www\"\nheader_lines = 1\nlink_prefix = \"files/\"\n"
+      "base_url = \"https://bbs.example/\"\n";
   for (int area = 0; area < areas; ++area) {
-    const std::string name = "a" + std::to_string(area);
+    const std::string name = std::string("a").append(std::to_string(area));
     site += "[[area]]\nname = \"" + name + "\"\ntitle = \"Area " + name + "\"\nlisting = \"" + name + ".lst\"\n";
     std::string listing = "Files\r\n";
     if (area == 1) listing += boardFileLine("NEWEST.ZIP", 1, listedDaysAgo(0), "The newest of all");
     for (int file = 0; file < filesPerArea - (area == 1 ? 1 : 0); ++file) {
-      listing += boardFileLine("F" + std::to_string(file) + ".ZIP", file, listedDaysAgo(1 + file % 20),
+      listing += boardFileLine(std::string("F").append(std::to_string(file)).append(".ZIP"), file, listedDaysAgo(1 + file % 20),
                                "A file with a description of three lines") +
                  secondaryLine("the second line of its description") + "\r\n" +
                  secondaryLine("and the third line of it") + "\r\n";
@@ -257,7 +262,8 @@ long long readingPosition(pid_t pid, const fs::path& path) {
 TEST_F(BoardBuild, ListingReplacedWhileReadIsNeverPublishedHalfNorKeptAsUpToDate) {
   std::string big = "Utilities\r\n";
   for (int line = 0; line < 300000; ++line) {
-    big += boardFileLine("F" + std::to_string(line) + ".ZIP", line, "01-15-96", "A file of the big listing");
+    big += boardFileLine(std::string("F").append(std::to_string(line)).append(".ZIP"), line, "01-15-96",
+                         "A file of the big listing");
   }
   const std::string small = "Utilities\r\n" + boardFileLine("SMALL.ZIP", 1, "01-15-96", "The small one");
   const fs::path listing = scratch / "utils.lst";
