@@ -62,6 +62,11 @@ BuildState stateOf(Input& input) {
     record.page = input.text(true);
     record.summary = {input.number(), input.number(), input.byte() % 2 == 1 ? input.date() : std::nullopt};
     record.stamp = {input.number(), input.number()};
+    if (input.byte() % 2 == 1) record.convertedFor = input.date();
+    if (input.byte() % 2 == 1) record.enoughBefore = input.date();
+    if (input.byte() % 2 == 1) {
+      record.listing = FileStamp{input.number(), input.number(), input.number(), input.number()};
+    }
     for (int files = input.byte() % 4; files > 0; --files) {
       FileRecord file;
       file.name = input.text(false);
