@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -228,7 +229,12 @@ TEST_F(BoardBuild, StateOfABoardOfManyNewFilesStaysSmallAndIsReadInLittleMemory)
   EXPECT_EQ(again.output, "skipped www/a0.html (up to date)\nskipped www/a1.html (up to date)\n"
                           "skipped www/a2.html (up to date)\nskipped www/a3.html (up to date)\n");
   EXPECT_GT(again.peakKilobytes, 0);
+#if defined(__SANITIZE_ADDRESS__)
+  // AddressSanitizer's shadow and quarantine outweigh what the build holds.
+  std::cout << "peak memory not checked under AddressSanitizer: " << again.peakKilobytes << " KiB\n";
+#else
   EXPECT_LT(again.peakKilobytes, memoryLimitKilobytes);
+#endif
 
   // An area that fails keeps its line of the index and its new files.
   fs::remove(scratch / "a1.lst");
