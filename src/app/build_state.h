@@ -1,6 +1,9 @@
 // What a whole-board build remembers between runs, in a small file in the
-// output folder: each area's page as it was written and the summary of its
-// listing, so that an index made after a partial rebuild is still right.
+// output folder: each area's page as it was written, its listing as it was
+// read and its summary, what the new-files pages need of its files, and
+// the board's own files as written, so that an index made after a partial
+// rebuild is still right. The file is sealed with a checksum, and read a
+// piece at a time.
 #pragma once
 
 #include <cstdint>

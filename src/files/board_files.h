@@ -1,6 +1,6 @@
 // The files of a whole-board build, beyond those of one page job: a file
-// system for each job, the times and sizes of files, the output folder, the
-// state file, and the lock that keeps two builds of one folder apart. The
+// system for each job, the times, sizes and identities of files, the output
+// folder, the state file read a piece at a time, and the lock that keeps two builds of one folder apart. The
 // real ones are the POSIX file system's (posix_board_files.h); tests use
 // memory.
 #pragma once
