@@ -1,6 +1,7 @@
 #include "render/recent_files.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace dirlume {
 namespace {
@@ -10,8 +11,18 @@ bool continuesCharacter(char byte) { return (static_cast<unsigned char>(byte) & 
 }  // namespace
 
 FileRecord shownAsNew(const FileRecord& file) {
-  FileRecord shown = file;
-  if (shown.description.size() > descriptionLinesShown) shown.description.resize(descriptionLinesShown);
+  // Every field as it is but the description, of which no more lines are
+  // copied than are shown, however many the file has.
+  const auto linesShown = static_cast<std::ptrdiff_t>(std::min(file.description.size(), descriptionLinesShown));
+  FileRecord shown{file.name,
+                   file.link,
+                   file.size,
+                   file.date,
+                   file.offline,
+                   {file.description.begin(), file.description.begin() + linesShown},
+                   file.listedDate,
+                   file.markedNew,
+                   file.downloads};
   for (std::string& line : shown.description) {
     if (line.size() <= descriptionLineBytesShown) continue;
     std::size_t end = descriptionLineBytesShown;
