@@ -124,6 +124,11 @@ TEST_F(BoardBuild, SkipsWhatIsUpToDateAndConvertsWhatChangedOrIsForced) {
   EXPECT_EQ(again.output, "skipped www/utils.html (up to date)\nskipped www/games.html (up to date)\n");
   EXPECT_EQ(timeOf("index.html"), indexTime) << "nothing changed, nothing rewritten";
 
+  fs::remove(scratch / "www" / "site.json");
+  EXPECT_EQ(build({"-v"}).output, "skipped www/utils.html (up to date)\nskipped www/games.html (up to date)\n" + boardFiles)
+      << "a lost board file is written again, with the others, though no area changed";
+  EXPECT_TRUE(fs::exists(scratch / "www" / "site.json"));
+
   fs::remove(scratch / "www" / "utils.json");
   EXPECT_EQ(build({"-v"}).output, "wrote www/utils.html (utils.lst read as pcboard)\nskipped www/games.html (up to date)\n" + boardFiles)
       << "a lost list is made again with its page";
