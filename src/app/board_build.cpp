@@ -1,6 +1,7 @@
 #include "app/board_build.h"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <filesystem>
 #include <thread>
@@ -13,6 +14,7 @@
 #include "render/link_address.h"
 #include "render/new_files.h"
 #include "render/outputs.h"
+#include "render/recent_files.h"
 #include "render/page_defaults.h"
 #include "system/output_writer.h"
 #include "errors/run_error.h"
@@ -42,6 +44,7 @@ class WatchedSource final : public ByteSource {
     if (request_.progress != nullptr) request_.progress->bytesRead.fetch_add(static_cast<std::int64_t>(count));
     return count;
   }
+  std::optional<FileStamp> opened() const override { return source_->opened(); }
 
  private:
   std::unique_ptr<ByteSource> source_;
@@ -72,21 +75,9 @@ BoardLinks boardLinks(const Site& site) {
   return {writesFeed(site) ? pageAddress(*site.feed) : std::string(), site.footerText, site.footerLink};
 }
 
-// Keeps the files dated from the start of the new-files window on: those a
-// later build's new-files page and feed may show.
-class RecentFiles final : public FileListener {
- public:
-  RecentFiles(const CalendarDate& built, int newDays) : built_(built), newDays_(newDays) {}
-  void file(const FileRecord& file) override {
-    if (isRecentFile(file.date, built_, newDays_)) recent_.push_back(file);
-  }
-  std::vector<FileRecord> take() { return std::move(recent_); }
-
- private:
-  CalendarDate built_;
-  int newDays_;
-  std::vector<FileRecord> recent_;
-};
+PageStamp stampOf(const std::optional<FileTime>& time) {
+  return time ? PageStamp{time->size, time->modifiedNanoseconds} : PageStamp{};
+}
 
 struct AreaJob {
   std::size_t area = 0;
@@ -94,27 +85,69 @@ struct AreaJob {
   std::optional<AreaRecord> record;  // after the page was written
 };
 
+// The listing was not the same once read as when it was opened: renamed
+// over, or written again in place.
+struct ListingChanged {};
+
+// How often an area is read when its listing changes while it is read.
+constexpr int readingsOfAChangingListing = 2;
+// Before it is read again, the listing is waited for until it has stayed
+// the same this long (a writer that truncated it first is done), or for
+// so many times this long at most.
+constexpr std::chrono::milliseconds listingSettleTime{50};
+constexpr int listingSettleLooks = 40;
+
+void waitForListingToSettle(const BuildRequest& request, const std::string& listing) {
+  std::optional<FileTime> before = request.files.fileTime(listing);
+  for (int look = 0; look < listingSettleLooks && !stopRequested(request); ++look) {
+    std::this_thread::sleep_for(listingSettleTime);
+    const std::optional<FileTime> now = request.files.fileTime(listing);
+    if (now == before) return;
+    before = now;
+  }
+}
+
 void convertArea(const BuildRequest& request, AreaJob& job) {
   const Site& site = request.site;
   const SiteArea& area = site.areas[job.area];
   if (stopRequested(request)) return;
   if (request.progress != nullptr) request.progress->convertingArea.store(static_cast<int>(job.area));
+  const PageSettings settings = areaSettings(site, area);
+  // The pages are committed only when what was read is the listing as it
+  // is now, which the record keeps: a later change is seen by the next build.
+  std::optional<FileStamp> listing;
+  const ListingRead sameListing = [&](const std::optional<FileStamp>& opened) {
+    if (opened && opened != request.files.fileTime(settings.sourceFile)) throw ListingChanged{};
+    listing = opened;
+  };
   try {
-    runNumbered([&] {
-      WatchedFiles files(request.files.jobFiles(), request);
-      const PageSettings settings = areaSettings(site, area);
-      std::vector<OutputFile> outputs = {{settings.format, settings.outputFile}};
-      if (site.json) outputs.push_back({OutputFormat::json, pathIn(site, areaListName(area.name))});
-      RecentFiles recent(request.today, site.newDays);
-      ReadingReport reading;
-      const ListingSummary summary = writeOutputs(settings, files, request.today, outputs, &recent, &reading);
-      job.result.outcome = AreaOutcome::written;
-      job.result.reading = reading;
-      const std::optional<FileTime> written = request.files.fileTime(settings.outputFile);
-      job.record = AreaRecord{area.page, summary,
-                              written ? PageStamp{written->size, written->modifiedNanoseconds} : PageStamp{},
-                              recent.take()};
-    });
+    for (int reading = 1;; ++reading) {
+      try {
+        runNumbered([&] {
+          WatchedFiles files(request.files.jobFiles(), request);
+          std::vector<OutputFile> outputs = {{settings.format, settings.outputFile}};
+          if (site.json) outputs.push_back({OutputFormat::json, pathIn(site, areaListName(area.name))});
+          RecentFileKeeper recent(request.today, site.newDays);
+          ReadingReport read;
+          const ListingSummary summary =
+              writeOutputs(settings, files, request.today, outputs, &recent, &read, SummaryUse::counted, sameListing);
+          job.result.outcome = AreaOutcome::written;
+          job.result.reading = read;
+          const std::optional<FileTime> written = request.files.fileTime(settings.outputFile);
+          RecentFiles kept = recent.take();
+          job.record = AreaRecord{area.page,     summary,       stampOf(written), std::move(kept.files),
+                                  request.today, kept.enoughBefore, listing};
+        });
+        break;
+      } catch (const ListingChanged&) {
+        if (reading == readingsOfAChangingListing) {
+          job.result = {AreaOutcome::failed, permissionDenied, settings.sourceFile, std::nullopt,
+                        std::string(listingChangedText)};
+          break;
+        }
+        waitForListingToSettle(request, settings.sourceFile);
+      }
+    }
   } catch (const BuildStopped&) {
     job.result.outcome = AreaOutcome::stopped;
   } catch (const RunError& error) {
@@ -171,7 +204,7 @@ std::vector<IndexRow> indexRows(const Site& site, const BuildState& state) {
   return rows;
 }
 
-// Every area's files that are new at `built`, newest first.
+// The files new at `built` that the new-files page and the feed show, newest first.
 std::vector<NewFile> newFilesOf(const Site& site, const BuildState& state, const CalendarDate& built) {
   std::vector<NewFile> files;
   for (const SiteArea& area : site.areas) {
@@ -181,7 +214,7 @@ std::vector<NewFile> newFilesOf(const Site& site, const BuildState& state, const
       if (isNewFile(file.date, built, site.newDays)) files.push_back({area.name, area.title, pageAddress(area.page), file});
     }
   }
-  sortNewestFirst(files);
+  keepNewestShown(files);
   return files;
 }
 
@@ -202,9 +235,16 @@ std::string siteJsonOf(const Site& site, const BuildState& state, const Calendar
   return siteJson(site.title, built, areas);
 }
 
+// One of the board's own files: its name in the output folder, and what
+// writes it.
+struct BoardFile {
+  std::string name;
+  std::function<void(OutputWriter&)> write;
+};
+
 // Writes one of the board's own files through `write`; a failure is kept
-// in the report, named after the file.
-void writeBoardFile(BuildReport& report, FileSystem& files, const std::string& path,
+// in the report, named after the file. Whether it was written.
+bool writeBoardFile(BuildReport& report, FileSystem& files, const std::string& path,
                     const std::function<void(OutputWriter&)>& write) {
   if (auto failure = failureOf([&] {
         OutputWriter page(files.createOutput(path));
@@ -213,8 +253,30 @@ void writeBoardFile(BuildReport& report, FileSystem& files, const std::string& p
       })) {
     if (failure->subject.empty()) failure->subject = path;
     report.boardFailures.push_back(*failure);
-  } else {
-    report.written.push_back(path);
+    return false;
+  }
+  report.written.push_back(path);
+  return true;
+}
+
+// The state the last build left, of the areas the site still has; an empty
+// one, and why, when there is none to trust.
+BuildState readPreviousState(BoardFiles& disk, const Site& site, const std::string& path, StateProblem& problem) {
+  const auto inSite = [&](std::string_view name) {
+    return std::ranges::any_of(site.areas, [&](const SiteArea& area) { return area.name == name; });
+  };
+  try {
+    std::unique_ptr<ByteSource> file = runNumbered([&] { return disk.openFile(path); });
+    if (!file) {
+      problem = StateProblem::missing;
+      return {};
+    }
+    StateReading reading = readState(*file, inSite);
+    problem = reading.problem;
+    return std::move(reading.state);
+  } catch (const RunError&) {
+    problem = StateProblem::damaged;
+    return {};
   }
 }
 
@@ -245,11 +307,18 @@ PageSettings areaSettings(const Site& site, const SiteArea& area) {
   return settings;
 }
 
-bool areaIsUpToDate(const std::optional<AreaRecord>& record, const std::string& page,
+bool areaIsUpToDate(const std::optional<AreaRecord>& record, const std::string& page, const CalendarDate& today,
                     const std::optional<FileTime>& pageTime, const std::optional<FileTime>& listingTime,
                     const std::optional<FileTime>& siteTime) {
   if (!record || record->page != page || !pageTime || !listingTime || !siteTime) return false;
+  // What it keeps for the new-files pages is enough from the day it was
+  // read for on, until a day it names.
+  if (!record->convertedFor || today < *record->convertedFor) return false;
+  if (record->enoughBefore && !(today < *record->enoughBefore)) return false;
   if (record->stamp != PageStamp{pageTime->size, pageTime->modifiedNanoseconds}) return false;
+  // The listing read, not one renamed into its place or written again
+  // since, whatever its time.
+  if (!record->listing || *record->listing != *listingTime) return false;
   return pageTime->modifiedNanoseconds > listingTime->modifiedNanoseconds &&
          pageTime->modifiedNanoseconds > siteTime->modifiedNanoseconds;
 }
@@ -282,11 +351,10 @@ BuildReport buildBoard(const BuildRequest& request) {
   disk.removeLeftovers(site.output.string(), boardOutputNames(site));
 
   const std::string statePath = pathIn(site, std::string(buildStateName));
-  const std::optional<std::string> stateFile = disk.readSmallFile(statePath);
-  const BuildState previous = stateFile ? parseState(*stateFile) : BuildState{};
+  BuildReport report;
+  const BuildState previous = readPreviousState(disk, site, statePath, report.stateProblem);
   const std::optional<FileTime> siteTime = disk.fileTime(site.file.string());
 
-  BuildReport report;
   report.areas.resize(site.areas.size());
   std::vector<AreaJob> jobs;
   for (std::size_t at = 0; at < site.areas.size(); ++at) {
@@ -297,7 +365,7 @@ BuildReport buildBoard(const BuildRequest& request) {
     const bool listThere = !site.json || disk.fileTime(pathIn(site, areaListName(area.name))).has_value();
     const bool forced = request.force || (request.forcedAreas != nullptr && request.forcedAreas->contains(area.name));
     const bool upToDate = !forced && listThere &&
-                          areaIsUpToDate(record, area.page, disk.fileTime(pathIn(site, area.page)),
+                          areaIsUpToDate(record, area.page, request.today, disk.fileTime(pathIn(site, area.page)),
                                          disk.fileTime(area.listing.string()), siteTime);
     if (upToDate) {
       report.areas[at].outcome = AreaOutcome::skipped;
@@ -322,43 +390,66 @@ BuildReport buildBoard(const BuildRequest& request) {
 
   const CalendarDate built = request.today;
   state.built = built;
-  const std::string indexPath = pathIn(site, site.index);
-  const bool changed = state != previous || !jobs.empty() || !disk.fileTime(indexPath);
-  if (!changed) return report;
+  const std::vector<NewFile> newFiles = newFilesOf(site, state, built);
+  const IndexSettings board{site.title, site.background, site.border, site.language, boardLinks(site)};
+  std::optional<NewFilesNote> note;
+  if (site.newPage) {
+    note = NewFilesNote{pageAddress(*site.newPage), static_cast<std::int64_t>(newFiles.size()), site.newDays};
+  }
+
+  // The board's own files, in the order they are written: the index last,
+  // once everything it links to is there.
+  std::vector<BoardFile> boardFiles;
+  if (site.newPage) {
+    boardFiles.push_back({*site.newPage, [&](OutputWriter& page) {
+                            writeNewFilesPage(site.format, page, board, newFiles, site.newDays,
+                                              pageAddress(site.index), site.title, request.today);
+                          }});
+  }
+  if (writesFeed(site)) {
+    const FeedSettings feed{site.title, site.baseUrl, pageAddress(*site.feed),
+                            site.newPage ? pageAddress(*site.newPage) : std::string(), built};
+    boardFiles.push_back({*site.feed, [&, feed](OutputWriter& page) { page.writeText(atomFeed(feed, newFiles)); }});
+  } else if (site.feed) {
+    report.feedWithoutAddress = true;
+  }
+  if (site.json) {
+    boardFiles.push_back(
+        {std::string(siteListName), [&](OutputWriter& page) { page.writeText(siteJsonOf(site, state, built, disk)); }});
+  }
+  boardFiles.push_back({site.index, [&](OutputWriter& page) {
+                          writeIndexPage(site.format, page, board, indexRows(site, state), request.today, note);
+                        }});
+
+  // A board file that is missing, changed by someone else or not written
+  // by the last build is written again, with all the others.
+  bool boardFilesAsLeft = true;
+  for (const BoardFile& file : boardFiles) {
+    const auto stamp = previous.boardFiles.find(file.name);
+    const std::optional<FileTime> now = disk.fileTime(pathIn(site, file.name));
+    boardFilesAsLeft = boardFilesAsLeft && now && stamp != previous.boardFiles.end() && stampOf(now) == stamp->second;
+  }
+  state.boardFiles = previous.boardFiles;
+  if (state == previous && jobs.empty() && boardFilesAsLeft) return report;
 
   auto files = disk.jobFiles();
-  // Written even after a stop, so that the pages already replaced are known.
+  // Written even after a stop, so that the pages already replaced are
+  // known; and before the board's files, which the next build writes again
+  // unless this one tells it they were all written.
+  state.boardFiles.clear();
   if (auto failure = failureOf([&] { writeWhole(*files, statePath, stateText(state)); })) {
     report.boardFailures.push_back(*failure);
     return report;
   }
   if (report.stopped) return report;
 
-  const std::vector<NewFile> newFiles = newFilesOf(site, state, built);
-  const IndexSettings board{site.title, site.background, site.border, site.language, boardLinks(site)};
-  std::optional<NewFilesNote> note;
-  if (site.newPage) {
-    note = NewFilesNote{pageAddress(*site.newPage), static_cast<std::int64_t>(newFiles.size()), site.newDays};
-    writeBoardFile(report, *files, pathIn(site, *site.newPage), [&](OutputWriter& page) {
-      writeNewFilesPage(site.format, page, board, newFiles, site.newDays, pageAddress(site.index), site.title,
-                        request.today);
-    });
+  for (const BoardFile& file : boardFiles) {
+    const std::string path = pathIn(site, file.name);
+    if (writeBoardFile(report, *files, path, file.write)) state.boardFiles[file.name] = stampOf(disk.fileTime(path));
   }
-  if (writesFeed(site)) {
-    const FeedSettings feed{site.title, site.baseUrl, pageAddress(*site.feed),
-                            site.newPage ? pageAddress(*site.newPage) : std::string(), built};
-    writeBoardFile(report, *files, pathIn(site, *site.feed),
-                   [&](OutputWriter& page) { page.writeText(atomFeed(feed, newFiles)); });
-  } else if (site.feed) {
-    report.feedWithoutAddress = true;
+  if (auto failure = failureOf([&] { writeWhole(*files, statePath, stateText(state)); })) {
+    report.boardFailures.push_back(*failure);
   }
-  if (site.json) {
-    writeBoardFile(report, *files, pathIn(site, std::string(siteListName)),
-                   [&](OutputWriter& page) { page.writeText(siteJsonOf(site, state, built, disk)); });
-  }
-  writeBoardFile(report, *files, indexPath, [&](OutputWriter& page) {
-    writeIndexPage(site.format, page, board, indexRows(site, state), request.today, note);
-  });
   return report;
 }
 

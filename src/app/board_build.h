@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "files/board_files.h"
@@ -32,6 +33,9 @@ struct AreaResult {
   std::optional<ReadingReport> reading = {};  // what the reading of a written area found
   std::string detail = {};  // what went wrong in words, when more is known than the number says
 };
+
+// The failure of an area whose listing changed each time it was read.
+inline constexpr std::string_view listingChangedText = "changed while it was read";
 
 // What a build is told while it runs, for the progress line. Called from the
 // threads that convert, so it must be cheap and thread-safe.
@@ -64,15 +68,20 @@ struct BuildReport {
   std::vector<std::string> written;
   std::vector<AreaResult> boardFailures;
   bool feedWithoutAddress = false;  // a feed was asked for, but the site gives no base_url
+  // Why the state of the last build was not used, when it was not.
+  StateProblem stateProblem = StateProblem::none;
   bool stopped = false;
 };
 
 // The settings an area's page is written with.
 PageSettings areaSettings(const Site& site, const SiteArea& area);
 
-// Whether the area's page can stay as it is: unless forced, when the page
-// is as the build left it and newer than both the listing and the site file.
-bool areaIsUpToDate(const std::optional<AreaRecord>& record, const std::string& page,
+// Whether the area's page can stay as it is on the build day `today`:
+// unless forced, when the page is as the build left it and newer than both
+// the listing and the site file, the listing is the very one the page was
+// made from (its device, inode, size and time), and what the build kept of
+// the area's files is enough for that day's new-files page.
+bool areaIsUpToDate(const std::optional<AreaRecord>& record, const std::string& page, const CalendarDate& today,
                     const std::optional<FileTime>& pageTime, const std::optional<FileTime>& listingTime,
                     const std::optional<FileTime>& siteTime);
 

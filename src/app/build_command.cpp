@@ -91,6 +91,19 @@ int buildSite(const BuildOptions& options, const Site& site, std::ostream& outpu
   return outcome.status;
 }
 
+// The --verbose line of a state file not used; nothing for one that was,
+// or that is not there yet.
+std::optional<std::string> stateProblemLine(StateProblem problem, const Site& site) {
+  const std::string path = (site.output / buildStateName).string();
+  switch (problem) {
+    case StateProblem::otherVersion: return "state " + path + " is of another version: every area is converted";
+    case StateProblem::damaged: return "state " + path + " is damaged: every area is converted";
+    case StateProblem::none:
+    case StateProblem::missing: break;
+  }
+  return std::nullopt;
+}
+
 // The build of the board that the site file describes. A mistake in the
 // site file is told here; every other failure with a number comes out as a
 // RunError.
@@ -173,6 +186,9 @@ BuildOutcome buildOnce(const BuildRun& run, BoardFiles& files, exitActions::Sign
   }
   if (failure) std::rethrow_exception(failure);
 
+  if (options.verbose) {
+    if (const std::optional<std::string> said = stateProblemLine(report.stateProblem, site)) output << *said << '\n';
+  }
   for (std::size_t at = 0; at < site.areas.size(); ++at) {
     const SiteArea& area = site.areas[at];
     const AreaResult& result = report.areas[at];

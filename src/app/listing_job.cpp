@@ -32,7 +32,7 @@ struct OpenOutput {
 
 ListingSummary writeOutputs(const PageSettings& settings, FileSystem& files, const CalendarDate& today,
                             const std::vector<OutputFile>& outputs, FileListener* records, ReadingReport* report,
-                            SummaryUse use) {
+                            SummaryUse use, const ListingRead& whenRead) {
   std::vector<OpenOutput> open(outputs.size());
   auto create = [&](std::size_t at) {
     const OutputFile& wanted = outputs[at];
@@ -49,6 +49,7 @@ ListingSummary writeOutputs(const PageSettings& settings, FileSystem& files, con
 
   std::unique_ptr<ByteSource> source =
       opened([&] { return files.openListing(settings.sourceFile); }, settings.sourceFile);
+  const std::optional<FileStamp> listingAsOpened = source->opened();
   std::vector<ListingOutput*> toldOutputs;
   for (const OpenOutput& output : open) toldOutputs.push_back(output.output.get());
   ListingSummary summary;
@@ -58,10 +59,14 @@ ListingSummary writeOutputs(const PageSettings& settings, FileSystem& files, con
     ListingReader listing(std::move(source));
     summary = readIntoOutputs(settings, reading, listing, toldOutputs, records, report, use);
   } catch (const RunError& error) {
+    // A listing cut short or changed while read may fail to be read: the
+    // change is told first.
+    if (whenRead) whenRead(listingAsOpened);
     // A failure of an output file names the file already; what is left is
     // the listing's: a line too long, or fewer lines than the header.
     throw error.about(settings.sourceFile);
   }
+  if (whenRead) whenRead(listingAsOpened);
   for (OpenOutput& output : open) {
     output.output->finish(summary);
     output.file->close();

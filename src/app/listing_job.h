@@ -4,6 +4,8 @@
 // build all write through it.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,10 +35,16 @@ struct OutputFile {
 // concerns where that is known: an output or the listing, or "title" for a
 // caption too long. `records`, when given, is told of every file.
 // `report`, when given, gets what the reading found. The summary is empty
-// when `use` says it is unused.
+// when `use` says it is unused. `whenRead`, when given, is called once the
+// whole listing has been read, or its reading failed, and before any output
+// is committed, with what the listing was when it was opened; what it
+// raises leaves every earlier output file as it was, and goes in place of
+// the failure.
+using ListingRead = std::function<void(const std::optional<FileStamp>& opened)>;
 ListingSummary writeOutputs(const PageSettings& settings, FileSystem& files, const CalendarDate& today,
                             const std::vector<OutputFile>& outputs, FileListener* records = nullptr,
-                            ReadingReport* report = nullptr, SummaryUse use = SummaryUse::counted);
+                            ReadingReport* report = nullptr, SummaryUse use = SummaryUse::counted,
+                            const ListingRead& whenRead = {});
 
 // The one output of `settings`: its format into its output file.
 ListingSummary writePage(const PageSettings& settings, FileSystem& files, const CalendarDate& today,

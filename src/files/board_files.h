@@ -1,8 +1,9 @@
 // The files of a whole-board build, beyond those of one page job: a file
-// system for each job, the times and sizes of files, the output folder and
-// whose it is, the state file, the lock that keeps two builds of one folder
-// apart, and the leftovers of a build that was killed. The real ones are the
-// POSIX file system's (posix_board_files.h); tests use memory.
+// system for each job, the times, sizes and identities of files, the
+// output folder and whose it is, the state file read a piece at a time, the
+// lock that keeps two builds of one folder apart, and the leftovers of a
+// build that was killed. The real ones are the POSIX file system's
+// (posix_board_files.h); tests use memory.
 #pragma once
 
 #include <chrono>
@@ -14,16 +15,15 @@
 #include <vector>
 
 #include "files/file_system.h"
+#include "system/file_stamp.h"
 
 namespace dirlume {
 
 // The name of the lock file in the output folder; it stays there.
 inline constexpr const char* buildLockName = ".dirlume.lock";
 
-struct FileTime {
-  std::int64_t size = 0;
-  std::int64_t modifiedNanoseconds = 0;  // since the epoch
-};
+// The size, time and identity of a file.
+using FileTime = FileStamp;
 
 // The build lock of an output folder, held until the object goes.
 class BuildLock {
@@ -55,17 +55,19 @@ class BoardFiles {
   // Raises 75 about `path` when a symbolic link on the way to it, itself
   // included, belongs to another user than the running one and root.
   virtual void refuseForeignLinks(const std::string& path) = 0;
-  // The whole of a small file; nothing when it cannot be read.
-  virtual std::optional<std::string> readSmallFile(const std::string& path) = 0;
+  // The regular file `path` opened to be read a piece at a time; nothing
+  // when there is no file of that name. Raises the numbered error about
+  // `path` when it cannot be opened, and its reads raise theirs.
+  virtual std::unique_ptr<ByteSource> openFile(const std::string& path) = 0;
   // Takes the build lock of `folder`, waiting as `wait` says while another
   // build holds it; nothing when the wait's limit has passed. Raises the
   // numbered error about the lock file when it cannot be opened.
   virtual std::unique_ptr<BuildLock> lockFolder(const std::string& folder, const LockWait& wait) = 0;
   // Removes from `folder` the hidden temporary files that writing the
-  // files `names` (plain names in the folder) there leaves when the process is killed (SIGKILL, a power
-  // cut): those of the writer's own naming that are regular files of the
-  // running user and older than this build. Nothing else is touched, and no
-  // link is followed.
+  // files `names` (plain names in the folder) there leaves when the process
+  // is killed (SIGKILL, a power cut): those of the writer's own naming that
+  // are regular files of the running user and older than this build.
+  // Nothing else is touched, and no link is followed.
   virtual void removeLeftovers(const std::string& folder, const std::vector<std::string>& names) = 0;
 };
 

@@ -8,22 +8,19 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "files/folder_access.h"
 #include "files/owned_path.h"
+#include "files/posix_file_stamp.h"
 #include "files/posix_file_system.h"
 #include "files/temporary_names.h"
 #include "errors/file_errors.h"
 #include "errors/run_error.h"
+#include "system/posix_io.h"
 
 namespace dirlume {
 namespace {
-
-// Larger than any state file of a real board.
-constexpr std::uintmax_t smallFileLimit = 16 * 1024 * 1024;
 
 // Only its owner may open the lock file, so that no other user can take a
 // lock on it that a build would wait for.
@@ -112,6 +109,25 @@ void removeLeftoversIn(const std::string& folder, const std::vector<std::string>
   ::closedir(entries);
 }
 
+// A file open for reading, closed with the object.
+class FileSource final : public ByteSource {
+ public:
+  FileSource(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
+  ~FileSource() override { ::close(fd_); }
+  FileSource(const FileSource&) = delete;
+  FileSource& operator=(const FileSource&) = delete;
+
+  std::size_t read(char* buffer, std::size_t size) override {
+    const ReadResult got = readSome(fd_, buffer, size);
+    if (got.error != 0) throw RunError(fileErrorNumber(FileOperation::readListing, got.error), path_);
+    return got.count;
+  }
+
+ private:
+  std::string path_;
+  int fd_;
+};
+
 }  // namespace
 
 PosixBoardFiles::PosixBoardFiles(PosixFileSystem::Settings jobSettings) : jobSettings_(jobSettings) {
@@ -126,7 +142,7 @@ std::unique_ptr<FileSystem> PosixBoardFiles::jobFiles() { return std::make_uniqu
 std::optional<FileTime> PosixBoardFiles::fileTime(const std::string& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-  return FileTime{static_cast<std::int64_t>(info.st_size), nanosecondsOf(info.st_mtim)};
+  return fileStampOf(info);
 }
 
 void PosixBoardFiles::makeFolder(const std::string& path) {
@@ -167,16 +183,20 @@ void PosixBoardFiles::refuseForeignLinks(const std::string& path) {
   }
 }
 
-std::optional<std::string> PosixBoardFiles::readSmallFile(const std::string& path) {
-  std::error_code failure;
-  const auto size = std::filesystem::file_size(path, failure);
-  if (failure || size > smallFileLimit) return std::nullopt;
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::nullopt;
-  std::ostringstream text;
-  text << file.rdbuf();
-  if (!file && !file.eof()) return std::nullopt;
-  return text.str();
+std::unique_ptr<ByteSource> PosixBoardFiles::openFile(const std::string& path) {
+  // O_NONBLOCK: a FIFO in its place must not wait for a writer.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return nullptr;
+    throw RunError(fileErrorNumber(FileOperation::openListing, errno), path);
+  }
+  auto source = std::make_unique<FileSource>(path, fd);
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) throw RunError(fileErrorNumber(FileOperation::openListing, errno), path);
+  if (!S_ISREG(info.st_mode)) {
+    throw RunError(fileErrorNumber(FileOperation::openListing, Refusal::notRegularFile), path);
+  }
+  return source;
 }
 
 std::unique_ptr<BuildLock> PosixBoardFiles::lockFolder(const std::string& folder, const LockWait& wait) {

@@ -27,7 +27,7 @@ class PosixBoardFiles final : public BoardFiles {
   std::optional<FileTime> fileTime(const std::string& path) override;
   void makeFolder(const std::string& path) override;
   void refuseForeignLinks(const std::string& path) override;
-  std::optional<std::string> readSmallFile(const std::string& path) override;
+  std::unique_ptr<ByteSource> openFile(const std::string& path) override;
   // A file system without locks builds without one.
   std::unique_ptr<BuildLock> lockFolder(const std::string& folder, const LockWait& wait) override;
   void removeLeftovers(const std::string& folder, const std::vector<std::string>& names) override;

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "errors/file_errors.h"
+#include "files/posix_file_stamp.h"
 #include "errors/run_error.h"
 #include "files/owned_path.h"
 #include "files/temporary_names.h"
@@ -589,17 +590,20 @@ class PageSink : public ByteSink {
 
 class ListingSource : public ByteSource {
  public:
-  ListingSource(const std::string& name, UniqueFd descriptor) : name_(name), descriptor_(std::move(descriptor)) {}
+  ListingSource(const std::string& name, UniqueFd descriptor, const struct stat& opened)
+      : name_(name), descriptor_(std::move(descriptor)), opened_(fileStampOf(opened)) {}
 
   std::size_t read(char* buffer, std::size_t size) override {
     ReadResult got = readSome(descriptor_.get(), buffer, size);
     if (got.error != 0) throw RunError(fileErrorNumber(FileOperation::readListing, got.error), name_);
     return got.count;
   }
+  std::optional<FileStamp> opened() const override { return opened_; }
 
  private:
   std::string name_;
   UniqueFd descriptor_;
+  FileStamp opened_;
 };
 
 // Refuses a listing that another process is writing under a lock. A file
@@ -682,7 +686,7 @@ std::unique_ptr<ByteSource> PosixFileSystem::openListingNamed(const std::string&
   if (flags < 0 || ::fcntl(descriptor.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
     raiseFileError(FileOperation::openListing, errno);
   }
-  return std::make_unique<ListingSource>(name, std::move(descriptor));
+  return std::make_unique<ListingSource>(name, std::move(descriptor), info);
 }
 
 }  // namespace dirlume

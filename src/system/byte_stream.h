@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
+
+#include "system/file_stamp.h"
 
 namespace dirlume {
 
@@ -13,6 +16,9 @@ class ByteSource {
   // Reads up to `size` bytes into `buffer`; 0 means the end of the data.
   // A failure raises a RunError with its number.
   virtual std::size_t read(char* buffer, std::size_t size) = 0;
+  // The file the source reads, as it was when opened; nothing for a source
+  // that is no file.
+  virtual std::optional<FileStamp> opened() const { return std::nullopt; }
 };
 
 class ByteSink {

@@ -312,7 +312,7 @@ class EveryJobAtOnce final : public BoardFiles {
   std::optional<FileTime> fileTime(const std::string& path) override { return files_.fileTime(path); }
   void makeFolder(const std::string& path) override { files_.makeFolder(path); }
   void refuseForeignLinks(const std::string& path) override { files_.refuseForeignLinks(path); }
-  std::optional<std::string> readSmallFile(const std::string& path) override { return files_.readSmallFile(path); }
+  std::unique_ptr<ByteSource> openFile(const std::string& path) override { return files_.openFile(path); }
   std::unique_ptr<BuildLock> lockFolder(const std::string& folder, const LockWait& wait) override {
     return files_.lockFolder(folder, wait);
   }

@@ -8,7 +8,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -16,6 +18,8 @@
 #include <vector>
 
 #include "app/build_state.h"
+#include "render/recent_files.h"
+#include "support/listing_lines.h"
 #include "errors/run_error.h"
 #include "site/site_file.h"
 #include "support/memory_board.h"
@@ -53,10 +57,28 @@ struct Build {
   unsigned jobs = 1;
   const std::atomic<bool>* stop = nullptr;
   const std::set<std::string>* forcedAreas = nullptr;
+  CalendarDate day = today;
 };
 
 BuildReport build(MemoryBoard& board, Build how = {}, const Site& site = theSite()) {
-  return buildBoard({site, board, today, how.jobs, how.force, how.stop, nullptr, how.forcedAreas});
+  return buildBoard({site, board, how.day, how.jobs, how.force, how.stop, nullptr, how.forcedAreas});
+}
+
+// The day `days` days after `date` (before it when negative).
+CalendarDate daysAfter(const CalendarDate& date, int days) {
+  using namespace std::chrono;
+  const year_month_day moved{sys_days{year{date.year} / month{static_cast<unsigned>(date.month)} /
+                                      day{static_cast<unsigned>(date.day)}} +
+                             std::chrono::days{days}};
+  return {static_cast<int>(moved.year()), static_cast<int>(static_cast<unsigned>(moved.month())),
+          static_cast<int>(static_cast<unsigned>(moved.day()))};
+}
+
+// How often `part` stands in `text`.
+std::size_t countOf(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+  return count;
 }
 
 // What became of each area, in the site's order: "written, skipped".
@@ -236,44 +258,231 @@ TEST(BoardBuildInMemory, BoardFileThatFailsIsReportedUnderItsName) {
   }
 }
 
-TEST(BoardBuildInMemory, LostOrDamagedStateConvertsTheAreasItNoLongerTellsOf) {
-  // The state with one field of the games area's line made negative.
-  const auto damageGames = [](MemoryBoard& board) {
-    std::string state = *board.contents(statePath);
-    const std::string games = "area\tgames\tgames.html\t";
-    state.insert(state.find(games) + games.size(), 1, '-');
-    board.write(statePath, state);
+TEST(BoardBuildInMemory, BoardFileMissingOrNotWrittenLastTimeIsWrittenOnTheNextBuild) {
+  const Site site = parseSite("base_url = \"https://bbs.example/\"\n" + sampleSiteText, "board.toml");
+  const std::vector<std::string> boardFiles = {"www/new.html", "www/new.xml", "www/site.json", "www/index.html"};
+  struct Case {
+    const char* what;
+    std::function<void(MemoryBoard&)> damage;
+    std::function<void(MemoryBoard&)> mend;
+    int failedNumber;  // of the build in between; 0 when it is not run
+  };
+  const Case cases[] = {
+      {"the feed refused, then allowed", [](MemoryBoard& board) { board.failOpening("www/new.xml", pathFileAccessError); },
+       [](MemoryBoard& board) { board.heal("www/new.xml"); }, pathFileAccessError},
+      {"site.json not committed, then committed",
+       [](MemoryBoard& board) { board.failCommitting("www/site.json", permissionDenied); },
+       [](MemoryBoard& board) { board.heal("www/site.json"); }, permissionDenied},
+      {"the new-files page full, then not", [](MemoryBoard& board) { board.failWriting("www/new.html", {10, diskFull}); },
+       [](MemoryBoard& board) { board.heal("www/new.html"); }, diskFull},
+      {"site.json removed", [](MemoryBoard& board) { board.remove("www/site.json"); }, [](MemoryBoard&) {}, 0},
+      {"the feed removed", [](MemoryBoard& board) { board.remove("www/new.xml"); }, [](MemoryBoard&) {}, 0},
+      {"the new-files page replaced by hand", [](MemoryBoard& board) { board.write("www/new.html", "mine"); },
+       [](MemoryBoard&) {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryBoard board;
+    setUpBoard(board);
+    ASSERT_EQ(buildExitStatus(build(board, {}, site)), 0);
+    std::map<std::string, std::optional<std::string>> made;
+    for (const std::string& path : boardFiles) made[path] = board.contents(path);
+    c.damage(board);
+    if (c.failedNumber != 0) {
+      board.touch("utils.lst");
+      EXPECT_EQ(buildExitStatus(build(board, {}, site)), c.failedNumber);
+    }
+    c.mend(board);
+
+    const BuildReport report = build(board, {}, site);
+    EXPECT_EQ(buildExitStatus(report), 0);
+    EXPECT_EQ(outcomes(report), "skipped, skipped") << "no listing changed";
+    EXPECT_EQ(report.written, boardFiles);
+    for (const std::string& path : boardFiles) EXPECT_EQ(board.contents(path), made[path]) << path;
+    EXPECT_EQ(build(board, {}, site).written, std::vector<std::string>{}) << "then all is up to date";
+  }
+}
+
+TEST(BoardBuildInMemory, LostDamagedOrOtherStateIsNotTrustedAndEveryAreaIsConvertedAgain) {
+  // The state with `from` made `to` where it first stands after `after`.
+  const auto changed = [](std::string after, std::string from, std::string to) {
+    return [=](MemoryBoard& board) {
+      std::string state = *board.contents(statePath);
+      const std::size_t at = state.find(from, state.find(after) + after.size());
+      // Joined by appends: GCC 12 warns falsely of std::string::replace.
+      std::string damaged = state.substr(0, at);
+      damaged.append(to).append(state, at + from.size());
+      board.write(statePath, damaged);
+    };
   };
   struct Case {
     const char* what;
     std::function<void(MemoryBoard&)> damage;
-    std::string outcomes;
+    StateProblem problem;
   };
   const Case cases[] = {
-      {"lost", [](MemoryBoard& board) { board.remove(statePath); }, "written, written"},
-      {"empty", [](MemoryBoard& board) { board.write(statePath, ""); }, "written, written"},
+      {"lost", [](MemoryBoard& board) { board.remove(statePath); }, StateProblem::missing},
+      {"empty", [](MemoryBoard& board) { board.write(statePath, ""); }, StateProblem::damaged},
       {"an older layout", [](MemoryBoard& board) { board.write(statePath, "dirlume build state 1\nutils\tx\n"); },
-       "written, written"},
+       StateProblem::otherVersion},
       {"not a state file", [](MemoryBoard& board) { board.write(statePath, "\x01\x02 not a state file"); },
-       "written, written"},
+       StateProblem::damaged},
       {"unreadable", [](MemoryBoard& board) { board.failReading(statePath, {0, deviceIoError}); },
-       "written, written"},
-      {"one area's line damaged", damageGames, "skipped, written"},
+       StateProblem::damaged},
+      // Each still reads as a state, and was trusted: the index told of
+      // three files, the new-files page and the feed of a file not listed.
+      {"a count changed", changed("area\tutils\tutils.html\t", "2", "3"), StateProblem::damaged},
+      {"a recent file renamed", changed("recent\tutils\t", "PKZ.ZIP", "EVIL.ZIP"), StateProblem::damaged},
+      {"one area's line cut short", changed("area\tgames\t", "games.html\t", ""), StateProblem::damaged},
+      {"the checksum changed", changed("checksum\t", "", "0"), StateProblem::damaged},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     MemoryBoard board;
     setUpBoard(board);
     ASSERT_EQ(outcomes(build(board)), "written, written");
-    const auto index = board.contents("www/index.html");
+    std::map<std::string, std::optional<std::string>> made;
+    for (const char* path : {"www/index.html", "www/new.html", "www/site.json"}) made[path] = board.contents(path);
     c.damage(board);
 
     const BuildReport report = build(board);
-    EXPECT_EQ(outcomes(report), c.outcomes);
+    EXPECT_EQ(report.stateProblem, c.problem);
+    EXPECT_EQ(outcomes(report), "written, written");
     EXPECT_EQ(buildExitStatus(report), 0);
-    EXPECT_EQ(board.contents("www/index.html"), index);
-    EXPECT_EQ(parseState(board.contents(statePath).value_or("")).areas.size(), 2u) << "written whole again";
+    for (const auto& [path, contents] : made) EXPECT_EQ(board.contents(path), contents) << path;
+    board.heal(statePath);
+    EXPECT_EQ(parseState(board.contents(statePath).value_or("")).problem, StateProblem::none) << "written whole again";
+    EXPECT_EQ(outcomes(build(board)), "skipped, skipped");
   }
+}
+
+TEST(BoardBuildInMemory, StateKeepsOnlyWhatTheNewFilesPagesShowAndTheyStayRightOnLaterDays) {
+  // Three times as many new files as the pages show, one a day back from
+  // the build day, each with more description than they show; and as many
+  // more dated after it, a few a day, from the build day on.
+  const Site site = parseSite("base_url = \"https://bbs.example/\"\nnew_days = 3000\n" + sampleSiteText, "board.toml");
+  const std::string longLine = std::string(600, 'x') + "\u00e9";
+  std::string listing = "Utilities\r\n";
+  const int count = static_cast<int>(3 * newFilesShown);
+  for (int file = 0; file < count; ++file) {
+    const std::string number = std::to_string(file);
+    listing += boardFileLine(std::string("N").append(number).append(".ZIP"), file,
+                             listingDateText(daysAfter(today, -file)), longLine);
+    for (int line = 0; line < 30; ++line) {
+      listing += secondaryLine(std::string("line ").append(std::to_string(line))) + "\r\n";
+    }
+    listing += boardFileLine(std::string("L").append(number).append(".ZIP"), file,
+                             listingDateText(daysAfter(today, 1 + file / 4)), "Later");
+  }
+  MemoryBoard board;
+  setUpBoard(board);
+  board.write("utils.lst", listing);
+  ASSERT_EQ(buildExitStatus(build(board, {}, site)), 0);
+
+  const StateReading state = parseState(*board.contents(statePath));
+  ASSERT_EQ(state.problem, StateProblem::none);
+  const std::vector<FileRecord>& kept = state.state.areas.at("utils").recent;
+  EXPECT_EQ(kept.size(), recentFilesKept);
+  for (const FileRecord& file : kept) {
+    EXPECT_LE(file.description.size(), descriptionLinesShown);
+    for (const std::string& line : file.description) EXPECT_LE(line.size(), descriptionLineBytesShown);
+  }
+  const std::string page = *board.contents("www/new.html");
+  EXPECT_EQ(countOf(page, "files/utils/n"), newFilesShown) << "the newest the page shows";
+  EXPECT_NE(page.find(">N0.ZIP<"), std::string::npos);
+  EXPECT_NE(page.find(">N" + std::to_string(newFilesShown - 1) + ".ZIP<"), std::string::npos);
+  EXPECT_EQ(page.find(">N" + std::to_string(newFilesShown) + ".ZIP<"), std::string::npos);
+  EXPECT_EQ(page.find("line " + std::to_string(descriptionLinesShown - 1)), std::string::npos);
+  EXPECT_NE(page.find("line " + std::to_string(descriptionLinesShown - 2)), std::string::npos);
+  EXPECT_EQ(page.find("\u00e9"), std::string::npos) << "a long line cut";
+
+  // Day by day the pages are what a build of everything makes, though the
+  // listing stays the same; once the files kept are not enough, the area
+  // is read again.
+  bool readAgain = false;
+  for (int later = 1; later <= 200; later += 7) {
+    SCOPED_TRACE(later);
+    const CalendarDate day = daysAfter(today, later);
+    const BuildReport report = build(board, {.day = day}, site);
+    readAgain = readAgain || outcomes(report) == "written, skipped";
+    MemoryBoard fresh;
+    setUpBoard(fresh);
+    fresh.write("utils.lst", listing);
+    ASSERT_EQ(buildExitStatus(build(fresh, {.day = day}, site)), 0);
+    for (const char* path : {"www/new.html", "www/new.xml", "www/index.html"}) {
+      EXPECT_EQ(board.contents(path), fresh.contents(path)) << path;
+    }
+  }
+  EXPECT_TRUE(readAgain);
+
+  // A day before the one read for: read again too.
+  EXPECT_EQ(outcomes(build(board, {.day = daysAfter(today, -1)}, site)), "written, written");
+}
+
+TEST(BoardBuildInMemory, ListingChangedWhileReadIsReadAgainOrItsAreaFailsAndNoHalfIsKept) {
+  const std::string newListing = "Utilities\r\n" + boardFileLine("NEW.ZIP", 10, "03-09-24", "The new one");
+  struct Case {
+    const char* what;
+    std::function<void(MemoryBoard&)> change;  // while utils.lst is read
+    bool everyTime;                            // or only the first time
+    std::string outcome;
+  };
+  const auto renamedOver = [&](MemoryBoard& board) {
+    board.write("utils.lst", newListing);
+    board.backdate("utils.lst", 100 * MemoryBoard::tick);
+  };
+  const auto rewritten = [&](MemoryBoard& board) { board.rewriteInPlace("utils.lst", newListing); };
+  const Case cases[] = {
+      {"renamed over once, with an older time", renamedOver, false, "written, skipped"},
+      {"written again in place once", rewritten, false, "written, skipped"},
+      {"renamed over at every reading", renamedOver, true, "failed, skipped"},
+      {"written again in place at every reading", rewritten, true, "failed, skipped"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryBoard board;
+    setUpBoard(board);
+    ASSERT_EQ(outcomes(build(board)), "written, written");
+    std::map<std::string, std::optional<std::string>> old;
+    for (const char* path : {"www/utils.html", "www/utils.json", "www/index.html", "www/new.html"}) {
+      old[path] = board.contents(path);
+    }
+    board.touch("utils.lst");
+    int readings = 0;
+    board.whileReading("utils.lst", [&] {
+      if (readings++ == 0 || c.everyTime) c.change(board);
+    });
+
+    const BuildReport report = build(board);
+    EXPECT_EQ(outcomes(report), c.outcome);
+    board.whileReading("utils.lst", {});
+    if (c.everyTime) {
+      EXPECT_EQ(readings, 2) << "read again once";
+      EXPECT_EQ(report.areas[0].errorNumber, permissionDenied);
+      EXPECT_EQ(report.areas[0].subject, "utils.lst");
+      EXPECT_EQ(report.areas[0].detail, listingChangedText);
+      for (const auto& [path, contents] : old) EXPECT_EQ(board.contents(path), contents) << path;
+    } else {
+      EXPECT_EQ(readings, 2);
+      EXPECT_NE(board.contents("www/utils.html")->find("new.zip"), std::string::npos);
+      EXPECT_EQ(board.contents("www/utils.html")->find("arj.exe"), std::string::npos);
+      EXPECT_NE(board.contents("www/new.html")->find("NEW.ZIP"), std::string::npos);
+    }
+    // The next build reads it again unless the page was made of it as it is.
+    const BuildReport next = build(board);
+    EXPECT_EQ(outcomes(next), c.everyTime ? "written, skipped" : "skipped, skipped");
+    EXPECT_NE(board.contents("www/utils.html")->find("new.zip"), std::string::npos);
+  }
+}
+
+TEST(BoardBuildInMemory, ListingRenamedOverAfterTheBuildIsReadAgainWhateverItsTime) {
+  MemoryBoard board;
+  setUpBoard(board);
+  ASSERT_EQ(outcomes(build(board)), "written, written");
+  board.write("utils.lst", "Utilities\r\n" + boardFileLine("OLD.ZIP", 10, "01-01-90", "Older"));
+  board.backdate("utils.lst", 1000 * MemoryBoard::tick);
+  EXPECT_EQ(outcomes(build(board)), "written, skipped");
+  EXPECT_NE(board.contents("www/utils.html")->find("old.zip"), std::string::npos);
 }
 
 TEST(BoardBuildInMemory, BuildWaitsWhileAnotherBuildHoldsTheLock) {

@@ -12,12 +12,18 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/build_state.h"
+#include "render/recent_files.h"
+#include "system/byte_view.h"
 #include "support/child_process.h"
 #include "support/pages_in_the_writing.h"
 #include "support/sample_board.h"
@@ -48,13 +54,14 @@ class BoardBuild : public ::testing::Test {
     int status;
     std::string output;
     std::string errors;
+    long peakKilobytes = 0;
   };
   Run build(std::vector<std::string> arguments = {}) {
     std::vector<std::string> command{DIRLUME_BINARY, "build", "board.toml"};
     command.insert(command.end(), arguments.begin(), arguments.end());
     ChildProcess program(command, {.input = "/dev/null", .output = {}, .directory = scratch.path()});
     const auto status = program.wait();
-    return {status.value_or(-2), program.output(), program.errors()};
+    return {status.value_or(-2), program.output(), program.errors(), program.peakKilobytes().value_or(0)};
   }
   std::string page(const std::string& name) { return readFile(scratch / "www" / name); }
   fs::file_time_type timeOf(const std::string& name) { return fs::last_write_time(scratch / "www" / name); }
@@ -118,6 +125,11 @@ TEST_F(BoardBuild, SkipsWhatIsUpToDateAndConvertsWhatChangedOrIsForced) {
   EXPECT_EQ(again.output, "skipped www/utils.html (up to date)\nskipped www/games.html (up to date)\n");
   EXPECT_EQ(timeOf("index.html"), indexTime) << "nothing changed, nothing rewritten";
 
+  fs::remove(scratch / "www" / "site.json");
+  EXPECT_EQ(build({"-v"}).output, "skipped www/utils.html (up to date)\nskipped www/games.html (up to date)\n" + boardFiles)
+      << "a lost board file is written again, with the others, though no area changed";
+  EXPECT_TRUE(fs::exists(scratch / "www" / "site.json"));
+
   fs::remove(scratch / "www" / "utils.json");
   EXPECT_EQ(build({"-v"}).output, "wrote www/utils.html (utils.lst read as pcboard)\nskipped www/games.html (up to date)\n" + boardFiles)
       << "a lost list is made again with its page";
@@ -140,6 +152,171 @@ TEST_F(BoardBuild, SkipsWhatIsUpToDateAndConvertsWhatChangedOrIsForced) {
   touchLater(scratch / "board.toml");
   EXPECT_EQ(build({"-v"}).output, "wrote www/utils.html (utils.lst read as pcboard)\nwrote www/games.html (games.lst read as pcboard)\n" + boardFiles)
       << "a changed site file changes every page";
+}
+
+TEST_F(BoardBuild, StateNotTrustedIsSaidUnderVerboseAndEveryAreaIsConvertedAgain) {
+  ASSERT_EQ(build().status, 0);
+  const fs::path state = scratch / "www" / ".dirlume-state";
+  const std::string wrote =
+      "wrote www/utils.html (utils.lst read as pcboard)\nwrote www/games.html (games.lst read as pcboard)\n" + boardFiles;
+  // The state's first `from` made `to`; an empty `from`: the state removed.
+  struct Case {
+    const char* what;
+    std::string from;
+    std::string to;
+    std::string said;
+  };
+  const Case cases[] = {
+      {"a count changed", "\tutils.html\t2\t", "\tutils.html\t9\t",
+       "state www/.dirlume-state is damaged: every area is converted\n"},
+      {"of another version", "state 3", "state 2",
+       "state www/.dirlume-state is of another version: every area is converted\n"},
+      {"lost", "", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.from.empty()) {
+      fs::remove(state);
+    } else {
+      std::string text = readFile(state);
+      const std::size_t at = text.find(c.from);
+      ASSERT_NE(at, std::string::npos);
+      // Joined by appends: GCC 12 warns falsely of std::string::replace.
+      std::string damaged = text.substr(0, at);
+      damaged.append(c.to).append(text, at + c.from.size());
+      writeFile(state, damaged);
+    }
+    const Run run = build({"-v"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, c.said + wrote);
+    EXPECT_EQ(build({"-v"}).output, "skipped www/utils.html (up to date)\nskipped www/games.html (up to date)\n");
+  }
+}
+
+// The listing date `daysAgo` days before today, as the build's clock has it.
+std::string listedDaysAgo(int daysAgo) {
+  const std::time_t now = std::time(nullptr) - static_cast<std::time_t>(daysAgo) * 24 * 60 * 60;
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[16];
+  std::strftime(text, sizeof text, "%m-%d-%y", &local);
+  return text;
+}
+
+TEST_F(BoardBuild, StateOfABoardOfManyNewFilesStaysSmallAndIsReadInLittleMemory) {
+  // 200,000 files of the last three weeks in four areas, each with two lines
+  // more of description; the newest file of all in the second area.
+  constexpr int areas = 4;
+  constexpr int filesPerArea = 50'000;
+  constexpr long memoryLimitKilobytes = 64 * 1024;
+  std::string site =
+      "title = \"Big\"\noutput = \"www\"\nformat = \"classic\"\nheader_lines = 1\nlink_prefix = \"files/\"\n"
+      "base_url = \"https://bbs.example/\"\n";
+  for (int area = 0; area < areas; ++area) {
+    const std::string name = std::string("a").append(std::to_string(area));
+    site += "[[area]]\nname = \"" + name + "\"\ntitle = \"Area " + name + "\"\nlisting = \"" + name + ".lst\"\n";
+    std::string listing = "Files\r\n";
+    if (area == 1) listing += boardFileLine("NEWEST.ZIP", 1, listedDaysAgo(0), "The newest of all");
+    for (int file = 0; file < filesPerArea - (area == 1 ? 1 : 0); ++file) {
+      listing += boardFileLine(std::string("F").append(std::to_string(file)).append(".ZIP"), file, listedDaysAgo(1 + file % 20),
+                               "A file with a description of three lines") +
+                 secondaryLine("the second line of its description") + "\r\n" +
+                 secondaryLine("and the third line of it") + "\r\n";
+    }
+    writeFile(scratch / (name + ".lst"), listing);
+  }
+  writeFile(scratch / "board.toml", site);
+  const Run first = build();
+  ASSERT_EQ(first.status, 0) << first.errors;
+  EXPECT_LT(fs::file_size(scratch / "www" / ".dirlume-state"), 1024u * 1024u) << "only what the new files need";
+
+  const Run again = build({"-v"});
+  EXPECT_EQ(again.status, 0);
+  EXPECT_EQ(again.output, "skipped www/a0.html (up to date)\nskipped www/a1.html (up to date)\n"
+                          "skipped www/a2.html (up to date)\nskipped www/a3.html (up to date)\n");
+  EXPECT_GT(again.peakKilobytes, 0);
+#if defined(__SANITIZE_ADDRESS__)
+  // AddressSanitizer's shadow and quarantine outweigh what the build holds.
+  std::cout << "peak memory not checked under AddressSanitizer: " << again.peakKilobytes << " KiB\n";
+#else
+  EXPECT_LT(again.peakKilobytes, memoryLimitKilobytes);
+#endif
+
+  // An area that fails keeps its line of the index and its new files.
+  fs::remove(scratch / "a1.lst");
+  const Run failed = build();
+  EXPECT_EQ(failed.status, 53);
+  EXPECT_NE(page("index.html").find("<a href=\"a1.html\">Area a1</a></TD><TD ALIGN=RIGHT VALIGN=TOP>50000</TD>"),
+            std::string::npos);
+  EXPECT_NE(page("new.html").find("newest.zip"), std::string::npos);
+  EXPECT_NE(page("new.xml").find("NEWEST.ZIP"), std::string::npos);
+}
+
+// How far process `pid` has read the file `path` it holds open, as
+// /proc/PID/fdinfo tells; 0 while it holds it not.
+long long readingPosition(pid_t pid, const fs::path& path) {
+  const fs::path folder = "/proc/" + std::to_string(pid) + "/fd";
+  std::error_code failure;
+  const fs::path wanted = fs::canonical(path, failure);
+  for (const auto& entry : fs::directory_iterator(folder, failure)) {
+    std::error_code unreadable;
+    if (fs::read_symlink(entry.path(), unreadable) != wanted) continue;
+    std::ifstream info("/proc/" + std::to_string(pid) + "/fdinfo/" + entry.path().filename().string());
+    std::string field;
+    long long position = 0;
+    while (info >> field) {
+      if (field == "pos:" && info >> position) return position;
+    }
+  }
+  return 0;
+}
+
+TEST_F(BoardBuild, ListingReplacedWhileReadIsNeverPublishedHalfNorKeptAsUpToDate) {
+  std::string big = "Utilities\r\n";
+  for (int line = 0; line < 300000; ++line) {
+    big += boardFileLine(std::string("F").append(std::to_string(line)).append(".ZIP"), line, "01-15-96",
+                         "A file of the big listing");
+  }
+  const std::string small = "Utilities\r\n" + boardFileLine("SMALL.ZIP", 1, "01-15-96", "The small one");
+  const fs::path listing = scratch / "utils.lst";
+  struct Case {
+    const char* what;
+    std::function<void()> replace;
+  };
+  const Case cases[] = {
+      {"renamed over", [&] {
+         writeFile(scratch / "small.lst", small);
+         fs::last_write_time(scratch / "small.lst", fs::last_write_time(listing) - 1h);
+         fs::rename(scratch / "small.lst", listing);
+       }},
+      {"written again in place", [&] {
+         std::ofstream file(listing, std::ios::binary | std::ios::trunc);
+         file << small;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeFile(listing, big);
+    ASSERT_EQ(build().status, 0);
+    touchLater(listing);
+    ChildProcess program({DIRLUME_BINARY, "build", "board.toml"},
+                         {.input = "/dev/null", .output = {}, .directory = scratch.path()});
+    ASSERT_TRUE(waitUntil([&] { return readingPosition(program.pid(), listing) > 0; }, patientWait))
+        << "the listing is read";
+    c.replace();
+    EXPECT_EQ(program.wait(), std::optional<int>(0)) << program.errors();
+    const std::string made = page("utils.html");
+    EXPECT_TRUE(made.ends_with(footer));
+    const bool whole = made.find(">f299999.zip<") != std::string::npos && made.find("small.zip") == std::string::npos;
+    const bool replaced = made.find("small.zip") != std::string::npos && made.find(">f1.zip<") == std::string::npos;
+    EXPECT_TRUE(whole || replaced) << "never half of it, nor a mix";
+
+    const Run next = build({"-v"});
+    EXPECT_EQ(next.status, 0);
+    EXPECT_EQ(next.output.starts_with("skipped www/utils.html"), replaced) << next.output;
+    EXPECT_NE(page("utils.html").find("small.zip"), std::string::npos);
+    EXPECT_EQ(page("utils.html").find(">f1.zip<"), std::string::npos);
+  }
 }
 
 TEST_F(BoardBuild, FailingAreaKeepsItsPageAndIndexLineWhileTheOthersGoOn) {
@@ -201,7 +378,8 @@ TEST_F(BoardBuild, SignalInTheMiddleLeavesEveryPageOldOrNewAndNoTemporaryFile) {
     site.append("[[area]]\nname = \"").append(name).append("\"\ntitle = \"Big\"\nlisting = \"").append(name).append(".lst\"\n");
   }
   writeFile(scratch / "board.toml", site);
-  ASSERT_EQ(build().status, 0);
+  const Run first = build();
+  ASSERT_EQ(first.status, 0) << first.errors;
   const std::string oldIndex = page("index.html");
 
   for (int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
@@ -224,8 +402,9 @@ TEST_F(BoardBuild, SignalInTheMiddleLeavesEveryPageOldOrNewAndNoTemporaryFile) {
 
 TEST(AreaIsUpToDate, OnlyAPageAsTheBuildLeftItAndNewerThanListingAndSite) {
   const FileTime page{100, 5000};
-  const AreaRecord record{"a.html", {}, {100, 5000}, {}};
-  const FileTime older{10, 4000};
+  const CalendarDate day{2024, 3, 10};
+  const FileTime older{10, 4000, 7, 70};
+  const AreaRecord record{"a.html", {}, {100, 5000}, {}, day, CalendarDate{2024, 4, 1}, older};
   const FileTime newer{10, 6000};
   struct Case {
     const char* what;
@@ -244,14 +423,26 @@ TEST(AreaIsUpToDate, OnlyAPageAsTheBuildLeftItAndNewerThanListingAndSite) {
       {"no page", record, "a.html", std::nullopt, older, older, false},
       {"no listing", record, "a.html", page, std::nullopt, older, false},
       {"same time as the listing", record, "a.html", page, FileTime{1, 5000}, older, false},
+      {"an older listing renamed into its place", record, "a.html", page, FileTime{10, 4000, 7, 71}, older, false},
+      {"the listing written again in place", record, "a.html", page, FileTime{12, 4000, 7, 70}, older, false},
+      {"no listing recorded", AreaRecord{"a.html", {}, {100, 5000}, {}, day, std::nullopt, std::nullopt}, "a.html",
+       page, older, older, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(areaIsUpToDate(c.record, c.pageName, c.page, c.listing, c.site), c.upToDate);
+    EXPECT_EQ(areaIsUpToDate(c.record, c.pageName, day, c.page, c.listing, c.site), c.upToDate);
   }
+  // The new files kept are enough from the day read for to the day before the one named.
+  for (const auto& [when, upToDate] : std::vector<std::pair<CalendarDate, bool>>{
+           {{2024, 3, 9}, false}, {{2024, 3, 10}, true}, {{2024, 3, 31}, true}, {{2024, 4, 1}, false}}) {
+    EXPECT_EQ(areaIsUpToDate(record, "a.html", when, page, older, older), upToDate) << isoDateText(when);
+  }
+  AreaRecord forever = record;
+  forever.enoughBefore.reset();
+  EXPECT_TRUE(areaIsUpToDate(forever, "a.html", CalendarDate{2099, 1, 1}, page, older, older));
 }
 
-TEST(BuildState, ReadsWhatItWroteAndLeavesOutWhatIsDamaged) {
+BuildState sampleState() {
   BuildState state;
   state.built = CalendarDate{2026, 12, 23};
   state.areas["utils"] = {"utils.html", {12, 34567, CalendarDate{2024, 3, 2}}, {890, 1234567890123}, {}};
@@ -259,21 +450,76 @@ TEST(BuildState, ReadsWhatItWroteAndLeavesOutWhatIsDamaged) {
       {"arj.exe", "files/arj.exe", 1000, CalendarDate{2026, 12, 1}, false, {"Packer \xE2\x98\xBA", "two"}},
       {"gone.zip", "", std::nullopt, CalendarDate{2026, 12, 24}, true, {}}};
   state.areas["empty"] = {"empty.html", {0, 0, std::nullopt}, {10, 20}, {}};
-  const std::string text = stateText(state);
-  EXPECT_EQ(parseState(text), state);
+  state.areas["utils"].listing = FileStamp{1000, 1234567890000, 2049, 123456};
+  state.boardFiles["index.html"] = {300, 1234567890999};
+  return state;
+}
 
-  const std::string head = "dirlume build state 2\n";
-  const std::string utils = "area\tutils\tutils.html\t1\t0\t-\t0\t0\n";
-  EXPECT_EQ(parseState(text.substr(0, text.size() - 1)).areas.size(), 1u) << "a line cut off";
-  EXPECT_EQ(parseState(text.substr(0, text.size() - 8)).areas.count("utils"), 0u) << "a recent file cut off";
-  EXPECT_EQ(parseState("dirlume build state 1\n" + text.substr(text.find('\n') + 1)).areas.size(), 0u);
-  EXPECT_EQ(parseState(head + "area\tutils\tutils.html\t-1\t0\t-\t0\t0\n").areas.size(), 0u);
-  EXPECT_EQ(parseState(head + "area\tutils\tutils.html\t1\t0\t2024-02-30\t0\t0\n").areas.size(), 0u);
-  EXPECT_EQ(parseState(head + utils).areas.size(), 1u);
-  EXPECT_EQ(parseState(head + utils + "recent\tutils\tnot a date\t-\t0\ta.zip\t\n").areas.size(), 0u)
-      << "an area whose recent files are damaged is converted again";
-  EXPECT_EQ(parseState(head + utils + "recent\tother\t2026-01-01\t-\t0\ta.zip\t\n").areas.size(), 1u);
-  EXPECT_EQ(parseState("").areas.size(), 0u);
+TEST(BuildState, ReadsWhatItWroteAndNothingOfAStateChangedInAnyByte) {
+  const BuildState state = sampleState();
+  const std::string text = stateText(state);
+  const StateReading read = parseState(text);
+  EXPECT_EQ(read.problem, StateProblem::none);
+  EXPECT_EQ(read.state, state);
+
+  // Every byte changed, every length cut off: nothing of it is trusted.
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    for (const char other : {'0', '9', '-', '\t', '\n', 'x'}) {
+      if (text[at] == other) continue;
+      std::string changed = text;
+      changed[at] = other;
+      const StateReading reading = parseState(changed);
+      EXPECT_NE(reading.problem, StateProblem::none) << "byte " << at << " made " << other;
+      EXPECT_EQ(reading.state, BuildState{}) << "byte " << at;
+    }
+  }
+  for (std::size_t size = 0; size < text.size(); ++size) {
+    EXPECT_EQ(parseState(text.substr(0, size)).problem, StateProblem::damaged) << size << " bytes";
+  }
+  EXPECT_EQ(parseState(text + "built\t2026-12-24\n").problem, StateProblem::damaged) << "a line after the checksum";
+  EXPECT_EQ(parseState("").problem, StateProblem::damaged);
+
+  const std::string lines = text.substr(text.find('\n') + 1, text.rfind("checksum\t") - text.find('\n') - 1);
+  EXPECT_EQ(parseState("dirlume build state 2\n" + lines).problem, StateProblem::otherVersion);
+  EXPECT_EQ(parseState("dirlume build state 99\n").problem, StateProblem::otherVersion);
+  EXPECT_EQ(parseState(sealedStateText(lines)).state, state) << "the seal is what the writer puts on";
+  // Lines no writer makes, sealed all the same, are not read either.
+  const std::string utils = "area\tutils\tutils.html\t1\t0\t-\t0\t0\t2024-03-10\t-\t-\t-\t-\t-\n";
+  for (const std::string& odd :
+       {std::string("area\tutils\tutils.html\t-1\t0\t-\t0\t0\t-\t-\t-\t-\t-\t-\n"),
+        std::string("area\tutils\tutils.html\t1\t0\t2024-02-30\t0\t0\t-\t-\t-\t-\t-\t-\n"),
+        std::string("area\tutils\tutils.html\t1\t0\t-\t0\t0\t-\t-\t-\t-\t-\n"),
+        std::string("area\tutils\tutils.html\t1\t0\t-\t0\t0\t-\t-\t1\t2\t3\t-\n"),
+        utils + "recent\tutils\tnot a date\t-\t0\ta.zip\t\n", utils + "recent\tother\t2026-01-01\t-\t0\ta.zip\t\n",
+        utils + utils, std::string("something else\n"), std::string("built\t2026-02-30\n")}) {
+    EXPECT_EQ(parseState(sealedStateText(odd)).problem, StateProblem::damaged) << odd;
+  }
+  EXPECT_EQ(parseState(sealedStateText(utils)).state.areas.size(), 1u);
+}
+
+TEST(BuildState, KeepsOnlyTheAreasWantedAndNoLineLongerThanAnyItWrites) {
+  const std::string text = stateText(sampleState());
+  ByteView source(text);
+  const StateReading read = readState(source, [](std::string_view name) { return name == "utils"; });
+  EXPECT_EQ(read.problem, StateProblem::none);
+  EXPECT_EQ(read.state.areas.size(), 1u);
+  EXPECT_TRUE(read.state.areas.contains("utils"));
+
+  // No more files, or lines of a description, than the build keeps.
+  const std::string utils = "area\tutils\tutils.html\t1\t0\t-\t0\t0\t2024-03-10\t-\t-\t-\t-\t-\n";
+  const std::string file = "recent\tutils\t2024-03-09\t-\t0\ta.zip\tfiles/a.zip";
+  std::string full = utils;
+  for (std::size_t count = 0; count < recentFilesKept; ++count) full += file + "\n";
+  EXPECT_EQ(parseState(sealedStateText(full)).state.areas.at("utils").recent.size(), recentFilesKept);
+  EXPECT_EQ(parseState(sealedStateText(full + file + "\n")).problem, StateProblem::damaged);
+  std::string lines;
+  for (std::size_t count = 0; count < descriptionLinesShown; ++count) lines += "\tline";
+  EXPECT_EQ(parseState(sealedStateText(utils + file + lines + "\n")).problem, StateProblem::none);
+  EXPECT_EQ(parseState(sealedStateText(utils + file + lines + "\tone more\n")).problem, StateProblem::damaged);
+
+  // A line of a megabyte is never held whole.
+  const std::string longLine = "built\t" + std::string(1024 * 1024, '9') + "\n";
+  EXPECT_EQ(parseState(sealedStateText(longLine)).problem, StateProblem::damaged);
 }
 
 }  // namespace

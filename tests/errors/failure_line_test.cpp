@@ -29,6 +29,9 @@ TEST(FailureLine, ContextAndSubjectComeBeforeTheTextWhenGiven) {
   for (const Case& c : cases) {
     EXPECT_EQ(failureLine(c.number, c.subject, c.context), c.line);
   }
+  EXPECT_EQ(failureLine(FailureWords{permissionDenied, "utils.lst", "changed while it was read"}, "area utils"),
+            "dirlume: area utils: utils.lst: changed while it was read (error 70)")
+      << "a text of its own in place of the number's";
 }
 
 }  // namespace

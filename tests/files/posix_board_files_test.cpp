@@ -80,7 +80,19 @@ TEST_F(PosixBoardFilesTest, MakeFolderMakesTheFoldersAboveAndRaisesWhereAFileSta
   }
 }
 
-TEST_F(PosixBoardFilesTest, ReadSmallFileGivesEveryByteOrNothing) {
+// Every byte the source gives, in pieces of `piece` bytes, and how many reads that took.
+std::pair<std::string, int> readWhole(ByteSource& source, std::size_t piece) {
+  std::string bytes;
+  std::string buffer(piece, '\0');
+  int reads = 0;
+  for (std::size_t count = 1; count > 0; ++reads) {
+    count = source.read(buffer.data(), buffer.size());
+    bytes.append(buffer, 0, count);
+  }
+  return {bytes, reads};
+}
+
+TEST_F(PosixBoardFilesTest, OpenFileReadsEveryBytePieceByPieceWhateverTheSize) {
   const std::string bytes("dirlume\0state\r\n\xFF", 16);
   writeFile(scratch / "state", bytes);
   writeFile(scratch / "empty", "");
@@ -88,12 +100,21 @@ TEST_F(PosixBoardFilesTest, ReadSmallFileGivesEveryByteOrNothing) {
   {
     std::ofstream large(scratch / "large");
   }
-  fs::resize_file(scratch / "large", 16 * 1024 * 1024 + 1);
+  constexpr std::uintmax_t largeSize = 40 * 1024 * 1024 + 1;
+  fs::resize_file(scratch / "large", largeSize);
 
-  EXPECT_EQ(files.readSmallFile(path("state")), bytes);
-  EXPECT_EQ(files.readSmallFile(path("empty")), std::string());
-  for (const char* unreadable : {"missing", "folder", "large"}) {
-    EXPECT_EQ(files.readSmallFile(path(unreadable)), std::nullopt) << unreadable;
+  EXPECT_EQ(readWhole(*files.openFile(path("state")), 4).first, bytes);
+  EXPECT_EQ(readWhole(*files.openFile(path("empty")), 4).first, "");
+  const auto [large, reads] = readWhole(*files.openFile(path("large")), 1024 * 1024);
+  EXPECT_EQ(large.size(), largeSize) << "no size is too large to be read";
+  EXPECT_GT(reads, 40);
+  EXPECT_EQ(files.openFile(path("missing")), nullptr);
+  try {
+    files.openFile(path("folder"));
+    ADD_FAILURE() << "a folder opened";
+  } catch (const RunError& error) {
+    EXPECT_EQ(error.number(), pathFileAccessError);
+    EXPECT_EQ(error.subject(), path("folder"));
   }
 }
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -122,7 +123,11 @@ std::string ChildProcess::errors() const { return everythingIn(errors_); }
 void ChildProcess::poll() {
   if (status_ || pid_ <= 0) return;
   int raw = 0;
-  if (::waitpid(pid_, &raw, WNOHANG) == pid_) status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  struct rusage usage {};
+  if (::wait4(pid_, &raw, WNOHANG, &usage) == pid_) {
+    status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    peakKilobytes_ = usage.ru_maxrss;
+  }
 }
 
 ToolResult runTool(const std::vector<std::string>& command, std::chrono::milliseconds limit) {

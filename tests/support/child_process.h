@@ -50,6 +50,10 @@ class ChildProcess {
   // Kills the child and all its process group, and waits for it.
   void kill();
 
+  // The most memory it held at once (its peak resident set, in KiB), once
+  // it has ended by itself; nothing before.
+  std::optional<long> peakKilobytes() const { return peakKilobytes_; }
+
   // What it has written to standard output (when not sent to a file) and to
   // standard error so far.
   std::string output() const;
@@ -67,6 +71,7 @@ class ChildProcess {
   int output_ = -1;
   int errors_ = -1;
   std::optional<int> status_;
+  std::optional<long> peakKilobytes_;
 };
 
 // A program run to its end with nothing on standard input: its exit status

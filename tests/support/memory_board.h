@@ -1,6 +1,7 @@
-// The files of a whole-board build in memory: files with their contents and
-// modification times from a clock the test moves, folders, a build lock that
-// another build can hold, other users' links, and failures injected by name. The threads of a
+// The files of a whole-board build in memory: files with their contents,
+// modification times from a clock the test moves and inodes, folders, a
+// build lock that another build can hold, other users' links, failures
+// injected by name, and changes made while a listing is read. The threads of a
 // parallel build may use it at once.
 #pragma once
 
@@ -39,6 +40,21 @@ class MemoryBoard : public BoardFiles {
     std::lock_guard guard(mutex_);
     files_.at(path).modified = nextTime();
   }
+  // The file written again in place (`cat new > file`): the same inode,
+  // new bytes and time. write() puts a new file in its place, as a rename
+  // (`mv new file`) does.
+  void rewriteInPlace(const std::string& path, std::string bytes) {
+    std::lock_guard guard(mutex_);
+    File& file = files_.at(path);
+    file.bytes = std::move(bytes);
+    file.modified = nextTime();
+  }
+  // Sets the file's time back by `nanoseconds`, as a file renamed into its
+  // place keeps its older time.
+  void backdate(const std::string& path, std::int64_t nanoseconds) {
+    std::lock_guard guard(mutex_);
+    files_.at(path).modified -= nanoseconds;
+  }
   void remove(const std::string& path) {
     std::lock_guard guard(mutex_);
     files_.erase(path);
@@ -65,9 +81,8 @@ class MemoryBoard : public BoardFiles {
     return folders_.contains(path);
   }
 
-  // Raised by createOutput and openListing of `name` and by lockFolder of a
-  // folder whose lock file it is; readSmallFile of a file that fails to open
-  // or to be read gives nothing.
+  // Raised by createOutput, openListing and openFile of `name` and by
+  // lockFolder of a folder whose lock file it is.
   void failOpening(const std::string& name, int errorNumber) { set(openingFailures_, name, errorNumber); }
   void failWriting(const std::string& name, InjectedFailure failure) { set(writingFailures_, name, failure); }
   void failCommitting(const std::string& name, int errorNumber) { set(committingFailures_, name, errorNumber); }
@@ -78,6 +93,19 @@ class MemoryBoard : public BoardFiles {
   void plantForeignLink(const std::string& path) {
     std::lock_guard guard(mutex_);
     foreignLinks_.insert(path);
+  }
+  // Takes back every failure injected for `name`.
+  void heal(const std::string& name) {
+    std::lock_guard guard(mutex_);
+    openingFailures_.erase(name);
+    writingFailures_.erase(name);
+    committingFailures_.erase(name);
+    readingFailures_.erase(name);
+  }
+  // Runs `action` whenever the listing `name` has given its first bytes to
+  // a reading, while the rest is still to be read.
+  void whileReading(const std::string& name, std::function<void()> action) {
+    set(readingActions_, name, std::move(action));
   }
   // Runs `action` whenever the listing `name` is opened, before it is read.
   void whenOpened(const std::string& name, std::function<void()> action) { set(openingActions_, name, std::move(action)); }
@@ -107,7 +135,7 @@ class MemoryBoard : public BoardFiles {
     std::lock_guard guard(mutex_);
     auto file = files_.find(path);
     if (file == files_.end()) return std::nullopt;
-    return FileTime{static_cast<std::int64_t>(file->second.bytes.size()), file->second.modified};
+    return stampOf(file->second);
   }
 
   // Raises 76 about `path` where a file stands in its way, as the disk does.
@@ -123,11 +151,14 @@ class MemoryBoard : public BoardFiles {
     for (std::string folder = path; !folder.empty(); folder = folderOf(folder)) folders_.insert(folder);
   }
 
-  std::optional<std::string> readSmallFile(const std::string& path) override {
+  std::unique_ptr<ByteSource> openFile(const std::string& path) override {
     std::lock_guard guard(mutex_);
-    if (openingFailures_.contains(path) || readingFailures_.contains(path)) return std::nullopt;
+    raiseOpeningFailure(path);
     auto file = files_.find(path);
-    return file == files_.end() ? std::nullopt : std::optional<std::string>(file->second.bytes);
+    if (file == files_.end()) return nullptr;
+    std::optional<InjectedFailure> failure;
+    if (auto failing = readingFailures_.find(path); failing != readingFailures_.end()) failure = failing->second;
+    return std::make_unique<Source>(path, file->second.bytes, failure, stampOf(file->second), nullptr);
   }
 
   // Leaves the lock file in the folder, as the disk does.
@@ -176,7 +207,13 @@ class MemoryBoard : public BoardFiles {
   struct File {
     std::string bytes;
     std::int64_t modified = 0;
+    std::int64_t inode = 0;
   };
+  // Every file is on the one device.
+  static constexpr std::int64_t device = 1;
+  static FileTime stampOf(const File& file) {
+    return FileTime{static_cast<std::int64_t>(file.bytes.size()), file.modified, device, file.inode};
+  }
 
   // The output file of one sink: raises its failures about its name, and
   // stores its bytes on commit.
@@ -207,22 +244,31 @@ class MemoryBoard : public BoardFiles {
     MemorySink sink_;
   };
 
-  // The listing `name`: raises its failure about its name.
+  // The file `name`, as it was when opened: raises its failure about its
+  // name, and runs `action` once it has given its first bytes.
   class Source final : public ByteSource {
    public:
-    Source(std::string name, std::string bytes, std::optional<InjectedFailure> failure)
-        : name_(std::move(name)), source_(std::move(bytes), wholeContent, failure) {}
+    Source(std::string name, std::string bytes, std::optional<InjectedFailure> failure, FileTime opened,
+           std::function<void()> action)
+        : name_(std::move(name)), source_(std::move(bytes), wholeContent, failure), opened_(opened),
+          action_(std::move(action)) {}
     std::size_t read(char* buffer, std::size_t size) override {
+      std::size_t count = 0;
       try {
-        return source_.read(buffer, size);
+        count = source_.read(buffer, size);
       } catch (const RunError& error) {
         throw error.about(name_);
       }
+      if (count > 0 && action_) std::exchange(action_, nullptr)();
+      return count;
     }
+    std::optional<FileStamp> opened() const override { return opened_; }
 
    private:
     std::string name_;
     MemorySource source_;
+    FileTime opened_;
+    std::function<void()> action_;
   };
 
   class JobFiles final : public FileSystem {
@@ -280,7 +326,9 @@ class MemoryBoard : public BoardFiles {
     if (file == files_.end()) throw RunError(fileNotFound, name);
     std::optional<InjectedFailure> failure;
     if (auto failing = readingFailures_.find(name); failing != readingFailures_.end()) failure = failing->second;
-    return std::make_unique<Source>(name, file->second.bytes, failure);
+    std::function<void()> whileRead;
+    if (auto found = readingActions_.find(name); found != readingActions_.end()) whileRead = found->second;
+    return std::make_unique<Source>(name, file->second.bytes, failure, stampOf(file->second), std::move(whileRead));
   }
 
   void raiseOpeningFailure(const std::string& name) const {
@@ -296,7 +344,9 @@ class MemoryBoard : public BoardFiles {
   }
 
   std::int64_t nextTime() { return clock_ += tick; }
-  void store(const std::string& path, std::string bytes) { files_[path] = File{std::move(bytes), nextTime()}; }
+  void store(const std::string& path, std::string bytes) {
+    files_[path] = File{std::move(bytes), nextTime(), ++lastInode_};
+  }
 
   static std::string folderOf(const std::string& path) {
     const std::string::size_type slash = path.rfind('/');
@@ -319,6 +369,8 @@ class MemoryBoard : public BoardFiles {
   std::map<std::string, InjectedFailure> readingFailures_;
   std::map<std::string, int> folderFailures_;
   std::map<std::string, std::function<void()>> openingActions_;
+  std::map<std::string, std::function<void()>> readingActions_;
+  std::int64_t lastInode_ = 0;
 };
 
 }  // namespace dirlume
