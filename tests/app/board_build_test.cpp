@@ -208,7 +208,6 @@ TEST_F(BoardBuild, StateOfABoardOfManyNewFilesStaysSmallAndIsReadInLittleMemory)
   // more of description; the newest file of all in the second area.
   constexpr int areas = 4;
   constexpr int filesPerArea = 50'000;
-  constexpr long memoryLimitKilobytes = 64 * 1024;
   std::string site =
       "title = \"Big\"\noutput = \"www\"\nformat = \"classic\"\nheader_lines = 1\nlink_prefix = \"files/\"\n"
       "base_url = \"https://bbs.example/\"\n";
@@ -239,6 +238,7 @@ TEST_F(BoardBuild, StateOfABoardOfManyNewFilesStaysSmallAndIsReadInLittleMemory)
   // AddressSanitizer's shadow and quarantine outweigh what the build holds.
   std::cout << "peak memory not checked under AddressSanitizer: " << again.peakKilobytes << " KiB\n";
 #else
+  constexpr long memoryLimitKilobytes = 64 * 1024;
   EXPECT_LT(again.peakKilobytes, memoryLimitKilobytes);
 #endif
 

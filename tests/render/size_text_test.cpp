@@ -59,7 +59,8 @@ std::string readableByPrintingTheDouble(std::int64_t bytes) {
 TEST(SizeText, TheReadableSizeIsTheCorrectlyRoundedQuotient) {
   std::vector<std::int64_t> sizes;
   for (std::int64_t bytes = 1024; bytes <= (4 << 20); ++bytes) sizes.push_back(bytes);
-  for (int shift = 10; shift <= 50; shift += 10) {
+  // Each unit from KB to TB, up to 1024 of it.
+  for (int shift = 10; shift <= 40; shift += 10) {
     const std::int64_t unit = std::int64_t{1} << shift;
     for (std::int64_t tenth = 1; tenth <= 10240; ++tenth) {
       const std::int64_t tie = tenth * unit / 10 + unit / 20;  // halfway between two tenths
