@@ -13,6 +13,7 @@
 #include "render/new_files.h"
 #include "render/outputs.h"
 #include "render/page_defaults.h"
+#include "system/clock.h"
 #include "system/output_writer.h"
 #include "errors/run_error.h"
 #include "text/numbers.h"
@@ -83,7 +84,10 @@ struct AreaJob {
   std::size_t area = 0;
   AreaResult result;
   std::optional<AreaRecord> record;  // after the page was written
+  std::optional<FolderContents> folder = {};  // of an area with a files folder, when read already
 };
+
+constexpr std::int64_t nanosecondsPerSecond = 1'000'000'000;
 
 void convertArea(const BuildRequest& request, AreaJob& job) {
   const Site& site = request.site;
@@ -93,14 +97,19 @@ void convertArea(const BuildRequest& request, AreaJob& job) {
   try {
     runNumbered([&] {
       WatchedFiles files(request.files.jobFiles(), request);
-      const PageSettings settings = areaSettings(site, area);
+      PageSettings settings = areaSettings(site, area);
+      if (area.files && request.folders != nullptr) {
+        if (!job.folder) job.folder = request.folders->contents(area.files->string());
+        settings.disk = areaDisk(*job.folder, area.unlisted);
+        job.result.skipped = job.folder->skipped;
+      }
       std::vector<OutputFile> outputs = {{settings.format, settings.outputFile}};
       if (site.json) outputs.push_back({OutputFormat::json, pathIn(site, areaListName(area.name))});
       RecentFiles recent(request.today, site.newDays);
       ReadingReport reading;
       const ListingSummary summary = writeOutputs(settings, files, request.today, outputs, &recent, &reading);
       job.result.outcome = AreaOutcome::written;
-      job.result.reading = reading;
+      job.result.reading = std::move(reading);
       const std::optional<FileTime> written = request.files.fileTime(settings.outputFile);
       job.record = AreaRecord{area.page, summary,
                               written ? PageStamp{written->size, written->modifiedNanoseconds} : PageStamp{},
@@ -203,6 +212,22 @@ void writeBoardFile(BuildReport& report, FileSystem& files, const std::string& p
 
 }  // namespace
 
+AreaDisk areaDisk(const FolderContents& contents, UnlistedFiles unlisted) {
+  AreaDisk disk;
+  disk.unlisted = unlisted;
+  disk.files.reserve(contents.files.size());
+  for (const FolderFile& file : contents.files) {
+    disk.files.push_back({file.name, file.size, localDateOf(file.modifiedNanoseconds / nanosecondsPerSecond)});
+  }
+  return disk;
+}
+
+std::int64_t newestChange(const FolderContents& contents) {
+  std::int64_t newest = contents.folderModifiedNanoseconds;
+  for (const FolderFile& file : contents.files) newest = std::max(newest, file.modifiedNanoseconds);
+  return newest;
+}
+
 PageSettings areaSettings(const Site& site, const SiteArea& area) {
   PageSettings settings;
   settings.sourceFile = area.listing.string();
@@ -277,13 +302,26 @@ BuildReport buildBoard(const BuildRequest& request) {
     if (auto found = previous.areas.find(area.name); found != previous.areas.end()) record = found->second;
     // A lost list of the area's files is made again with its page.
     const bool listThere = !site.json || disk.fileTime(pathIn(site, areaListName(area.name))).has_value();
-    const bool upToDate = !request.force && listThere &&
-                          areaIsUpToDate(record, area.page, disk.fileTime(pathIn(site, area.page)),
-                                         disk.fileTime(area.listing.string()), siteTime);
+    const std::optional<FileTime> pageTime = disk.fileTime(pathIn(site, area.page));
+    bool upToDate = !request.force && listThere &&
+                    areaIsUpToDate(record, area.page, pageTime, disk.fileTime(area.listing.string()), siteTime);
+    // The files folder is read once, before the job: a page older than a
+    // change there is made again. A folder that cannot be read fails the
+    // area in its job.
+    std::optional<FolderContents> folder;
+    if (area.files && request.folders != nullptr) {
+      try {
+        folder = request.folders->contents(area.files->string());
+        if (upToDate && newestChange(*folder) >= pageTime->modifiedNanoseconds) upToDate = false;
+      } catch (const RunError&) {
+        upToDate = false;
+      }
+    }
     if (upToDate) {
       report.areas[at].outcome = AreaOutcome::skipped;
+      if (folder) report.areas[at].skipped = folder->skipped;
     } else {
-      jobs.push_back(AreaJob{at, {}, std::nullopt});
+      jobs.push_back(AreaJob{at, {}, std::nullopt, std::move(folder)});
     }
   }
   if (request.progress != nullptr) request.progress->areasToConvert.store(static_cast<int>(jobs.size()));

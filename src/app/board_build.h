@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "files/area_folder.h"
 #include "files/board_files.h"
 #include "app/build_state.h"
 #include "listing/listing_summary.h"
@@ -29,6 +30,7 @@ struct AreaResult {
   int errorNumber = 0;   // after a failure
   std::string subject;   // what the failure is about, when known
   std::optional<ReadingReport> reading = {};  // what the reading of a written area found
+  std::vector<SkippedEntry> skipped = {};     // entries of its files folder that are no downloads
 };
 
 // What a build is told while it runs, for the progress line. Called from the
@@ -50,6 +52,9 @@ struct BuildRequest {
   // the old one or the new one, complete.
   const std::atomic<bool>* stop = nullptr;
   BuildProgress* progress = nullptr;
+  // The areas' files folders; none: every area is built from its listing
+  // alone, as one without a folder is.
+  AreaFolders* folders = nullptr;
 };
 
 struct BuildReport {
@@ -65,11 +70,17 @@ struct BuildReport {
 // The settings an area's page is written with.
 PageSettings areaSettings(const Site& site, const SiteArea& area);
 
+// What the outputs are told of an area's files folder.
+AreaDisk areaDisk(const FolderContents& contents, UnlistedFiles unlisted);
+
 // Whether the area's page can stay as it is: unless forced, when the page
 // is as the build left it and newer than both the listing and the site file.
 bool areaIsUpToDate(const std::optional<AreaRecord>& record, const std::string& page,
                     const std::optional<FileTime>& pageTime, const std::optional<FileTime>& listingTime,
                     const std::optional<FileTime>& siteTime);
+// The newest time of a files folder: of the folder itself and of each of
+// its downloads, which a page must be newer than to stay.
+std::int64_t newestChange(const FolderContents& contents);
 
 // Every file a build of the site may write in its output folder, named
 // inside that folder: the areas' pages and lists, the state file, the

@@ -13,6 +13,7 @@
 #include "console/posix_terminal.h"
 #include "errors/failure_line.h"
 #include "errors/run_error.h"
+#include "files/posix_area_folder.h"
 #include "files/posix_board_files.h"
 #include "site/site_file.h"
 #include "site/site_keys.h"
@@ -59,6 +60,40 @@ std::string verboseLine(AreaOutcome outcome, const std::string& page) {
   return outcome == AreaOutcome::skipped ? "skipped " + page + " (up to date)" : "wrote " + page;
 }
 
+std::string plural(std::int64_t count, std::string_view one, std::string_view many) {
+  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
+// What the build found in an area's files folder: a warning for each entry
+// passed over and one line for the sizes and dates that differ, and with
+// --verbose the files the listing lacks and those it names that are not
+// there. Gives how many files no listing names.
+std::size_t tellFolder(const SiteArea& area, const AreaResult& result, bool verbose, std::ostream& output,
+                       std::ostream& errors) {
+  const std::string folder = area.files->string();
+  for (const SkippedEntry& entry : result.skipped) {
+    errors << "dirlume: area " << area.name << ": skipped " << (*area.files / entry.name).string() << ": "
+           << skipText(entry.why) << '\n';
+  }
+  if (!result.reading) return 0;
+  const ReadingReport& reading = *result.reading;
+  if (reading.differing > 0) {
+    errors << "dirlume: area " << area.name << ": "
+           << plural(reading.differing, "file is", "files are") << " listed with another size or date than "
+           << folder << " holds (kept as listed)\n";
+  }
+  if (verbose) {
+    if (reading.unavailable > 0) {
+      output << "area " << area.name << ": " << plural(reading.unavailable, "listed file is", "listed files are")
+             << " not in " << folder << " (shown as not available)\n";
+    }
+    for (const std::string& name : reading.unlisted) {
+      output << "area " << area.name << ": not listed: " << (*area.files / name).string() << '\n';
+    }
+  }
+  return reading.unlisted.size();
+}
+
 // The build of the board that the site file describes. A mistake in the
 // site file is told here; every other failure with a number comes out as a
 // RunError.
@@ -73,6 +108,7 @@ int buildFromSiteFile(const BuildOptions& options, std::ostream& output, std::os
 
   const bool onTerminal = isTerminal(STDERR_FILENO);
   PosixBoardFiles files;
+  PosixAreaFolders folders;
   LockWait wait{[&] {
                   // Said wherever standard error goes: a cron build held up
                   // by another says so in its mail.
@@ -103,7 +139,7 @@ int buildFromSiteFile(const BuildOptions& options, std::ostream& output, std::os
     std::jthread builder([&] {
       try {
         report = buildBoard({*site, files, localToday(), jobs,
-                             options.force, &stop, &progress});
+                             options.force, &stop, &progress, &folders});
       } catch (...) {
         failure = std::current_exception();
       }
@@ -126,6 +162,7 @@ int buildFromSiteFile(const BuildOptions& options, std::ostream& output, std::os
   }
   if (failure) std::rethrow_exception(failure);
 
+  std::size_t unlisted = 0;
   for (std::size_t at = 0; at < site->areas.size(); ++at) {
     const SiteArea& area = site->areas[at];
     const AreaResult& result = report.areas[at];
@@ -144,6 +181,7 @@ int buildFromSiteFile(const BuildOptions& options, std::ostream& output, std::os
                << readingHint(result.reading->layout, "layout = ") << '\n';
       }
     }
+    if (area.files) unlisted += tellFolder(area, result, options.verbose, output, errors);
   }
   for (const AreaResult& failed : report.boardFailures) {
     errors << failureLine(failed.errorNumber, failed.subject) << '\n';
@@ -153,6 +191,11 @@ int buildFromSiteFile(const BuildOptions& options, std::ostream& output, std::os
     if (report.feedWithoutAddress) {
       errors << "dirlume: no feed was written: the site file gives no " << siteKeyText(SiteKeyName::baseUrl) << '\n';
     }
+  }
+  if (unlisted > 0) {
+    errors << "dirlume: " << unlisted << (unlisted == 1 ? " file" : " files")
+           << " in the files folders that no listing names" << (options.verbose ? "" : " (--verbose names them)")
+           << '\n';
   }
   output << std::flush;
   if (signalNumber) return 128 + *signalNumber;

@@ -22,6 +22,7 @@ struct FileRecord {
   std::string listedDate = {};           // the date as listed when it is no date; empty otherwise
   bool markedNew = false;                // the listing marks the file new
   std::optional<std::int64_t> downloads = {};  // how often it was downloaded, when the listing says
+  bool unavailable = false;  // not in the area's files folder: no link
   friend bool operator==(const FileRecord&, const FileRecord&) = default;
 };
 

@@ -18,10 +18,16 @@ void FileRecordMaker::fileStart(const ListedFile& file) {
   }
   record_.markedNew = file.markedNew;
   record_.downloads = file.downloads;
+  record_.unavailable = file.unavailable;
   record_.link.clear();
-  if (!record_.offline && !file.name.empty()) {
+  if (!record_.offline && !record_.unavailable && !file.name.empty()) {
     record_.link = prefix_;
-    appendLinkName(record_.link, file.name, settings_.linkCase, settings_.charset);
+    // The name as the files folder spells it, when the area has one.
+    if (file.diskName.empty()) {
+      appendLinkName(record_.link, file.name, settings_.linkCase, settings_.charset);
+    } else {
+      appendLinkName(record_.link, file.diskName, LinkCase::asIs, settings_.charset);
+    }
   }
   record_.size = file.bytes;
   record_.date = file.listed;

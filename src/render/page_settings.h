@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "render/area_disk.h"
 #include "render/link_case.h"
 #include "listing/continuation_rule.h"
 #include "listing/layouts.h"
@@ -40,6 +41,9 @@ struct PageSettings {
   // board; `convert` names it after the listing's file, with no page.
   std::string listName = {};
   std::string listPage = {};
+  // The area's files folder, when it has one: what its links are held
+  // against (the modern page and the lists; the classic page is as ever).
+  std::optional<AreaDisk> disk = {};
 };
 
 // How the settings ask for the listing to be read.

@@ -48,6 +48,8 @@ constexpr SiteKey siteKeys[] = {
     {Name::charset, "charset", charset, site, area},
     {Name::continuation, "continuation", continuation, site, area},
     {Name::continuationColumn, "continuation_column", count, site, area},
+    {Name::files, "files", path, site, area},
+    {Name::unlisted, "unlisted", KeyValue::unlisted, site, area},
 };
 
 // A name's row is the one at its number, so that every name has its row and

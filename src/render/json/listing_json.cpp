@@ -60,6 +60,7 @@ void appendFileJsonLine(std::string& out, const FileRecord& file, bool first) {
     appendJsonString(out, file.listedDate);
   }
   out += file.offline ? ",\"offline\":true" : ",\"offline\":false";
+  if (file.unavailable) out += ",\"available\":false";
   if (file.markedNew) out += ",\"new\":true";
   if (file.downloads) out += ",\"downloads\":" + std::to_string(*file.downloads);
   out += ",\"description\":[";

@@ -22,6 +22,9 @@ constexpr std::string_view columnHeads =
     "<th scope=\"col\" class=\"desc\" data-sort=\"text\">Description</th>"
     "</tr></thead>\n<tbody>\n";
 
+// After the name of a listed file that the area's files folder lacks.
+constexpr std::string_view unavailableMark = " <small class=\"unavailable\">(not available)</small>";
+
 // Writes the page's part of the listing from its events.
 class ModernRows final : public ListingEvents {
  public:
@@ -62,16 +65,24 @@ class ModernRows final : public ListingEvents {
   }
 
   void fileStart(const ListedFile& file) override {
-    const bool linked = !file.offline && !file.name.empty();
+    const bool linked = !file.offline && !file.unavailable && !file.name.empty();
     blocks_.rowStart(page_);
-    page_.writeText(file.offline ? "<tr class=\"offline\"><td class=\"name\">" : "<tr><td class=\"name\">");
+    page_.writeText(file.offline       ? "<tr class=\"offline\"><td class=\"name\">"
+                    : file.unavailable ? "<tr class=\"unavailable\"><td class=\"name\">"
+                                       : "<tr><td class=\"name\">");
     if (linked) {
       page_.writeText(linkStart_);
-      writeLinkName(page_, file.name, settings_.linkCase, settings_.charset);
+      // The name as the files folder spells it, when the area has one.
+      if (file.diskName.empty()) {
+        writeLinkName(page_, file.name, settings_.linkCase, settings_.charset);
+      } else {
+        writeLinkName(page_, file.diskName, LinkCase::asIs, settings_.charset);
+      }
       page_.writeText("\">");
     }
     writeListingHtml(page_, file.name, settings_.charset);
     if (linked) page_.writeText("</a>");
+    if (file.unavailable) page_.writeText(unavailableMark);
     page_.writeText("</td>");
     writeSizeCell(page_, file.bytes, {file.size, settings_.charset});
     writeDateCell(page_, file.listed, {file.date, settings_.charset});

@@ -1,0 +1,54 @@
+// The files folder of a file area: the downloads themselves, as the disk
+// holds them. Only looked at, never written: the regular files directly in
+// the folder with their sizes and times, and what was passed over and why.
+// The real one is posix_area_folder.h; tests use memory.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace dirlume {
+
+// One download of the folder.
+struct FolderFile {
+  std::string name;  // as it is on disk
+  std::int64_t size = 0;
+  std::int64_t modifiedNanoseconds = 0;  // since the epoch
+  friend bool operator==(const FolderFile&, const FolderFile&) = default;
+};
+
+// Why an entry of the folder is no download.
+enum class FolderSkip {
+  linkOutside,  // a symbolic link to something outside the folder, or to nothing
+  device,       // a character or block device
+  fifo,         // a named pipe
+  socket,
+  unreadable,   // its type or size could not be learned
+};
+
+struct SkippedEntry {
+  std::string name;
+  FolderSkip why = FolderSkip::unreadable;
+  friend bool operator==(const SkippedEntry&, const SkippedEntry&) = default;
+};
+
+struct FolderContents {
+  std::int64_t folderModifiedNanoseconds = 0;  // of the folder itself: an entry added, renamed or removed
+  std::vector<FolderFile> files;      // sorted by name
+  std::vector<SkippedEntry> skipped;  // sorted by name
+};
+
+// What a skip is called in a warning: "a link outside the folder".
+const char* skipText(FolderSkip why);
+
+class AreaFolders {
+ public:
+  virtual ~AreaFolders() = default;
+  // The downloads of `folder`. Hidden entries (a name starting with ".")
+  // and folders are left out without a word. Raises the numbered error
+  // about `folder` when it cannot be read.
+  virtual FolderContents contents(const std::string& folder) = 0;
+};
+
+}  // namespace dirlume

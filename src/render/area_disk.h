@@ -1,0 +1,41 @@
+// What an area's files folder holds, as the outputs are told of it: each
+// download's name as the disk spells it, its size and its day. Plain data;
+// the build reads the folder and fills it in.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "text/calendar_date.h"
+
+namespace dirlume {
+
+struct DiskFile {
+  std::string name;  // as it is on disk
+  std::int64_t size = 0;
+  CalendarDate date;  // the local day it was last changed
+  friend bool operator==(const DiskFile&, const DiskFile&) = default;
+};
+
+// Whether the downloads that no listing names are added after the listed
+// files, or only told of.
+enum class UnlistedFiles { report, show };
+
+// The names the site file gives the choices.
+inline std::optional<UnlistedFiles> unlistedFilesNamed(std::string_view name) {
+  if (name == "report") return UnlistedFiles::report;
+  if (name == "show") return UnlistedFiles::show;
+  return std::nullopt;
+}
+inline std::vector<std::string> unlistedFilesNames() { return {"report", "show"}; }
+
+struct AreaDisk {
+  std::vector<DiskFile> files;
+  UnlistedFiles unlisted = UnlistedFiles::report;
+  friend bool operator==(const AreaDisk&, const AreaDisk&) = default;
+};
+
+}  // namespace dirlume

@@ -1,0 +1,178 @@
+// A board build whose areas have files folders, in memory: links to the
+// names as the disk spells them, listed files the folder lacks, sizes and
+// dates that differ, downloads no listing names, a FILES.BBS given the
+// disk's sizes and dates, and an area made again when its folder changes.
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "app/board_build.h"
+#include "errors/run_error.h"
+#include "site/site_file.h"
+#include "support/memory_board.h"
+#include "support/memory_folders.h"
+#include "support/sample_board.h"
+
+namespace dirlume {
+namespace {
+
+const CalendarDate today{2024, 3, 10};
+
+// Nanoseconds since the epoch of local noon of the day.
+std::int64_t localNoon(int year, int month, int day) {
+  std::tm local{};
+  local.tm_year = year - 1900;
+  local.tm_mon = month - 1;
+  local.tm_mday = day;
+  local.tm_hour = 12;
+  local.tm_isdst = -1;
+  return static_cast<std::int64_t>(std::mktime(&local)) * 1'000'000'000LL;
+}
+
+std::string siteText(const std::string& format, const std::string& files) {
+  return "title = \"Lantern Room\"\n"
+         "output = \"www\"\n"
+         "format = \"" + format + "\"\n"
+         "link_prefix = \"files/{name}/\"\n" + files +
+         "[[area]]\n"
+         "name = \"utils\"\n"
+         "title = \"Utilities\"\n"
+         "listing = \"utils.lst\"\n"
+         "header_lines = 1\n"
+         "[[area]]\n"
+         "name = \"bbs\"\n"
+         "title = \"Uploads\"\n"
+         "listing = \"FILES.BBS\"\n"
+         "layout = \"files-bbs\"\n"
+         "unlisted = \"show\"\n";
+}
+
+const std::string withFolders = "files = \"dl/{name}\"\n";
+
+const std::string utilsListing = "Utilities\r\n" + boardFileLine("arj.exe", 1000, "01-15-96", "Packer") +
+                                 boardFileLine("pkz.zip", 24, "03-02-24", "Zip") +
+                                 boardFileLine("gone.zip", 10, "03-02-24", "Removed");
+
+struct Board {
+  MemoryBoard disk;
+  MemoryAreaFolders folders;
+  Site site;
+
+  explicit Board(const std::string& text) : site(parseSite(text, "board.toml")) {
+    disk.write("board.toml", text);
+    disk.write("utils.lst", utilsListing);
+    disk.write("FILES.BBS", "UPLOAD.ZIP  An upload\r\n");
+    folders.put("dl/utils", "ARJ.EXE", 1000, localNoon(1996, 1, 15));
+    folders.put("dl/utils", "PKZ.ZIP", 30, localNoon(2024, 3, 2));
+    folders.put("dl/utils", "NEW.ZIP", 5, localNoon(2024, 3, 3));
+    folders.put("dl/bbs", "upload.zip", 77, localNoon(2024, 3, 5));
+    folders.put("dl/bbs", "EXTRA.LZH", 12, localNoon(2024, 3, 6));
+  }
+  BuildReport build() { return buildBoard({site, disk, today, 1, false, nullptr, nullptr, &folders}); }
+  std::string page(const std::string& name) { return disk.contents("www/" + name).value_or(""); }
+  std::int64_t pageTime(const std::string& name) { return disk.fileTime("www/" + name)->modifiedNanoseconds; }
+};
+
+void expectIn(const std::string& text, const std::string& part) {
+  EXPECT_NE(text.find(part), std::string::npos) << "no " << part;
+}
+
+TEST(AreaFolderBuild, LinksGoToTheNamesOnDiskAndWhatTheDiskLacksOrAddsIsShownAndCounted) {
+  Board board(siteText("modern", withFolders));
+  const BuildReport report = board.build();
+  ASSERT_EQ(report.areas[0].outcome, AreaOutcome::written);
+  ASSERT_EQ(report.areas[1].outcome, AreaOutcome::written);
+
+  const std::string utils = board.page("utils.html");
+  expectIn(utils, "<a href=\"files/utils/ARJ.EXE\">arj.exe</a>");
+  expectIn(utils, "<a href=\"files/utils/PKZ.ZIP\">pkz.zip</a>");
+  expectIn(utils, "<tr class=\"unavailable\"><td class=\"name\">gone.zip <small class=\"unavailable\">");
+  EXPECT_EQ(utils.find("files/utils/gone"), std::string::npos);
+  EXPECT_EQ(utils.find("NEW.ZIP"), std::string::npos) << "reported, not shown";
+  expectIn(utils, "data-bytes=\"24\"");  // the size as listed, though the disk's is 30
+  const std::string utilsList = board.page("utils.json");
+  expectIn(utilsList, "{\"name\":\"arj.exe\",\"link\":\"files/utils/ARJ.EXE\",\"size\":1000,\"date\":\"1996-01-15\","
+                      "\"offline\":false,\"description\"");
+  expectIn(utilsList, "{\"name\":\"gone.zip\",\"link\":null,\"size\":10,\"date\":\"2024-03-02\",\"offline\":false,"
+                      "\"available\":false,");
+  EXPECT_EQ(utilsList.find("\"available\":false", utilsList.find("arj.exe")), utilsList.find("\"available\":false"));
+
+  const ReadingReport& found = *report.areas[0].reading;
+  EXPECT_EQ(found.unavailable, 1);
+  EXPECT_EQ(found.differing, 1);
+  EXPECT_EQ(found.unlisted, (std::vector<std::string>{"NEW.ZIP"}));
+
+  // The FILES.BBS lists no size or date: the disk's are shown, and the
+  // file it does not name is added after it.
+  const std::string bbs = board.page("bbs.html");
+  expectIn(bbs, "<a href=\"files/bbs/upload.zip\">UPLOAD.ZIP</a></td><td class=\"size\" data-bytes=\"77\"");
+  expectIn(bbs, "<time datetime=\"2024-03-05\">");
+  expectIn(bbs, "<a href=\"files/bbs/EXTRA.LZH\">EXTRA.LZH</a></td><td class=\"size\" data-bytes=\"12\"");
+  EXPECT_LT(bbs.find("UPLOAD.ZIP"), bbs.find("EXTRA.LZH"));
+  expectIn(board.page("bbs.json"), "{\"name\":\"EXTRA.LZH\",\"link\":\"files/bbs/EXTRA.LZH\",\"size\":12,"
+                                   "\"date\":\"2024-03-06\"");
+  EXPECT_EQ(report.areas[1].reading->unlisted, (std::vector<std::string>{"EXTRA.LZH"}));
+  EXPECT_EQ(report.areas[1].reading->differing, 0);
+  expectIn(board.page("site.json"), "\"count\":2");
+}
+
+TEST(AreaFolderBuild, ClassicPageIsTheSameWithOrWithoutAFilesFolder) {
+  Board plain(siteText("classic", ""));
+  Board folders(siteText("classic", withFolders));
+  plain.build();
+  folders.build();
+  EXPECT_FALSE(plain.page("utils.html").empty());
+  EXPECT_EQ(folders.page("utils.html"), plain.page("utils.html"));
+  EXPECT_EQ(folders.page("bbs.html"), plain.page("bbs.html"));
+}
+
+TEST(AreaFolderBuild, AreaIsMadeAgainWhenItsFolderChangesAfterItsPage) {
+  struct Case {
+    const char* what;
+    void (*change)(Board&);
+    const char* utils;
+  };
+  const Case cases[] = {
+      {"nothing changed", [](Board&) {}, "skipped"},
+      {"a file uploaded", [](Board& b) { b.folders.put("dl/utils", "UP.ZIP", 1, b.pageTime("utils.html") + 1); },
+       "written"},
+      {"a file replaced", [](Board& b) { b.folders.put("dl/utils", "PKZ.ZIP", 24, b.pageTime("utils.html") + 1); },
+       "written"},
+      {"a file removed", [](Board& b) { b.folders.remove("dl/utils", "ARJ.EXE", b.pageTime("utils.html") + 1); },
+       "written"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Board board(siteText("modern", withFolders));
+    board.build();
+    c.change(board);
+    const BuildReport again = board.build();
+    EXPECT_EQ(again.areas[0].outcome == AreaOutcome::written ? "written" : "skipped", std::string(c.utils));
+    EXPECT_EQ(again.areas[1].outcome, AreaOutcome::skipped);
+  }
+  Board board(siteText("modern", withFolders));
+  board.build();
+  board.folders.remove("dl/utils", "ARJ.EXE", board.pageTime("utils.html") + 1);
+  board.build();
+  expectIn(board.page("utils.html"), "<tr class=\"unavailable\"><td class=\"name\">arj.exe");
+}
+
+TEST(AreaFolderBuild, FolderThatCannotBeReadFailsItsAreaAloneAndSkippedEntriesAreReported) {
+  Board board(siteText("modern", withFolders));
+  board.folders.failReading("dl/utils", pathFileAccessError);
+  board.folders.skip("dl/bbs", "SHADOW", FolderSkip::linkOutside);
+  const BuildReport report = board.build();
+  EXPECT_EQ(report.areas[0].outcome, AreaOutcome::failed);
+  EXPECT_EQ(report.areas[0].errorNumber, pathFileAccessError);
+  EXPECT_EQ(report.areas[0].subject, "dl/utils");
+  EXPECT_EQ(report.areas[1].outcome, AreaOutcome::written);
+  EXPECT_EQ(report.areas[1].skipped, (std::vector<SkippedEntry>{{"SHADOW", FolderSkip::linkOutside}}));
+  EXPECT_EQ(buildExitStatus(report), pathFileAccessError);
+  // Skipped again, its warning is told again.
+  EXPECT_EQ(board.build().areas[1].skipped.size(), 1U);
+}
+
+}  // namespace
+}  // namespace dirlume
