@@ -6,7 +6,9 @@
 #include <thread>
 #include <utility>
 
+#include "app/checksum_cache.h"
 #include "app/listing_job.h"
+#include "render/checksum_list.h"
 #include "render/feed/atom_feed.h"
 #include "render/json/list_names.h"
 #include "render/json/listing_json.h"
@@ -85,11 +87,39 @@ struct AreaJob {
   AreaResult result;
   std::optional<AreaRecord> record;  // after the page was written
   std::optional<FolderContents> folder = {};  // of an area with a files folder, when read already
+  ChecksumCache taken = {};                   // the checksums the job had to read its files for
 };
 
 constexpr std::int64_t nanosecondsPerSecond = 1'000'000'000;
 
-void convertArea(const BuildRequest& request, AreaJob& job) {
+// Writes `bytes` as the whole new content of `name`, in place of the old.
+void writeWholeFile(FileSystem& files, const std::string& name, std::string_view bytes) {
+  OutputWriter file(files.createOutput(name));
+  file.writeText(bytes);
+  file.close();
+}
+
+// The checksum of each download: the one known of the same file, else read
+// now and kept in `taken`.
+void takeChecksums(const BuildRequest& request, const std::string& folder, const ChecksumCache& known,
+                   const FolderContents& contents, AreaDisk& disk, ChecksumCache& taken) {
+  for (std::size_t at = 0; at < contents.files.size(); ++at) {
+    const FolderFile& file = contents.files[at];
+    const FileIdentity identity = identityOf(file);
+    if (auto found = known.find(identity); found != known.end()) {
+      disk.files[at].sha256 = found->second;
+      continue;
+    }
+    if (stopRequested(request)) throw BuildStopped{};
+    if (std::optional<std::string> sum = request.folders->sha256(folder, file)) {
+      disk.files[at].sha256 = *sum;
+      taken[identity] = std::move(*sum);
+    }
+    if (request.progress != nullptr) request.progress->bytesRead.fetch_add(file.size);
+  }
+}
+
+void convertArea(const BuildRequest& request, const ChecksumCache& known, AreaJob& job) {
   const Site& site = request.site;
   const SiteArea& area = site.areas[job.area];
   if (stopRequested(request)) return;
@@ -102,12 +132,19 @@ void convertArea(const BuildRequest& request, AreaJob& job) {
         if (!job.folder) job.folder = request.folders->contents(area.files->string());
         settings.disk = areaDisk(*job.folder, area.unlisted);
         job.result.skipped = job.folder->skipped;
+        takeChecksums(request, area.files->string(), known, *job.folder, *settings.disk, job.taken);
       }
       std::vector<OutputFile> outputs = {{settings.format, settings.outputFile}};
       if (site.json) outputs.push_back({OutputFormat::json, pathIn(site, areaListName(area.name))});
       RecentFiles recent(request.today, site.newDays);
       ReadingReport reading;
       const ListingSummary summary = writeOutputs(settings, files, request.today, outputs, &recent, &reading);
+      if (settings.disk) {
+        // Beside the area's page, so that its links and the checksums go
+        // together; written after the page, which the next build looks at.
+        request.files.makeFolder(pathIn(site, area.name));
+        writeWholeFile(files, pathIn(site, areaSumsName(area.name)), sha256SumsText(settings.disk->files));
+      }
       job.result.outcome = AreaOutcome::written;
       job.result.reading = std::move(reading);
       const std::optional<FileTime> written = request.files.fileTime(settings.outputFile);
@@ -124,10 +161,12 @@ void convertArea(const BuildRequest& request, AreaJob& job) {
 }
 
 // Converts the jobs, `request.jobs` at a time.
-void convertAreas(const BuildRequest& request, std::vector<AreaJob>& jobs) {
+void convertAreas(const BuildRequest& request, const ChecksumCache& known, std::vector<AreaJob>& jobs) {
   std::atomic<std::size_t> next{0};
   auto work = [&] {
-    for (std::size_t at = next.fetch_add(1); at < jobs.size(); at = next.fetch_add(1)) convertArea(request, jobs[at]);
+    for (std::size_t at = next.fetch_add(1); at < jobs.size(); at = next.fetch_add(1)) {
+      convertArea(request, known, jobs[at]);
+    }
   };
   const std::size_t threads = std::min<std::size_t>(std::max(request.jobs, 1u), jobs.size());
   if (threads <= 1) {
@@ -139,12 +178,6 @@ void convertAreas(const BuildRequest& request, std::vector<AreaJob>& jobs) {
   for (std::size_t i = 0; i < threads; ++i) workers.emplace_back(work);
 }
 
-// Writes `bytes` as the whole new content of `name`, in place of the old.
-void writeWhole(FileSystem& files, const std::string& name, std::string_view bytes) {
-  OutputWriter file(files.createOutput(name));
-  file.writeText(bytes);
-  file.close();
-}
 
 std::optional<AreaResult> failureOf(const std::function<void()>& action) {
   try {
@@ -266,8 +299,10 @@ std::vector<std::string> boardOutputNames(const Site& site) {
   for (const SiteArea& area : site.areas) {
     names.push_back(area.page);
     if (site.json) names.push_back(areaListName(area.name));
+    if (area.files) names.push_back(areaSumsName(area.name));
   }
   names.emplace_back(buildStateName);
+  names.emplace_back(checksumCacheName);
   if (site.newPage) names.push_back(*site.newPage);
   if (site.feed) names.push_back(*site.feed);
   if (site.json) names.emplace_back(siteListName);
@@ -292,6 +327,11 @@ BuildReport buildBoard(const BuildRequest& request) {
   const std::optional<std::string> stateFile = disk.readSmallFile(statePath);
   const BuildState previous = stateFile ? parseState(*stateFile) : BuildState{};
   const std::optional<FileTime> siteTime = disk.fileTime(site.file.string());
+  const std::string cachePath = pathIn(site, std::string(checksumCacheName));
+  const std::optional<std::string> cacheFile = disk.readSmallFile(cachePath);
+  const ChecksumCache known = cacheFile ? parseChecksums(*cacheFile) : ChecksumCache{};
+  // The files of the areas not converted, whose checksums stay known.
+  std::vector<FolderFile> kept;
 
   BuildReport report;
   report.areas.resize(site.areas.size());
@@ -301,7 +341,8 @@ BuildReport buildBoard(const BuildRequest& request) {
     std::optional<AreaRecord> record;
     if (auto found = previous.areas.find(area.name); found != previous.areas.end()) record = found->second;
     // A lost list of the area's files is made again with its page.
-    const bool listThere = !site.json || disk.fileTime(pathIn(site, areaListName(area.name))).has_value();
+    const bool listThere = (!site.json || disk.fileTime(pathIn(site, areaListName(area.name))).has_value()) &&
+                           (!area.files || !request.folders || disk.fileTime(pathIn(site, areaSumsName(area.name))));
     const std::optional<FileTime> pageTime = disk.fileTime(pathIn(site, area.page));
     bool upToDate = !request.force && listThere &&
                     areaIsUpToDate(record, area.page, pageTime, disk.fileTime(area.listing.string()), siteTime);
@@ -319,13 +360,16 @@ BuildReport buildBoard(const BuildRequest& request) {
     }
     if (upToDate) {
       report.areas[at].outcome = AreaOutcome::skipped;
-      if (folder) report.areas[at].skipped = folder->skipped;
+      if (folder) {
+        report.areas[at].skipped = folder->skipped;
+        kept.insert(kept.end(), folder->files.begin(), folder->files.end());
+      }
     } else {
       jobs.push_back(AreaJob{at, {}, std::nullopt, std::move(folder)});
     }
   }
   if (request.progress != nullptr) request.progress->areasToConvert.store(static_cast<int>(jobs.size()));
-  convertAreas(request, jobs);
+  convertAreas(request, known, jobs);
 
   // A failed or stopped area keeps what the build knew of it; an area no
   // longer in the site is forgotten.
@@ -339,6 +383,24 @@ BuildReport buildBoard(const BuildRequest& request) {
     if (job.result.outcome == AreaOutcome::stopped) report.stopped = true;
   }
 
+  // The checksums of the files still there; a failed or stopped area's
+  // stay known too, as the folder may be the same at the next build.
+  ChecksumCache sums;
+  auto keep = [&](const FolderFile& file) {
+    if (auto found = known.find(identityOf(file)); found != known.end()) sums.insert(*found);
+  };
+  for (const FolderFile& file : kept) keep(file);
+  for (const AreaJob& job : jobs) {
+    if (job.folder) std::ranges::for_each(job.folder->files, keep);
+    sums.insert(job.taken.begin(), job.taken.end());
+  }
+  if (sums != known) {
+    auto files = disk.jobFiles();
+    if (auto failure = failureOf([&] { writeWholeFile(*files, cachePath, checksumText(sums)); })) {
+      report.boardFailures.push_back(*failure);
+    }
+  }
+
   const CalendarDate built = request.today;
   state.built = built;
   const std::string indexPath = pathIn(site, site.index);
@@ -347,7 +409,7 @@ BuildReport buildBoard(const BuildRequest& request) {
 
   auto files = disk.jobFiles();
   // Written even after a stop, so that the pages already replaced are known.
-  if (auto failure = failureOf([&] { writeWhole(*files, statePath, stateText(state)); })) {
+  if (auto failure = failureOf([&] { writeWholeFile(*files, statePath, stateText(state)); })) {
     report.boardFailures.push_back(*failure);
     return report;
   }

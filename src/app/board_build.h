@@ -67,6 +67,10 @@ struct BuildReport {
   bool stopped = false;
 };
 
+// The checksums of an area's downloads in the output folder, named there:
+// NAME/SHA256SUMS.
+inline std::string areaSumsName(const std::string& area) { return area + "/SHA256SUMS"; }
+
 // The settings an area's page is written with.
 PageSettings areaSettings(const Site& site, const SiteArea& area);
 

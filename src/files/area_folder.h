@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,10 @@ struct FolderFile {
   std::string name;  // as it is on disk
   std::int64_t size = 0;
   std::int64_t modifiedNanoseconds = 0;  // since the epoch
+  // Which file it is: a checksum is of this file alone, and stays while
+  // these and the size and time stay.
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
   friend bool operator==(const FolderFile&, const FolderFile&) = default;
 };
 
@@ -49,6 +54,12 @@ class AreaFolders {
   // and folders are left out without a word. Raises the numbered error
   // about `folder` when it cannot be read.
   virtual FolderContents contents(const std::string& folder) = 0;
+  // The SHA-256 of the download `file` of `folder`, as contents() gave it,
+  // in 64 lower-case hex digits; nothing when the file cannot be read or is
+  // no longer that file (another device, inode, size or time, no regular
+  // file, or a link that now leads out of the folder), so that nothing but
+  // the download found is ever read.
+  virtual std::optional<std::string> sha256(const std::string& folder, const FolderFile& file) = 0;
 };
 
 }  // namespace dirlume

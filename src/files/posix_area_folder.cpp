@@ -10,7 +10,11 @@
 #include <climits>
 #include <cstdlib>
 #include <memory>
+#include <string_view>
+#include <vector>
 #include <optional>
+
+#include <openssl/evp.h>
 
 #include "errors/file_errors.h"
 #include "errors/run_error.h"
@@ -19,6 +23,21 @@ namespace dirlume {
 namespace {
 
 constexpr std::int64_t nanosecondsPerSecond = 1'000'000'000;
+
+// What a checksum reads at a time.
+constexpr std::size_t hashBufferSize = 1 << 20;
+
+struct Descriptor {
+  int fd = -1;
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+struct DigestContext {
+  EVP_MD_CTX* context = EVP_MD_CTX_new();
+  ~DigestContext() { EVP_MD_CTX_free(context); }
+};
 
 std::int64_t nanosecondsOf(const struct timespec& time) {
   return static_cast<std::int64_t>(time.tv_sec) * nanosecondsPerSecond + time.tv_nsec;
@@ -101,11 +120,52 @@ FolderContents PosixAreaFolders::contents(const std::string& folder) {
       contents.skipped.push_back({name, FolderSkip::unreadable});
       continue;
     }
-    contents.files.push_back({name, static_cast<std::int64_t>(info.st_size), nanosecondsOf(info.st_mtim)});
+    contents.files.push_back({name, static_cast<std::int64_t>(info.st_size), nanosecondsOf(info.st_mtim),
+                              static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)});
   }
   std::ranges::sort(contents.files, {}, &FolderFile::name);
   std::ranges::sort(contents.skipped, {}, &SkippedEntry::name);
   return contents;
+}
+
+std::optional<std::string> PosixAreaFolders::sha256(const std::string& folder, const FolderFile& file) {
+  // A link of the folder is opened where it leads, which contents() found
+  // inside the folder; whatever the name is now, the descriptor is held to
+  // the file that was found. O_NONBLOCK: a named pipe put there since is
+  // not waited on.
+  const std::string real = resolved(folder);
+  const std::string path = resolved(folder + "/" + file.name);
+  if (real.empty() || !directlyIn(path, real)) return std::nullopt;
+  Descriptor opened{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK)};
+  if (opened.fd < 0) return std::nullopt;
+  struct stat info {};
+  if (::fstat(opened.fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+      static_cast<std::uint64_t>(info.st_dev) != file.device || static_cast<std::uint64_t>(info.st_ino) != file.inode ||
+      static_cast<std::int64_t>(info.st_size) != file.size || nanosecondsOf(info.st_mtim) != file.modifiedNanoseconds) {
+    return std::nullopt;
+  }
+  ::posix_fadvise(opened.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  DigestContext digest;
+  if (digest.context == nullptr || EVP_DigestInit_ex(digest.context, EVP_sha256(), nullptr) != 1) return std::nullopt;
+  std::vector<unsigned char> buffer(hashBufferSize);
+  for (;;) {
+    const ssize_t count = ::read(opened.fd, buffer.data(), buffer.size());
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return std::nullopt;
+    if (count == 0) break;
+    if (EVP_DigestUpdate(digest.context, buffer.data(), static_cast<std::size_t>(count)) != 1) return std::nullopt;
+  }
+  unsigned char sum[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  if (EVP_DigestFinal_ex(digest.context, sum, &length) != 1) return std::nullopt;
+  constexpr std::string_view hexDigits = "0123456789abcdef";
+  std::string hex;
+  hex.reserve(2 * length);
+  for (unsigned int at = 0; at < length; ++at) {
+    hex += hexDigits[sum[at] >> 4];
+    hex += hexDigits[sum[at] & 0x0F];
+  }
+  return hex;
 }
 
 }  // namespace dirlume

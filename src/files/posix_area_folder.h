@@ -10,6 +10,7 @@ namespace dirlume {
 class PosixAreaFolders final : public AreaFolders {
  public:
   FolderContents contents(const std::string& folder) override;
+  std::optional<std::string> sha256(const std::string& folder, const FolderFile& file) override;
 };
 
 }  // namespace dirlume

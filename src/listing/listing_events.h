@@ -31,6 +31,7 @@ struct ListedFile {
   // and whether the folder lacks the file.
   std::string_view diskName = {};
   bool unavailable = false;
+  std::string_view sha256 = {};  // of the file on disk, in hex; empty when not known
 };
 
 // In listing order:

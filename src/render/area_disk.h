@@ -17,6 +17,7 @@ struct DiskFile {
   std::string name;  // as it is on disk
   std::int64_t size = 0;
   CalendarDate date;  // the local day it was last changed
+  std::string sha256 = {};  // in lower-case hex; empty when it could not be read
   friend bool operator==(const DiskFile&, const DiskFile&) = default;
 };
 

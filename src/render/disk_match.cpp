@@ -45,6 +45,7 @@ void DiskMatch::fileStart(const ListedFile& file) {
     return;
   }
   told.diskName = onDisk->name;
+  told.sha256 = onDisk->sha256;
   const bool sizeListed = file.bytes.has_value() || !file.size.empty();
   const bool dateListed = file.listed.has_value() || !file.date.empty();
   if ((file.bytes && *file.bytes != onDisk->size) || (file.listed && *file.listed != onDisk->date)) {
@@ -72,6 +73,7 @@ void DiskMatch::finish() {
     ListedFile told;
     told.name = file.name;
     told.diskName = file.name;
+    told.sha256 = file.sha256;
     tellFromDisk(told, file);
     outputs_.fileStart(told);
     outputs_.fileEnd();

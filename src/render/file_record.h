@@ -23,6 +23,7 @@ struct FileRecord {
   bool markedNew = false;                // the listing marks the file new
   std::optional<std::int64_t> downloads = {};  // how often it was downloaded, when the listing says
   bool unavailable = false;  // not in the area's files folder: no link
+  std::string sha256 = {};   // of the file in the area's files folder, in hex; empty when not known
   friend bool operator==(const FileRecord&, const FileRecord&) = default;
 };
 

@@ -19,6 +19,7 @@ void FileRecordMaker::fileStart(const ListedFile& file) {
   record_.markedNew = file.markedNew;
   record_.downloads = file.downloads;
   record_.unavailable = file.unavailable;
+  record_.sha256 = file.sha256;
   record_.link.clear();
   if (!record_.offline && !record_.unavailable && !file.name.empty()) {
     record_.link = prefix_;

@@ -70,7 +70,12 @@ struct Board {
     folders.put("dl/bbs", "upload.zip", 77, localNoon(2024, 3, 5));
     folders.put("dl/bbs", "EXTRA.LZH", 12, localNoon(2024, 3, 6));
   }
-  BuildReport build() { return buildBoard({site, disk, today, 1, false, nullptr, nullptr, &folders}); }
+  BuildReport build(bool force = false) {
+    return buildBoard({site, disk, today, 2, force, nullptr, nullptr, &folders});
+  }
+  std::string sumOf(const std::string& name, int year, int month, int day) {
+    return MemoryAreaFolders::madeUpSum(name, localNoon(year, month, day));
+  }
   std::string page(const std::string& name) { return disk.contents("www/" + name).value_or(""); }
   std::int64_t pageTime(const std::string& name) { return disk.fileTime("www/" + name)->modifiedNanoseconds; }
 };
@@ -94,7 +99,8 @@ TEST(AreaFolderBuild, LinksGoToTheNamesOnDiskAndWhatTheDiskLacksOrAddsIsShownAnd
   expectIn(utils, "data-bytes=\"24\"");  // the size as listed, though the disk's is 30
   const std::string utilsList = board.page("utils.json");
   expectIn(utilsList, "{\"name\":\"arj.exe\",\"link\":\"files/utils/ARJ.EXE\",\"size\":1000,\"date\":\"1996-01-15\","
-                      "\"offline\":false,\"description\"");
+                      "\"offline\":false,\"sha256\":\"" +
+                          MemoryAreaFolders::madeUpSum("ARJ.EXE", localNoon(1996, 1, 15)) + "\",\"description\"");
   expectIn(utilsList, "{\"name\":\"gone.zip\",\"link\":null,\"size\":10,\"date\":\"2024-03-02\",\"offline\":false,"
                       "\"available\":false,");
   EXPECT_EQ(utilsList.find("\"available\":false", utilsList.find("arj.exe")), utilsList.find("\"available\":false"));
@@ -172,6 +178,64 @@ TEST(AreaFolderBuild, FolderThatCannotBeReadFailsItsAreaAloneAndSkippedEntriesAr
   EXPECT_EQ(buildExitStatus(report), pathFileAccessError);
   // Skipped again, its warning is told again.
   EXPECT_EQ(board.build().areas[1].skipped.size(), 1U);
+}
+
+TEST(AreaFolderBuild, EachDownloadIsReadForItsChecksumOnceAndListedBesideItsPage) {
+  Board board(siteText("modern", withFolders));
+  board.build();
+  const std::string arj = board.sumOf("ARJ.EXE", 1996, 1, 15);
+  const std::string sums = arj + "  ARJ.EXE\n" + board.sumOf("NEW.ZIP", 2024, 3, 3) + "  NEW.ZIP\n" +
+                           board.sumOf("PKZ.ZIP", 2024, 3, 2) + "  PKZ.ZIP\n";
+  EXPECT_EQ(board.page("utils/SHA256SUMS"), sums);
+  EXPECT_EQ(board.page("bbs/SHA256SUMS"), board.sumOf("EXTRA.LZH", 2024, 3, 6) + "  EXTRA.LZH\n" +
+                                              board.sumOf("upload.zip", 2024, 3, 5) + "  upload.zip\n");
+  expectIn(board.page("utils.html"), "<td class=\"name\" data-sha256=\"" + arj + "\"><a href=\"files/utils/ARJ.EXE\">");
+  EXPECT_EQ(board.folders.sumReads("ARJ.EXE"), 1);
+
+  struct Case {
+    const char* what;
+    void (*change)(Board&);
+    int arjReads;  // after the change and a forced build
+    int pkzReads;
+  };
+  const Case cases[] = {
+      {"nothing changed", [](Board&) {}, 1, 1},
+      {"one file replaced", [](Board& b) { b.folders.put("dl/utils", "PKZ.ZIP", 30, localNoon(2024, 3, 9)); }, 1, 2},
+      {"the cache lost", [](Board& b) { b.disk.remove("www/.dirlume-sums"); }, 2, 2},
+      {"the cache damaged", [](Board& b) { b.disk.write("www/.dirlume-sums", "dirlume checksums 1\n7 1 x\n\xff"); }, 2, 2},
+      {"the cache of another version", [](Board& b) { b.disk.write("www/.dirlume-sums", "dirlume checksums 9\n"); },
+       2, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Board again(siteText("modern", withFolders));
+    again.build();
+    c.change(again);
+    EXPECT_EQ(again.build(true).areas[0].outcome, AreaOutcome::written);
+    EXPECT_EQ(again.folders.sumReads("ARJ.EXE"), c.arjReads);
+    EXPECT_EQ(again.folders.sumReads("PKZ.ZIP"), c.pkzReads);
+    // A checksum read once is known to the build after.
+    again.build(true);
+    EXPECT_EQ(again.folders.sumReads("ARJ.EXE"), c.arjReads);
+  }
+}
+
+TEST(AreaFolderBuild, DownloadThatCannotBeReadHasNoChecksumAndLostChecksumsAreWrittenAgain) {
+  Board board(siteText("modern", withFolders));
+  board.folders.failSum("dl/utils", "NEW.ZIP");
+  const BuildReport report = board.build();
+  EXPECT_EQ(report.areas[0].outcome, AreaOutcome::written);
+  EXPECT_EQ(board.page("utils/SHA256SUMS").find("NEW.ZIP"), std::string::npos);
+  EXPECT_NE(board.page("utils/SHA256SUMS").find("ARJ.EXE"), std::string::npos);
+  EXPECT_EQ(board.folders.sumReads("NEW.ZIP"), 1);
+  board.build(true);
+  EXPECT_EQ(board.folders.sumReads("NEW.ZIP"), 2) << "no checksum is remembered for it";
+
+  board.disk.remove("www/bbs/SHA256SUMS");
+  const BuildReport again = board.build();
+  EXPECT_EQ(again.areas[0].outcome, AreaOutcome::skipped);
+  EXPECT_EQ(again.areas[1].outcome, AreaOutcome::written);
+  EXPECT_FALSE(board.page("bbs/SHA256SUMS").empty());
 }
 
 }  // namespace

@@ -79,5 +79,39 @@ TEST(PosixAreaFolders, DeviceIsSkippedAndAFolderThatIsNotThereIsRaisedAboutIt) {
   }
 }
 
+TEST(PosixAreaFolders, ChecksumIsOfTheFileFoundAloneAndNeverOfOneOutsideTheFolder) {
+  ScratchDirectory scratch;
+  const fs::path folder = scratch / "files";
+  fs::create_directories(folder);
+  writeFile(folder / "ABC.TXT", "abc");
+  writeFile(folder / "LATER.TXT", "first");
+  writeFile(scratch / "outside", "secret");
+  fs::create_symlink("ABC.TXT", folder / "alias.txt");
+  PosixAreaFolders folders;
+  const FolderContents contents = folders.contents(folder.string());
+  ASSERT_EQ(namesOf(contents), (std::vector<std::string>{"ABC.TXT", "LATER.TXT", "alias.txt"}));
+  // The SHA-256 of "abc".
+  const std::string abc = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+  EXPECT_EQ(folders.sha256(folder.string(), contents.files[0]), abc);
+  EXPECT_EQ(folders.sha256(folder.string(), contents.files[2]), abc);
+
+  // Replaced since it was found: another file, not read.
+  fs::remove(folder / "LATER.TXT");
+  writeFile(folder / "LATER.TXT", "other");
+  EXPECT_EQ(folders.sha256(folder.string(), contents.files[1]), std::nullopt);
+
+  // A link out of the folder put where a download was, or asked for with
+  // the identity of the file it leads to: neither is read.
+  struct stat outside {};
+  ASSERT_EQ(::stat((scratch / "outside").c_str(), &outside), 0);
+  fs::remove(folder / "ABC.TXT");
+  fs::create_symlink(scratch / "outside", folder / "ABC.TXT");
+  const FolderFile forged{"ABC.TXT", 6, outside.st_mtim.tv_sec * 1'000'000'000LL + outside.st_mtim.tv_nsec,
+                          static_cast<std::uint64_t>(outside.st_dev),
+                          static_cast<std::uint64_t>(outside.st_ino)};
+  EXPECT_EQ(folders.sha256(folder.string(), forged), std::nullopt);
+  EXPECT_EQ(folders.sha256(folder.string(), contents.files[0]), std::nullopt);
+}
+
 }  // namespace
 }  // namespace dirlume

@@ -1,10 +1,15 @@
-// The files folders of a board in memory: downloads with their sizes and
-// times, entries that are no downloads, and folders that cannot be read.
+// The files folders of a board in memory: downloads with their sizes, times
+// and checksums (made up from the name and the time unless given), entries
+// that are no downloads, folders that cannot be read, and how often each
+// download was read for its checksum.
 // The test changes them between builds; the build may read from any thread.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <optional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -18,17 +23,41 @@ class MemoryAreaFolders final : public AreaFolders {
  public:
   // A download `name` in `folder`, changed at `modified` (nanoseconds); the
   // folder's own time moves with it when the name is new, as a directory's does.
-  void put(const std::string& folder, const std::string& name, std::int64_t size, std::int64_t modified) {
+  void put(const std::string& folder, const std::string& name, std::int64_t size, std::int64_t modified,
+           std::string sum = {}) {
     std::lock_guard guard(mutex_);
     FolderContents& contents = folders_[folder];
     auto at = std::ranges::find(contents.files, name, &FolderFile::name);
+    if (sum.empty()) sum = madeUpSum(name, modified);
     if (at == contents.files.end()) {
-      contents.files.push_back({name, size, modified});
+      contents.files.push_back({name, size, modified, memoryDevice, ++lastInode_});
       contents.folderModifiedNanoseconds = std::max(contents.folderModifiedNanoseconds, modified);
+      sums_[lastInode_] = std::move(sum);
       std::ranges::sort(contents.files, {}, &FolderFile::name);
     } else {
-      *at = {name, size, modified};
+      at->size = size;
+      at->modifiedNanoseconds = modified;
+      sums_[at->inode] = std::move(sum);
     }
+  }
+  // 64 hex digits that differ from file to file and from time to time.
+  static std::string madeUpSum(const std::string& name, std::int64_t modified) {
+    char digits[17];
+    std::snprintf(digits, sizeof digits, "%016zx", std::hash<std::string>{}(name + std::to_string(modified)));
+    return std::string(digits) + digits + digits + digits;
+  }
+  // The checksum of the download `name` of `folder` cannot be read.
+  void failSum(const std::string& folder, const std::string& name) {
+    std::lock_guard guard(mutex_);
+    for (const FolderFile& file : folders_[folder].files) {
+      if (file.name == name) sums_.erase(file.inode);
+    }
+  }
+  // How often the download `name` was read for its checksum.
+  int sumReads(const std::string& name) const {
+    std::lock_guard guard(mutex_);
+    auto found = sumReads_.find(name);
+    return found == sumReads_.end() ? 0 : found->second;
   }
   void remove(const std::string& folder, const std::string& name, std::int64_t when) {
     std::lock_guard guard(mutex_);
@@ -50,6 +79,16 @@ class MemoryAreaFolders final : public AreaFolders {
     return reads_;
   }
 
+  std::optional<std::string> sha256(const std::string& folder, const FolderFile& file) override {
+    std::lock_guard guard(mutex_);
+    ++sumReads_[file.name];
+    const FolderContents& contents = folders_.at(folder);
+    auto now = std::ranges::find(contents.files, file.name, &FolderFile::name);
+    if (now == contents.files.end() || *now != file) return std::nullopt;
+    auto sum = sums_.find(file.inode);
+    return sum == sums_.end() ? std::nullopt : std::optional<std::string>(sum->second);
+  }
+
   FolderContents contents(const std::string& folder) override {
     std::lock_guard guard(mutex_);
     ++reads_;
@@ -62,7 +101,11 @@ class MemoryAreaFolders final : public AreaFolders {
  private:
   mutable std::mutex mutex_;
   std::map<std::string, FolderContents> folders_;
+  static constexpr std::uint64_t memoryDevice = 7;
   std::map<std::string, int> failures_;
+  std::map<std::uint64_t, std::string> sums_;  // by inode
+  std::map<std::string, int> sumReads_;
+  std::uint64_t lastInode_ = 0;
   int reads_ = 0;
 };
 

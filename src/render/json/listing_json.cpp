@@ -61,6 +61,8 @@ void appendFileJsonLine(std::string& out, const FileRecord& file, bool first) {
   }
   out += file.offline ? ",\"offline\":true" : ",\"offline\":false";
   if (file.unavailable) out += ",\"available\":false";
+  // Hex digits: nothing to escape.
+  if (!file.sha256.empty()) out.append(",\"sha256\":\"").append(file.sha256).append(1, '"');
   if (file.markedNew) out += ",\"new\":true";
   if (file.downloads) out += ",\"downloads\":" + std::to_string(*file.downloads);
   out += ",\"description\":[";

@@ -67,9 +67,16 @@ class ModernRows final : public ListingEvents {
   void fileStart(const ListedFile& file) override {
     const bool linked = !file.offline && !file.unavailable && !file.name.empty();
     blocks_.rowStart(page_);
-    page_.writeText(file.offline       ? "<tr class=\"offline\"><td class=\"name\">"
-                    : file.unavailable ? "<tr class=\"unavailable\"><td class=\"name\">"
-                                       : "<tr><td class=\"name\">");
+    page_.writeText(file.offline       ? "<tr class=\"offline\"><td class=\"name\""
+                    : file.unavailable ? "<tr class=\"unavailable\"><td class=\"name\""
+                                       : "<tr><td class=\"name\"");
+    // Hex digits: nothing to escape.
+    if (!file.sha256.empty()) {
+      page_.writeText(" data-sha256=\"");
+      page_.writeText(file.sha256);
+      page_.writeText("\"");
+    }
+    page_.writeText(">");
     if (linked) {
       page_.writeText(linkStart_);
       // The name as the files folder spells it, when the area has one.
