@@ -99,21 +99,51 @@ void writeWholeFile(FileSystem& files, const std::string& name, std::string_view
   file.close();
 }
 
-// The checksum of each download: the one known of the same file, else read
-// now and kept in `taken`.
+std::optional<CalendarDate> localDateOrNothing(const std::optional<std::int64_t>& seconds) {
+  if (!seconds) return std::nullopt;
+  try {
+    return localDateOf(*seconds);
+  } catch (const RunError&) {
+    return std::nullopt;
+  }
+}
+
+// What the outputs are told of an archive.
+DiskArchive diskArchive(const ArchiveContents& contents) {
+  DiskArchive archive{contents.format, {}, contents.memberCount, contents.description,
+                      contents.stop != ArchiveStop::none};
+  archive.members.reserve(contents.members.size());
+  for (const ArchiveMember& member : contents.members) {
+    archive.members.push_back({member.name, member.size, localDateOrNothing(member.modifiedSeconds), member.folder});
+  }
+  return archive;
+}
+
+void tellFacts(DiskFile& file, const FileFacts& facts) {
+  file.sha256 = facts.sha256;
+  if (facts.archive) file.archive = diskArchive(*facts.archive);
+}
+
+// The checksum of each download and what is inside it: those known of the
+// same file, else read now and kept in `taken`. A file that cannot be read
+// has neither, and nothing of it is kept.
 void takeChecksums(const BuildRequest& request, const std::string& folder, const ChecksumCache& known,
                    const FolderContents& contents, AreaDisk& disk, ChecksumCache& taken) {
   for (std::size_t at = 0; at < contents.files.size(); ++at) {
     const FolderFile& file = contents.files[at];
     const FileIdentity identity = identityOf(file);
     if (auto found = known.find(identity); found != known.end()) {
-      disk.files[at].sha256 = found->second;
+      tellFacts(disk.files[at], found->second);
       continue;
     }
     if (stopRequested(request)) throw BuildStopped{};
     if (std::optional<std::string> sum = request.folders->sha256(folder, file)) {
-      disk.files[at].sha256 = *sum;
-      taken[identity] = std::move(*sum);
+      FileFacts facts{std::move(*sum), std::nullopt};
+      if (std::optional<ArchiveContents> archive = request.folders->archive(folder, file); archive && archive->read) {
+        facts.archive = std::move(*archive);
+      }
+      tellFacts(disk.files[at], facts);
+      taken[identity] = std::move(facts);
     }
     if (request.progress != nullptr) request.progress->bytesRead.fetch_add(file.size);
   }

@@ -1,11 +1,13 @@
-// The checksums a build has taken, kept in a hidden file of their own in
-// the output folder: each by the device, inode, size and modification time
-// of its file, so that a file still the same is never read again.
+// The checksums a build has taken and what it found inside the archives,
+// kept in a hidden file of their own in the output folder: each by the
+// device, inode, size and modification time of its file, so that a file
+// still the same is never read again.
 #pragma once
 
 #include <compare>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,8 +30,16 @@ inline FileIdentity identityOf(const FolderFile& file) {
   return {file.device, file.inode, file.size, file.modifiedNanoseconds};
 }
 
-// SHA-256 in lower-case hex, by file.
-using ChecksumCache = std::map<FileIdentity, std::string>;
+// What a file was read for: its SHA-256 in lower-case hex, and what is
+// inside it when it is an archive.
+struct FileFacts {
+  std::string sha256;
+  std::optional<ArchiveContents> archive;
+  friend bool operator==(const FileFacts&, const FileFacts&) = default;
+};
+
+// By file.
+using ChecksumCache = std::map<FileIdentity, FileFacts>;
 
 // The cache file's text, and the cache it holds: a line that is not as
 // checksumText writes it is left out, and a file of another version, or no

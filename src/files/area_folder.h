@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "files/archive_reading.h"
+
 namespace dirlume {
 
 // One download of the folder.
@@ -60,6 +62,9 @@ class AreaFolders {
   // file, or a link that now leads out of the folder), so that nothing but
   // the download found is ever read.
   virtual std::optional<std::string> sha256(const std::string& folder, const FolderFile& file) = 0;
+  // What is inside the download when it is an archive, read as sha256()
+  // reads it; nothing when it cannot be opened so.
+  virtual std::optional<ArchiveContents> archive(const std::string& folder, const FolderFile& file) = 0;
 };
 
 }  // namespace dirlume

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 #include <optional>
 
@@ -29,6 +30,10 @@ constexpr std::size_t hashBufferSize = 1 << 20;
 
 struct Descriptor {
   int fd = -1;
+  Descriptor() = default;
+  explicit Descriptor(int opened) : fd(opened) {}
+  Descriptor(Descriptor&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
+  Descriptor& operator=(Descriptor&&) = delete;
   ~Descriptor() {
     if (fd >= 0) ::close(fd);
   }
@@ -128,22 +133,39 @@ FolderContents PosixAreaFolders::contents(const std::string& folder) {
   return contents;
 }
 
-std::optional<std::string> PosixAreaFolders::sha256(const std::string& folder, const FolderFile& file) {
-  // A link of the folder is opened where it leads, which contents() found
-  // inside the folder; whatever the name is now, the descriptor is held to
-  // the file that was found. O_NONBLOCK: a named pipe put there since is
-  // not waited on.
+namespace {
+
+// The download `file` of `folder` opened for reading; no descriptor when it
+// is no longer that file. A link of the folder is opened where it leads,
+// which contents() found inside the folder; whatever the name is now, the
+// descriptor is held to the file that was found. O_NONBLOCK: a named pipe
+// put there since is not waited on.
+Descriptor openFound(const std::string& folder, const FolderFile& file) {
   const std::string real = resolved(folder);
   const std::string path = resolved(folder + "/" + file.name);
-  if (real.empty() || !directlyIn(path, real)) return std::nullopt;
+  if (real.empty() || !directlyIn(path, real)) return {};
   Descriptor opened{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK)};
-  if (opened.fd < 0) return std::nullopt;
+  if (opened.fd < 0) return {};
   struct stat info {};
   if (::fstat(opened.fd, &info) != 0 || !S_ISREG(info.st_mode) ||
       static_cast<std::uint64_t>(info.st_dev) != file.device || static_cast<std::uint64_t>(info.st_ino) != file.inode ||
       static_cast<std::int64_t>(info.st_size) != file.size || nanosecondsOf(info.st_mtim) != file.modifiedNanoseconds) {
-    return std::nullopt;
+    return {};
   }
+  return opened;
+}
+
+}  // namespace
+
+std::optional<ArchiveContents> PosixAreaFolders::archive(const std::string& folder, const FolderFile& file) {
+  Descriptor opened = openFound(folder, file);
+  if (opened.fd < 0) return std::nullopt;
+  return readArchiveFile(opened.fd);
+}
+
+std::optional<std::string> PosixAreaFolders::sha256(const std::string& folder, const FolderFile& file) {
+  Descriptor opened = openFound(folder, file);
+  if (opened.fd < 0) return std::nullopt;
   ::posix_fadvise(opened.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   DigestContext digest;
   if (digest.context == nullptr || EVP_DigestInit_ex(digest.context, EVP_sha256(), nullptr) != 1) return std::nullopt;

@@ -11,6 +11,7 @@ class PosixAreaFolders final : public AreaFolders {
  public:
   FolderContents contents(const std::string& folder) override;
   std::optional<std::string> sha256(const std::string& folder, const FolderFile& file) override;
+  std::optional<ArchiveContents> archive(const std::string& folder, const FolderFile& file) override;
 };
 
 }  // namespace dirlume

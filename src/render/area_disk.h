@@ -13,11 +13,32 @@
 
 namespace dirlume {
 
+// One member of an archive, its name as the archive gives it (bytes, read
+// as UTF-8 when they are, else in the area's charset).
+struct DiskMember {
+  std::string name;
+  std::optional<std::int64_t> size;
+  std::optional<CalendarDate> date;
+  bool folder = false;
+  friend bool operator==(const DiskMember&, const DiskMember&) = default;
+};
+
+// What is inside a download that is an archive of a format that is read.
+struct DiskArchive {
+  std::string format;
+  std::vector<DiskMember> members;  // at most the limit
+  std::int64_t memberCount = 0;     // listed or not
+  std::string description;          // FILE_ID.DIZ or DESC.SDI as stored, in the area's charset; may be empty
+  bool cut = false;                 // a limit or damage ended the reading early
+  friend bool operator==(const DiskArchive&, const DiskArchive&) = default;
+};
+
 struct DiskFile {
   std::string name;  // as it is on disk
   std::int64_t size = 0;
   CalendarDate date;  // the local day it was last changed
   std::string sha256 = {};  // in lower-case hex; empty when it could not be read
+  std::optional<DiskArchive> archive = {};  // nothing: no archive of a format that is read ("contents not shown")
   friend bool operator==(const DiskFile&, const DiskFile&) = default;
 };
 

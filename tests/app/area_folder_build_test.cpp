@@ -238,5 +238,34 @@ TEST(AreaFolderBuild, DownloadThatCannotBeReadHasNoChecksumAndLostChecksumsAreWr
   EXPECT_FALSE(board.page("bbs/SHA256SUMS").empty());
 }
 
+TEST(AreaFolderBuild, WhatIsInsideAnArchiveIsInItsListReadOnceAndTheRestSayNothing) {
+  Board board(siteText("modern", withFolders));
+  ArchiveContents zip;
+  zip.read = true;
+  zip.format = "ZIP 2.0 (deflation)";
+  zip.memberCount = 3;
+  zip.members = {{"DOOM.EXE", 1200, localNoon(1993, 9, 25) / 1'000'000'000, false},
+                 {"<script>\x81.txt", std::nullopt, std::nullopt, false},
+                 {"DATA/", std::nullopt, std::nullopt, true}};
+  zip.description = "\xDB @X1FDoom@X07\r\nv1.9  \r\n\r\n\x1A junk";
+  board.folders.putArchive("dl/utils", "PKZ.ZIP", zip);
+  board.build();
+  const std::string list = board.page("utils.json");
+  expectIn(list, "\"archive\":{\"format\":\"ZIP 2.0 (deflation)\",\"count\":3,\"cut\":false,\"members\":["
+                 "{\"name\":\"DOOM.EXE\",\"size\":1200,\"date\":\"1993-09-25\"},"
+                 "{\"name\":\"<script>\u00fc.txt\",\"size\":null,\"date\":null},"
+                 "{\"name\":\"DATA/\",\"size\":null,\"date\":null,\"folder\":true}],"
+                 "\"diz\":[\"\u2588 Doom\",\"v1.9\"]}");
+  EXPECT_EQ(list.find("\"archive\""), list.rfind("\"archive\"")) << "the other files are no archives";
+  EXPECT_EQ(board.folders.archiveReads("PKZ.ZIP"), 1);
+
+  // Kept with the checksums: a forced build reads no file again, and tells
+  // the same.
+  board.build(true);
+  EXPECT_EQ(board.folders.archiveReads("PKZ.ZIP"), 1);
+  EXPECT_EQ(board.folders.archiveReads("ARJ.EXE"), 1);
+  EXPECT_EQ(board.page("utils.json"), list);
+}
+
 }  // namespace
 }  // namespace dirlume

@@ -79,6 +79,29 @@ class MemoryAreaFolders final : public AreaFolders {
     return reads_;
   }
 
+  // The download `name` of `folder` is an archive holding `contents`.
+  void putArchive(const std::string& folder, const std::string& name, ArchiveContents contents) {
+    std::lock_guard guard(mutex_);
+    for (const FolderFile& file : folders_[folder].files) {
+      if (file.name == name) archives_[file.inode] = std::move(contents);
+    }
+  }
+  int archiveReads(const std::string& name) const {
+    std::lock_guard guard(mutex_);
+    auto found = archiveReads_.find(name);
+    return found == archiveReads_.end() ? 0 : found->second;
+  }
+
+  std::optional<ArchiveContents> archive(const std::string& folder, const FolderFile& file) override {
+    std::lock_guard guard(mutex_);
+    ++archiveReads_[file.name];
+    const FolderContents& contents = folders_.at(folder);
+    auto now = std::ranges::find(contents.files, file.name, &FolderFile::name);
+    if (now == contents.files.end() || *now != file) return std::nullopt;
+    auto found = archives_.find(file.inode);
+    return found == archives_.end() ? ArchiveContents{} : found->second;
+  }
+
   std::optional<std::string> sha256(const std::string& folder, const FolderFile& file) override {
     std::lock_guard guard(mutex_);
     ++sumReads_[file.name];
@@ -105,6 +128,8 @@ class MemoryAreaFolders final : public AreaFolders {
   std::map<std::string, int> failures_;
   std::map<std::uint64_t, std::string> sums_;  // by inode
   std::map<std::string, int> sumReads_;
+  std::map<std::uint64_t, ArchiveContents> archives_;  // by inode
+  std::map<std::string, int> archiveReads_;
   std::uint64_t lastInode_ = 0;
   int reads_ = 0;
 };
