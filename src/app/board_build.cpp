@@ -4,11 +4,13 @@
 #include <exception>
 #include <filesystem>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 
 #include "app/checksum_cache.h"
 #include "app/listing_job.h"
 #include "render/checksum_list.h"
+#include "render/modern/modern_file_page.h"
 #include "render/feed/atom_feed.h"
 #include "render/json/list_names.h"
 #include "render/json/listing_json.h"
@@ -80,6 +82,32 @@ class RecentFiles final : public FileListener {
   CalendarDate built_;
   int newDays_;
   std::vector<FileRecord> recent_;
+};
+
+// Keeps the records of the downloads that get a page of their own.
+class FilePageRecords final : public FileListener {
+ public:
+  void file(const FileRecord& file) override {
+    if (!file.link.empty() && hasFilePage(file.diskName)) records_.push_back(file);
+  }
+  const std::vector<FileRecord>& records() const { return records_; }
+
+ private:
+  std::vector<FileRecord> records_;
+};
+
+// Both of two listeners.
+class BothListeners final : public FileListener {
+ public:
+  BothListeners(FileListener& first, FileListener& second) : first_(first), second_(second) {}
+  void file(const FileRecord& file) override {
+    first_.file(file);
+    second_.file(file);
+  }
+
+ private:
+  FileListener& first_;
+  FileListener& second_;
 };
 
 struct AreaJob {
@@ -167,13 +195,30 @@ void convertArea(const BuildRequest& request, const ChecksumCache& known, AreaJo
       std::vector<OutputFile> outputs = {{settings.format, settings.outputFile}};
       if (site.json) outputs.push_back({OutputFormat::json, pathIn(site, areaListName(area.name))});
       RecentFiles recent(request.today, site.newDays);
+      FilePageRecords pages;
+      BothListeners records(recent, pages);
+      // A page per download, on modern boards.
+      const bool filePages = settings.disk && settings.format == OutputFormat::modern;
       ReadingReport reading;
-      const ListingSummary summary = writeOutputs(settings, files, request.today, outputs, &recent, &reading);
+      const ListingSummary summary =
+          writeOutputs(settings, files, request.today, outputs, filePages ? &records : static_cast<FileListener*>(&recent),
+                       &reading);
       if (settings.disk) {
         // Beside the area's page, so that its links and the checksums go
         // together; written after the page, which the next build looks at.
         request.files.makeFolder(pathIn(site, area.name));
         writeWholeFile(files, pathIn(site, areaSumsName(area.name)), sha256SumsText(settings.disk->files));
+      }
+      if (filePages) {
+        std::unordered_map<std::string_view, const DiskFile*> onDisk;
+        for (const DiskFile& file : settings.disk->files) onDisk.emplace(file.name, &file);
+        for (const FileRecord& record : pages.records()) {
+          const auto found = onDisk.find(record.diskName);
+          if (found == onDisk.end()) continue;
+          OutputWriter page(files.createOutput(pathIn(site, filePageName(area.name, record.diskName))));
+          writeModernFilePage(page, settings, record, *found->second);
+          page.close();
+        }
       }
       job.result.outcome = AreaOutcome::written;
       job.result.reading = std::move(reading);

@@ -41,6 +41,7 @@ struct FileRecord {
   bool markedNew = false;                // the listing marks the file new
   std::optional<std::int64_t> downloads = {};  // how often it was downloaded, when the listing says
   bool unavailable = false;  // not in the area's files folder: no link
+  std::string diskName = {};  // as the area's files folder spells it; empty without one
   std::string sha256 = {};   // of the file in the area's files folder, in hex; empty when not known
   // What is inside it, when it is an archive whose format is read.
   std::optional<ArchiveRecord> archive = {};

@@ -53,6 +53,7 @@ void FileRecordMaker::fileStart(const ListedFile& file) {
   record_.downloads = file.downloads;
   record_.unavailable = file.unavailable;
   record_.sha256 = file.sha256;
+  record_.diskName = file.diskName;
   record_.archive.reset();
   if (auto found = onDisk_.find(file.diskName); !file.diskName.empty() && found != onDisk_.end()) {
     if (found->second->archive) record_.archive = archiveRecord(*found->second->archive, settings_.charset);

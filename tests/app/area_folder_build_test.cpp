@@ -113,9 +113,11 @@ TEST(AreaFolderBuild, LinksGoToTheNamesOnDiskAndWhatTheDiskLacksOrAddsIsShownAnd
   // The FILES.BBS lists no size or date: the disk's are shown, and the
   // file it does not name is added after it.
   const std::string bbs = board.page("bbs.html");
-  expectIn(bbs, "<a href=\"files/bbs/upload.zip\">UPLOAD.ZIP</a></td><td class=\"size\" data-bytes=\"77\"");
+  expectIn(bbs, "<a href=\"files/bbs/upload.zip\">UPLOAD.ZIP</a> <a class=\"details\" href=\"bbs/upload.zip.html\">"
+                "details</a></td><td class=\"size\" data-bytes=\"77\"");
   expectIn(bbs, "<time datetime=\"2024-03-05\">");
-  expectIn(bbs, "<a href=\"files/bbs/EXTRA.LZH\">EXTRA.LZH</a></td><td class=\"size\" data-bytes=\"12\"");
+  expectIn(bbs, "<a href=\"files/bbs/EXTRA.LZH\">EXTRA.LZH</a> <a class=\"details\" href=\"bbs/EXTRA.LZH.html\">"
+                "details</a></td><td class=\"size\" data-bytes=\"12\"");
   EXPECT_LT(bbs.find("UPLOAD.ZIP"), bbs.find("EXTRA.LZH"));
   expectIn(board.page("bbs.json"), "{\"name\":\"EXTRA.LZH\",\"link\":\"files/bbs/EXTRA.LZH\",\"size\":12,"
                                    "\"date\":\"2024-03-06\"");
@@ -265,6 +267,55 @@ TEST(AreaFolderBuild, WhatIsInsideAnArchiveIsInItsListReadOnceAndTheRestSayNothi
   EXPECT_EQ(board.folders.archiveReads("PKZ.ZIP"), 1);
   EXPECT_EQ(board.folders.archiveReads("ARJ.EXE"), 1);
   EXPECT_EQ(board.page("utils.json"), list);
+}
+
+TEST(AreaFolderBuild, EachDownloadHasAPageOfItsOwnLinkedBothWaysWithItsRow) {
+  Board board(siteText("modern", withFolders));
+  ArchiveContents zip;
+  zip.read = true;
+  zip.format = "ZIP";
+  zip.memberCount = 1;
+  zip.members = {{"<b>PKZ.EXE</b>", 1200, std::nullopt, false}};
+  zip.description = "@X1FPKZip@X07 2.04g\r\n";
+  board.folders.putArchive("dl/utils", "PKZ.ZIP", zip);
+  board.folders.putArchive("dl/bbs", "EXTRA.LZH", zip);
+  board.folders.put("dl/bbs", "MY FILE.TXT", 3, localNoon(2024, 3, 1));
+  board.build();
+
+  const std::string page = board.page("utils/PKZ.ZIP.html");
+  expectIn(page, "<h1>pkz.zip</h1>");
+  expectIn(page, "<dt>Size</dt><dd>24 bytes</dd>");
+  expectIn(page, "<time datetime=\"2024-03-02\">");
+  expectIn(page, "<dt>Description</dt><dd>Zip</dd>");
+  expectIn(page, "<code class=\"sha256\">" + board.sumOf("PKZ.ZIP", 2024, 3, 2) + "</code>");
+  expectIn(page, "<a href=\"../files/utils/PKZ.ZIP\" download>");
+  expectIn(page, "<a href=\"../utils.html#file-PKZ.ZIP\">Back to Utilities</a>");
+  expectIn(page, "<td>&lt;b&gt;PKZ.EXE&lt;/b&gt;</td><td class=\"size\">1,200 bytes</td>");
+  const std::size_t diz = page.find("<pre class=\"banner\"");
+  ASSERT_NE(diz, std::string::npos);
+  EXPECT_LT(page.find("<span", diz), page.find("PKZip", diz)) << "the @X code as a colour";
+  expectIn(board.page("utils/ARJ.EXE.html"), "<p class=\"contents\">Contents not shown.</p>");
+
+  const std::string utils = board.page("utils.html");
+  expectIn(utils, "<tr id=\"file-PKZ.ZIP\"><td class=\"name\" data-sha256=");
+  expectIn(utils, "<a class=\"details\" href=\"utils/PKZ.ZIP.html\">details</a>");
+  expectIn(board.page("bbs.html"), "<a class=\"details\" href=\"bbs/MY%20FILE.TXT.html\">");
+  EXPECT_FALSE(board.page("bbs/MY FILE.TXT.html").empty());
+  EXPECT_TRUE(board.page("utils/gone.zip.html").empty()) << "no page for what is not there";
+  EXPECT_TRUE(board.page("utils/NEW.ZIP.html").empty()) << "nor for what is not shown";
+  // Listed with no description (here: not listed, and shown), the file
+  // shows the description it carries.
+  const std::string bbs = board.page("bbs.html");
+  const std::size_t extra = bbs.find("<tr id=\"file-EXTRA.LZH\">");
+  ASSERT_NE(extra, std::string::npos);
+  EXPECT_LT(bbs.find("PKZip", extra), bbs.find("</tr>", extra));
+}
+
+TEST(AreaFolderBuild, ClassicBoardHasNoFilePages) {
+  Board board(siteText("classic", withFolders));
+  board.build();
+  EXPECT_TRUE(board.page("utils/ARJ.EXE.html").empty());
+  EXPECT_FALSE(board.page("utils/SHA256SUMS").empty());
 }
 
 }  // namespace

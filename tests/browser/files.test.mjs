@@ -72,7 +72,9 @@ test('every link of the page opens its file over HTTP; the removed file has none
   try {
     await tab.goto(`${origin}/utils.html`, { waitUntil: 'load' });
     const rows = await tab.$$eval('#files tbody tr', (trs) =>
-      trs.map((tr) => ({ name: tr.cells[0].textContent, href: tr.querySelector('td.name a')?.href ?? null,
+      trs.map((tr) => ({ name: tr.cells[0].querySelector('a:not(.details)')?.textContent ?? tr.cells[0].textContent,
+                         href: tr.querySelector('td.name a:not(.details)')?.href ?? null,
+                         details: tr.querySelector('td.name a.details')?.href ?? null,
                          unavailable: tr.classList.contains('unavailable') })));
     assert.deepEqual(rows.map((row) => [row.name.replace(/ \(not available\)$/, ''), row.href !== null, row.unavailable]),
       [['arj.exe', true, false], ['pkz.zip', true, false], ['gone.zip', false, true], ['my file.txt', true, false]]);
@@ -84,6 +86,17 @@ test('every link of the page opens its file over HTTP; the removed file has none
       }, row.href);
       assert.equal(got.status, 200, `${row.href} is served`);
       assert.deepEqual(Buffer.from(got.bytes), downloads[onDisk[row.name]], `${row.href} gives ${onDisk[row.name]}`);
+    }
+    // Each file's own page: its download link gives the file, and its link
+    // back leads to its row.
+    for (const row of rows.filter((r) => r.href)) {
+      await tab.goto(row.details, { waitUntil: 'load' });
+      const links = await tab.$eval('p.download a', (a) => a.href);
+      assert.equal(links, row.href, `${row.details} downloads what the row links to`);
+      const back = await tab.$eval('p.back a', (a) => a.href);
+      await tab.goto(back, { waitUntil: 'load' });
+      const target = await tab.evaluate(() => document.querySelector(':target td.name a')?.textContent);
+      assert.equal(target, row.name, `${back} is the row of ${row.name}`);
     }
   } finally {
     await tab.close();

@@ -112,7 +112,7 @@ TEST(ArchiveReading, WhatIsNoArchiveOfAKnownFormatHasNoContents) {
 
 TEST(ArchiveReading, EveryLimitStopsTheReadingAndSaysWhich) {
   std::vector<Member> many;
-  for (int at = 0; at < 100'000; ++at) many.push_back({"F" + std::to_string(at), ""});
+  for (int at = 0; at < 100'000; ++at) many.push_back({std::string("F").append(std::to_string(at)), ""});
   const ArchiveContents crowded = readArchiveBytes(makeArchive(ARCHIVE_FORMAT_TAR_USTAR, ARCHIVE_FILTER_GZIP, many));
   EXPECT_EQ(crowded.members.size(), archiveLimits.members);
   EXPECT_EQ(crowded.memberCount, 100'000);
