@@ -429,6 +429,12 @@ BuildReport buildBoard(const BuildRequest& request) {
       try {
         folder = request.folders->contents(area.files->string());
         if (upToDate && newestChange(*folder) >= pageTime->modifiedNanoseconds) upToDate = false;
+        // What a killed build left of the files beside the area's page.
+        std::vector<std::string> beside = {"SHA256SUMS"};
+        for (const FolderFile& file : folder->files) {
+          if (hasFilePage(file.name)) beside.push_back(file.name + ".html");
+        }
+        disk.removeLeftovers(pathIn(site, area.name), beside);
       } catch (const RunError&) {
         upToDate = false;
       }

@@ -4,6 +4,7 @@
 // disk's sizes and dates, and an area made again when its folder changes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -309,6 +310,15 @@ TEST(AreaFolderBuild, EachDownloadHasAPageOfItsOwnLinkedBothWaysWithItsRow) {
   const std::size_t extra = bbs.find("<tr id=\"file-EXTRA.LZH\">");
   ASSERT_NE(extra, std::string::npos);
   EXPECT_LT(bbs.find("PKZip", extra), bbs.find("</tr>", extra));
+}
+
+TEST(AreaFolderBuild, LeftoversOfAKilledBuildBesideTheAreaPageAreRemoved) {
+  Board board(siteText("modern", withFolders));
+  board.build();
+  const std::vector<std::string> removed = board.disk.leftoversRemoved();
+  for (const char* path : {"www/utils/SHA256SUMS", "www/utils/ARJ.EXE.html", "www/bbs/EXTRA.LZH.html"}) {
+    EXPECT_NE(std::ranges::find(removed, path), removed.end()) << path;
+  }
 }
 
 TEST(AreaFolderBuild, ClassicBoardHasNoFilePages) {
