@@ -5,9 +5,13 @@
 #include <exception>
 #include <filesystem>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 
+#include "app/checksum_cache.h"
 #include "app/listing_job.h"
+#include "render/checksum_list.h"
+#include "render/modern/modern_file_page.h"
 #include "render/feed/atom_feed.h"
 #include "render/json/list_names.h"
 #include "render/json/listing_json.h"
@@ -16,6 +20,7 @@
 #include "render/outputs.h"
 #include "render/recent_files.h"
 #include "render/page_defaults.h"
+#include "system/clock.h"
 #include "system/output_writer.h"
 #include "errors/run_error.h"
 #include "text/numbers.h"
@@ -79,10 +84,38 @@ PageStamp stampOf(const std::optional<FileTime>& time) {
   return time ? PageStamp{time->size, time->modifiedNanoseconds} : PageStamp{};
 }
 
+// Keeps the records of the downloads that get a page of their own.
+class FilePageRecords final : public FileListener {
+ public:
+  void file(const FileRecord& file) override {
+    if (!file.link.empty() && hasFilePage(file.diskName)) records_.push_back(file);
+  }
+  const std::vector<FileRecord>& records() const { return records_; }
+
+ private:
+  std::vector<FileRecord> records_;
+};
+
+// Both of two listeners.
+class BothListeners final : public FileListener {
+ public:
+  BothListeners(FileListener& first, FileListener& second) : first_(first), second_(second) {}
+  void file(const FileRecord& file) override {
+    first_.file(file);
+    second_.file(file);
+  }
+
+ private:
+  FileListener& first_;
+  FileListener& second_;
+};
+
 struct AreaJob {
   std::size_t area = 0;
   AreaResult result;
   std::optional<AreaRecord> record;  // after the page was written
+  std::optional<FolderContents> folder = {};  // of an area with a files folder, when read already
+  ChecksumCache taken = {};                   // the checksums the job had to read its files for
 };
 
 // The listing was not the same once read as when it was opened: renamed
@@ -107,12 +140,71 @@ void waitForListingToSettle(const BuildRequest& request, const std::string& list
   }
 }
 
-void convertArea(const BuildRequest& request, AreaJob& job) {
+constexpr std::int64_t nanosecondsPerSecond = 1'000'000'000;
+
+// Writes `bytes` as the whole new content of `name`, in place of the old.
+void writeWholeFile(FileSystem& files, const std::string& name, std::string_view bytes) {
+  OutputWriter file(files.createOutput(name));
+  file.writeText(bytes);
+  file.close();
+}
+
+std::optional<CalendarDate> localDateOrNothing(const std::optional<std::int64_t>& seconds) {
+  if (!seconds) return std::nullopt;
+  try {
+    return localDateOf(*seconds);
+  } catch (const RunError&) {
+    return std::nullopt;
+  }
+}
+
+// What the outputs are told of an archive.
+DiskArchive diskArchive(const ArchiveContents& contents) {
+  DiskArchive archive{contents.format, {}, contents.memberCount, contents.description,
+                      contents.stop != ArchiveStop::none};
+  archive.members.reserve(contents.members.size());
+  for (const ArchiveMember& member : contents.members) {
+    archive.members.push_back({member.name, member.size, localDateOrNothing(member.modifiedSeconds), member.folder});
+  }
+  return archive;
+}
+
+void tellFacts(DiskFile& file, const FileFacts& facts) {
+  file.sha256 = facts.sha256;
+  if (facts.archive) file.archive = diskArchive(*facts.archive);
+}
+
+// The checksum of each download and what is inside it: those known of the
+// same file, else read now and kept in `taken`. A file that cannot be read
+// has neither, and nothing of it is kept.
+void takeChecksums(const BuildRequest& request, const std::string& folder, const ChecksumCache& known,
+                   const FolderContents& contents, AreaDisk& disk, ChecksumCache& taken) {
+  for (std::size_t at = 0; at < contents.files.size(); ++at) {
+    const FolderFile& file = contents.files[at];
+    const FileIdentity identity = identityOf(file);
+    if (auto found = known.find(identity); found != known.end()) {
+      tellFacts(disk.files[at], found->second);
+      continue;
+    }
+    if (stopRequested(request)) throw BuildStopped{};
+    if (std::optional<std::string> sum = request.folders->sha256(folder, file)) {
+      FileFacts facts{std::move(*sum), std::nullopt};
+      if (std::optional<ArchiveContents> archive = request.folders->archive(folder, file); archive && archive->read) {
+        facts.archive = std::move(*archive);
+      }
+      tellFacts(disk.files[at], facts);
+      taken[identity] = std::move(facts);
+    }
+    if (request.progress != nullptr) request.progress->bytesRead.fetch_add(file.size);
+  }
+}
+
+void convertArea(const BuildRequest& request, const ChecksumCache& known, AreaJob& job) {
   const Site& site = request.site;
   const SiteArea& area = site.areas[job.area];
   if (stopRequested(request)) return;
   if (request.progress != nullptr) request.progress->convertingArea.store(static_cast<int>(job.area));
-  const PageSettings settings = areaSettings(site, area);
+  PageSettings settings = areaSettings(site, area);
   // The pages are committed only when what was read is the listing as it
   // is now, which the record keeps: a later change is seen by the next build.
   std::optional<FileStamp> listing;
@@ -125,12 +217,42 @@ void convertArea(const BuildRequest& request, AreaJob& job) {
       try {
         runNumbered([&] {
           WatchedFiles files(request.files.jobFiles(), request);
+          if (area.files && request.folders != nullptr) {
+            if (!job.folder) job.folder = request.folders->contents(area.files->string());
+            settings.disk = areaDisk(*job.folder, area.unlisted);
+            job.result.skipped = job.folder->skipped;
+            job.taken.clear();
+            takeChecksums(request, area.files->string(), known, *job.folder, *settings.disk, job.taken);
+          }
           std::vector<OutputFile> outputs = {{settings.format, settings.outputFile}};
           if (site.json) outputs.push_back({OutputFormat::json, pathIn(site, areaListName(area.name))});
           RecentFileKeeper recent(request.today, site.newDays);
+          FilePageRecords pages;
+          BothListeners records(recent, pages);
+          // A page per download, on modern boards.
+          const bool filePages = settings.disk && settings.format == OutputFormat::modern;
           ReadingReport read;
           const ListingSummary summary =
-              writeOutputs(settings, files, request.today, outputs, &recent, &read, SummaryUse::counted, sameListing);
+              writeOutputs(settings, files, request.today, outputs,
+                           filePages ? &records : static_cast<FileListener*>(&recent), &read, SummaryUse::counted,
+                           sameListing);
+          if (settings.disk) {
+            // Beside the area's page, so that its links and the checksums go
+            // together; written after the page, which the next build looks at.
+            request.files.makeFolder(pathIn(site, area.name));
+            writeWholeFile(files, pathIn(site, areaSumsName(area.name)), sha256SumsText(settings.disk->files));
+          }
+          if (filePages) {
+            std::unordered_map<std::string_view, const DiskFile*> onDisk;
+            for (const DiskFile& file : settings.disk->files) onDisk.emplace(file.name, &file);
+            for (const FileRecord& record : pages.records()) {
+              const auto found = onDisk.find(record.diskName);
+              if (found == onDisk.end()) continue;
+              OutputWriter page(files.createOutput(pathIn(site, filePageName(area.name, record.diskName))));
+              writeModernFilePage(page, settings, record, *found->second);
+              page.close();
+            }
+          }
           job.result.outcome = AreaOutcome::written;
           job.result.reading = read;
           const std::optional<FileTime> written = request.files.fileTime(settings.outputFile);
@@ -158,10 +280,12 @@ void convertArea(const BuildRequest& request, AreaJob& job) {
 }
 
 // Converts the jobs, `request.jobs` at a time.
-void convertAreas(const BuildRequest& request, std::vector<AreaJob>& jobs) {
+void convertAreas(const BuildRequest& request, const ChecksumCache& known, std::vector<AreaJob>& jobs) {
   std::atomic<std::size_t> next{0};
   auto work = [&] {
-    for (std::size_t at = next.fetch_add(1); at < jobs.size(); at = next.fetch_add(1)) convertArea(request, jobs[at]);
+    for (std::size_t at = next.fetch_add(1); at < jobs.size(); at = next.fetch_add(1)) {
+      convertArea(request, known, jobs[at]);
+    }
   };
   const std::size_t threads = std::min<std::size_t>(std::max(request.jobs, 1u), jobs.size());
   if (threads <= 1) {
@@ -173,11 +297,23 @@ void convertAreas(const BuildRequest& request, std::vector<AreaJob>& jobs) {
   for (std::size_t i = 0; i < threads; ++i) workers.emplace_back(work);
 }
 
-// Writes `bytes` as the whole new content of `name`, in place of the old.
-void writeWhole(FileSystem& files, const std::string& name, std::string_view bytes) {
-  OutputWriter file(files.createOutput(name));
-  file.writeText(bytes);
-  file.close();
+
+// The whole of the file `path`; nothing when it is not there or cannot be
+// read, which for the build's caches is as if it were lost.
+std::optional<std::string> wholeFileOrNothing(BoardFiles& disk, const std::string& path) {
+  try {
+    const std::unique_ptr<ByteSource> source = disk.openFile(path);
+    if (!source) return std::nullopt;
+    std::string text;
+    constexpr std::size_t pieceSize = 64 * 1024;
+    char piece[pieceSize];
+    for (std::size_t got = source->read(piece, pieceSize); got > 0; got = source->read(piece, pieceSize)) {
+      text.append(piece, got);
+    }
+    return text;
+  } catch (const RunError&) {
+    return std::nullopt;
+  }
 }
 
 std::optional<AreaResult> failureOf(const std::function<void()>& action) {
@@ -282,6 +418,22 @@ BuildState readPreviousState(BoardFiles& disk, const Site& site, const std::stri
 
 }  // namespace
 
+AreaDisk areaDisk(const FolderContents& contents, UnlistedFiles unlisted) {
+  AreaDisk disk;
+  disk.unlisted = unlisted;
+  disk.files.reserve(contents.files.size());
+  for (const FolderFile& file : contents.files) {
+    disk.files.push_back({file.name, file.size, localDateOf(file.modifiedNanoseconds / nanosecondsPerSecond)});
+  }
+  return disk;
+}
+
+std::int64_t newestChange(const FolderContents& contents) {
+  std::int64_t newest = contents.folderModifiedNanoseconds;
+  for (const FolderFile& file : contents.files) newest = std::max(newest, file.modifiedNanoseconds);
+  return newest;
+}
+
 PageSettings areaSettings(const Site& site, const SiteArea& area) {
   PageSettings settings;
   settings.sourceFile = area.listing.string();
@@ -328,8 +480,10 @@ std::vector<std::string> boardOutputNames(const Site& site) {
   for (const SiteArea& area : site.areas) {
     names.push_back(area.page);
     if (site.json) names.push_back(areaListName(area.name));
+    if (area.files) names.push_back(areaSumsName(area.name));
   }
   names.emplace_back(buildStateName);
+  names.emplace_back(checksumCacheName);
   if (site.newPage) names.push_back(*site.newPage);
   if (site.feed) names.push_back(*site.feed);
   if (site.json) names.emplace_back(siteListName);
@@ -354,6 +508,11 @@ BuildReport buildBoard(const BuildRequest& request) {
   BuildReport report;
   const BuildState previous = readPreviousState(disk, site, statePath, report.stateProblem);
   const std::optional<FileTime> siteTime = disk.fileTime(site.file.string());
+  const std::string cachePath = pathIn(site, std::string(checksumCacheName));
+  const std::optional<std::string> cacheFile = wholeFileOrNothing(disk, cachePath);
+  const ChecksumCache known = cacheFile ? parseChecksums(*cacheFile) : ChecksumCache{};
+  // The files of the areas not converted, whose checksums stay known.
+  std::vector<FolderFile> kept;
 
   report.areas.resize(site.areas.size());
   std::vector<AreaJob> jobs;
@@ -362,19 +521,43 @@ BuildReport buildBoard(const BuildRequest& request) {
     std::optional<AreaRecord> record;
     if (auto found = previous.areas.find(area.name); found != previous.areas.end()) record = found->second;
     // A lost list of the area's files is made again with its page.
-    const bool listThere = !site.json || disk.fileTime(pathIn(site, areaListName(area.name))).has_value();
+    const bool listThere = (!site.json || disk.fileTime(pathIn(site, areaListName(area.name))).has_value()) &&
+                           (!area.files || !request.folders || disk.fileTime(pathIn(site, areaSumsName(area.name))));
     const bool forced = request.force || (request.forcedAreas != nullptr && request.forcedAreas->contains(area.name));
-    const bool upToDate = !forced && listThere &&
-                          areaIsUpToDate(record, area.page, request.today, disk.fileTime(pathIn(site, area.page)),
-                                         disk.fileTime(area.listing.string()), siteTime);
+    const std::optional<FileTime> pageTime = disk.fileTime(pathIn(site, area.page));
+    bool upToDate = !forced && listThere &&
+                    areaIsUpToDate(record, area.page, request.today, pageTime, disk.fileTime(area.listing.string()),
+                                   siteTime);
+    // The files folder is read once, before the job: a page older than a
+    // change there is made again. A folder that cannot be read fails the
+    // area in its job.
+    std::optional<FolderContents> folder;
+    if (area.files && request.folders != nullptr) {
+      try {
+        folder = request.folders->contents(area.files->string());
+        if (upToDate && newestChange(*folder) >= pageTime->modifiedNanoseconds) upToDate = false;
+        // What a killed build left of the files beside the area's page.
+        std::vector<std::string> beside = {"SHA256SUMS"};
+        for (const FolderFile& file : folder->files) {
+          if (hasFilePage(file.name)) beside.push_back(file.name + ".html");
+        }
+        disk.removeLeftovers(pathIn(site, area.name), beside);
+      } catch (const RunError&) {
+        upToDate = false;
+      }
+    }
     if (upToDate) {
       report.areas[at].outcome = AreaOutcome::skipped;
+      if (folder) {
+        report.areas[at].skipped = folder->skipped;
+        kept.insert(kept.end(), folder->files.begin(), folder->files.end());
+      }
     } else {
-      jobs.push_back(AreaJob{at, {}, std::nullopt});
+      jobs.push_back(AreaJob{at, {}, std::nullopt, std::move(folder)});
     }
   }
   if (request.progress != nullptr) request.progress->areasToConvert.store(static_cast<int>(jobs.size()));
-  convertAreas(request, jobs);
+  convertAreas(request, known, jobs);
 
   // A failed or stopped area keeps what the build knew of it; an area no
   // longer in the site is forgotten.
@@ -386,6 +569,24 @@ BuildReport buildBoard(const BuildRequest& request) {
     report.areas[job.area] = job.result;
     if (job.record) state.areas[site.areas[job.area].name] = *job.record;
     if (job.result.outcome == AreaOutcome::stopped) report.stopped = true;
+  }
+
+  // The checksums of the files still there; a failed or stopped area's
+  // stay known too, as the folder may be the same at the next build.
+  ChecksumCache sums;
+  auto keep = [&](const FolderFile& file) {
+    if (auto found = known.find(identityOf(file)); found != known.end()) sums.insert(*found);
+  };
+  for (const FolderFile& file : kept) keep(file);
+  for (const AreaJob& job : jobs) {
+    if (job.folder) std::ranges::for_each(job.folder->files, keep);
+    sums.insert(job.taken.begin(), job.taken.end());
+  }
+  if (sums != known) {
+    auto files = disk.jobFiles();
+    if (auto failure = failureOf([&] { writeWholeFile(*files, cachePath, checksumText(sums)); })) {
+      report.boardFailures.push_back(*failure);
+    }
   }
 
   const CalendarDate built = request.today;
@@ -437,7 +638,7 @@ BuildReport buildBoard(const BuildRequest& request) {
   // known; and before the board's files, which the next build writes again
   // unless this one tells it they were all written.
   state.boardFiles.clear();
-  if (auto failure = failureOf([&] { writeWhole(*files, statePath, stateText(state)); })) {
+  if (auto failure = failureOf([&] { writeWholeFile(*files, statePath, stateText(state)); })) {
     report.boardFailures.push_back(*failure);
     return report;
   }
@@ -447,7 +648,7 @@ BuildReport buildBoard(const BuildRequest& request) {
     const std::string path = pathIn(site, file.name);
     if (writeBoardFile(report, *files, path, file.write)) state.boardFiles[file.name] = stampOf(disk.fileTime(path));
   }
-  if (auto failure = failureOf([&] { writeWhole(*files, statePath, stateText(state)); })) {
+  if (auto failure = failureOf([&] { writeWholeFile(*files, statePath, stateText(state)); })) {
     report.boardFailures.push_back(*failure);
   }
   return report;

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "files/area_folder.h"
 #include "files/board_files.h"
 #include "app/build_state.h"
 #include "listing/listing_summary.h"
@@ -32,6 +33,7 @@ struct AreaResult {
   std::string subject;   // what the failure is about, when known
   std::optional<ReadingReport> reading = {};  // what the reading of a written area found
   std::string detail = {};  // what went wrong in words, when more is known than the number says
+  std::vector<SkippedEntry> skipped = {};     // entries of its files folder that are no downloads
 };
 
 // The failure of an area whose listing changed each time it was read.
@@ -59,6 +61,9 @@ struct BuildRequest {
   // Areas (by name) converted even when their page looks up to date: those
   // whose listing changed while the last build read it.
   const std::set<std::string>* forcedAreas = nullptr;
+  // The areas' files folders; none: every area is built from its listing
+  // alone, as one without a folder is.
+  AreaFolders* folders = nullptr;
 };
 
 struct BuildReport {
@@ -73,8 +78,15 @@ struct BuildReport {
   bool stopped = false;
 };
 
+// The checksums of an area's downloads in the output folder, named there:
+// NAME/SHA256SUMS.
+inline std::string areaSumsName(const std::string& area) { return area + "/SHA256SUMS"; }
+
 // The settings an area's page is written with.
 PageSettings areaSettings(const Site& site, const SiteArea& area);
+
+// What the outputs are told of an area's files folder.
+AreaDisk areaDisk(const FolderContents& contents, UnlistedFiles unlisted);
 
 // Whether the area's page can stay as it is on the build day `today`:
 // unless forced, when the page is as the build left it and newer than both
@@ -84,6 +96,9 @@ PageSettings areaSettings(const Site& site, const SiteArea& area);
 bool areaIsUpToDate(const std::optional<AreaRecord>& record, const std::string& page, const CalendarDate& today,
                     const std::optional<FileTime>& pageTime, const std::optional<FileTime>& listingTime,
                     const std::optional<FileTime>& siteTime);
+// The newest time of a files folder: of the folder itself and of each of
+// its downloads, which a page must be newer than to stay.
+std::int64_t newestChange(const FolderContents& contents);
 
 // Every file a build of the site may write in its output folder, named
 // inside that folder: the areas' pages and lists, the state file, the

@@ -16,6 +16,7 @@
 #include "console/posix_terminal.h"
 #include "errors/failure_line.h"
 #include "errors/run_error.h"
+#include "files/posix_area_folder.h"
 #include "files/posix_board_files.h"
 #include "site/site_file.h"
 #include "site/site_keys.h"
@@ -60,6 +61,40 @@ std::string progressLine(const Site& site, const BuildProgress& progress) {
 // The --verbose line of an area's page.
 std::string verboseLine(AreaOutcome outcome, const std::string& page) {
   return outcome == AreaOutcome::skipped ? "skipped " + page + " (up to date)" : "wrote " + page;
+}
+
+std::string plural(std::int64_t count, std::string_view one, std::string_view many) {
+  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
+// What the build found in an area's files folder: a warning for each entry
+// passed over and one line for the sizes and dates that differ, and with
+// --verbose the files the listing lacks and those it names that are not
+// there. Gives how many files no listing names.
+std::size_t tellFolder(const SiteArea& area, const AreaResult& result, bool verbose, std::ostream& output,
+                       std::ostream& errors) {
+  const std::string folder = area.files->string();
+  for (const SkippedEntry& entry : result.skipped) {
+    errors << "dirlume: area " << area.name << ": skipped " << (*area.files / entry.name).string() << ": "
+           << skipText(entry.why) << '\n';
+  }
+  if (!result.reading) return 0;
+  const ReadingReport& reading = *result.reading;
+  if (reading.differing > 0) {
+    errors << "dirlume: area " << area.name << ": "
+           << plural(reading.differing, "file is", "files are") << " listed with another size or date than "
+           << folder << " holds (kept as listed)\n";
+  }
+  if (verbose) {
+    if (reading.unavailable > 0) {
+      output << "area " << area.name << ": " << plural(reading.unavailable, "listed file is", "listed files are")
+             << " not in " << folder << " (shown as not available)\n";
+    }
+    for (const std::string& name : reading.unlisted) {
+      output << "area " << area.name << ": not listed: " << (*area.files / name).string() << '\n';
+    }
+  }
+  return reading.unlisted.size();
 }
 
 // What to do about a failure that is told in words.
@@ -159,10 +194,12 @@ BuildOutcome buildOnce(const BuildRun& run, BoardFiles& files, exitActions::Sign
   BuildReport report;
   std::exception_ptr failure;
   const unsigned jobs = jobsToRun(options.jobs, std::thread::hardware_concurrency());
+  PosixAreaFolders folders;
   {
     std::jthread builder([&] {
       try {
-        BuildRequest request{site, files, localToday(), jobs, options.force, &stop, &progress, run.forcedAreas};
+        BuildRequest request{site,  files,     localToday(),     jobs,    options.force,
+                             &stop, &progress, run.forcedAreas, &folders};
         report = buildBoard(request);
       } catch (...) {
         failure = std::current_exception();
@@ -189,6 +226,7 @@ BuildOutcome buildOnce(const BuildRun& run, BoardFiles& files, exitActions::Sign
   if (options.verbose) {
     if (const std::optional<std::string> said = stateProblemLine(report.stateProblem, site)) output << *said << '\n';
   }
+  std::size_t unlisted = 0;
   for (std::size_t at = 0; at < site.areas.size(); ++at) {
     const SiteArea& area = site.areas[at];
     const AreaResult& result = report.areas[at];
@@ -207,6 +245,7 @@ BuildOutcome buildOnce(const BuildRun& run, BoardFiles& files, exitActions::Sign
                << readingHint(result.reading->layout, "layout = ") << '\n';
       }
     }
+    if (area.files) unlisted += tellFolder(area, result, options.verbose, output, errors);
   }
   for (const AreaResult& failed : report.boardFailures) {
     errors << failureLine(wordsOf(failed), {}, hintFor(wordsOf(failed), site)) << '\n';
@@ -216,6 +255,11 @@ BuildOutcome buildOnce(const BuildRun& run, BoardFiles& files, exitActions::Sign
     if (report.feedWithoutAddress) {
       errors << "dirlume: no feed was written: the site file gives no " << siteKeyText(SiteKeyName::baseUrl) << '\n';
     }
+  }
+  if (unlisted > 0) {
+    errors << "dirlume: " << unlisted << (unlisted == 1 ? " file" : " files")
+           << " in the files folders that no listing names" << (options.verbose ? "" : " (--verbose names them)")
+           << '\n';
   }
   output << std::flush;
   outcome.status = buildExitStatus(report);

@@ -26,6 +26,12 @@ struct ListedFile {
   bool offline = false;                // cannot be downloaded (OFF-LINE, DELETED ...)
   bool markedNew = false;              // the listing marks it new ("*" after the date)
   std::optional<std::int64_t> downloads = {};  // how often it was downloaded, when the listing says
+  // Of an area with a files folder: the name as the folder spells it, which
+  // the link then uses as it is (empty: the listed name, in the link case),
+  // and whether the folder lacks the file.
+  std::string_view diskName = {};
+  bool unavailable = false;
+  std::string_view sha256 = {};  // of the file on disk, in hex; empty when not known
 };
 
 // In listing order:

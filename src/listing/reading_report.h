@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "listing/layouts.h"
 #include "listing/listing_events.h"
@@ -19,6 +20,12 @@ struct ReadingReport {
   std::int64_t files = 0;
   std::int64_t headings = 0;
   std::int64_t fileLikeHeadings = 0;
+  // Of an area with a files folder: the listed files the folder lacks, those
+  // whose listed size or date is not the disk's, and the downloads that no
+  // listing names, by their names on disk.
+  std::int64_t unavailable = 0;
+  std::int64_t differing = 0;
+  std::vector<std::string> unlisted = {};
 };
 
 // Counts the files and headings of the events into `report`.

@@ -12,6 +12,24 @@
 
 namespace dirlume {
 
+// What is inside a download that is an archive, its texts in UTF-8.
+struct MemberRecord {
+  std::string name;
+  std::optional<std::int64_t> size;
+  std::optional<CalendarDate> date;
+  bool folder = false;
+  friend bool operator==(const MemberRecord&, const MemberRecord&) = default;
+};
+
+struct ArchiveRecord {
+  std::string format;
+  std::vector<MemberRecord> members;
+  std::int64_t memberCount = 0;
+  bool cut = false;
+  std::vector<std::string> description;  // FILE_ID.DIZ's lines as plain text
+  friend bool operator==(const ArchiveRecord&, const ArchiveRecord&) = default;
+};
+
 struct FileRecord {
   std::string name;  // as the page shows it
   std::string link;  // the address as the page's link has it; empty for a file that is off-line
@@ -22,6 +40,11 @@ struct FileRecord {
   std::string listedDate = {};           // the date as listed when it is no date; empty otherwise
   bool markedNew = false;                // the listing marks the file new
   std::optional<std::int64_t> downloads = {};  // how often it was downloaded, when the listing says
+  bool unavailable = false;  // not in the area's files folder: no link
+  std::string diskName = {};  // as the area's files folder spells it; empty without one
+  std::string sha256 = {};   // of the file in the area's files folder, in hex; empty when not known
+  // What is inside it, when it is an archive whose format is read.
+  std::optional<ArchiveRecord> archive = {};
   friend bool operator==(const FileRecord&, const FileRecord&) = default;
 };
 

@@ -1,11 +1,44 @@
 #include "render/file_records.h"
 
+#include "render/diz_text.h"
+#include "render/html_text.h"
 #include "render/link_address.h"
 
 namespace dirlume {
 
+namespace {
+
+// A name from an archive as text: UTF-8 when it is, else read in `charset`.
+std::string memberText(std::string_view name, Charset charset) {
+  if (isUtf8(name)) return std::string(name);
+  const CharsetDecoder& decoder = charsetDecoder(charset);
+  std::string text;
+  for (std::size_t at = 0; at < name.size();) {
+    const ListedCharacter character = decoder.first(name.substr(at));
+    text.append(character.utf8);
+    at += character.length;
+  }
+  return text;
+}
+
+ArchiveRecord archiveRecord(const DiskArchive& archive, Charset charset) {
+  ArchiveRecord record{archive.format, {}, archive.memberCount, archive.cut,
+                       plainDizLines(archive.description, charset)};
+  record.members.reserve(archive.members.size());
+  for (const DiskMember& member : archive.members) {
+    record.members.push_back({memberText(member.name, charset), member.size, member.date, member.folder});
+  }
+  return record;
+}
+
+}  // namespace
+
 FileRecordMaker::FileRecordMaker(const PageSettings& settings, FileListener& listener)
-    : settings_(settings), listener_(listener), prefix_(encodedLinkPrefix(settings.fileLinkPrefix)) {}
+    : settings_(settings), listener_(listener), prefix_(encodedLinkPrefix(settings.fileLinkPrefix)) {
+  if (settings.disk) {
+    for (const DiskFile& file : settings.disk->files) onDisk_.emplace(file.name, &file);
+  }
+}
 
 void FileRecordMaker::fileStart(const ListedFile& file) {
   appendPlainText(record_.name, file.name, settings_.charset, true);
@@ -18,10 +51,22 @@ void FileRecordMaker::fileStart(const ListedFile& file) {
   }
   record_.markedNew = file.markedNew;
   record_.downloads = file.downloads;
+  record_.unavailable = file.unavailable;
+  record_.sha256 = file.sha256;
+  record_.diskName = file.diskName;
+  record_.archive.reset();
+  if (auto found = onDisk_.find(file.diskName); !file.diskName.empty() && found != onDisk_.end()) {
+    if (found->second->archive) record_.archive = archiveRecord(*found->second->archive, settings_.charset);
+  }
   record_.link.clear();
-  if (!record_.offline && !file.name.empty()) {
+  if (!record_.offline && !record_.unavailable && !file.name.empty()) {
     record_.link = prefix_;
-    appendLinkName(record_.link, file.name, settings_.linkCase, settings_.charset);
+    // The name as the files folder spells it, when the area has one.
+    if (file.diskName.empty()) {
+      appendLinkName(record_.link, file.name, settings_.linkCase, settings_.charset);
+    } else {
+      appendLinkName(record_.link, file.diskName, LinkCase::asIs, settings_.charset);
+    }
   }
   record_.size = file.bytes;
   record_.date = file.listed;

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "listing/listing_events.h"
@@ -51,6 +52,7 @@ class FileRecordMaker final : public ListingEvents {
 
   const PageSettings& settings_;
   FileListener& listener_;
+  std::unordered_map<std::string_view, const DiskFile*> onDisk_;  // the files folder's, by name
   std::string prefix_;  // the link prefix, encoded once
   FileRecord record_;   // made anew for each file, in the room of the one before
   std::size_t lines_ = 0;  // description lines of the record so far

@@ -1,6 +1,7 @@
 #include "render/outputs.h"
 
 #include "listing/layouts.h"
+#include "render/disk_match.h"
 #include "render/classic/classic_index.h"
 #include "render/classic/classic_new_files.h"
 #include "render/classic/classic_page.h"
@@ -120,13 +121,18 @@ ListingSummary readIntoOutputs(const PageSettings& settings, const Reading& read
     readListingLines(listing, settings.headerLinesToSkip, *ownLines);
     return summary;
   }
-  const std::unique_ptr<ListingLines> reader = layoutReader(reading.layout, events, reading.rules);
+  ReadingReport diskReport;
+  std::optional<DiskMatch> disk;
+  if (settings.disk) disk.emplace(*settings.disk, events, report != nullptr ? *report : diskReport);
+  ListingEvents& told = disk ? static_cast<ListingEvents&>(*disk) : events;
+  const std::unique_ptr<ListingLines> reader = layoutReader(reading.layout, told, reading.rules);
   if (ownLines != nullptr) {
     BothLines both(*reader, *ownLines);
     readListingLines(listing, settings.headerLinesToSkip, both);
   } else {
     readListingLines(listing, settings.headerLinesToSkip, *reader);
   }
+  if (disk) disk->finish();
   return summary;
 }
 

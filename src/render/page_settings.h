@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "render/area_disk.h"
 #include "render/board_links.h"
 #include "render/link_case.h"
 #include "listing/continuation_rule.h"
@@ -43,6 +44,9 @@ struct PageSettings {
   std::string listPage = {};
   // The modern page's links to the board's feed and the board's footer line.
   BoardLinks board = {};
+  // The area's files folder, when it has one: what its links are held
+  // against (the modern page and the lists; the classic page is as ever).
+  std::optional<AreaDisk> disk = {};
 };
 
 // How the settings ask for the listing to be read.

@@ -98,6 +98,12 @@ class AreaReader {
     if (const Setting* charset = areaValue(own, siteSettings_, Key::charset)) {
       area.charset = *charsetNamed(charset->text);
     }
+    if (const Setting* files = areaValue(own, siteSettings_, Key::files)) {
+      area.files = folder_ / replaceAll(files->text, namePlaceholder, area.name);
+    }
+    if (const Setting* unlisted = areaValue(own, siteSettings_, Key::unlisted)) {
+      area.unlisted = *unlistedFilesNamed(unlisted->text);
+    }
 
     if (areaListName(area.name) == siteListName) {
       fail(name->place, "area name " + quotedText(area.name) + " would give its list the name of the site's list");

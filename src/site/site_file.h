@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "render/area_disk.h"
 #include "render/link_case.h"
 #include "listing/continuation_rule.h"
 #include "listing/layouts.h"
@@ -47,6 +48,10 @@ struct SiteArea {
   std::optional<DateOrder> dateOrder = DateOrder::mdy;
   ContinuationRule continuation = {};   // of a FILES.BBS
   Charset charset = defaultCharset;     // what the listing's bytes are read as
+  // The folder of the area's downloads, resolved against the site file's
+  // folder, every "{name}" replaced by the area name; nothing when not given.
+  std::optional<std::filesystem::path> files = {};
+  UnlistedFiles unlisted = UnlistedFiles::report;  // of an area with a files folder
   SourcePlace place;               // where the area's table starts
 };
 

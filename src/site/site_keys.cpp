@@ -50,6 +50,8 @@ constexpr SiteKey siteKeys[] = {
     {Name::charset, "charset", charset, site, area},
     {Name::continuation, "continuation", continuation, site, area},
     {Name::continuationColumn, "continuation_column", count, site, area},
+    {Name::files, "files", path, site, area},
+    {Name::unlisted, "unlisted", KeyValue::unlisted, site, area},
 };
 
 // The limits of the count keys: the one table of them, which the site file

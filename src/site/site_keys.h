@@ -45,6 +45,8 @@ enum class SiteKeyName : std::size_t {
   charset,
   continuation,
   continuationColumn,
+  files,
+  unlisted,
 
   count  // how many there are; not a key
 };
@@ -63,6 +65,7 @@ enum class KeyValue {
   dateOrder,  // a string naming one of the date orders, or "auto"
   charset,    // a string naming one of the charsets
   continuation,  // a string naming one of the FILES.BBS continuation marks
+  unlisted,   // a string naming what becomes of the files no listing names
   areaTables, // an array of tables, one per area
   optionalFile,  // a plain file name, or false for none
   url,        // an http or https address with a host

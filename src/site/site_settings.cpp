@@ -8,6 +8,7 @@
 #include "render/feed/atom_feed.h"
 #include "text/choices.h"
 #include "text/language_tag.h"
+#include "render/area_disk.h"
 #include "render/link_address_checks.h"
 #include "render/link_case.h"
 #include "listing/continuation_rule.h"
@@ -69,6 +70,7 @@ class ValueCheck {
       case KeyValue::layout: return {oneOrAuto(listingLayoutNames()), place_};
       case KeyValue::dateOrder: return {oneOrAuto(dateOrderNames()), place_};
       case KeyValue::continuation: return {oneOf(continuationMarkNames()), place_};
+      case KeyValue::unlisted: return {oneOf(unlistedFilesNames()), place_};
       case KeyValue::charset: return {charset(), place_};
       case KeyValue::areaTables: return {areaTables(), place_};
       case KeyValue::optionalFile:

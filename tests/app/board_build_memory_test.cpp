@@ -550,7 +550,7 @@ TEST(BoardBuildInMemory, BuildRemovesTheLeftoversOfEveryFileItWrites) {
   build(board);
   EXPECT_EQ(board.leftoversRemoved(),
             (std::vector<std::string>{"www/utils.html", "www/utils.json", "www/games.html", "www/games.json",
-                                      "www/.dirlume-state", "www/new.html", "www/new.xml", "www/site.json", "www/index.html"}));
+                                      "www/.dirlume-state", "www/.dirlume-sums", "www/new.html", "www/new.xml", "www/site.json", "www/index.html"}));
 }
 
 TEST(BoardBuildInMemory, OutputFolderThatCannotBeMadeIsRaisedAndNothingIsWritten) {

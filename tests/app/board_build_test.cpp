@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -520,6 +521,51 @@ TEST(BuildState, KeepsOnlyTheAreasWantedAndNoLineLongerThanAnyItWrites) {
   // A line of a megabyte is never held whole.
   const std::string longLine = "built\t" + std::string(1024 * 1024, '9') + "\n";
   EXPECT_EQ(parseState(sealedStateText(longLine)).problem, StateProblem::damaged);
+}
+
+}  // namespace
+}  // namespace dirlume
+
+namespace dirlume {
+namespace {
+
+// A real build of an area with a files folder, on disk: a DOS board's
+// upper-case files found from lower-case names, a removed file, an
+// unlisted one, and a link to a file outside the folder that is neither
+// listed, hashed nor read; `sha256sum -c` accepts what is written.
+TEST(BoardBuildFilesFolder, RealFolderIsReadSafelyAndItsChecksumsPassSha256sum) {
+  ScratchDirectory scratch;
+  const fs::path folder = scratch / "dl" / "utils";
+  fs::create_directories(folder);
+  writeFile(folder / "ARJ.EXE", std::string(1000, 'a'));
+  writeFile(folder / "NEW.ZIP", "new");
+  writeFile(scratch / "outside.txt", "not a download");
+  fs::create_symlink(scratch / "outside.txt", folder / "SHADOW");
+  writeFile(scratch / "board.toml", "title = \"T\"\noutput = \"www\"\nformat = \"modern\"\n"
+                                    "link_prefix = \"files/{name}/\"\nfiles = \"dl/{name}\"\nheader_lines = 1\n"
+                                    "[[area]]\nname = \"utils\"\ntitle = \"Utilities\"\nlisting = \"utils.lst\"\n");
+  writeFile(scratch / "utils.lst", "Utilities\r\n" + boardFileLine("arj.exe", 1000, "01-15-96", "Packer") +
+                                       boardFileLine("gone.zip", 24, "03-02-24", "Removed"));
+  ChildProcess program({DIRLUME_BINARY, "build", "board.toml", "--verbose"},
+                       {.input = "/dev/null", .output = {}, .directory = scratch.path()});
+  ASSERT_EQ(program.wait(), 0) << program.errors();
+  EXPECT_NE(program.output().find("not listed: dl/utils/NEW.ZIP"), std::string::npos) << program.output();
+  EXPECT_NE(program.errors().find("skipped dl/utils/SHADOW: a link that leads outside the folder"), std::string::npos);
+  EXPECT_NE(program.errors().find("1 file in the files folders that no listing names"), std::string::npos);
+
+  const std::string page = readFile(scratch / "www" / "utils.html");
+  EXPECT_NE(page.find("<a href=\"files/utils/ARJ.EXE\">arj.exe</a>"), std::string::npos);
+  EXPECT_NE(page.find("<tr class=\"unavailable\"><td class=\"name\">gone.zip"), std::string::npos);
+  const std::string sums = readFile(scratch / "www" / "utils" / "SHA256SUMS");
+  EXPECT_EQ(sums.find("SHADOW"), std::string::npos);
+  // The cache's heading and one line for each of the two downloads: the
+  // file behind the link was never hashed.
+  const std::string cache = readFile(scratch / "www" / ".dirlume-sums");
+  EXPECT_EQ(std::count(cache.begin(), cache.end(), '\n'), 3) << cache;
+  const ToolResult checked = runTool({"sh", "-c", "cd '" + folder.string() + "' && sha256sum -c --strict '" +
+                                                      (scratch / "www" / "utils" / "SHA256SUMS").string() + "'"});
+  EXPECT_EQ(checked.status, 0) << checked.output;
+  EXPECT_EQ(checked.output, "ARJ.EXE: OK\nNEW.ZIP: OK\n");
 }
 
 }  // namespace

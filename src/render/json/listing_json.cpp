@@ -33,6 +33,45 @@ std::string areaJsonStart(const AreaHeading& area) {
   return std::string("{").append(headingJson(area)).append(",\n").append(filesOpen);
 }
 
+namespace {
+
+void appendDateJson(std::string& out, const std::optional<CalendarDate>& date) {
+  if (date) {
+    const std::array<char, 10> iso = isoDateChars(*date);
+    out.append(1, '"').append(iso.data(), iso.size()).append(1, '"');
+  } else {
+    out += "null";
+  }
+}
+
+// ,"archive":{"format":..,"count":..,"cut":..,"members":[..],"diz":[..]}
+void appendArchiveJson(std::string& out, const ArchiveRecord& archive) {
+  out += ",\"archive\":{\"format\":";
+  appendJsonString(out, archive.format);
+  out += ",\"count\":" + std::to_string(archive.memberCount);
+  out += archive.cut ? ",\"cut\":true" : ",\"cut\":false";
+  out += ",\"members\":[";
+  for (std::size_t at = 0; at < archive.members.size(); ++at) {
+    const MemberRecord& member = archive.members[at];
+    out += at == 0 ? "{\"name\":" : ",{\"name\":";
+    appendJsonString(out, member.name);
+    out += ",\"size\":";
+    out += member.size ? std::to_string(*member.size) : std::string("null");
+    out += ",\"date\":";
+    appendDateJson(out, member.date);
+    if (member.folder) out += ",\"folder\":true";
+    out += '}';
+  }
+  out += "],\"diz\":[";
+  for (std::size_t at = 0; at < archive.description.size(); ++at) {
+    if (at > 0) out += ',';
+    appendJsonString(out, archive.description[at]);
+  }
+  out += "]}";
+}
+
+}  // namespace
+
 std::string fileJsonLine(const FileRecord& file, bool first) {
   std::string line;
   appendFileJsonLine(line, file, first);
@@ -63,6 +102,10 @@ void appendFileJsonLine(std::string& out, const FileRecord& file, bool first) {
     appendJsonString(out, file.listedDate);
   }
   out += file.offline ? ",\"offline\":true" : ",\"offline\":false";
+  if (file.unavailable) out += ",\"available\":false";
+  // Hex digits: nothing to escape.
+  if (!file.sha256.empty()) out.append(",\"sha256\":\"").append(file.sha256).append(1, '"');
+  if (file.archive) appendArchiveJson(out, *file.archive);
   if (file.markedNew) out += ",\"new\":true";
   if (file.downloads) out += ",\"downloads\":" + std::to_string(*file.downloads);
   out += ",\"description\":[";

@@ -1,11 +1,15 @@
 #include "render/modern/modern_page.h"
 
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "listing/layouts.h"
+#include "render/diz_text.h"
 #include "render/html_text.h"
 #include "render/link_address.h"
 #include "render/modern/modern_cells.h"
+#include "render/modern/modern_file_page.h"
 #include "render/modern/modern_shell.h"
 #include "render/pcboard_text.h"
 
@@ -22,6 +26,9 @@ constexpr std::string_view columnHeads =
     "<th scope=\"col\" class=\"desc\" data-sort=\"text\">Description</th>"
     "</tr></thead>\n<tbody>\n";
 
+// After the name of a listed file that the area's files folder lacks.
+constexpr std::string_view unavailableMark = " <small class=\"unavailable\">(not available)</small>";
+
 // Writes the page's part of the listing from its events.
 class ModernRows final : public ListingEvents {
  public:
@@ -30,7 +37,11 @@ class ModernRows final : public ListingEvents {
         today_(today),
         page_(page),
         text_(page, settings.charset),
-        linkStart_("<a href=\"" + linkPrefixMarkup(settings.fileLinkPrefix)) {}
+        linkStart_("<a href=\"" + linkPrefixMarkup(settings.fileLinkPrefix)) {
+    if (settings.disk) {
+      for (const DiskFile& file : settings.disk->files) onDisk_.emplace(file.name, &file);
+    }
+  }
 
   // The banner is opened by the first header line that shows something;
   // blank lines before it are left out, and those after the last such line
@@ -62,16 +73,43 @@ class ModernRows final : public ListingEvents {
   }
 
   void fileStart(const ListedFile& file) override {
-    const bool linked = !file.offline && !file.name.empty();
+    const bool linked = !file.offline && !file.unavailable && !file.name.empty();
+    // A download of the files folder has a page of its own, which links
+    // back to its row.
+    const bool ownPage = linked && hasFilePage(file.diskName);
     blocks_.rowStart(page_);
-    page_.writeText(file.offline ? "<tr class=\"offline\"><td class=\"name\">" : "<tr><td class=\"name\">");
+    page_.writeText(file.offline ? "<tr class=\"offline\"" : file.unavailable ? "<tr class=\"unavailable\"" : "<tr");
+    if (ownPage) {
+      page_.writeText(" id=\"");
+      page_.writeText(fileRowId(file.diskName));
+      page_.writeText("\"");
+    }
+    page_.writeText("><td class=\"name\"");
+    // Hex digits: nothing to escape.
+    if (!file.sha256.empty()) {
+      page_.writeText(" data-sha256=\"");
+      page_.writeText(file.sha256);
+      page_.writeText("\"");
+    }
+    page_.writeText(">");
     if (linked) {
       page_.writeText(linkStart_);
-      writeLinkName(page_, file.name, settings_.linkCase, settings_.charset);
+      // The name as the files folder spells it, when the area has one.
+      if (file.diskName.empty()) {
+        writeLinkName(page_, file.name, settings_.linkCase, settings_.charset);
+      } else {
+        writeLinkName(page_, file.diskName, LinkCase::asIs, settings_.charset);
+      }
       page_.writeText("\">");
     }
     writeListingHtml(page_, file.name, settings_.charset);
     if (linked) page_.writeText("</a>");
+    if (ownPage) {
+      page_.writeText(" <a class=\"details\" href=\"");
+      page_.writeText(filePageAddress(settings_.listName, file.diskName));
+      page_.writeText("\">details</a>");
+    }
+    if (file.unavailable) page_.writeText(unavailableMark);
     page_.writeText("</td>");
     writeSizeCell(page_, file.bytes, {file.size, settings_.charset});
     writeDateCell(page_, file.listed, {file.date, settings_.charset});
@@ -79,6 +117,17 @@ class ModernRows final : public ListingEvents {
     description_ = DescriptionLines{};
     description_.lineStart(page_);
     text_.write(file.description);
+    // A file listed with no description shows the one it carries.
+    if (file.description.empty() && !file.diskName.empty()) {
+      if (auto found = onDisk_.find(file.diskName); found != onDisk_.end() && found->second->archive) {
+        bool first = true;
+        for (std::string_view line : dizLines(found->second->archive->description)) {
+          if (!first) description_.lineStart(page_);
+          first = false;
+          text_.write(line);
+        }
+      }
+    }
   }
 
   void descriptionLine(std::string_view text) override {
@@ -111,6 +160,7 @@ class ModernRows final : public ListingEvents {
   ModernRowBlocks blocks_;
   DescriptionLines description_;  // of the open file's row
   const std::string linkStart_;  // every file link up to its name: the same for every row
+  std::unordered_map<std::string_view, const DiskFile*> onDisk_;  // the files folder's, by name
   bool bannerOpen_ = false;
   int pendingBreaks_ = 0;  // line ends owed to the banner before its next line that shows something
 };
