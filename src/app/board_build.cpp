@@ -13,6 +13,9 @@
 #include "render/new_files.h"
 #include "render/outputs.h"
 #include "render/page_defaults.h"
+#include "render/search/search_index.h"
+#include "render/search/search_page.h"
+#include "render/search/search_source.h"
 #include "system/output_writer.h"
 #include "errors/run_error.h"
 #include "text/numbers.h"
@@ -96,6 +99,7 @@ void convertArea(const BuildRequest& request, AreaJob& job) {
       const PageSettings settings = areaSettings(site, area);
       std::vector<OutputFile> outputs = {{settings.format, settings.outputFile}};
       if (site.json) outputs.push_back({OutputFormat::json, pathIn(site, areaListName(area.name))});
+      if (boardHasSearch(site)) outputs.push_back({OutputFormat::search, pathIn(site, searchSourceName(area.name))});
       RecentFiles recent(request.today, site.newDays);
       ReadingReport reading;
       const ListingSummary summary = writeOutputs(settings, files, request.today, outputs, &recent, &reading);
@@ -201,7 +205,40 @@ void writeBoardFile(BuildReport& report, FileSystem& files, const std::string& p
   }
 }
 
+// The search's index from every area's search file, as the area was last
+// converted (an area never converted, or whose file is lost, is left out);
+// each file of it written only when it differs from the one there.
+void writeSearchIndex(BuildReport& report, BoardFiles& disk, FileSystem& files, const Site& site,
+                      const BuildState& state) {
+  std::vector<SearchArea> areas;
+  for (const SiteArea& area : site.areas) {
+    if (!state.areas.contains(area.name)) continue;
+    const std::optional<std::string> text = disk.readSmallFile(pathIn(site, searchSourceName(area.name)));
+    std::optional<std::vector<SearchEntry>> entries = text ? readSearchSource(*text) : std::nullopt;
+    if (entries) areas.push_back({area.name, area.title, area.page, std::move(*entries)});
+  }
+  for (const auto& [name, content] : searchShards(areas)) {
+    const std::string path = pathIn(site, std::string(searchFolder) + "/" + name);
+    if (disk.readSmallFile(path) == content) continue;
+    if (auto failure = failureOf([&] { writeWhole(files, path, content); })) {
+      if (failure->subject.empty()) failure->subject = path;
+      report.boardFailures.push_back(*failure);
+    } else {
+      ++report.searchFilesWritten;
+    }
+  }
+}
+
+// How the pages in the output folder link the board's search.
+BoardSearch boardSearchOf(const Site& site) {
+  if (!boardHasSearch(site)) return {};
+  return {std::string(searchPageName), site.baseUrl.empty() ? std::string() : std::string(openSearchName),
+          site.title};
+}
+
 }  // namespace
+
+bool boardHasSearch(const Site& site) { return site.search && site.format == OutputFormat::modern; }
 
 PageSettings areaSettings(const Site& site, const SiteArea& area) {
   PageSettings settings;
@@ -224,6 +261,7 @@ PageSettings areaSettings(const Site& site, const SiteArea& area) {
   settings.charset = area.charset;
   settings.listName = area.name;
   settings.listPage = area.page;
+  settings.search = boardSearchOf(site);
   return settings;
 }
 
@@ -245,6 +283,7 @@ BuildReport buildBoard(const BuildRequest& request) {
   const Site& site = request.site;
   BoardFiles& disk = request.files;
   disk.makeFolder(site.output.string());
+  if (boardHasSearch(site)) disk.makeFolder(pathIn(site, std::string(searchFolder)));
 
   const std::string statePath = pathIn(site, std::string(buildStateName));
   const std::optional<std::string> stateFile = disk.readSmallFile(statePath);
@@ -260,7 +299,9 @@ BuildReport buildBoard(const BuildRequest& request) {
     if (auto found = previous.areas.find(area.name); found != previous.areas.end()) record = found->second;
     // A lost list of the area's files is made again with its page.
     const bool listThere = !site.json || disk.fileTime(pathIn(site, areaListName(area.name))).has_value();
-    const bool upToDate = !request.force && listThere &&
+    const bool searchThere =
+        !boardHasSearch(site) || disk.fileTime(pathIn(site, searchSourceName(area.name))).has_value();
+    const bool upToDate = !request.force && listThere && searchThere &&
                           areaIsUpToDate(record, area.page, disk.fileTime(pathIn(site, area.page)),
                                          disk.fileTime(area.listing.string()), siteTime);
     if (upToDate) {
@@ -299,7 +340,7 @@ BuildReport buildBoard(const BuildRequest& request) {
   if (report.stopped) return report;
 
   const std::vector<NewFile> newFiles = newFilesOf(site, state, built);
-  const IndexSettings board{site.title, site.background, site.border, site.language};
+  const IndexSettings board{site.title, site.background, site.border, site.language, boardSearchOf(site)};
   std::optional<NewFilesNote> note;
   if (site.newPage) {
     note = NewFilesNote{*site.newPage, static_cast<std::int64_t>(newFiles.size()), site.newDays};
@@ -317,6 +358,15 @@ BuildReport buildBoard(const BuildRequest& request) {
   if (site.json) {
     writeBoardFile(report, *files, pathIn(site, std::string(siteListName)),
                    [&](OutputWriter& page) { page.writeText(siteJsonOf(site, state, built)); });
+  }
+  if (boardHasSearch(site)) {
+    writeSearchIndex(report, disk, *files, site, state);
+    writeBoardFile(report, *files, pathIn(site, std::string(searchPageName)),
+                   [&](OutputWriter& page) { writeSearchPage(page, board, site.index); });
+    if (!site.baseUrl.empty()) {
+      writeBoardFile(report, *files, pathIn(site, std::string(openSearchName)),
+                     [&](OutputWriter& page) { page.writeText(openSearchDescription(site.title, site.baseUrl)); });
+    }
   }
   writeBoardFile(report, *files, indexPath, [&](OutputWriter& page) {
     writeIndexPage(site.format, page, board, indexRows(site, state), request.today, note);

@@ -59,8 +59,12 @@ struct BuildReport {
   std::vector<std::string> written;
   std::vector<AreaResult> boardFailures;
   bool feedWithoutAddress = false;  // a feed was asked for, but the site gives no base_url
+  int searchFilesWritten = 0;        // files of the search's index written anew (not in `written`)
   bool stopped = false;
 };
+
+// Whether the build makes the board's search: asked for, and of a modern board.
+bool boardHasSearch(const Site& site);
 
 // The settings an area's page is written with.
 PageSettings areaSettings(const Site& site, const SiteArea& area);

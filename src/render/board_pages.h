@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "listing/listing_summary.h"
+#include "render/board_search.h"
 #include "render/new_files.h"
 #include "render/page_defaults.h"
 
@@ -20,6 +21,7 @@ struct IndexSettings {
   std::string backgroundImage;
   std::string borderWidth;                // defaultBorderWidth when empty
   std::string language{defaultLanguage};  // the modern index page's lang
+  BoardSearch search = {};                // the modern pages' links to the board's search
 };
 
 // The line of the index that leads to the new-files page.

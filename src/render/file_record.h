@@ -22,6 +22,7 @@ struct FileRecord {
   std::string listedDate = {};           // the date as listed when it is no date; empty otherwise
   bool markedNew = false;                // the listing marks the file new
   std::optional<std::int64_t> downloads = {};  // how often it was downloaded, when the listing says
+  std::string anchor = {};                     // the id of its row on the modern page (row_ids.h)
   friend bool operator==(const FileRecord&, const FileRecord&) = default;
 };
 

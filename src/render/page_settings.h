@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "render/board_search.h"
 #include "render/link_case.h"
 #include "listing/continuation_rule.h"
 #include "listing/layouts.h"
@@ -40,6 +41,7 @@ struct PageSettings {
   // board; `convert` names it after the listing's file, with no page.
   std::string listName = {};
   std::string listPage = {};
+  BoardSearch search = {};  // of the board the page is part of
 };
 
 // How the settings ask for the listing to be read.

@@ -3,6 +3,7 @@
 #include <map>
 #include <utility>
 
+#include "render/board_search.h"
 #include "render/json/list_names.h"
 #include "site/site_keys.h"
 #include "site/site_names.h"
@@ -137,6 +138,7 @@ class AreaReader {
     if (area.page == site_.index) fail(place, ofArea + " is the site's index page");
     if (area.page == site_.newPage) fail(place, ofArea + " is the site's new-files page");
     if (area.page == site_.feed) fail(place, ofArea + " is the site's feed");
+    if (area.page == searchPageName || area.page == openSearchName) fail(place, ofArea + " is a file of the board's search");
     if (area.page.ends_with(listEnding)) fail(place, ofArea + endsAsTheListsDo);
     auto [earlier, isNew] = pageOwners_.emplace(area.page, area.name);
     if (!isNew) fail(place, ofArea + " is already the page of area " + quotedText(earlier->second));
@@ -196,6 +198,7 @@ Site parseSite(std::string_view text, const std::filesystem::path& file) {
   if (const Setting* feed = find(settings, Key::feed)) site.feed = feed->off ? std::nullopt : std::optional(feed->text);
   if (const Setting* base = find(settings, Key::baseUrl)) site.baseUrl = base->text;
   if (const Setting* json = find(settings, Key::json)) site.json = json->text == "true";
+  if (const Setting* search = find(settings, Key::search)) site.search = search->text == "true";
   checkOwnFiles(site, settings);
 
   const toml::array* tables = root[siteKeyText(Key::area)].as_array();

@@ -64,6 +64,7 @@ struct Site {
   std::optional<std::string> feed = "new.xml";      // the Atom feed of the new files; nothing for none
   std::string baseUrl;  // where the output folder is served from; the feed needs it
   bool json = true;     // the JSON lists of the areas and site.json
+  bool search = true;   // the board's search (of a modern board only): its page, its index and opensearch.xml
   std::vector<SiteArea> areas;     // in file order; never empty
 };
 

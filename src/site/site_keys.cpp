@@ -25,6 +25,7 @@ constexpr SiteKey siteKeys[] = {
     {Name::feed, "feed", optionalFile, site, notArea},
     {Name::baseUrl, "base_url", url, site, notArea},
     {Name::json, "json", flag, site, notArea},
+    {Name::search, "search", flag, site, notArea},
 
     // Each area's own.
     {Name::name, "name", areaName, notSite, area},

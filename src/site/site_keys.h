@@ -21,6 +21,7 @@ enum class SiteKeyName : std::size_t {
   feed,
   baseUrl,
   json,
+  search,
   // Each area's own.
   name,
   listing,

@@ -3,10 +3,7 @@
 #include <cstdint>
 
 namespace dirlume {
-namespace {
 
-// The text with the characters XML gives a meaning escaped; the text is
-// UTF-8 and holds no control characters (code page 437 has glyphs for them).
 std::string xmlText(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -23,6 +20,8 @@ std::string xmlText(std::string_view text) {
   }
   return out;
 }
+
+namespace {
 
 std::string timestamp(const CalendarDate& date) { return isoDateText(date) + "T00:00:00Z"; }
 

@@ -39,7 +39,7 @@ void writeSummaryCells(OutputWriter& page, const std::optional<ListingSummary>& 
 void writeModernIndexPage(OutputWriter& page, const IndexSettings& index, const std::vector<IndexRow>& rows,
                           const CalendarDate& today, const std::optional<NewFilesNote>& newFiles) {
   checkModernTitle(index.title, today);
-  writeModernHead(page, index.language, index.title);
+  writeModernHead(page, index.language, index.title, index.search);
   page.writeText("<table id=\"areas\">\n");
   writeModernCaption(page, index.title, today);
   page.writeText(columnHeads);
@@ -58,6 +58,11 @@ void writeModernIndexPage(OutputWriter& page, const IndexSettings& index, const 
     page.writeText("<p class=\"new\"><a href=\"");
     writeLinkPrefix(page, newFiles->page);
     page.writeText("\">" + newFilesText(newFiles->count) + "</a> in the last " + daysText(newFiles->days) + "</p>\n");
+  }
+  if (!index.search.page.empty()) {
+    page.writeText("<p class=\"board-search\"><a href=\"");
+    writeLinkPrefix(page, index.search.page);
+    page.writeText("\">Search the whole board</a></p>\n");
   }
   writeModernEnd(page);
 }

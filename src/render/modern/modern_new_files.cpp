@@ -24,8 +24,8 @@ void writeModernNewFilesPage(OutputWriter& page, const IndexSettings& settings, 
                              int days, std::string_view backTarget, std::string_view backText,
                              const CalendarDate& today) {
   checkModernTitle(settings.title, today);
-  writeModernHead(page, settings.language, settings.title);
-  page.writeText(modernFilterField);
+  writeModernHead(page, settings.language, settings.title, settings.search);
+  writeModernFilter(page, settings.search);
   page.writeText("<table id=\"files\">\n");
   writeModernCaption(page, settings.title, today);
   page.writeText(columnHeads);

@@ -8,6 +8,7 @@
 #include "render/modern/modern_cells.h"
 #include "render/modern/modern_shell.h"
 #include "render/pcboard_text.h"
+#include "render/row_ids.h"
 
 namespace dirlume {
 namespace {
@@ -55,7 +56,7 @@ class ModernRows final : public ListingEvents {
       text_.endCell();
       page_.writeText("</pre>\n");
     }
-    page_.writeText(modernFilterField);
+    writeModernFilter(page_, settings_.search);
     page_.writeText(tableHead);
     writeModernCaption(page_, settings_.pageTitle, today_);
     page_.writeText(columnHeads);
@@ -64,7 +65,10 @@ class ModernRows final : public ListingEvents {
   void fileStart(const ListedFile& file) override {
     const bool linked = !file.offline && !file.name.empty();
     blocks_.rowStart(page_);
-    page_.writeText(file.offline ? "<tr class=\"offline\"><td class=\"name\">" : "<tr><td class=\"name\">");
+    page_.writeText(file.offline ? "<tr class=\"offline\" id=\"" : "<tr id=\"");
+    appendPlainText(plainName_, file.name, settings_.charset, true);
+    page_.writeText(ids_.next(plainName_));
+    page_.writeText("\"><td class=\"name\">");
     if (linked) {
       page_.writeText(linkStart_);
       writeLinkName(page_, file.name, settings_.linkCase, settings_.charset);
@@ -110,6 +114,8 @@ class ModernRows final : public ListingEvents {
   PcboardText text_;
   ModernRowBlocks blocks_;
   DescriptionLines description_;  // of the open file's row
+  RowIds ids_;
+  std::string plainName_;  // the open file's name as plain text, which its row's id is made from
   const std::string linkStart_;  // every file link up to its name: the same for every row
   bool bannerOpen_ = false;
   int pendingBreaks_ = 0;  // line ends owed to the banner before its next line that shows something
@@ -122,7 +128,7 @@ class ModernPage final : public ListingOutput {
 
   void start() override {
     checkModernTitle(settings_.pageTitle, today_);
-    writeModernHead(page_, settings_.language, settings_.pageTitle);
+    writeModernHead(page_, settings_.language, settings_.pageTitle, settings_.search);
   }
   ListingEvents* events() override { return &rows_; }
   void finish(const ListingSummary&) override {

@@ -33,15 +33,39 @@ void checkModernTitle(std::string_view title, const CalendarDate& today) {
   if (title.size() + 1 + stamp.size() > static_cast<std::size_t>(maxTextLength)) raiseError(illegalFunctionCall);
 }
 
-void writeModernHead(OutputWriter& page, std::string_view language, std::string_view title) {
+void writeModernFilter(OutputWriter& page, const BoardSearch& search) {
+  page.writeText(
+      "<div class=\"filter\" hidden>"
+      "<label for=\"filter\">Search names and descriptions</label>"
+      "<input type=\"search\" id=\"filter\" autocomplete=\"off\">"
+      "<output id=\"shown\" for=\"filter\" aria-live=\"polite\"></output>");
+  if (!search.page.empty()) {
+    page.writeText("<a id=\"board-search\" href=\"");
+    writeLinkPrefix(page, search.page);
+    page.writeText("\">Search the whole board</a>");
+  }
+  page.writeText("</div>\n");
+}
+
+void writeModernHead(OutputWriter& page, std::string_view language, std::string_view title,
+                     const BoardSearch& search, std::string_view extraStyle) {
   page.writeText("<!DOCTYPE html>\n<html lang=\"");
   writeSettingHtml(page, language.empty() ? defaultLanguage : language);
   page.writeText(
       "\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>");
   writeSettingHtml(page, shownTitle(title));
-  page.writeText("</title>\n<style>");
+  page.writeText("</title>\n");
+  if (!search.description.empty()) {
+    page.writeText("<link rel=\"search\" type=\"application/opensearchdescription+xml\" title=\"");
+    writeSettingHtml(page, shownTitle(search.title));
+    page.writeText("\" href=\"");
+    writeLinkPrefix(page, search.description);
+    page.writeText("\">\n");
+  }
+  page.writeText("<style>");
   page.writeText(modernStyle);
+  page.writeText(extraStyle);
   page.writeText("</style>\n</head>\n<body>\n<main>\n");
 }
 
@@ -72,6 +96,13 @@ void writeModernBackLink(OutputWriter& page, std::string_view text, std::string_
 }
 
 void writeModernEnd(OutputWriter& page) {
+  writeModernFooter(page);
+  page.writeText("</main>\n<script>");
+  page.writeText(modernScript);
+  page.writeText("</script>\n</body>\n</html>\n");
+}
+
+void writeModernFooter(OutputWriter& page) {
   // The credit after the version is markup of the build's own: it opens
   // the author's e-mail link, which is closed here.
   page.writeText("<footer><p><a href=\"");
@@ -83,9 +114,7 @@ void writeModernEnd(OutputWriter& page) {
   page.writeText(settings::makerHomeAddress);
   page.writeText("\">");
   page.writeText(settings::makerHomeLabel);
-  page.writeText("</a></p></footer>\n</main>\n<script>");
-  page.writeText(modernScript);
-  page.writeText("</script>\n</body>\n</html>\n");
+  page.writeText("</a></p></footer>\n");
 }
 
 }  // namespace dirlume

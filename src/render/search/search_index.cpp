@@ -1,0 +1,156 @@
+#include "render/search/search_index.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "render/json/json_text.h"
+#include "render/search/search_words.h"
+#include "render/size_text.h"
+
+namespace dirlume {
+namespace {
+
+constexpr int base36 = 36;
+constexpr std::string_view digits36 = "0123456789abcdefghijklmnopqrstuvwxyz";
+
+void appendBase36(std::string& out, std::uint64_t value) {
+  char text[16];
+  std::size_t length = 0;
+  do {
+    text[length++] = digits36[value % base36];
+    value /= base36;
+  } while (value > 0);
+  while (length > 0) out += text[--length];
+}
+
+// The data as a script. JSON may hold the line and paragraph separators
+// U+2028 and U+2029, which older scripts read as line ends: they are
+// written as escapes.
+std::string scriptOf(std::string_view name, std::string_view data) {
+  constexpr std::string_view separatorStart = "\xE2\x80";
+  constexpr char lineSeparatorEnd = '\xA8';
+  constexpr char paragraphSeparatorEnd = '\xA9';
+  std::string script = "dirlumeSearch(";
+  appendJsonString(script, name);
+  script += ',';
+  for (std::size_t at = 0; at < data.size(); ++at) {
+    if (data.substr(at, separatorStart.size()) == separatorStart && at + 2 < data.size() &&
+        (data[at + 2] == lineSeparatorEnd || data[at + 2] == paragraphSeparatorEnd)) {
+      script += data[at + 2] == lineSeparatorEnd ? "\\u2028" : "\\u2029";
+      at += 2;
+    } else {
+      script += data[at];
+    }
+  }
+  return script.append(");\n");
+}
+
+bool isNumber(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+void appendOrNull(std::string& out, std::string_view text) {
+  if (text.empty()) {
+    out += "null";
+  } else {
+    appendJsonString(out, text);
+  }
+}
+
+std::string recordShardName(std::string_view area, std::size_t shard) {
+  return std::string("r-").append(area).append(1, '-').append(std::to_string(shard));
+}
+
+// A word's files: (area, row * 2 + in the name), in that order.
+using Postings = std::vector<std::pair<std::size_t, std::uint64_t>>;
+
+std::string wordShardText(const std::map<std::string, Postings>& words) {
+  std::string text;
+  for (const auto& [word, postings] : words) {
+    text += word;
+    text += '\t';
+    std::size_t area = SIZE_MAX;
+    for (const auto& [at, row] : postings) {
+      if (at != area) {
+        if (area != SIZE_MAX) text += ';';
+        appendBase36(text, at);
+        text += '.';
+        area = at;
+      } else {
+        text += ',';
+      }
+      appendBase36(text, row);
+    }
+    text += '\n';
+  }
+  return text;
+}
+
+}  // namespace
+
+std::map<std::string, std::string> searchShards(const std::vector<SearchArea>& areas) {
+  std::map<std::string, std::string> shards;
+  std::map<std::string, std::map<std::string, Postings>> keys;  // key: word: files
+
+  std::string list = "{\"areas\":[";
+  for (std::size_t at = 0; at < areas.size(); ++at) {
+    const SearchArea& area = areas[at];
+    const std::size_t shardCount = (area.files.size() + searchRowsPerShard - 1) / searchRowsPerShard;
+    if (at > 0) list += ',';
+    list += '[';
+    appendJsonString(list, area.name);
+    list += ',';
+    appendJsonString(list, area.title);
+    list += ',';
+    appendJsonString(list, area.page);
+    list.append(1, ',').append(std::to_string(area.files.size())).append(1, ']');
+
+    for (std::size_t shard = 0; shard < shardCount; ++shard) {
+      std::string rows = "[";
+      const std::size_t end = std::min(area.files.size(), (shard + 1) * searchRowsPerShard);
+      for (std::size_t row = shard * searchRowsPerShard; row < end; ++row) {
+        const SearchEntry& file = area.files[row];
+        if (row > shard * searchRowsPerShard) rows += ",\n";
+        rows += '[';
+        appendJsonString(rows, file.id);
+        rows += ',';
+        appendJsonString(rows, file.name);
+        rows += ',';
+        if (isNumber(file.size)) {
+          appendJsonString(rows, readableSize(std::stoll(file.size)));
+        } else {
+          rows += "null";
+        }
+        rows += ',';
+        appendOrNull(rows, file.date);
+        rows += ',';
+        appendJsonString(rows, file.description);
+        rows += ']';
+      }
+      rows += "]";
+      const std::string name = recordShardName(area.name, shard);
+      shards[name + ".js"] = scriptOf(name, rows);
+    }
+    for (std::size_t row = 0; row < area.files.size(); ++row) {
+      const SearchEntry& file = area.files[row];
+      for (const std::string& word : file.nameWords) keys[searchKey(word)][word].emplace_back(at, row * 2 + 1);
+      for (const std::string& word : file.otherWords) keys[searchKey(word)][word].emplace_back(at, row * 2);
+    }
+  }
+  list += "],\n\"keys\":[";
+  bool first = true;
+  for (const auto& [key, words] : keys) {
+    if (!first) list += ',';
+    first = false;
+    appendJsonString(list, key);
+    const std::string name = "w-" + key;
+    std::string text;
+    appendJsonString(text, wordShardText(words));
+    shards[name + ".js"] = scriptOf(name, text);
+  }
+  list.append("],\n\"rows\":").append(std::to_string(searchRowsPerShard)).append("}");
+  shards["areas.js"] = scriptOf("areas", list);
+  return shards;
+}
+
+}  // namespace dirlume
