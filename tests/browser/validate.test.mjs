@@ -25,6 +25,8 @@ before(() => {
   const board = buildModernBoard();
   pages.set('the board index', board.index);
   pages.set('the new-files page', board.newFiles);
+  pages.set('the search page', board.search);
+  pages.set('an area page of the board', board.area);
   // One run of the checker for all pages; its JSON report goes to stderr.
   const run = spawnSync(java, ['-jar', vnuJar, '--format', 'json', '--also-check-css', ...pages.values()], {
     encoding: 'utf8',

@@ -69,7 +69,7 @@ export const convertExample = () => convertListing(exampleListing.file, exampleL
 
 // A small modern board built with `dirlume build`: the fixture listings as
 // areas, so that some of their files are new. Returns the paths of its
-// index and new-files pages.
+// index, new-files, search and first area's pages.
 export function buildModernBoard() {
   const board = path.join(scratchDir(), 'board');
   mkdirSync(board, { recursive: true });
@@ -91,7 +91,12 @@ export function buildModernBoard() {
     'title = "Names"', `listing = ${JSON.stringify(path.join(fixtureDir, 'names.lst'))}`, '',
   ].join('\n'));
   execFileSync(dirlumeBinary(), ['build', 'board.toml'], { cwd: board, stdio: ['ignore', 'pipe', 'pipe'], timeout: 60_000 });
-  return { index: path.join(board, 'www/index.html'), newFiles: path.join(board, 'www/new.html') };
+  return {
+    index: path.join(board, 'www/index.html'),
+    newFiles: path.join(board, 'www/new.html'),
+    search: path.join(board, 'www/search.html'),
+    area: path.join(board, 'www/uploads.html'),
+  };
 }
 
 export const pageUrl = (page) => pathToFileURL(page).href;
