@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/board_build.h"
+#include "render/search/search_index.h"
 #include "site/site_file.h"
 #include "support/memory_board.h"
 #include "support/sample_board.h"
@@ -32,6 +33,9 @@ MemoryBoard& setUp(MemoryBoard& board) {
   return board;
 }
 
+// The word shard that words beginning with `key` are in.
+std::string wordShard(std::string_view key) { return "www/search/w-" + std::to_string(searchBucket(key)) + ".js"; }
+
 BuildReport build(MemoryBoard& board, const Site& site) { return buildBoard({site, board, today, 1, false}); }
 
 // Every file of the search folder with its time.
@@ -55,9 +59,10 @@ TEST(BoardSearch, AModernBoardGetsItsSearchAndEveryPageLinksIt) {
   EXPECT_EQ(report.written, (std::vector<std::string>{"www/new.html", "www/new.xml", "www/site.json",
                                                       "www/search.html", "www/opensearch.xml", "www/index.html"}));
   const auto files = searchFiles(board);
-  for (const char* path : {"www/search/utils.txt", "www/search/games.txt", "www/search/areas.js",
-                           "www/search/r-utils-0.js", "www/search/r-games-0.js", "www/search/w-pa.js",
-                           "www/search/w-do.js", "www/search/w-ar.js"}) {
+  for (const std::string& path : {std::string("www/search/utils.txt"), std::string("www/search/games.txt"),
+                                  std::string("www/search/areas.js"), std::string("www/search/r-utils-0.js"),
+                                  std::string("www/search/r-games-0.js"), wordShard("pa"), wordShard("do"),
+                                  wordShard("ar")}) {
     EXPECT_TRUE(files.contains(path)) << path;
   }
   EXPECT_EQ(report.searchFilesWritten, static_cast<int>(files.size() - 2)) << "all but the areas' own files";
@@ -125,12 +130,11 @@ TEST(BoardSearch, AfterOneListingChangedOnlyTheShardsItTouchesAreWritten) {
     if (!before.contains(path) || before.at(path) != time) timeChanged.push_back(path);
     if (!bytesBefore.contains(path) || bytesBefore.at(path) != *board.contents(path)) bytesChanged.push_back(path);
   }
-  const std::vector<std::string> touched = {"www/search/r-utils-0.js", "www/search/utils.txt",
-                                            "www/search/w-pa.js"};
+  const std::vector<std::string> touched = {"www/search/r-utils-0.js", "www/search/utils.txt", wordShard("pa")};
   EXPECT_EQ(timeChanged, touched);
   EXPECT_EQ(bytesChanged, touched);
   EXPECT_EQ(report.searchFilesWritten, 2);
-  EXPECT_TRUE(holds(board, "www/search/w-pa.js", "pager\\t0.0"));
+  EXPECT_TRUE(holds(board, wordShard("pa"), "pager\\t0.0"));
 }
 
 TEST(BoardSearch, AnAreaWhoseSearchFileIsLostIsConvertedAgain) {

@@ -142,6 +142,17 @@ for (const kind of browsers) {
             assert.deepEqual(rows.map((row) => row.cells[0]), c.names, `${c.words}: ${c.why}`);
             assert.equal(found, c.names.length ? `${c.names.length} file${c.names.length > 1 ? 's' : ''} found` : 'No file found');
           }
+          // A word of one letter still being typed waits for the next key or Enter.
+          await tab.$eval('#q', (input) => { input.value = ''; });
+          await tab.type('#q', 'menu z');
+          await tab.waitForFunction(() => document.getElementById('found').textContent === '2 files found');
+          await tab.keyboard.press('Enter');
+          await tab.waitForFunction(() => document.getElementById('found').textContent === '1 file found');
+          assert.deepEqual((await results(tab)).map((row) => row.cells[0]), ['CAFÉ.ZIP']);
+          await tab.$eval('#q', (input) => { input.value = ''; });
+          await tab.type('#q', 'p');
+          await tab.waitForFunction(() => document.getElementById('found').textContent === 'Type one more letter, or press Enter');
+
           const { rows: [odd] } = await searchFor(tab, 'ampersand');
           assert.deepEqual(odd.cells, ['A&B #1%?.ZIP', 'Utilities & Tools', '10 bytes', '02-01-97', 'Ampersand and friends']);
           assert.equal(odd.link, 'utils.html#f-A_26B_20_231_25_3F.ZIP');

@@ -163,6 +163,13 @@ SearchEntry entry(std::string id, std::string name, std::vector<std::string> nam
           std::move(otherWords)};
 }
 
+TEST(SearchShards, TheBucketOfAKeyIsTheOneThePageCounts) {
+  // As search.js counts: ((99 * 31) + 97) % 128 for "ca".
+  EXPECT_EQ(searchBucket("ca"), 94U);
+  EXPECT_EQ(searchBucket("c"), 99U);
+  EXPECT_EQ(searchBucket("__"), (95U * 31 + 95) % searchBuckets);
+}
+
 TEST(SearchShards, WordsByTheirFirstLettersFilesByAreaAndRows) {
   std::vector<SearchArea> areas = {
       {"utils", "Utilities & <Tools>", "utils.html",
@@ -170,28 +177,43 @@ TEST(SearchShards, WordsByTheirFirstLettersFilesByAreaAndRows) {
         entry("f-MENU.ARJ", "MENU.ARJ", {"menu", "arj"}, {"cafe", "calendar"}, "</script> \"q\" \\ \xE2\x80\xA8")}},
       {"games-2", "Games", "games.html", {}},
   };
-  for (int row = 0; row < 60; ++row) {
-    areas[1].files.push_back(entry("f-G" + std::to_string(row), "G" + std::to_string(row), {"g" + std::to_string(row)}, {}));
+  const std::size_t games = searchRowsPerShard + 10;
+  for (std::size_t row = 0; row < games; ++row) {
+    const std::string name = row < 60 ? "g" + std::to_string(row) : "h";
+    areas[1].files.push_back(entry("f-G" + std::to_string(row), "G" + std::to_string(row), {name},
+                                   row % 3 == 0 ? std::vector<std::string>{"bulk"} : std::vector<std::string>{}));
   }
   const auto shards = searchShards(areas);
 
   const nlohmann::json list = shardData(shards.at("areas.js"), "areas");
   EXPECT_EQ(list["areas"], nlohmann::json::parse(R"([["utils","Utilities & <Tools>","utils.html",2],
-                                                      ["games-2","Games","games.html",60]])"));
+                                                      ["games-2","Games","games.html",)" + std::to_string(games) + "]]"));
   EXPECT_EQ(list["rows"], searchRowsPerShard);
-  for (const auto& key : list["keys"]) EXPECT_TRUE(shards.contains("w-" + key.get<std::string>() + ".js")) << key;
+  EXPECT_EQ(list["of"], searchBuckets);
+  std::size_t shardCount = 0;
+  for (const auto& bucket : list["buckets"]) {
+    EXPECT_TRUE(shards.contains("w-" + std::to_string(bucket.get<int>()) + ".js")) << bucket;
+    ++shardCount;
+  }
+  EXPECT_EQ(shardCount + 1 + 3, shards.size()) << "the word shards, areas.js and the rows' shards";
+  const auto words = [&](std::string_view key) {
+    const std::string name = "w-" + std::to_string(searchBucket(key));
+    return shardData(shards.at(name + ".js"), name).get<std::string>();
+  };
 
-  // cafe: in the first file's name (row 0 * 2 + 1) and the second's description (1 * 2).
-  const std::string words = shardData(shards.at("w-ca.js"), "w-ca").get<std::string>();
-  EXPECT_EQ(words, "cafe\t0.1,2\ncalendar\t0.2\n");
-  EXPECT_EQ(shardData(shards.at("w-g5.js"), "w-g5").get<std::string>(), "g5\t1.b\ng50\t1.2t\ng51\t1.2v\n"
+  // cafe: in the first file's name (row 0 * 2 + 1) and the second's description (1 row on, * 2).
+  EXPECT_EQ(words("ca"), "cafe\t0.1,2\ncalendar\t0.2\n");
+  EXPECT_EQ(words("g5"), "g5\t1.b\ng50\t1.2t\ng51\t1.2v\n"
             "g52\t1.2x\ng53\t1.2z\ng54\t1.31\ng55\t1.33\ng56\t1.35\ng57\t1.37\ng58\t1.39\ng59\t1.3b\n");
+  // Every third row: the first row, then three rows on each time.
+  EXPECT_NE(words("bu").find("bulk\t1.0,6,6,6,"), std::string::npos);
 
   const nlohmann::json first = shardData(shards.at("r-utils-0.js"), "r-utils-0");
   ASSERT_EQ(first.size(), 2U);
   EXPECT_EQ(first[1], nlohmann::json::parse(R"(["f-MENU.ARJ","MENU.ARJ","2.0 KB","1996-03-05",
                                               "</script> \"q\" \\ \u2028"])"));
-  EXPECT_EQ(shardData(shards.at("r-games-2-1.js"), "r-games-2-1").size(), 60 - searchRowsPerShard);
+  EXPECT_EQ(shardData(shards.at("r-games-2-0.js"), "r-games-2-0").size(), searchRowsPerShard);
+  EXPECT_EQ(shardData(shards.at("r-games-2-1.js"), "r-games-2-1").size(), 10U);
   EXPECT_FALSE(shards.contains("r-games-2-2.js"));
   EXPECT_EQ(shards.at("r-utils-0.js").find('\xE2'), std::string::npos) << "U+2028 escaped, as a script needs";
 }

@@ -9,7 +9,10 @@
 // how many there are (a live region), and the table shows the first of
 // them, more at a button's press, each linked to its row on its area's page.
 // The query is kept in the address (?q=), so that a link or a bookmark
-// opens the page with its results.
+// opens the page with its results. While a word of one character is still
+// being typed (the last of the field, nothing after it) it is left out
+// until the next keystroke or Enter, since its matches are in every shard
+// of its letter.
 //
 // Every search page carries this file inline from its first empty line on;
 // this comment is left out (cmake/embed_text.cmake).
@@ -31,7 +34,8 @@
   var shards = {};
   var matches = {};
   var areas = [];
-  var keys = [];
+  var buckets = [];
+  var bucketCount;
   var latest = 0;
   var results = [];
   var showing = 0;
@@ -61,6 +65,8 @@
 
   function fold(text) { return text.normalize("NFD").replace(/[\u0300-\u036f]/g, "").toLowerCase(); }
 
+  var wordChar = /[a-z0-9\u0080-\u009f\u00a1-\uffff]/;
+
   function wordsOf(text) {
     return fold(text).split(/[^a-z0-9\u0080-\u009f\u00a1-\uffff]+/).filter(Boolean).map(function (word) {
       return Array.from(word).slice(0, longest).join("");
@@ -71,37 +77,44 @@
     return Array.from(word).slice(0, 2).map(function (c) { return /[a-z0-9]/.test(c) ? c : "_"; }).join("");
   }
 
-  // The shards a word's matches are in: its own, or for a word of one
-  // character every shard of words that begin with it.
-  function keysOf(word) {
-    var key = keyOf(word);
-    return key.length > 1 ? (keys.indexOf(key) >= 0 ? [key] : []) : keys.filter(function (k) { return k[0] === key; });
+  function bucketOf(key) {
+    for (var bucket = 0, at = 0; at < key.length; ++at) bucket = (bucket * 31 + key.charCodeAt(at)) % bucketCount;
+    return bucket;
   }
 
-  function shardOf(key) {
-    if (!shards[key]) {
-      var text = data["w-" + key] || "";
-      shards[key] = text.split("\n").filter(Boolean).map(function (line) {
+  // The shards a word's matches are in: its key's, or for a word of one
+  // character those of every key that begins with it.
+  function bucketsOf(word) {
+    var key = keyOf(word);
+    var keys = [key];
+    if (key.length < 2) "abcdefghijklmnopqrstuvwxyz0123456789_".split("").forEach(function (c) { keys.push(key + c); });
+    return keys.map(bucketOf).filter(function (bucket, at, all) { return all.indexOf(bucket) === at && buckets.indexOf(bucket) >= 0; });
+  }
+
+  function shardOf(bucket) {
+    if (!shards[bucket]) {
+      var text = data["w-" + bucket] || "";
+      shards[bucket] = text.split("\n").filter(Boolean).map(function (line) {
         var tab = line.indexOf("\t");
         return [fold(line.slice(0, tab)), line.slice(tab + 1)];
       });
     }
-    return shards[key];
+    return shards[bucket];
   }
 
   // The files a word matches: area * 2^20 + row, each to whether it is in the name.
   function matchesOf(word) {
     if (matches[word]) return matches[word];
     var files = new Map();
-    keysOf(word).forEach(function (key) {
-      shardOf(key).forEach(function (entry) {
+    bucketsOf(word).forEach(function (bucket) {
+      shardOf(bucket).forEach(function (entry) {
         if (entry[0].lastIndexOf(word, 0) !== 0) return;
         entry[1].split(";").forEach(function (group) {
           var dot = group.indexOf(".");
-          var area = parseInt(group.slice(0, dot), 36) * 1048576;
+          var file = parseInt(group.slice(0, dot), 36) * 1048576;
           group.slice(dot + 1).split(",").forEach(function (value) {
             var n = parseInt(value, 36);
-            var file = area + Math.floor(n / 2);
+            file += n >> 1;
             files.set(file, files.get(file) || n % 2 === 1);
           });
         });
@@ -174,19 +187,22 @@
     });
   }
 
-  function run() {
+  function run(typing) {
     var asked = ++latest;
     var words = wordsOf(input.value);
+    var last = words[words.length - 1];
+    var typed = typing && words.length && Array.from(last).length < 2 && wordChar.test(fold(input.value).slice(-1));
+    if (typed) words.pop();
     if (!words.length) {
       results = [];
       showing = 0;
-      found.textContent = input.value.trim() ? "Type a letter or a digit" : "";
+      found.textContent = typed ? "Type one more letter, or press Enter" : input.value.trim() ? "Type a letter or a digit" : "";
       table.hidden = more.hidden = true;
       body.replaceChildren();
       return;
     }
     var needed = [];
-    words.forEach(function (word) { keysOf(word).forEach(function (key) { needed.push("w-" + key); }); });
+    words.forEach(function (word) { bucketsOf(word).forEach(function (bucket) { needed.push("w-" + bucket); }); });
     loadAll(needed, function () {
       if (asked !== latest) return;
       var sets = words.map(matchesOf).sort(function (a, b) { return a.size - b.size; });
@@ -227,8 +243,8 @@
     }
   }
 
-  form.addEventListener("submit", function (event) { event.preventDefault(); run(); });
-  input.addEventListener("input", function () { remember(); run(); });
+  form.addEventListener("submit", function (event) { event.preventDefault(); run(false); });
+  input.addEventListener("input", function () { remember(); run(true); });
   form.hidden = false;
   input.value = new URLSearchParams(location.search).get("q") || "";
   load("areas", function () {
@@ -238,8 +254,9 @@
       return;
     }
     areas = list.areas;
-    keys = list.keys;
+    buckets = list.buckets;
     rowsPerShard = list.rows;
-    run();
+    bucketCount = list.of;
+    run(false);
   });
 })();

@@ -64,22 +64,28 @@ std::string recordShardName(std::string_view area, std::size_t shard) {
 // A word's files: (area, row * 2 + in the name), in that order.
 using Postings = std::vector<std::pair<std::size_t, std::uint64_t>>;
 
+// Each row after an area's first is told as the rows since the one before:
+// (row - previous row) * 2 + in the name.
 std::string wordShardText(const std::map<std::string, Postings>& words) {
   std::string text;
   for (const auto& [word, postings] : words) {
     text += word;
     text += '\t';
     std::size_t area = SIZE_MAX;
-    for (const auto& [at, row] : postings) {
+    std::uint64_t previous = 0;
+    for (const auto& [at, value] : postings) {
+      const std::uint64_t row = value / 2;
       if (at != area) {
         if (area != SIZE_MAX) text += ';';
         appendBase36(text, at);
         text += '.';
         area = at;
+        appendBase36(text, value);
       } else {
         text += ',';
+        appendBase36(text, (row - previous) * 2 + value % 2);
       }
-      appendBase36(text, row);
+      previous = row;
     }
     text += '\n';
   }
@@ -88,9 +94,16 @@ std::string wordShardText(const std::map<std::string, Postings>& words) {
 
 }  // namespace
 
+std::size_t searchBucket(std::string_view key) {
+  constexpr std::size_t step = 31;
+  std::size_t bucket = 0;
+  for (const char c : key) bucket = (bucket * step + static_cast<unsigned char>(c)) % searchBuckets;
+  return bucket;
+}
+
 std::map<std::string, std::string> searchShards(const std::vector<SearchArea>& areas) {
   std::map<std::string, std::string> shards;
-  std::map<std::string, std::map<std::string, Postings>> keys;  // key: word: files
+  std::map<std::size_t, std::map<std::string, Postings>> buckets;  // bucket: word: files
 
   std::string list = "{\"areas\":[";
   for (std::size_t at = 0; at < areas.size(); ++at) {
@@ -133,22 +146,23 @@ std::map<std::string, std::string> searchShards(const std::vector<SearchArea>& a
     }
     for (std::size_t row = 0; row < area.files.size(); ++row) {
       const SearchEntry& file = area.files[row];
-      for (const std::string& word : file.nameWords) keys[searchKey(word)][word].emplace_back(at, row * 2 + 1);
-      for (const std::string& word : file.otherWords) keys[searchKey(word)][word].emplace_back(at, row * 2);
+      for (const std::string& word : file.nameWords) buckets[searchBucket(searchKey(word))][word].emplace_back(at, row * 2 + 1);
+      for (const std::string& word : file.otherWords) buckets[searchBucket(searchKey(word))][word].emplace_back(at, row * 2);
     }
   }
-  list += "],\n\"keys\":[";
+  list += "],\n\"buckets\":[";
   bool first = true;
-  for (const auto& [key, words] : keys) {
+  for (const auto& [bucket, words] : buckets) {
     if (!first) list += ',';
     first = false;
-    appendJsonString(list, key);
-    const std::string name = "w-" + key;
+    list += std::to_string(bucket);
+    const std::string name = "w-" + std::to_string(bucket);
     std::string text;
     appendJsonString(text, wordShardText(words));
     shards[name + ".js"] = scriptOf(name, text);
   }
-  list.append("],\n\"rows\":").append(std::to_string(searchRowsPerShard)).append("}");
+  list.append("],\n\"rows\":").append(std::to_string(searchRowsPerShard));
+  list.append(",\"of\":").append(std::to_string(searchBuckets)).append("}");
   shards["areas.js"] = scriptOf("areas", list);
   return shards;
 }
