@@ -48,23 +48,34 @@ await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
 const address = (name) => `http://127.0.0.1:${server.address().port}/${name}`;
 
 const browsers = [
-  { name: 'Chromium', launch: () => puppeteer.launch({ executablePath: process.env.DIRLUME_CHROMIUM || '/usr/bin/chromium', headless: true, args: ['--no-sandbox', '--disable-gpu'] }) },
+  { name: 'Chromium', launch: () => puppeteer.launch({ protocolTimeout: 60_000, executablePath: process.env.DIRLUME_CHROMIUM || '/usr/bin/chromium', headless: true, args: ['--no-sandbox', '--disable-gpu'] }) },
 ];
 const firefox = process.env.DIRLUME_FIREFOX || '/usr/bin/firefox-esr';
-if (existsSync(firefox)) browsers.push({ name: 'Firefox', launch: () => puppeteer.launch({ browser: 'firefox', executablePath: firefox, headless: true }) });
+if (existsSync(firefox)) browsers.push({ name: 'Firefox', launch: () => puppeteer.launch({ protocolTimeout: 60_000, browser: 'firefox', executablePath: firefox, headless: true }) });
 
 // Types one key into the field as an input event and gives the time until
-// the results are painted.
+// the results are painted: the count written (every answer writes it),
+// then, when files were found, the rows put in, then a double
+// requestAnimationFrame.
 const keyTime = (tab, key) => tab.evaluate((key) => new Promise((resolve) => {
   const input = document.getElementById('q');
   const found = document.getElementById('found');
-  const before = found.textContent + document.querySelector('#results tbody').innerHTML.length;
+  const body = document.querySelector('#results tbody');
+  let counted = false;
   const start = performance.now();
+  const painted = () => requestAnimationFrame(() => requestAnimationFrame(() => resolve(performance.now() - start)));
+  const watch = new MutationObserver((changes) => {
+    if (changes.some((change) => found.contains(change.target))) counted = true;
+    const rowsIn = changes.some((change) => change.target === body);
+    if (counted && (rowsIn || !/\d files? found/.test(found.textContent))) {
+      watch.disconnect();
+      painted();
+    }
+  });
+  watch.observe(found, { childList: true, characterData: true, subtree: true });
+  watch.observe(body, { childList: true });
   input.value += key;
   input.dispatchEvent(new Event('input', { bubbles: true }));
-  const painted = () => requestAnimationFrame(() => requestAnimationFrame(() => resolve(performance.now() - start)));
-  const check = () => (found.textContent + document.querySelector('#results tbody').innerHTML.length !== before ? painted() : setTimeout(check, 0));
-  check();
 }), key);
 
 const transferred = (tab) => tab.evaluate(() => [...performance.getEntriesByType('navigation'), ...performance.getEntriesByType('resource')]
