@@ -3,8 +3,8 @@
 // off and each run in a fresh browser context:
 //   first results  the bytes transferred (resource timing: the page and
 //                  every script it loaded) from the page's start until the
-//                  first results of a two-word query typed key by key are
-//                  shown; target <= 300 kB
+//                  first results of a two-word query typed a key every
+//                  60 ms are shown; target <= 300 kB
 //   keystroke      each later key of the query, from the input event to the
 //                  results painted (a double requestAnimationFrame after
 //                  the table and the count changed); target <= 50 ms, the
@@ -31,6 +31,8 @@ const targets = { firstKiB: 300, keystroke: 50, loadRatio: 1.25 };
 // Two words typed key by key, then more keys that narrow the query.
 const firstQuery = 'pack driv';
 const laterKeys = 'er';
+// The first query is typed as a quick typist types: a key every 60 ms.
+const typingDelay = 60;
 
 // An empty page of the search page's size.
 const searchBytes = statSync(path.join(folder, 'search.html')).size;
@@ -97,7 +99,7 @@ for (const kind of browsers) {
       const tab = await context.newPage();
       await tab.goto(address('search.html'), { waitUntil: 'load' });
       await tab.waitForSelector('#search:not([hidden])');
-      for (const key of firstQuery) await keyTime(tab, key);
+      await tab.type('#q', firstQuery, { delay: typingDelay });
       await tab.waitForFunction(() => document.querySelectorAll('#results tbody tr').length > 0, { timeout: 30_000 });
       best.firstKiB = Math.min(best.firstKiB, (await transferred(tab)) / 1024);
       let slowest = 0;

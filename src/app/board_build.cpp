@@ -218,7 +218,7 @@ void writeSearchIndex(BuildReport& report, BoardFiles& disk, FileSystem& files, 
     if (entries) areas.push_back({area.name, area.title, area.page, std::move(*entries)});
   }
   for (const auto& [name, content] : searchShards(areas)) {
-    const std::string path = pathIn(site, std::string(searchFolder) + "/" + name);
+    const std::string path = pathIn(site, std::string(searchFolder).append(1, '/').append(name));
     if (disk.readSmallFile(path) == content) continue;
     if (auto failure = failureOf([&] { writeWhole(files, path, content); })) {
       if (failure->subject.empty()) failure->subject = path;

@@ -34,7 +34,7 @@ MemoryBoard& setUp(MemoryBoard& board) {
 }
 
 // The word shard that words beginning with `key` are in.
-std::string wordShard(std::string_view key) { return "www/search/w-" + std::to_string(searchBucket(key)) + ".js"; }
+std::string wordShard(std::string_view key) { return std::string("www/search/w-").append(std::to_string(searchBucket(key))).append(".js"); }
 
 BuildReport build(MemoryBoard& board, const Site& site) { return buildBoard({site, board, today, 1, false}); }
 

@@ -151,7 +151,7 @@ TEST(SearchSource, AFileOfAnotherKindOrCutShortIsNone) {
 
 // A shard's name and data, read back as JSON: dirlumeSearch(NAME,DATA);
 nlohmann::json shardData(const std::string& script, const std::string& name) {
-  const std::string start = "dirlumeSearch(\"" + name + "\",";
+  const std::string start = std::string("dirlumeSearch(\"").append(name).append("\",");
   EXPECT_TRUE(script.starts_with(start)) << script.substr(0, 60);
   EXPECT_TRUE(script.ends_with(");\n"));
   return nlohmann::json::parse(script.substr(start.size(), script.size() - start.size() - 3));
@@ -179,26 +179,26 @@ TEST(SearchShards, WordsByTheirFirstLettersFilesByAreaAndRows) {
   };
   const std::size_t games = searchRowsPerShard + 10;
   for (std::size_t row = 0; row < games; ++row) {
-    const std::string name = row < 60 ? "g" + std::to_string(row) : "h";
-    areas[1].files.push_back(entry("f-G" + std::to_string(row), "G" + std::to_string(row), {name},
+    const std::string name = row < 60 ? std::string("g").append(std::to_string(row)) : "h";
+    areas[1].files.push_back(entry(std::string("f-G").append(std::to_string(row)), std::string("G").append(std::to_string(row)), {name},
                                    row % 3 == 0 ? std::vector<std::string>{"bulk"} : std::vector<std::string>{}));
   }
   const auto shards = searchShards(areas);
 
   const nlohmann::json list = shardData(shards.at("areas.js"), "areas");
   EXPECT_EQ(list["areas"], nlohmann::json::parse(R"([["utils","Utilities & <Tools>","utils.html",2],
-                                                      ["games-2","Games","games.html",)" + std::to_string(games) + "]]"));
+                                                      ["games-2","Games","games.html",)" + std::to_string(games).append("]]")));
   EXPECT_EQ(list["rows"], searchRowsPerShard);
   EXPECT_EQ(list["of"], searchBuckets);
   std::size_t shardCount = 0;
   for (const auto& bucket : list["buckets"]) {
-    EXPECT_TRUE(shards.contains("w-" + std::to_string(bucket.get<int>()) + ".js")) << bucket;
+    EXPECT_TRUE(shards.contains(std::string("w-").append(std::to_string(bucket.get<int>())).append(".js"))) << bucket;
     ++shardCount;
   }
   EXPECT_EQ(shardCount + 1 + 3, shards.size()) << "the word shards, areas.js and the rows' shards";
   const auto words = [&](std::string_view key) {
-    const std::string name = "w-" + std::to_string(searchBucket(key));
-    return shardData(shards.at(name + ".js"), name).get<std::string>();
+    const std::string name = std::string("w-").append(std::to_string(searchBucket(key)));
+    return shardData(shards.at(std::string(name).append(".js")), name).get<std::string>();
   };
 
   // cafe: in the first file's name (row 0 * 2 + 1) and the second's description (1 row on, * 2).
@@ -243,6 +243,24 @@ TEST(OpenSearch, TheBoardsNameShortAndTheSearchPageAsItsTemplate) {
   EXPECT_NE(xml.find("template=\"https://bbs.example.org/www/search.html?q={searchTerms}\""), std::string::npos);
   EXPECT_NE(openSearchDescription("B", "https://bbs.example.org").find("https://bbs.example.org/search.html?q="),
             std::string::npos);
+}
+
+}  // namespace
+}  // namespace dirlume
+
+namespace dirlume {
+namespace {
+
+// A search file is the output folder's: whoever can write there may leave
+// any size in it.
+TEST(SearchShards, ASizeThatIsNoNumberOrTooLargeShowsNone) {
+  SearchEntry file = entry("f-A", "A", {"a"}, {});
+  for (const char* size : {"99999999999999999999999", "12a", "-5", ""}) {
+    SCOPED_TRACE(size);
+    file.size = size;
+    const auto shards = searchShards({{"area", "Area", "area.html", {file}}});
+    EXPECT_EQ(shardData(shards.at("r-area-0.js"), "r-area-0")[0][2], nullptr);
+  }
 }
 
 }  // namespace

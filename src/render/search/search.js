@@ -37,6 +37,8 @@
   var buckets = [];
   var bucketCount;
   var latest = 0;
+  var pause;
+  var quiet = 150;
   var results = [];
   var showing = 0;
 
@@ -167,12 +169,22 @@
     return count === 0 ? "No file found" : count === 1 ? "1 file found" : count.toLocaleString("en") + " files found";
   }
 
-  // Shows the results up to `end`, once their shards are there, then calls `then`.
-  function show(end, asked, then) {
+  // Shows the results up to `end`, once their shards are there, then calls
+  // `then`. Shards not loaded yet are asked for once the typing has paused
+  // (the count is shown at once), so that the words typed on the way to a
+  // query load no rows that nobody sees.
+  function show(end, asked, then, paused) {
     var wanted = results.slice(showing, end);
     var names = wanted.map(recordShard).filter(function (name, at, all) { return all.indexOf(name) === at; });
+    if (!paused && names.some(function (name) { return !(name in data); })) {
+      table.setAttribute("aria-busy", "true");
+      clearTimeout(pause);
+      pause = setTimeout(function () { if (asked === latest) show(end, asked, then, true); }, quiet);
+      return;
+    }
     loadAll(names, function () {
       if (asked !== latest) return;
+      table.removeAttribute("aria-busy");
       var rows = wanted.map(rowOf);
       if (!showing) body.replaceChildren.apply(body, rows); else body.append.apply(body, rows);
       showing = end;
@@ -187,7 +199,24 @@
     });
   }
 
+  // The list of the areas is loaded with the first query, so that the page
+  // itself loads as fast as a page without scripts.
   function run(typing) {
+    load("areas", function () {
+      var list = data.areas;
+      if (!list) {
+        found.textContent = "The index of the search is missing: build the board again";
+        return;
+      }
+      areas = list.areas;
+      buckets = list.buckets;
+      rowsPerShard = list.rows;
+      bucketCount = list.of;
+      answer(typing);
+    });
+  }
+
+  function answer(typing) {
     var asked = ++latest;
     var words = wordsOf(input.value);
     var last = words[words.length - 1];
@@ -247,16 +276,5 @@
   input.addEventListener("input", function () { remember(); run(true); });
   form.hidden = false;
   input.value = new URLSearchParams(location.search).get("q") || "";
-  load("areas", function () {
-    var list = data.areas;
-    if (!list) {
-      found.textContent = "The index of the search is missing: build the board again";
-      return;
-    }
-    areas = list.areas;
-    buckets = list.buckets;
-    rowsPerShard = list.rows;
-    bucketCount = list.of;
-    run(false);
-  });
+  if (input.value) run(false);
 })();

@@ -1,7 +1,9 @@
 #include "render/search/search_index.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
+#include <optional>
 
 #include "render/json/json_text.h"
 #include "render/search/search_words.h"
@@ -45,8 +47,13 @@ std::string scriptOf(std::string_view name, std::string_view data) {
   return script.append(");\n");
 }
 
-bool isNumber(std::string_view text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+// The bytes of a search file's size; nothing for none, and for a text that
+// is no whole number or too large for one.
+std::optional<std::int64_t> sizeOf(std::string_view text) {
+  std::int64_t bytes = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), bytes);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || bytes < 0) return std::nullopt;
+  return bytes;
 }
 
 void appendOrNull(std::string& out, std::string_view text) {
@@ -129,8 +136,8 @@ std::map<std::string, std::string> searchShards(const std::vector<SearchArea>& a
         rows += ',';
         appendJsonString(rows, file.name);
         rows += ',';
-        if (isNumber(file.size)) {
-          appendJsonString(rows, readableSize(std::stoll(file.size)));
+        if (const std::optional<std::int64_t> bytes = sizeOf(file.size)) {
+          appendJsonString(rows, readableSize(*bytes));
         } else {
           rows += "null";
         }
@@ -142,7 +149,7 @@ std::map<std::string, std::string> searchShards(const std::vector<SearchArea>& a
       }
       rows += "]";
       const std::string name = recordShardName(area.name, shard);
-      shards[name + ".js"] = scriptOf(name, rows);
+      shards[std::string(name).append(".js")] = scriptOf(name, rows);
     }
     for (std::size_t row = 0; row < area.files.size(); ++row) {
       const SearchEntry& file = area.files[row];
@@ -156,10 +163,10 @@ std::map<std::string, std::string> searchShards(const std::vector<SearchArea>& a
     if (!first) list += ',';
     first = false;
     list += std::to_string(bucket);
-    const std::string name = "w-" + std::to_string(bucket);
+    const std::string name = std::string("w-").append(std::to_string(bucket));
     std::string text;
     appendJsonString(text, wordShardText(words));
-    shards[name + ".js"] = scriptOf(name, text);
+    shards[std::string(name).append(".js")] = scriptOf(name, text);
   }
   list.append("],\n\"rows\":").append(std::to_string(searchRowsPerShard));
   list.append(",\"of\":").append(std::to_string(searchBuckets)).append("}");

@@ -29,7 +29,7 @@ std::string shortName(std::string_view title) {
 }  // namespace
 
 void writeSearchPage(OutputWriter& page, const IndexSettings& board, std::string_view index) {
-  writeModernHead(page, board.language, "Search: " + board.title, board.search, searchStyle);
+  writeModernHead(page, board.language, std::string("Search: ").append(board.title), board.search, searchStyle);
   page.writeText("<h1>Search the files of ");
   writeSettingHtml(page, board.title);
   page.writeText(
@@ -66,13 +66,16 @@ std::string openSearchDescription(std::string_view title, std::string_view baseU
   std::string xml =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<OpenSearchDescription xmlns=\"http://a9.com/-/spec/opensearch/1.1/\">\n";
-  xml += "<ShortName>" + xmlText(shortName(title)) + "</ShortName>\n";
-  xml += "<Description>" + xmlText("Search the files of " + std::string(title)) + "</Description>\n";
+  xml.append("<ShortName>").append(xmlText(shortName(title))).append("</ShortName>\n");
+  xml.append("<Description>").append(xmlText(std::string("Search the files of ").append(title))).append("</Description>\n");
   xml += "<InputEncoding>UTF-8</InputEncoding>\n";
   const std::string search = absoluteLink(baseUrl, searchPageName);
-  xml += "<Url type=\"text/html\" method=\"get\" template=\"" + xmlText(search + "?q={searchTerms}") + "\"/>\n";
-  xml += "<moz:SearchForm xmlns:moz=\"http://www.mozilla.org/2006/browser/search/\">" + xmlText(search) +
-         "</moz:SearchForm>\n";
+  xml.append("<Url type=\"text/html\" method=\"get\" template=\"")
+      .append(xmlText(std::string(search).append("?q={searchTerms}")))
+      .append("\"/>\n");
+  xml.append("<moz:SearchForm xmlns:moz=\"http://www.mozilla.org/2006/browser/search/\">")
+      .append(xmlText(search))
+      .append("</moz:SearchForm>\n");
   xml += "</OpenSearchDescription>\n";
   return xml;
 }
