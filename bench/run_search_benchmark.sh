@@ -69,7 +69,7 @@ full_build() {
     start=$(now_us)
     "$dirlume" build "$1" --jobs 1 >/dev/null 2>errors.txt || { cat errors.txt >&2; exit 1; }
     end=$(now_us)
-    ((run == 0 || end - start < best_us)) && best_us=$((end - start))
+    if ((run == 0 || end - start < best_us)); then best_us=$((end - start)); fi
   done
 }
 

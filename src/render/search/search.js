@@ -261,7 +261,7 @@
     show(Math.min(showing + step, results.length), latest, function () {
       var first = body.rows[next] && body.rows[next].querySelector("a");
       if (first) first.focus();
-    });
+    }, true);
   });
 
   function remember() {
