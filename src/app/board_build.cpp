@@ -328,7 +328,11 @@ BuildReport buildBoard(const BuildRequest& request) {
   const CalendarDate built = request.today;
   state.built = built;
   const std::string indexPath = pathIn(site, site.index);
-  const bool changed = state != previous || !jobs.empty() || !disk.fileTime(indexPath);
+  // The search page and the list of its index stand for the whole search.
+  const bool searchLost =
+      boardHasSearch(site) && (!disk.fileTime(pathIn(site, std::string(searchPageName))) ||
+                               !disk.fileTime(pathIn(site, std::string(searchFolder).append("/areas.js"))));
+  const bool changed = state != previous || !jobs.empty() || !disk.fileTime(indexPath) || searchLost;
   if (!changed) return report;
 
   auto files = disk.jobFiles();

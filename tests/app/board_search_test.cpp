@@ -137,6 +137,20 @@ TEST(BoardSearch, AfterOneListingChangedOnlyTheShardsItTouchesAreWritten) {
   EXPECT_TRUE(holds(board, wordShard("pa"), "pager\\t0.0"));
 }
 
+TEST(BoardSearch, TheSearchPageOrItsIndexLostIsWrittenAgainWithoutConvertingAnArea) {
+  for (const char* lost : {"www/search.html", "www/search/areas.js"}) {
+    SCOPED_TRACE(lost);
+    const Site site = modernSite();
+    MemoryBoard board;
+    build(setUp(board), site);
+    board.remove(lost);
+    const BuildReport report = build(board, site);
+    EXPECT_EQ(report.areas[0].outcome, AreaOutcome::skipped);
+    EXPECT_EQ(report.areas[1].outcome, AreaOutcome::skipped);
+    EXPECT_TRUE(board.contents(lost).has_value());
+  }
+}
+
 TEST(BoardSearch, AnAreaWhoseSearchFileIsLostIsConvertedAgain) {
   const Site site = modernSite();
   MemoryBoard board;
