@@ -238,8 +238,6 @@ BoardSearch boardSearchOf(const Site& site) {
 
 }  // namespace
 
-bool boardHasSearch(const Site& site) { return site.search && site.format == OutputFormat::modern; }
-
 PageSettings areaSettings(const Site& site, const SiteArea& area) {
   PageSettings settings;
   settings.sourceFile = area.listing.string();

@@ -63,9 +63,6 @@ struct BuildReport {
   bool stopped = false;
 };
 
-// Whether the build makes the board's search: asked for, and of a modern board.
-bool boardHasSearch(const Site& site);
-
 // The settings an area's page is written with.
 PageSettings areaSettings(const Site& site, const SiteArea& area);
 

@@ -83,6 +83,9 @@ struct SiteFileError : std::exception {
   std::string whole_;
 };
 
+// Whether the build makes the board's search: asked for, and of a modern board.
+bool boardHasSearch(const Site& site);
+
 // The site that `text` describes. `file` names the text in error messages,
 // and relative paths in it are resolved against file.parent_path().
 Site parseSite(std::string_view text, const std::filesystem::path& file);
