@@ -21,6 +21,9 @@
 #include "render/recent_files.h"
 #include "render/page_defaults.h"
 #include "system/clock.h"
+#include "render/search/search_index.h"
+#include "render/search/search_page.h"
+#include "render/search/search_source.h"
 #include "system/output_writer.h"
 #include "errors/run_error.h"
 #include "text/numbers.h"
@@ -226,6 +229,9 @@ void convertArea(const BuildRequest& request, const ChecksumCache& known, AreaJo
           }
           std::vector<OutputFile> outputs = {{settings.format, settings.outputFile}};
           if (site.json) outputs.push_back({OutputFormat::json, pathIn(site, areaListName(area.name))});
+          if (boardHasSearch(site)) {
+            outputs.push_back({OutputFormat::search, pathIn(site, searchSourceName(area.name))});
+          }
           RecentFileKeeper recent(request.today, site.newDays);
           FilePageRecords pages;
           BothListeners records(recent, pages);
@@ -416,6 +422,37 @@ BuildState readPreviousState(BoardFiles& disk, const Site& site, const std::stri
   }
 }
 
+// The search's index from every area's search file, as the area was last
+// converted (an area never converted, or whose file is lost, is left out);
+// each file of it written only when it differs from the one there.
+void writeSearchIndex(BuildReport& report, BoardFiles& disk, FileSystem& files, const Site& site,
+                      const BuildState& state) {
+  std::vector<SearchArea> areas;
+  for (const SiteArea& area : site.areas) {
+    if (!state.areas.contains(area.name)) continue;
+    const std::optional<std::string> text = wholeFileOrNothing(disk, pathIn(site, searchSourceName(area.name)));
+    std::optional<std::vector<SearchEntry>> entries = text ? readSearchSource(*text) : std::nullopt;
+    if (entries) areas.push_back({area.name, area.title, area.page, std::move(*entries)});
+  }
+  for (const auto& [name, content] : searchShards(areas)) {
+    const std::string path = pathIn(site, std::string(searchFolder).append(1, '/').append(name));
+    if (wholeFileOrNothing(disk, path) == content) continue;
+    if (auto failure = failureOf([&] { writeWholeFile(files, path, content); })) {
+      if (failure->subject.empty()) failure->subject = path;
+      report.boardFailures.push_back(*failure);
+    } else {
+      ++report.searchFilesWritten;
+    }
+  }
+}
+
+// How the pages in the output folder link the board's search.
+BoardSearch boardSearchOf(const Site& site) {
+  if (!boardHasSearch(site)) return {};
+  return {std::string(searchPageName), site.baseUrl.empty() ? std::string() : std::string(openSearchName),
+          site.title};
+}
+
 }  // namespace
 
 AreaDisk areaDisk(const FolderContents& contents, UnlistedFiles unlisted) {
@@ -456,6 +493,7 @@ PageSettings areaSettings(const Site& site, const SiteArea& area) {
   settings.listName = area.name;
   settings.listPage = area.page;
   settings.board = boardLinks(site);
+  settings.search = boardSearchOf(site);
   return settings;
 }
 
@@ -503,6 +541,7 @@ BuildReport buildBoard(const BuildRequest& request) {
   BoardFiles& disk = request.files;
   disk.makeFolder(site.output.string());
   disk.removeLeftovers(site.output.string(), boardOutputNames(site));
+  if (boardHasSearch(site)) disk.makeFolder(pathIn(site, std::string(searchFolder)));
 
   const std::string statePath = pathIn(site, std::string(buildStateName));
   BuildReport report;
@@ -522,7 +561,8 @@ BuildReport buildBoard(const BuildRequest& request) {
     if (auto found = previous.areas.find(area.name); found != previous.areas.end()) record = found->second;
     // A lost list of the area's files is made again with its page.
     const bool listThere = (!site.json || disk.fileTime(pathIn(site, areaListName(area.name))).has_value()) &&
-                           (!area.files || !request.folders || disk.fileTime(pathIn(site, areaSumsName(area.name))));
+                           (!area.files || !request.folders || disk.fileTime(pathIn(site, areaSumsName(area.name)))) &&
+                           (!boardHasSearch(site) || disk.fileTime(pathIn(site, searchSourceName(area.name))));
     const bool forced = request.force || (request.forcedAreas != nullptr && request.forcedAreas->contains(area.name));
     const std::optional<FileTime> pageTime = disk.fileTime(pathIn(site, area.page));
     bool upToDate = !forced && listThere &&
@@ -592,7 +632,8 @@ BuildReport buildBoard(const BuildRequest& request) {
   const CalendarDate built = request.today;
   state.built = built;
   const std::vector<NewFile> newFiles = newFilesOf(site, state, built);
-  const IndexSettings board{site.title, site.background, site.border, site.language, boardLinks(site)};
+  const IndexSettings board{site.title,    site.background,  site.border,
+                            site.language, boardLinks(site), boardSearchOf(site)};
   std::optional<NewFilesNote> note;
   if (site.newPage) {
     note = NewFilesNote{pageAddress(*site.newPage), static_cast<std::int64_t>(newFiles.size()), site.newDays};
@@ -618,6 +659,16 @@ BuildReport buildBoard(const BuildRequest& request) {
     boardFiles.push_back(
         {std::string(siteListName), [&](OutputWriter& page) { page.writeText(siteJsonOf(site, state, built, disk)); }});
   }
+  if (boardHasSearch(site)) {
+    boardFiles.push_back({std::string(searchPageName), [&](OutputWriter& page) {
+                            writeSearchPage(page, board, pageAddress(site.index));
+                          }});
+    if (!site.baseUrl.empty()) {
+      boardFiles.push_back({std::string(openSearchName), [&](OutputWriter& page) {
+                              page.writeText(openSearchDescription(site.title, site.baseUrl));
+                            }});
+    }
+  }
   boardFiles.push_back({site.index, [&](OutputWriter& page) {
                           writeIndexPage(site.format, page, board, indexRows(site, state), request.today, note);
                         }});
@@ -631,7 +682,10 @@ BuildReport buildBoard(const BuildRequest& request) {
     boardFilesAsLeft = boardFilesAsLeft && now && stamp != previous.boardFiles.end() && stampOf(now) == stamp->second;
   }
   state.boardFiles = previous.boardFiles;
-  if (state == previous && jobs.empty() && boardFilesAsLeft) return report;
+  // The list of the search's areas stands for its whole index.
+  const bool searchLost =
+      boardHasSearch(site) && !disk.fileTime(pathIn(site, std::string(searchFolder).append("/areas.js")));
+  if (state == previous && jobs.empty() && boardFilesAsLeft && !searchLost) return report;
 
   auto files = disk.jobFiles();
   // Written even after a stop, so that the pages already replaced are
@@ -644,6 +698,8 @@ BuildReport buildBoard(const BuildRequest& request) {
   }
   if (report.stopped) return report;
 
+  // The search's index before the pages that link to it.
+  if (boardHasSearch(site)) writeSearchIndex(report, disk, *files, site, state);
   for (const BoardFile& file : boardFiles) {
     const std::string path = pathIn(site, file.name);
     if (writeBoardFile(report, *files, path, file.write)) state.boardFiles[file.name] = stampOf(disk.fileTime(path));

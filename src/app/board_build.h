@@ -75,6 +75,7 @@ struct BuildReport {
   bool feedWithoutAddress = false;  // a feed was asked for, but the site gives no base_url
   // Why the state of the last build was not used, when it was not.
   StateProblem stateProblem = StateProblem::none;
+  int searchFilesWritten = 0;        // files of the search's index written anew (not in `written`)
   bool stopped = false;
 };
 

@@ -10,6 +10,7 @@
 
 #include "listing/listing_summary.h"
 #include "render/board_links.h"
+#include "render/board_search.h"
 #include "render/new_files.h"
 #include "render/page_defaults.h"
 
@@ -22,6 +23,7 @@ struct IndexSettings {
   std::string borderWidth;                // defaultBorderWidth when empty
   std::string language{defaultLanguage};  // the modern index page's lang
   BoardLinks board = {};                  // the modern pages' feed and footer line
+  BoardSearch search = {};                // the modern pages' links to the board's search
 };
 
 // The line of the index that leads to the new-files page.

@@ -45,6 +45,7 @@ struct FileRecord {
   std::string sha256 = {};   // of the file in the area's files folder, in hex; empty when not known
   // What is inside it, when it is an archive whose format is read.
   std::optional<ArchiveRecord> archive = {};
+  std::string anchor = {};                     // the id of its row on the modern page (row_ids.h)
   friend bool operator==(const FileRecord&, const FileRecord&) = default;
 };
 

@@ -42,6 +42,7 @@ FileRecordMaker::FileRecordMaker(const PageSettings& settings, FileListener& lis
 
 void FileRecordMaker::fileStart(const ListedFile& file) {
   appendPlainText(record_.name, file.name, settings_.charset, true);
+  record_.anchor = ids_.next(record_.name);
   record_.offline = file.offline;
   // A date that is no date is kept as the listing writes it.
   if (!file.listed && !file.offline) {

@@ -12,6 +12,7 @@
 #include "render/file_record.h"
 #include "render/page_settings.h"
 #include "render/pcboard_text.h"
+#include "render/row_ids.h"
 
 namespace dirlume {
 
@@ -38,7 +39,8 @@ class FileFanOut final : public FileListener {
 
 // Makes the records from the events: the name in UTF-8, the link as the
 // page has it, the size, the date and the description lines as plain text,
-// the first trimmed at both ends, each later one at its end only.
+// the first trimmed at both ends, each later one at its end only; and the
+// id of its row.
 class FileRecordMaker final : public ListingEvents {
  public:
   FileRecordMaker(const PageSettings& settings, FileListener& listener);
@@ -55,6 +57,7 @@ class FileRecordMaker final : public ListingEvents {
   std::unordered_map<std::string_view, const DiskFile*> onDisk_;  // the files folder's, by name
   std::string prefix_;  // the link prefix, encoded once
   FileRecord record_;   // made anew for each file, in the room of the one before
+  RowIds ids_;
   std::size_t lines_ = 0;  // description lines of the record so far
 };
 

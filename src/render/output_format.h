@@ -1,7 +1,9 @@
 // The outputs one listing can be written as, and their names as the command
 // line and the site file spell them. A page format is one a board's pages
 // and index can have; the JSON list is an output of its own, written beside
-// every page of a board or alone by `convert`.
+// every page of a board or alone by `convert`. The board's search file of
+// an area is one more output of its listing, written only by a build and
+// named nowhere.
 #pragma once
 
 #include <optional>
@@ -15,18 +17,19 @@ enum class OutputFormat {
   classic,  // the old layout, byte for byte
   modern,   // HTML5 in UTF-8: the banner, colours, sorting and a filter
   json,     // the list of the listing's files
+  search,   // what the board's search knows of the listing's files
 };
 
 std::string_view nameOf(OutputFormat format);
 // Whether a board's pages, index and new-files page can have the format.
 bool isPageFormat(OutputFormat format);
 
-// The format of a name; nothing for none.
+// The format of a name; nothing for none (and for the search file).
 std::optional<OutputFormat> outputFormatNamed(std::string_view name);
 // The same, for page formats only.
 std::optional<OutputFormat> pageFormatNamed(std::string_view name);
 
-// Every output's name, and every page format's, in the order of the table.
+// Every named output's name, and every page format's, in the order of the table.
 std::vector<std::string> outputFormatNames();
 std::vector<std::string> pageFormatNames();
 // "\"classic\", \"modern\"": for messages that list the page formats.

@@ -9,6 +9,7 @@
 #include "render/modern/modern_index.h"
 #include "render/modern/modern_new_files.h"
 #include "render/modern/modern_page.h"
+#include "render/search/search_source.h"
 #include "text/choices.h"
 
 namespace dirlume {
@@ -28,10 +29,15 @@ struct Renderer {
   IndexRenderer index;
   NewFilesRenderer newFiles;
   bool lowerCasesLinks;  // whatever link case is asked for
+  bool named = true;     // chosen by its name on the command line; false for a build's own
 };
 
 std::unique_ptr<ListingOutput> jsonListing(OutputWriter& file, const PageSettings& settings, const CalendarDate&) {
   return jsonList(file, settings);
+}
+
+std::unique_ptr<ListingOutput> searchFile(OutputWriter& file, const PageSettings& settings, const CalendarDate&) {
+  return searchSource(file, settings);
 }
 
 // One row per output.
@@ -39,6 +45,7 @@ constexpr Renderer renderers[] = {
     {OutputFormat::classic, "classic", classicPage, writeClassicIndexPage, writeClassicNewFilesPage, true},
     {OutputFormat::modern, "modern", modernPage, writeModernIndexPage, writeModernNewFilesPage, false},
     {OutputFormat::json, "json", jsonListing, nullptr, nullptr, false},
+    {OutputFormat::search, "search", searchFile, nullptr, nullptr, false, false},
 };
 
 const Renderer& rendererOf(OutputFormat format) {
@@ -61,7 +68,7 @@ bool isPageFormat(OutputFormat format) { return rendererOf(format).index != null
 
 std::optional<OutputFormat> outputFormatNamed(std::string_view name) {
   for (const Renderer& row : renderers) {
-    if (row.name == name) return row.format;
+    if (row.named && row.name == name) return row.format;
   }
   return std::nullopt;
 }
@@ -73,7 +80,9 @@ std::optional<OutputFormat> pageFormatNamed(std::string_view name) {
 
 std::vector<std::string> outputFormatNames() {
   std::vector<std::string> names;
-  for (const Renderer& row : renderers) names.emplace_back(row.name);
+  for (const Renderer& row : renderers) {
+    if (row.named) names.emplace_back(row.name);
+  }
   return names;
 }
 

@@ -9,6 +9,7 @@
 
 #include "render/area_disk.h"
 #include "render/board_links.h"
+#include "render/board_search.h"
 #include "render/link_case.h"
 #include "listing/continuation_rule.h"
 #include "listing/layouts.h"
@@ -47,6 +48,7 @@ struct PageSettings {
   // The area's files folder, when it has one: what its links are held
   // against (the modern page and the lists; the classic page is as ever).
   std::optional<AreaDisk> disk = {};
+  BoardSearch search = {};  // of the board the page is part of
 };
 
 // How the settings ask for the listing to be read.

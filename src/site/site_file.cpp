@@ -3,6 +3,7 @@
 #include <map>
 #include <utility>
 
+#include "render/board_search.h"
 #include "render/json/list_names.h"
 #include "render/link_address.h"
 #include "site/site_keys.h"
@@ -48,6 +49,10 @@ std::string replaceAll(std::string text, std::string_view from, std::string_view
   }
   return text;
 }
+
+// The search page and its description, which no other file of a board with
+// a search may be.
+bool isSearchFile(std::string_view name) { return name == searchPageName || name == openSearchName; }
 
 // Reads the [[area]] tables one by one, checking each against the ones before.
 class AreaReader {
@@ -144,6 +149,7 @@ class AreaReader {
     if (area.page == site_.index) fail(place, ofArea + " is the site's index page");
     if (area.page == site_.newPage) fail(place, ofArea + " is the site's new-files page");
     if (area.page == site_.feed) fail(place, ofArea + " is the site's feed");
+    if (boardHasSearch(site_) && isSearchFile(area.page)) fail(place, ofArea + " is a file of the board's search");
     if (area.page.ends_with(listEnding)) fail(place, ofArea + endsAsTheListsDo);
     auto [earlier, isNew] = pageOwners_.emplace(area.page, area.name);
     if (!isNew) fail(place, ofArea + " is already the page of area " + quotedText(earlier->second));
@@ -157,8 +163,17 @@ class AreaReader {
 };
 
 // The new-files page and the feed are files of the site's own: each must
-// be a name no other file of the site has.
+// be a name no other file of the site has, the search's files included.
 void checkOwnFiles(const Site& site, const Settings& settings) {
+  const std::optional<std::string> index = site.index;
+  const std::optional<std::string>* named[] = {&index, &site.newPage, &site.feed};
+  const Key namedKeys[] = {Key::index, Key::newPage, Key::feed};
+  for (std::size_t at = 0; at < std::size(named) && boardHasSearch(site); ++at) {
+    if (!*named[at] || !isSearchFile(**named[at])) continue;
+    const Setting* given = find(settings, namedKeys[at]);
+    raiseSiteError(site.file, given ? given->place : SourcePlace{},
+                   quoted(namedKeys[at]) + " is a file of the board's search");
+  }
   if (site.index.ends_with(listEnding)) {
     const Setting* given = find(settings, Key::index);
     raiseSiteError(site.file, given ? given->place : SourcePlace{}, quoted(Key::index) + endsAsTheListsDo);
@@ -179,6 +194,8 @@ void checkOwnFiles(const Site& site, const Settings& settings) {
 }
 
 }  // namespace
+
+bool boardHasSearch(const Site& site) { return site.search && site.format == OutputFormat::modern; }
 
 Site parseSite(std::string_view text, const std::filesystem::path& file) {
   const toml::table root = parseToml(text, file);
@@ -205,6 +222,7 @@ Site parseSite(std::string_view text, const std::filesystem::path& file) {
   if (const Setting* json = find(settings, Key::json)) site.json = json->text == "true";
   if (const Setting* text = find(settings, Key::footerText)) site.footerText = text->text;
   if (const Setting* link = find(settings, Key::footerLink)) site.footerLink = link->text;
+  if (const Setting* search = find(settings, Key::search)) site.search = search->text == "true";
   checkOwnFiles(site, settings);
 
   const toml::array* tables = root[siteKeyText(Key::area)].as_array();

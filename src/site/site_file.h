@@ -71,6 +71,7 @@ struct Site {
   bool json = true;     // the JSON lists of the areas and site.json
   std::string footerText;  // the board's name in the modern pages' footer; may be empty
   std::string footerLink;  // the board's address, which that name links to; may be empty
+  bool search = true;   // the board's search (of a modern board only): its page, its index and opensearch.xml
   std::vector<SiteArea> areas;     // in file order; never empty
 };
 
@@ -90,6 +91,9 @@ struct SiteFileError : std::exception {
  private:
   std::string whole_;
 };
+
+// Whether the build makes the board's search: asked for, and of a modern board.
+bool boardHasSearch(const Site& site);
 
 // The site that `text` describes. `file` names the text in error messages,
 // and relative paths in it are resolved against file.parent_path().

@@ -27,6 +27,7 @@ constexpr SiteKey siteKeys[] = {
     {Name::json, "json", flag, site, notArea},
     {Name::footerText, "footer_text", text, site, notArea},
     {Name::footerLink, "footer_link", boardLink, site, notArea},
+    {Name::search, "search", flag, site, notArea},
 
     // Each area's own.
     {Name::name, "name", areaName, notSite, area},

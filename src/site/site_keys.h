@@ -25,6 +25,7 @@ enum class SiteKeyName : std::size_t {
   json,
   footerText,
   footerLink,
+  search,
   // Each area's own.
   name,
   listing,

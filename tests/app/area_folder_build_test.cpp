@@ -94,15 +94,15 @@ TEST(AreaFolderBuild, LinksGoToTheNamesOnDiskAndWhatTheDiskLacksOrAddsIsShownAnd
   const std::string utils = board.page("utils.html");
   expectIn(utils, "<a href=\"files/utils/ARJ.EXE\">arj.exe</a>");
   expectIn(utils, "<a href=\"files/utils/PKZ.ZIP\">pkz.zip</a>");
-  expectIn(utils, "<tr class=\"unavailable\"><td class=\"name\">gone.zip <small class=\"unavailable\">");
+  expectIn(utils, "<tr class=\"unavailable\" id=\"f-gone.zip\"><td class=\"name\">gone.zip <small class=\"unavailable\">");
   EXPECT_EQ(utils.find("files/utils/gone"), std::string::npos);
   EXPECT_EQ(utils.find("NEW.ZIP"), std::string::npos) << "reported, not shown";
   expectIn(utils, "data-bytes=\"24\"");  // the size as listed, though the disk's is 30
   const std::string utilsList = board.page("utils.json");
-  expectIn(utilsList, "{\"name\":\"arj.exe\",\"link\":\"files/utils/ARJ.EXE\",\"size\":1000,\"date\":\"1996-01-15\","
+  expectIn(utilsList, "{\"name\":\"arj.exe\",\"link\":\"files/utils/ARJ.EXE\",\"permalink\":\"utils.html#f-arj.exe\",\"size\":1000,\"date\":\"1996-01-15\","
                       "\"offline\":false,\"sha256\":\"" +
                           MemoryAreaFolders::madeUpSum("ARJ.EXE", localNoon(1996, 1, 15)) + "\",\"description\"");
-  expectIn(utilsList, "{\"name\":\"gone.zip\",\"link\":null,\"size\":10,\"date\":\"2024-03-02\",\"offline\":false,"
+  expectIn(utilsList, "{\"name\":\"gone.zip\",\"link\":null,\"permalink\":\"utils.html#f-gone.zip\",\"size\":10,\"date\":\"2024-03-02\",\"offline\":false,"
                       "\"available\":false,");
   EXPECT_EQ(utilsList.find("\"available\":false", utilsList.find("arj.exe")), utilsList.find("\"available\":false"));
 
@@ -120,7 +120,7 @@ TEST(AreaFolderBuild, LinksGoToTheNamesOnDiskAndWhatTheDiskLacksOrAddsIsShownAnd
   expectIn(bbs, "<a href=\"files/bbs/EXTRA.LZH\">EXTRA.LZH</a> <a class=\"details\" href=\"bbs/EXTRA.LZH.html\">"
                 "details</a></td><td class=\"size\" data-bytes=\"12\"");
   EXPECT_LT(bbs.find("UPLOAD.ZIP"), bbs.find("EXTRA.LZH"));
-  expectIn(board.page("bbs.json"), "{\"name\":\"EXTRA.LZH\",\"link\":\"files/bbs/EXTRA.LZH\",\"size\":12,"
+  expectIn(board.page("bbs.json"), "{\"name\":\"EXTRA.LZH\",\"link\":\"files/bbs/EXTRA.LZH\",\"permalink\":\"bbs.html#f-EXTRA.LZH\",\"size\":12,"
                                    "\"date\":\"2024-03-06\"");
   EXPECT_EQ(report.areas[1].reading->unlisted, (std::vector<std::string>{"EXTRA.LZH"}));
   EXPECT_EQ(report.areas[1].reading->differing, 0);
@@ -165,7 +165,7 @@ TEST(AreaFolderBuild, AreaIsMadeAgainWhenItsFolderChangesAfterItsPage) {
   board.build();
   board.folders.remove("dl/utils", "ARJ.EXE", board.pageTime("utils.html") + 1);
   board.build();
-  expectIn(board.page("utils.html"), "<tr class=\"unavailable\"><td class=\"name\">arj.exe");
+  expectIn(board.page("utils.html"), "<tr class=\"unavailable\" id=\"f-arj.exe\"><td class=\"name\">arj.exe");
 }
 
 TEST(AreaFolderBuild, FolderThatCannotBeReadFailsItsAreaAloneAndSkippedEntriesAreReported) {
@@ -290,7 +290,7 @@ TEST(AreaFolderBuild, EachDownloadHasAPageOfItsOwnLinkedBothWaysWithItsRow) {
   expectIn(page, "<dt>Description</dt><dd>Zip</dd>");
   expectIn(page, "<code class=\"sha256\">" + board.sumOf("PKZ.ZIP", 2024, 3, 2) + "</code>");
   expectIn(page, "<a href=\"../files/utils/PKZ.ZIP\" download>");
-  expectIn(page, "<a href=\"../utils.html#file-PKZ.ZIP\">Back to Utilities</a>");
+  expectIn(page, "<a href=\"../utils.html#f-pkz.zip\">Back to Utilities</a>");
   expectIn(page, "<td>&lt;b&gt;PKZ.EXE&lt;/b&gt;</td><td class=\"size\">1,200 bytes</td>");
   const std::size_t diz = page.find("<pre class=\"banner\"");
   ASSERT_NE(diz, std::string::npos);
@@ -298,7 +298,7 @@ TEST(AreaFolderBuild, EachDownloadHasAPageOfItsOwnLinkedBothWaysWithItsRow) {
   expectIn(board.page("utils/ARJ.EXE.html"), "<p class=\"contents\">Contents not shown.</p>");
 
   const std::string utils = board.page("utils.html");
-  expectIn(utils, "<tr id=\"file-PKZ.ZIP\"><td class=\"name\" data-sha256=");
+  expectIn(utils, "<tr id=\"f-pkz.zip\"><td class=\"name\" data-sha256=");
   expectIn(utils, "<a class=\"details\" href=\"utils/PKZ.ZIP.html\">details</a>");
   expectIn(board.page("bbs.html"), "<a class=\"details\" href=\"bbs/MY%20FILE.TXT.html\">");
   EXPECT_FALSE(board.page("bbs/MY FILE.TXT.html").empty());
@@ -307,7 +307,7 @@ TEST(AreaFolderBuild, EachDownloadHasAPageOfItsOwnLinkedBothWaysWithItsRow) {
   // Listed with no description (here: not listed, and shown), the file
   // shows the description it carries.
   const std::string bbs = board.page("bbs.html");
-  const std::size_t extra = bbs.find("<tr id=\"file-EXTRA.LZH\">");
+  const std::size_t extra = bbs.find("<tr id=\"f-EXTRA.LZH\">");
   ASSERT_NE(extra, std::string::npos);
   EXPECT_LT(bbs.find("PKZip", extra), bbs.find("</tr>", extra));
 }

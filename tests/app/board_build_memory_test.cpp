@@ -681,7 +681,7 @@ TEST(BoardBuildInMemory, ModernPagesLinkTheFeedAndCarryTheBoardsFooterLine) {
       "footer_text = \"The <Lantern> Room\"\nfooter_link = \"telnet://bbs.example.org/\"\n";
   const std::string feedKeys = "base_url = \"https://bbs.example.org/files/\"\nfeed = \"new files.xml\"\n";
   const std::string headLink =
-      "<link rel=\"alternate\" type=\"application/atom+xml\" title=\"Atom feed\" href=\"new%20files.xml\">\n<style>";
+      "<link rel=\"alternate\" type=\"application/atom+xml\" title=\"Atom feed\" href=\"new%20files.xml\">\n";
   const std::string footerLine =
       "<footer><p class=\"board\"><a href=\"telnet://bbs.example.org/\">The &lt;Lantern&gt; Room</a></p>"
       "<p>Made with <a href=\"https://example.org/dirlume/\">DIRLUME</a> 2.02R</p></footer>";

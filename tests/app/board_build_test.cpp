@@ -555,7 +555,7 @@ TEST(BoardBuildFilesFolder, RealFolderIsReadSafelyAndItsChecksumsPassSha256sum) 
 
   const std::string page = readFile(scratch / "www" / "utils.html");
   EXPECT_NE(page.find("<a href=\"files/utils/ARJ.EXE\">arj.exe</a>"), std::string::npos);
-  EXPECT_NE(page.find("<tr class=\"unavailable\"><td class=\"name\">gone.zip"), std::string::npos);
+  EXPECT_NE(page.find("<tr class=\"unavailable\" id=\"f-gone.zip\"><td class=\"name\">gone.zip"), std::string::npos);
   const std::string sums = readFile(scratch / "www" / "utils" / "SHA256SUMS");
   EXPECT_EQ(sums.find("SHADOW"), std::string::npos);
   // The cache's heading and one line for each of the two downloads: the

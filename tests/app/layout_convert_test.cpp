@@ -105,7 +105,7 @@ TEST(LayoutConvert, AFilesBbsFileHasEmptySizeAndDateCellsAndALink) {
   const Conversion done = convert("files.bbs", "files-bbs", "modern");
   ASSERT_EQ(done.status, 0) << done.errors;
   const std::string page = done.list.get<std::string>();
-  EXPECT_NE(page.find("<tr><td class=\"name\"><a href=\"files/bootroms.lbr\">BOOTROMS.LBR</a></td>"
+  EXPECT_NE(page.find("<tr id=\"f-BOOTROMS.LBR\"><td class=\"name\"><a href=\"files/bootroms.lbr\">BOOTROMS.LBR</a></td>"
                       "<td class=\"size\"></td><td class=\"date\"></td>"),
             std::string::npos);
 }

@@ -29,6 +29,8 @@ before(() => {
   pages.set('the index of forbidden characters', forbidden.index);
   pages.set('the new-files page of forbidden characters', forbidden.newFiles);
   forbidden.areas.forEach((page, at) => pages.set(`area ${at + 1} of forbidden characters`, page));
+  pages.set('the search page', board.search);
+  pages.set('an area page of the board', board.area);
   // One run of the checker for all pages; its JSON report goes to stderr.
   const run = spawnSync(java, ['-jar', vnuJar, '--format', 'json', '--also-check-css', ...pages.values()], {
     encoding: 'utf8',

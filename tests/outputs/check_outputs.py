@@ -2,12 +2,15 @@
 """What's new, read by real clients: a board whose files are dated around
 the edges of the new-files window is built with the real program, and its
 feed is read by feedparser and xmllint, its JSON lists checked against the
-schema with jsonschema and their counts against the listings. Then a board
-with nothing new: the page says so and the feed is valid with no entries.
+schema with jsonschema and their counts against the listings, and its
+OpenSearch description read by an XML parser as a browser reads it. Then a
+board with nothing new: the page says so and the feed is valid with no
+entries.
 
 usage: check_outputs.py DIRLUME SOURCE_DIR
 """
 import datetime
+import html.parser
 import json
 import os
 import pathlib
@@ -15,6 +18,8 @@ import subprocess
 import sys
 import tempfile
 import unittest
+import urllib.parse
+import xml.etree.ElementTree as ElementTree
 
 try:
     import feedparser
@@ -144,7 +149,65 @@ class NewFiles(unittest.TestCase):
         one = json.loads((self.board / "one.json").read_text())
         jsonschema.validate(one, SCHEMA)
         utils = json.loads(self.www("utils.json").read_text())
-        self.assertEqual(one["files"], utils["files"])
+        # A listing converted alone has no page whose rows a permalink could open.
+        self.assertNotIn("permalink", one["files"][0])
+        beside_page = [{k: v for k, v in f.items() if k != "permalink"} for f in utils["files"]]
+        self.assertEqual(one["files"], beside_page)
+
+    def test_every_file_has_the_permalink_of_its_row(self):
+        page = self.www("games.html").read_text()
+        for area in ("utils", "games"):
+            for file in json.loads(self.www(f"{area}.json").read_text())["files"]:
+                link, anchor = file["permalink"].split("#")
+                self.assertEqual(link, f"{area}.html")
+                self.assertRegex(anchor, r"^f-[A-Za-z0-9._~-]+$")
+        self.assertIn('<tr id="f-A_26B_20_3C1_3E.ZIP">', page)
+
+    def test_opensearch_description_read_by_an_xml_parser(self):
+        subprocess.run(["xmllint", "--noout", str(self.www("opensearch.xml"))], check=True)
+        namespace = {"os": "http://a9.com/-/spec/opensearch/1.1/"}
+        root = ElementTree.parse(self.www("opensearch.xml")).getroot()
+        self.assertEqual(root.tag, "{http://a9.com/-/spec/opensearch/1.1/}OpenSearchDescription")
+        short = root.find("os:ShortName", namespace).text
+        self.assertEqual(short, "Lantern & Co")
+        self.assertLessEqual(len(short), 16)
+        self.assertTrue(root.find("os:Description", namespace).text)
+        urls = root.findall("os:Url", namespace)
+        self.assertEqual([url.get("type") for url in urls], ["text/html"])
+        template = urls[0].get("template")
+        self.assertEqual(template, "https://bbs.example.org/www/search.html?q={searchTerms}")
+        # A browser puts the words in, percent-encoded; the page reads them back.
+        words = "café & <b> #1%?"
+        address = urllib.parse.urlsplit(template.replace("{searchTerms}", urllib.parse.quote(words)))
+        self.assertEqual(address.path, "/www/search.html")
+        self.assertEqual(urllib.parse.parse_qs(address.query)["q"], [words])
+
+    def test_every_page_links_the_description_from_its_head(self):
+        class HeadLinks(html.parser.HTMLParser):
+            def __init__(self):
+                super().__init__()
+                self.links = []
+                self.in_head = False
+
+            def handle_starttag(self, tag, attributes):
+                if tag == "head":
+                    self.in_head = True
+                elif tag == "link" and self.in_head:
+                    self.links.append(dict(attributes))
+
+            def handle_endtag(self, tag):
+                if tag == "head":
+                    self.in_head = False
+
+        for name in ("index.html", "new.html", "utils.html", "games.html", "search.html"):
+            with self.subTest(name):
+                parser = HeadLinks()
+                parser.feed(self.www(name).read_text())
+                found = [link for link in parser.links if link.get("rel") == "search"]
+                self.assertEqual(len(found), 1)
+                self.assertEqual(found[0]["type"], "application/opensearchdescription+xml")
+                self.assertEqual(found[0]["href"], "opensearch.xml")
+                self.assertEqual(found[0]["title"], "Lantern & Co")
 
 
 class HostileListings(unittest.TestCase):
@@ -216,10 +279,12 @@ class ForbiddenCharacters(unittest.TestCase):
 
     def test_no_output_holds_a_forbidden_character(self):
         self.assertEqual(self.built.returncode, 0, self.built.stderr)
-        written = sorted((self.board / "www").iterdir())
-        self.assertEqual([path.name for path in written if not path.name.startswith(".")],
+        www = self.board / "www"
+        written = sorted(path for path in www.rglob("*") if path.is_file())
+        self.assertEqual([path.name for path in written if path.parent == www and not path.name.startswith(".")],
                          ["a:1.html", "a:new.xml", "index.html", "javascript:alert(document.domain)", "latin.json",
-                          "new#1.html", "site.json", "utf8.json"])
+                          "new#1.html", "opensearch.xml", "search.html", "site.json", "utf8.json"])
+        self.assertTrue(any(path.parent == www / "search" for path in written), "the search's index")
         for path in written:
             if path.name.startswith("."):
                 continue

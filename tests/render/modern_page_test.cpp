@@ -94,14 +94,14 @@ TEST(ModernPage, BannerRowsOfEachKindAndTheSummary) {
   expectHolds(page, {
       "<pre class=\"banner\" tabindex=\"0\"><span class=\"bg1 fgF\"> Welcome to </span>"
       "<span class=\"bg1 fgE\">The Lantern</span> </pre>\n",
-      "<tr><td class=\"name\"><a href=\"https://bbs.example.org/my%20files/pkz204g.exe\">PKZ204G.EXE</a></td>"
+      "<tr id=\"f-PKZ204G.EXE\"><td class=\"name\"><a href=\"https://bbs.example.org/my%20files/pkz204g.exe\">PKZ204G.EXE</a></td>"
       "<td class=\"size\" data-bytes=\"202574\" title=\"202,574 bytes\">198 KB</td>"
       "<td class=\"date\"><time datetime=\"1993-07-15\">07-15-93</time></td>"
       "<td class=\"desc\">PKZIP &lt;fast&gt; &amp; &quot;good&quot; <span class=\"bg0 fgE\">yes<br>second "
       "\xc3\xa9t\xce\x98</span></td></tr>\n",
       "<tr class=\"heading\"><td colspan=\"4\">-- Games --</td></tr>\n",
       "<a href=\"https://bbs.example.org/my%20files/a%26b%20%231.zip\">A&amp;B #1.ZIP</a>",
-      "<tr class=\"offline\"><td class=\"name\">GONE.ZIP</td><td class=\"size\"></td>"
+      "<tr class=\"offline\" id=\"f-GONE.ZIP\"><td class=\"name\">GONE.ZIP</td><td class=\"size\"></td>"
       "<td class=\"date\">OFF-LINE</td><td class=\"desc\">Gone to tape</td></tr>\n",
       "title=\"1 byte\">1 byte</td><td class=\"date\"><time datetime=\"2079-12-31\">12-31-79</time>",
   });
@@ -231,9 +231,9 @@ TEST(ModernPage, RowsInBlocksOfAHundred) {
     blocks.push_back(at);
   }
   ASSERT_EQ(blocks.size(), 3U);  // 201 rows: the heading and 200 files
-  EXPECT_NE(page.find("</tr>\n</tbody>\n<tbody>\n<tr><td class=\"name\"><a href=\"https://bbs.example.org/my%20files/f100.zip\">"),
+  EXPECT_NE(page.find("</tr>\n</tbody>\n<tbody>\n<tr id=\"f-F100.ZIP\"><td class=\"name\"><a href=\"https://bbs.example.org/my%20files/f100.zip\">"),
             std::string::npos);
-  EXPECT_NE(page.find("</tr>\n</tbody>\n<tbody>\n<tr><td class=\"name\"><a href=\"https://bbs.example.org/my%20files/f200.zip\">"),
+  EXPECT_NE(page.find("</tr>\n</tbody>\n<tbody>\n<tr id=\"f-F200.ZIP\"><td class=\"name\"><a href=\"https://bbs.example.org/my%20files/f200.zip\">"),
             std::string::npos);
   EXPECT_EQ(page.find("</tbody>\n<tbody>\n</tbody>"), std::string::npos);
   EXPECT_NE(page.find("</tr>\n</tbody>\n</table>"), std::string::npos);

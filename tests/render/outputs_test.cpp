@@ -34,6 +34,7 @@ TEST(Outputs, EveryNameNamesItsFormatAndOnlyPagesArePageFormats) {
     EXPECT_EQ(pageFormatNamed(c.name).has_value(), c.page);
   }
   EXPECT_EQ(outputFormatNamed("Modern"), std::nullopt);
+  EXPECT_EQ(outputFormatNamed("search"), std::nullopt) << "the search file is a build's own";
   EXPECT_EQ(outputFormatNames(), (std::vector<std::string>{"classic", "modern", "json"}));
   EXPECT_EQ(pageFormatChoices(), "\"classic\", \"modern\"");
 }

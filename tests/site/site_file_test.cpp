@@ -273,6 +273,13 @@ TEST(SiteFileTest, EveryMistakeIsReportedWhereItStands) {
       {head + "[[area]]\nname = \"site\"\ntitle = \"S\"\nlisting = \"s.lst\"\n",
        "bbs/site.toml:5:8: area name \"site\" would give its list the name of the site's list"},
       {"feed = \"new.html\"\n" + head + utils, "bbs/site.toml:1:8: \"feed\" is the new-files page"},
+      {"format = \"modern\"\n" + head + utils + "page = \"search.html\"\n",
+       "bbs/site.toml:9:8: page \"search.html\" of area \"utils\" is a file of the board's search"},
+      {"format = \"modern\"\nindex = \"search.html\"\n" + head + utils,
+       "bbs/site.toml:2:9: \"index\" is a file of the board's search"},
+      {"format = \"modern\"\nfeed = \"opensearch.xml\"\n" + head + utils,
+       "bbs/site.toml:2:8: \"feed\" is a file of the board's search"},
+      {"search = \"no\"\n" + head + utils, "bbs/site.toml:1:10: \"search\" must be true or false"},
 
       // What's new.
       {"new_page = true\n" + head + utils, "bbs/site.toml:1:12: \"new_page\" must be a plain file name or false"},
@@ -298,6 +305,17 @@ TEST(SiteFileTest, WhatsNewCanBeSetOrLeftOut) {
   EXPECT_EQ(parseSite(std::string("feed = false\n") + siteHead + utilsArea, "site.toml").feed, std::nullopt);
   EXPECT_TRUE(site.json);
   EXPECT_FALSE(parseSite(std::string("json = false\n") + siteHead + utilsArea, "site.toml").json);
+}
+
+TEST(SiteFileTest, ASearchFileNameIsFreeWhereThereIsNoSearch) {
+  const std::string page = std::string(utilsArea) + "page = 'search.html'\n";
+  for (const char* top : {"format = 'classic'\n", "format = 'modern'\nsearch = false\n"}) {
+    SCOPED_TRACE(top);
+    const Site site = parseSite(std::string(top) + siteHead + page, "site.toml");
+    EXPECT_EQ(site.areas.front().page, "search.html");
+    EXPECT_FALSE(boardHasSearch(site));
+  }
+  EXPECT_TRUE(boardHasSearch(parseSite(std::string("format = 'modern'\n") + siteHead + utilsArea, "site.toml")));
 }
 
 TEST(SiteFileTest, TheErrorKeepsFileLineColumnAndMessage) {

@@ -33,4 +33,11 @@ inline const std::string sampleSiteText =
     "title = \"Games\"\n"
     "listing = \"games.lst\"\n";
 
+// The same board with modern pages.
+inline const std::string modernSampleSiteText = [] {
+  std::string text = sampleSiteText;
+  text.replace(text.find(sampleSiteFormatLine), sampleSiteFormatLine.size(), "format = \"modern\"\n");
+  return text;
+}();
+
 }  // namespace dirlume

@@ -7,14 +7,15 @@
 #include "text/utf8.h"
 
 namespace dirlume {
+
 namespace {
 
 constexpr std::string_view replacementCharacter = "\xEF\xBF\xBD";  // U+FFFD
 
-// The text with the characters XML gives a meaning escaped. The text is
-// UTF-8 and holds no control characters (code page 437 has glyphs for
-// them); whatever else XML does not allow is dropped (a control) or
-// written as U+FFFD (a noncharacter, a byte of no UTF-8 sequence).
+}  // namespace
+
+// Whatever XML does not allow is dropped (a control) or written as U+FFFD
+// (a noncharacter, a byte of no UTF-8 sequence).
 std::string xmlText(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -42,6 +43,8 @@ std::string xmlText(std::string_view text) {
   }
   return out;
 }
+
+namespace {
 
 std::string timestamp(const CalendarDate& date) { return isoDateText(date) + "T00:00:00Z"; }
 

@@ -28,6 +28,10 @@ std::optional<std::string> urlHost(std::string_view url);
 // appended to the folder otherwise.
 std::string absoluteLink(std::string_view baseUrl, std::string_view link);
 
+// The text with the characters XML gives a meaning escaped; the text is
+// UTF-8, and control characters but line ends and tabs are left out.
+std::string xmlText(std::string_view text);
+
 // The whole feed. `settings.baseUrl` must have a host (urlHost).
 std::string atomFeed(const FeedSettings& settings, const std::vector<NewFile>& files);
 

@@ -9,7 +9,11 @@ namespace {
 
 class JsonList final : public ListingOutput, FileListener {
  public:
-  JsonList(OutputWriter& list, const PageSettings& settings) : list_(list), settings_(settings) {}
+  // Only the rows of a modern page have ids to link to.
+  JsonList(OutputWriter& list, const PageSettings& settings)
+      : list_(list),
+        settings_(settings),
+        rowPage_(settings.format == OutputFormat::modern ? settings.listPage : std::string()) {}
 
   void start() override {
     list_.writeText(areaJsonStart(AreaHeading{settings_.listName, settings_.pageTitle, settings_.listPage}));
@@ -17,7 +21,7 @@ class JsonList final : public ListingOutput, FileListener {
   FileListener* records() override { return this; }
   void file(const FileRecord& file) override {
     line_.clear();
-    appendFileJsonLine(line_, file, first_);
+    appendFileJsonLine(line_, file, first_, rowPage_);
     list_.writeText(line_);
     first_ = false;
   }
@@ -26,6 +30,7 @@ class JsonList final : public ListingOutput, FileListener {
  private:
   OutputWriter& list_;
   const PageSettings& settings_;
+  const std::string rowPage_;  // the page whose rows the permalinks lead to; empty for none
   std::string line_;  // the line being made, kept for its room
   bool first_ = true;
 };

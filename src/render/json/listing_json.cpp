@@ -72,13 +72,13 @@ void appendArchiveJson(std::string& out, const ArchiveRecord& archive) {
 
 }  // namespace
 
-std::string fileJsonLine(const FileRecord& file, bool first) {
+std::string fileJsonLine(const FileRecord& file, bool first, std::string_view rowPage) {
   std::string line;
-  appendFileJsonLine(line, file, first);
+  appendFileJsonLine(line, file, first, rowPage);
   return line;
 }
 
-void appendFileJsonLine(std::string& out, const FileRecord& file, bool first) {
+void appendFileJsonLine(std::string& out, const FileRecord& file, bool first, std::string_view rowPage) {
   out += first ? "{\"name\":" : ",{\"name\":";
   appendJsonString(out, file.name);
   out += ",\"link\":";
@@ -87,6 +87,10 @@ void appendFileJsonLine(std::string& out, const FileRecord& file, bool first) {
   } else {
     // A link is percent-encoded: nothing in it needs escaping.
     out.append(1, '"').append(file.link).append(1, '"');
+  }
+  if (!rowPage.empty()) {
+    out += ",\"permalink\":";
+    appendJsonString(out, std::string(rowPage).append(1, '#').append(file.anchor));
   }
   out += ",\"size\":";
   out += file.size ? std::to_string(*file.size) : std::string("null");

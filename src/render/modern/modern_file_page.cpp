@@ -14,7 +14,6 @@ namespace dirlume {
 namespace {
 
 constexpr std::string_view pageEnding = ".html";
-constexpr std::string_view rowIdStart = "file-";
 constexpr unsigned char firstPrintable = 32;
 constexpr unsigned char deleteByte = 127;
 
@@ -79,12 +78,6 @@ std::string filePageAddress(std::string_view area, std::string_view diskName) {
   return address;
 }
 
-std::string fileRowId(std::string_view diskName) {
-  std::string id(rowIdStart);
-  appendLinkName(id, diskName, LinkCase::asIs, Charset::utf8);
-  return id;
-}
-
 void writeModernFilePage(OutputWriter& page, const PageSettings& settings, const FileRecord& file,
                          const DiskFile& disk) {
   writeModernHead(page, settings.language, file.name);
@@ -137,7 +130,7 @@ void writeModernFilePage(OutputWriter& page, const PageSettings& settings, const
   page.writeText("<p class=\"back\"><a href=\"../");
   writeLinkPrefix(page, settings.listPage);
   page.writeText("#");
-  page.writeText(fileRowId(disk.name));
+  page.writeText(file.anchor);
   page.writeText("\">Back to ");
   writeText(page, settings.pageTitle);
   page.writeText("</a></p>\n");

@@ -23,12 +23,9 @@ bool hasFilePage(std::string_view diskName);
 std::string filePageName(std::string_view area, std::string_view diskName);
 std::string filePageAddress(std::string_view area, std::string_view diskName);
 
-// The id of the file's row on the area's page, which the file page links
-// back to: "file-" and the name on disk percent-encoded.
-std::string fileRowId(std::string_view diskName);
-
 // The page of `file` (as the JSON list tells of it) found in the folder as
-// `disk`, of the area `settings` makes.
+// `disk`, of the area `settings` makes; it links back to the file's row by
+// the row's id (`file.anchor`).
 void writeModernFilePage(OutputWriter& page, const PageSettings& settings, const FileRecord& file,
                          const DiskFile& disk);
 

@@ -41,7 +41,7 @@ void writeSummaryCells(OutputWriter& page, const std::optional<ListingSummary>& 
 void writeModernIndexPage(OutputWriter& page, const IndexSettings& index, const std::vector<IndexRow>& rows,
                           const CalendarDate& today, const std::optional<NewFilesNote>& newFiles) {
   checkModernTitle(index.title, today);
-  writeModernHead(page, index.language, index.title, index.board.feed);
+  writeModernHead(page, index.language, index.title, index.board.feed, index.search);
   std::size_t widestTitle = 0;
   for (const IndexRow& row : rows) widestTitle = std::max(widestTitle, titleWidth(row.title));
   writeTitledTable(page, "areas", widestTitle);
@@ -72,6 +72,11 @@ void writeModernIndexPage(OutputWriter& page, const IndexSettings& index, const 
     page.writeText("<p class=\"new\">The new files as an ");
     writeModernFeedLink(page, feed);
     page.writeText("</p>\n");
+  }
+  if (!index.search.page.empty()) {
+    page.writeText("<p class=\"board-search\"><a href=\"");
+    writeLinkPrefix(page, index.search.page);
+    page.writeText("\">Search the whole board</a></p>\n");
   }
   writeModernEnd(page, index.board);
 }

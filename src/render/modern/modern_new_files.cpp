@@ -26,8 +26,8 @@ void writeModernNewFilesPage(OutputWriter& page, const IndexSettings& settings, 
                              int days, std::string_view backTarget, std::string_view backText,
                              const CalendarDate& today) {
   checkModernTitle(settings.title, today);
-  writeModernHead(page, settings.language, settings.title, settings.board.feed);
-  page.writeText(modernFilterField);
+  writeModernHead(page, settings.language, settings.title, settings.board.feed, settings.search);
+  writeModernFilter(page, settings.search);
   std::size_t widestTitle = 0;
   for (const NewFile& row : files) widestTitle = std::max(widestTitle, titleWidth(row.areaTitle));
   writeTitledTable(page, "files", widestTitle);

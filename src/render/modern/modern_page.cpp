@@ -12,6 +12,7 @@
 #include "render/modern/modern_file_page.h"
 #include "render/modern/modern_shell.h"
 #include "render/pcboard_text.h"
+#include "render/row_ids.h"
 
 namespace dirlume {
 namespace {
@@ -66,7 +67,7 @@ class ModernRows final : public ListingEvents {
       text_.endCell();
       page_.writeText("</pre>\n");
     }
-    page_.writeText(modernFilterField);
+    writeModernFilter(page_, settings_.search);
     page_.writeText(tableHead);
     writeModernCaption(page_, settings_.pageTitle, today_);
     page_.writeText(columnHeads);
@@ -78,13 +79,10 @@ class ModernRows final : public ListingEvents {
     // back to its row.
     const bool ownPage = linked && hasFilePage(file.diskName);
     blocks_.rowStart(page_);
-    page_.writeText(file.offline ? "<tr class=\"offline\"" : file.unavailable ? "<tr class=\"unavailable\"" : "<tr");
-    if (ownPage) {
-      page_.writeText(" id=\"");
-      page_.writeText(fileRowId(file.diskName));
-      page_.writeText("\"");
-    }
-    page_.writeText("><td class=\"name\"");
+    page_.writeText(file.offline ? "<tr class=\"offline\" id=\"" : file.unavailable ? "<tr class=\"unavailable\" id=\"" : "<tr id=\"");
+    appendPlainText(plainName_, file.name, settings_.charset, true);
+    page_.writeText(ids_.next(plainName_));
+    page_.writeText("\"><td class=\"name\"");
     // Hex digits: nothing to escape.
     if (!file.sha256.empty()) {
       page_.writeText(" data-sha256=\"");
@@ -159,6 +157,8 @@ class ModernRows final : public ListingEvents {
   PcboardText text_;
   ModernRowBlocks blocks_;
   DescriptionLines description_;  // of the open file's row
+  RowIds ids_;
+  std::string plainName_;  // the open file's name as plain text, which its row's id is made from
   const std::string linkStart_;  // every file link up to its name: the same for every row
   std::unordered_map<std::string_view, const DiskFile*> onDisk_;  // the files folder's, by name
   bool bannerOpen_ = false;
@@ -172,7 +172,7 @@ class ModernPage final : public ListingOutput {
 
   void start() override {
     checkModernTitle(settings_.pageTitle, today_);
-    writeModernHead(page_, settings_.language, settings_.pageTitle, settings_.board.feed);
+    writeModernHead(page_, settings_.language, settings_.pageTitle, settings_.board.feed, settings_.search);
   }
   ListingEvents* events() override { return &rows_; }
   void finish(const ListingSummary&) override {

@@ -39,8 +39,22 @@ void checkModernTitle(std::string_view title, const CalendarDate& today) {
   if (title.size() + 1 + stamp.size() > static_cast<std::size_t>(maxTextLength)) raiseError(illegalFunctionCall);
 }
 
+void writeModernFilter(OutputWriter& page, const BoardSearch& search) {
+  page.writeText(
+      "<div class=\"filter\" hidden>"
+      "<label for=\"filter\">Search names and descriptions</label>"
+      "<input type=\"search\" id=\"filter\" autocomplete=\"off\">"
+      "<output id=\"shown\" for=\"filter\" aria-live=\"polite\"></output>");
+  if (!search.page.empty()) {
+    page.writeText("<a id=\"board-search\" href=\"");
+    writeLinkPrefix(page, search.page);
+    page.writeText("\">Search the whole board</a>");
+  }
+  page.writeText("</div>\n");
+}
+
 void writeModernHead(OutputWriter& page, std::string_view language, std::string_view title,
-                     std::string_view feed) {
+                     std::string_view feed, const BoardSearch& search, std::string_view extraStyle) {
   page.writeText("<!DOCTYPE html>\n<html lang=\"");
   writeSettingHtml(page, language.empty() ? defaultLanguage : language);
   page.writeText(
@@ -55,9 +69,17 @@ void writeModernHead(OutputWriter& page, std::string_view language, std::string_
     writeLinkPrefix(page, feed);
     page.writeText("\">\n");
   }
+  if (!search.description.empty()) {
+    page.writeText("<link rel=\"search\" type=\"application/opensearchdescription+xml\" title=\"");
+    writeSettingHtml(page, shownTitle(search.title));
+    page.writeText("\" href=\"");
+    writeLinkPrefix(page, search.description);
+    page.writeText("\">\n");
+  }
   page.writeText("<style>");
   page.writeText(modernStyle);
   page.writeText(modernColourStyle());
+  page.writeText(extraStyle);
   page.writeText("</style>\n</head>\n<body>\n<main>\n");
 }
 
@@ -106,6 +128,13 @@ void writeModernFeedLink(OutputWriter& page, std::string_view feed) {
 }
 
 void writeModernEnd(OutputWriter& page, const BoardLinks& board) {
+  writeModernFooter(page, board);
+  page.writeText("</main>\n<script>");
+  page.writeText(modernScript);
+  page.writeText("</script>\n</body>\n</html>\n");
+}
+
+void writeModernFooter(OutputWriter& page, const BoardLinks& board) {
   page.writeText("<footer>");
   if (!board.footerText.empty() || !board.footerLink.empty()) {
     page.writeText("<p class=\"board\">");
@@ -122,9 +151,7 @@ void writeModernEnd(OutputWriter& page, const BoardLinks& board) {
   page.writeText(settings::programHomeAddress);
   page.writeText("\">DIRLUME</a> ");
   page.writeText(settings::versionText);
-  page.writeText("</p></footer>\n</main>\n<script>");
-  page.writeText(modernScript);
-  page.writeText("</script>\n</body>\n</html>\n");
+  page.writeText("</p></footer>\n");
 }
 
 }  // namespace dirlume

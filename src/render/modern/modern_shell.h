@@ -6,18 +6,16 @@
 #include <string_view>
 
 #include "render/board_links.h"
+#include "render/board_search.h"
 #include "system/output_writer.h"
 #include "text/calendar_date.h"
 
 namespace dirlume {
 
-// The search field above a table of files, hidden until the script shows it.
-inline constexpr std::string_view modernFilterField =
-    "<div class=\"filter\" hidden>"
-    "<label for=\"filter\">Search names and descriptions</label>"
-    "<input type=\"search\" id=\"filter\" autocomplete=\"off\">"
-    "<output id=\"shown\" for=\"filter\" aria-live=\"polite\"></output>"
-    "</div>\n";
+// The search field above a table of files, hidden until the script shows
+// it; with the board's search page, a link to it after the field, which
+// the script makes carry the words typed.
+void writeModernFilter(OutputWriter& page, const BoardSearch& search);
 
 // The rows of a table go in blocks of this many, each its own <tbody>, so
 // that the browser lays out only the blocks near the view (the style skips
@@ -51,9 +49,10 @@ void writeTitledTable(OutputWriter& page, std::string_view id, std::size_t wides
 // <!DOCTYPE html> up to and with <main>. An empty title (or one of blanks)
 // would make the page invalid, so the page is then called "File listing".
 // With a feed, the head links to it as the page's Atom alternate, so that
-// browsers and feed readers find it.
+// browsers and feed readers find it; with `search.description`, it links
+// the board's OpenSearch description. `extraStyle` follows the modern style.
 void writeModernHead(OutputWriter& page, std::string_view language, std::string_view title,
-                     std::string_view feed = {});
+                     std::string_view feed = {}, const BoardSearch& search = {}, std::string_view extraStyle = {});
 
 // <caption> with the title as the page's heading and "(Last updated on the
 // 5th of March 1996)", the date in a <time>.
@@ -69,6 +68,8 @@ void writeModernFeedLink(OutputWriter& page, std::string_view feed);
 // has one, then the program's credit in one short line; </main>, the script
 // and the end of the page.
 void writeModernEnd(OutputWriter& page, const BoardLinks& board = {});
+// The footer alone, for a page with a script of its own.
+void writeModernFooter(OutputWriter& page, const BoardLinks& board = {});
 
 // Raises error 5 when the title with the date stamp would grow beyond the
 // longest text, as the classic page does.

@@ -4,7 +4,8 @@
 // the datetime of their time element, empty values last); the search field
 // is shown and leaves out the file rows whose name and description do not
 // hold the typed text, and #shown says how many of how many files are
-// shown. Heading rows are left out once the table is sorted or filtered,
+// shown; the link to the board's search, when there is one, carries the
+// typed words. Heading rows are left out once the table is sorted or filtered,
 // since they head no longer what follows them. Without scripts the page is
 // the table in listing order.
 //
@@ -47,6 +48,7 @@
   var headers = Array.from(table.tHead.rows[0].cells);
   var search = document.getElementById("filter");
   var shown = document.getElementById("shown");
+  var board = document.getElementById("board-search");
   var collator = new Intl.Collator(undefined, { sensitivity: "base" });
   var texts = [];
   var keys = [];
@@ -159,6 +161,7 @@
     var count = 0;
     matching = needle && haystacks.map(function (text) { return text.indexOf(needle) >= 0 && ++count > 0; });
     shown.textContent = (needle ? count : files.length) + " of " + files.length + " files shown";
+    if (board) board.search = needle ? "q=" + encodeURIComponent(search.value) : "";
     place(false);
   }
 

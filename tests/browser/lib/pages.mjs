@@ -69,8 +69,8 @@ export const convertExample = () => convertListing(exampleListing.file, exampleL
 
 // A small modern board built with `dirlume build`: the fixture listings as
 // areas, so that some of their files are new, with a feed and the board's
-// own footer line. Returns the paths of its
-// index and new-files pages.
+// own footer line. Returns the paths of its index, new-files, search and
+// first area's pages.
 export function buildModernBoard() {
   const board = path.join(scratchDir(), 'board');
   mkdirSync(board, { recursive: true });
@@ -93,7 +93,12 @@ export function buildModernBoard() {
     'title = "Names"', `listing = ${JSON.stringify(path.join(fixtureDir, 'names.lst'))}`, '',
   ].join('\n'));
   execFileSync(dirlumeBinary(), ['build', 'board.toml'], { cwd: board, stdio: ['ignore', 'pipe', 'pipe'], timeout: 60_000 });
-  return { index: path.join(board, 'www/index.html'), newFiles: path.join(board, 'www/new.html') };
+  return {
+    index: path.join(board, 'www/index.html'),
+    newFiles: path.join(board, 'www/new.html'),
+    search: path.join(board, 'www/search.html'),
+    area: path.join(board, 'www/uploads.html'),
+  };
 }
 
 // A modern board whose listings hold what HTML forbids (U+FFFF, U+FFFE,

@@ -1,0 +1,280 @@
+// The script of the board's search page: the words typed are looked up in
+// the index beside the page (search_index.h), loaded a shard at a time as
+// scripts, so that the page works from any server and from a disk. A word
+// of the query matches the words of the names and descriptions it begins,
+// without regard to case or accents (the text folded as the index folds
+// it: NFD, the combining marks taken out, lower case); a file is found when
+// every word matches. Those whose names hold every word come first, then
+// the others, each part in the areas' order and the listing's. #found says
+// how many there are (a live region), and the table shows the first of
+// them, more at a button's press, each linked to its row on its area's page.
+// The query is kept in the address (?q=), so that a link or a bookmark
+// opens the page with its results. While a word of one character is still
+// being typed (the last of the field, nothing after it) it is left out
+// until the next keystroke or Enter, since its matches are in every shard
+// of its letter.
+//
+// Every search page carries this file inline from its first empty line on;
+// this comment is left out (cmake/embed_text.cmake).
+
+(function () {
+  "use strict";
+  var form = document.getElementById("search");
+  var input = document.getElementById("q");
+  var found = document.getElementById("found");
+  var table = document.getElementById("results");
+  var more = document.getElementById("more");
+  if (!form || !input || !found || !table || !more) return;
+  var body = table.tBodies[0];
+  var step = 25;
+  var rowsPerShard;
+  var longest = 32;
+  var data = {};
+  var waiting = {};
+  var shards = {};
+  var matches = {};
+  var areas = [];
+  var buckets = [];
+  var bucketCount;
+  var latest = 0;
+  var pause;
+  var quiet = 150;
+  var results = [];
+  var showing = 0;
+
+  window.dirlumeSearch = function (name, value) {
+    data[name] = value;
+    var calls = waiting[name] || [];
+    delete waiting[name];
+    calls.forEach(function (call) { call(); });
+  };
+
+  function load(name, done) {
+    if (name in data) return done();
+    if (waiting[name]) return waiting[name].push(done);
+    waiting[name] = [done];
+    var script = document.createElement("script");
+    script.src = "search/" + name + ".js";
+    script.onerror = function () { window.dirlumeSearch(name, null); };
+    document.head.appendChild(script);
+  }
+
+  function loadAll(names, done) {
+    var left = names.length;
+    if (!left) return done();
+    names.forEach(function (name) { load(name, function () { if (--left === 0) done(); }); });
+  }
+
+  function fold(text) { return text.normalize("NFD").replace(/[\u0300-\u036f]/g, "").toLowerCase(); }
+
+  var wordChar = /[a-z0-9\u0080-\u009f\u00a1-\uffff]/;
+
+  function wordsOf(text) {
+    return fold(text).split(/[^a-z0-9\u0080-\u009f\u00a1-\uffff]+/).filter(Boolean).map(function (word) {
+      return Array.from(word).slice(0, longest).join("");
+    });
+  }
+
+  function keyOf(word) {
+    return Array.from(word).slice(0, 2).map(function (c) { return /[a-z0-9]/.test(c) ? c : "_"; }).join("");
+  }
+
+  function bucketOf(key) {
+    for (var bucket = 0, at = 0; at < key.length; ++at) bucket = (bucket * 31 + key.charCodeAt(at)) % bucketCount;
+    return bucket;
+  }
+
+  // The shards a word's matches are in: its key's, or for a word of one
+  // character those of every key that begins with it.
+  function bucketsOf(word) {
+    var key = keyOf(word);
+    var keys = [key];
+    if (key.length < 2) "abcdefghijklmnopqrstuvwxyz0123456789_".split("").forEach(function (c) { keys.push(key + c); });
+    return keys.map(bucketOf).filter(function (bucket, at, all) { return all.indexOf(bucket) === at && buckets.indexOf(bucket) >= 0; });
+  }
+
+  function shardOf(bucket) {
+    if (!shards[bucket]) {
+      var text = data["w-" + bucket] || "";
+      shards[bucket] = text.split("\n").filter(Boolean).map(function (line) {
+        var tab = line.indexOf("\t");
+        return [fold(line.slice(0, tab)), line.slice(tab + 1)];
+      });
+    }
+    return shards[bucket];
+  }
+
+  // The files a word matches: area * 2^20 + row, each to whether it is in the name.
+  function matchesOf(word) {
+    if (matches[word]) return matches[word];
+    var files = new Map();
+    bucketsOf(word).forEach(function (bucket) {
+      shardOf(bucket).forEach(function (entry) {
+        if (entry[0].lastIndexOf(word, 0) !== 0) return;
+        entry[1].split(";").forEach(function (group) {
+          var dot = group.indexOf(".");
+          var file = parseInt(group.slice(0, dot), 36) * 1048576;
+          group.slice(dot + 1).split(",").forEach(function (value) {
+            var n = parseInt(value, 36);
+            file += n >> 1;
+            files.set(file, files.get(file) || n % 2 === 1);
+          });
+        });
+      });
+    });
+    return (matches[word] = files);
+  }
+
+  function recordShard(file) {
+    var area = areas[Math.floor(file / 1048576)];
+    return "r-" + area[0] + "-" + Math.floor((file % 1048576) / rowsPerShard);
+  }
+
+  function cell(row, name, content) {
+    var td = row.insertCell();
+    td.className = name;
+    if (content) td.append(content);
+    return td;
+  }
+
+  function link(address, text) {
+    var a = document.createElement("a");
+    a.href = address;
+    a.textContent = text;
+    return a;
+  }
+
+  function rowOf(file) {
+    var area = areas[Math.floor(file / 1048576)];
+    var at = file % 1048576;
+    var record = data[recordShard(file)];
+    record = record && record[at % rowsPerShard];
+    var row = document.createElement("tr");
+    if (!record) return row;
+    cell(row, "name", link(area[2] + "#" + record[0], record[1]));
+    cell(row, "area", link(area[2], area[1]));
+    cell(row, "size", record[2] || "");
+    var date = cell(row, "date");
+    if (record[3]) {
+      var time = document.createElement("time");
+      time.dateTime = record[3];
+      time.textContent = record[3].slice(5, 7) + "-" + record[3].slice(8, 10) + "-" + record[3].slice(2, 4);
+      date.append(time);
+    }
+    cell(row, "desc", record[4]);
+    return row;
+  }
+
+  function countText(count) {
+    return count === 0 ? "No file found" : count === 1 ? "1 file found" : count.toLocaleString("en") + " files found";
+  }
+
+  // Shows the results up to `end`, once their shards are there, then calls
+  // `then`. Shards not loaded yet are asked for once the typing has paused
+  // (the count is shown at once), so that the words typed on the way to a
+  // query load no rows that nobody sees.
+  function show(end, asked, then, paused) {
+    var wanted = results.slice(showing, end);
+    var names = wanted.map(recordShard).filter(function (name, at, all) { return all.indexOf(name) === at; });
+    if (!paused && names.some(function (name) { return !(name in data); })) {
+      table.setAttribute("aria-busy", "true");
+      clearTimeout(pause);
+      pause = setTimeout(function () { if (asked === latest) show(end, asked, then, true); }, quiet);
+      return;
+    }
+    loadAll(names, function () {
+      if (asked !== latest) return;
+      table.removeAttribute("aria-busy");
+      var rows = wanted.map(rowOf);
+      if (!showing) body.replaceChildren.apply(body, rows); else body.append.apply(body, rows);
+      showing = end;
+      table.hidden = !results.length;
+      more.hidden = showing >= results.length;
+      if (!more.hidden) {
+        more.replaceChildren(button);
+        button.textContent = "Show " + Math.min(step, results.length - showing) + " more (" +
+          showing.toLocaleString("en") + " of " + results.length.toLocaleString("en") + " shown)";
+      }
+      if (then) then();
+    });
+  }
+
+  // The list of the areas is loaded with the first query, so that the page
+  // itself loads as fast as a page without scripts.
+  function run(typing) {
+    load("areas", function () {
+      var list = data.areas;
+      if (!list) {
+        found.textContent = "The index of the search is missing: build the board again";
+        return;
+      }
+      areas = list.areas;
+      buckets = list.buckets;
+      rowsPerShard = list.rows;
+      bucketCount = list.of;
+      answer(typing);
+    });
+  }
+
+  function answer(typing) {
+    var asked = ++latest;
+    var words = wordsOf(input.value);
+    var last = words[words.length - 1];
+    var typed = typing && words.length && Array.from(last).length < 2 && wordChar.test(fold(input.value).slice(-1));
+    if (typed) words.pop();
+    if (!words.length) {
+      results = [];
+      showing = 0;
+      found.textContent = typed ? "Type one more letter, or press Enter" : input.value.trim() ? "Type a letter or a digit" : "";
+      table.hidden = more.hidden = true;
+      body.replaceChildren();
+      return;
+    }
+    var needed = [];
+    words.forEach(function (word) { bucketsOf(word).forEach(function (bucket) { needed.push("w-" + bucket); }); });
+    loadAll(needed, function () {
+      if (asked !== latest) return;
+      var sets = words.map(matchesOf).sort(function (a, b) { return a.size - b.size; });
+      var named = [];
+      var others = [];
+      sets[0].forEach(function (inName, file) {
+        for (var at = 1; at < sets.length; ++at) {
+          var other = sets[at].get(file);
+          if (other === undefined) return;
+          inName = inName && other;
+        }
+        (inName ? named : others).push(file);
+      });
+      var order = function (a, b) { return a - b; };
+      results = named.sort(order).concat(others.sort(order));
+      showing = 0;
+      found.textContent = countText(results.length);
+      show(Math.min(step, results.length), asked);
+    });
+  }
+
+  var button = document.createElement("button");
+  button.type = "button";
+  button.addEventListener("click", function () {
+    // The first of the rows added takes the focus from the button, which may go.
+    var next = body.rows.length;
+    show(Math.min(showing + step, results.length), latest, function () {
+      var first = body.rows[next] && body.rows[next].querySelector("a");
+      if (first) first.focus();
+    }, true);
+  });
+
+  function remember() {
+    try {
+      history.replaceState(null, "", input.value ? "?q=" + encodeURIComponent(input.value) : location.pathname);
+    } catch (error) {
+      // A page from a disk may not change its address in every browser.
+    }
+  }
+
+  form.addEventListener("submit", function (event) { event.preventDefault(); run(false); });
+  input.addEventListener("input", function () { remember(); run(true); });
+  form.hidden = false;
+  input.value = new URLSearchParams(location.search).get("q") || "";
+  if (input.value) run(false);
+})();

@@ -1,0 +1,166 @@
+// The board's search as a build writes it, on a board in memory: the page,
+// the index and the OpenSearch description with the links to them, and
+// after one listing changed, only what that area touches written again.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/board_build.h"
+#include "render/search/search_index.h"
+#include "site/site_file.h"
+#include "support/memory_board.h"
+#include "support/sample_board.h"
+
+namespace dirlume {
+namespace {
+
+const CalendarDate today{2024, 3, 10};
+
+const std::string utilsListing = "Utilities\r\n" + boardFileLine("ARJ.EXE", 1000, "01-15-96", "Packer") +
+                                 boardFileLine("PKZ.ZIP", 24, "03-02-24", "Zip");
+const std::string gamesListing = "Games\r\n" + boardFileLine("DOOM.ZIP", 2048, "12-31-93", "Doom");
+
+Site modernSite(const std::string& more = "") {
+  return parseSite(more + modernSampleSiteText, "board.toml");
+}
+
+MemoryBoard& setUp(MemoryBoard& board) {
+  board.write("board.toml", "");
+  board.write("utils.lst", utilsListing);
+  board.write("games.lst", gamesListing);
+  return board;
+}
+
+// The word shard that words beginning with `key` are in.
+std::string wordShard(std::string_view key) { return std::string("www/search/w-").append(std::to_string(searchBucket(key))).append(".js"); }
+
+BuildReport build(MemoryBoard& board, const Site& site) { return buildBoard({site, board, today, 1, false}); }
+
+// Every file of the search folder with its time.
+std::map<std::string, std::int64_t> searchFiles(MemoryBoard& board) {
+  std::map<std::string, std::int64_t> files;
+  for (const std::string& path : board.paths()) {
+    if (path.starts_with("www/search/")) files[path] = board.fileTime(path)->modifiedNanoseconds;
+  }
+  return files;
+}
+
+bool holds(MemoryBoard& board, const std::string& path, const std::string& text) {
+  const auto bytes = board.contents(path);
+  return bytes && bytes->find(text) != std::string::npos;
+}
+
+TEST(BoardSearch, AModernBoardGetsItsSearchAndEveryPageLinksIt) {
+  MemoryBoard board;
+  const BuildReport report = build(setUp(board), modernSite("base_url = \"https://bbs.example.org/\"\n"));
+  ASSERT_EQ(buildExitStatus(report), 0);
+  EXPECT_EQ(report.written, (std::vector<std::string>{"www/new.html", "www/new.xml", "www/site.json",
+                                                      "www/search.html", "www/opensearch.xml", "www/index.html"}));
+  const auto files = searchFiles(board);
+  for (const std::string& path : {std::string("www/search/utils.txt"), std::string("www/search/games.txt"),
+                                  std::string("www/search/areas.js"), std::string("www/search/r-utils-0.js"),
+                                  std::string("www/search/r-games-0.js"), wordShard("pa"), wordShard("do"),
+                                  wordShard("ar")}) {
+    EXPECT_TRUE(files.contains(path)) << path;
+  }
+  EXPECT_EQ(report.searchFilesWritten, static_cast<int>(files.size() - 2)) << "all but the areas' own files";
+  const std::string headLink =
+      "<link rel=\"search\" type=\"application/opensearchdescription+xml\" title=\"Lantern Room\" "
+      "href=\"opensearch.xml\">";
+  for (const char* page : {"www/utils.html", "www/new.html", "www/index.html", "www/search.html"}) {
+    EXPECT_TRUE(holds(board, page, headLink)) << page;
+  }
+  EXPECT_TRUE(holds(board, "www/utils.html",
+                    "</output><a id=\"board-search\" href=\"search.html\">Search the whole board</a></div>"));
+  EXPECT_TRUE(holds(board, "www/index.html", "<a href=\"search.html\">Search the whole board</a>"));
+  EXPECT_TRUE(holds(board, "www/opensearch.xml", "template=\"https://bbs.example.org/search.html?q={searchTerms}\""));
+  EXPECT_TRUE(holds(board, "www/utils.json", "\"permalink\":\"utils.html#f-ARJ.EXE\""));
+}
+
+TEST(BoardSearch, WithoutAnAddressNoDescriptionAndWithoutTheKeyOrOnAClassicBoardNoSearch) {
+  MemoryBoard modern;
+  build(setUp(modern), modernSite());
+  EXPECT_TRUE(modern.contents("www/search.html").has_value());
+  EXPECT_FALSE(modern.contents("www/opensearch.xml").has_value());
+  EXPECT_FALSE(holds(modern, "www/utils.html", "<link rel=\"search\""));
+  EXPECT_TRUE(holds(modern, "www/utils.html", "id=\"board-search\""));
+
+  struct Case {
+    const char* what;
+    Site site;
+  };
+  const Case cases[] = {{"search = false", modernSite("search = false\nbase_url = \"https://bbs.example.org/\"\n")},
+                        {"classic", parseSite("base_url = \"https://bbs.example.org/\"\n" + sampleSiteText, "board.toml")}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryBoard board;
+    build(setUp(board), c.site);
+    EXPECT_TRUE(searchFiles(board).empty());
+    EXPECT_FALSE(board.contents("www/search.html").has_value());
+    EXPECT_FALSE(board.contents("www/opensearch.xml").has_value());
+    EXPECT_FALSE(holds(board, "www/utils.html", "search.html"));
+  }
+  MemoryBoard classic;
+  build(setUp(classic), cases[1].site);
+  EXPECT_FALSE(holds(classic, "www/utils.json", "permalink")) << "a classic page's rows have no ids";
+}
+
+TEST(BoardSearch, AfterOneListingChangedOnlyTheShardsItTouchesAreWritten) {
+  const Site site = modernSite();
+  MemoryBoard board;
+  ASSERT_EQ(buildExitStatus(build(setUp(board), site)), 0);
+  const auto before = searchFiles(board);
+  std::map<std::string, std::string> bytesBefore;
+  for (const auto& [path, time] : before) bytesBefore[path] = *board.contents(path);
+
+  // "Packer" becomes "Pager": a word of the same shard.
+  board.write("utils.lst", "Utilities\r\n" + boardFileLine("ARJ.EXE", 1000, "01-15-96", "Pager") +
+                               boardFileLine("PKZ.ZIP", 24, "03-02-24", "Zip"));
+  const BuildReport report = build(board, site);
+  ASSERT_EQ(report.areas.size(), 2U);
+  EXPECT_EQ(report.areas[0].outcome, AreaOutcome::written);
+  EXPECT_EQ(report.areas[1].outcome, AreaOutcome::skipped) << "the games' index is not made again";
+
+  const auto after = searchFiles(board);
+  std::vector<std::string> timeChanged;
+  std::vector<std::string> bytesChanged;
+  for (const auto& [path, time] : after) {
+    if (!before.contains(path) || before.at(path) != time) timeChanged.push_back(path);
+    if (!bytesBefore.contains(path) || bytesBefore.at(path) != *board.contents(path)) bytesChanged.push_back(path);
+  }
+  const std::vector<std::string> touched = {"www/search/r-utils-0.js", "www/search/utils.txt", wordShard("pa")};
+  EXPECT_EQ(timeChanged, touched);
+  EXPECT_EQ(bytesChanged, touched);
+  EXPECT_EQ(report.searchFilesWritten, 2);
+  EXPECT_TRUE(holds(board, wordShard("pa"), "pager\\t0.0"));
+}
+
+TEST(BoardSearch, TheSearchPageOrItsIndexLostIsWrittenAgainWithoutConvertingAnArea) {
+  for (const char* lost : {"www/search.html", "www/search/areas.js"}) {
+    SCOPED_TRACE(lost);
+    const Site site = modernSite();
+    MemoryBoard board;
+    build(setUp(board), site);
+    board.remove(lost);
+    const BuildReport report = build(board, site);
+    EXPECT_EQ(report.areas[0].outcome, AreaOutcome::skipped);
+    EXPECT_EQ(report.areas[1].outcome, AreaOutcome::skipped);
+    EXPECT_TRUE(board.contents(lost).has_value());
+  }
+}
+
+TEST(BoardSearch, AnAreaWhoseSearchFileIsLostIsConvertedAgain) {
+  const Site site = modernSite();
+  MemoryBoard board;
+  build(setUp(board), site);
+  board.remove("www/search/games.txt");
+  const BuildReport report = build(board, site);
+  EXPECT_EQ(report.areas[0].outcome, AreaOutcome::skipped);
+  EXPECT_EQ(report.areas[1].outcome, AreaOutcome::written);
+  EXPECT_TRUE(holds(board, "www/search/games.txt", "DOOM.ZIP"));
+}
+
+}  // namespace
+}  // namespace dirlume
