@@ -9,8 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "support/child_process.h"
+#include "support/scratch_files.h"
 
 namespace dirlume {
 namespace {
@@ -91,6 +95,26 @@ TEST(ArchiveReading, MembersAreListedAsTextAndTheDescriptionIsReadNothingElse) {
     EXPECT_EQ(contents.memberCount, 5) << "the archive inside is not opened";
     EXPECT_EQ(contents.stop, ArchiveStop::none);
   }
+}
+
+// LHA, the archiver of many a board, which libarchive reads but cannot
+// write: an archive made by jlha (Debian's jlha-utils) as an uploader's
+// LHA makes one, its members and its FILE_ID.DIZ read back.
+TEST(ArchiveReading, AnLhaArchiveMadeByAnArchiverIsReadWithItsDescription) {
+  ScratchDirectory scratch;
+  writeFile(scratch / "FILE_ID.DIZ", "\xDB @X0EQWK reader@X07 v2\r\n");
+  writeFile(scratch / "README.TXT", "read me");
+  ChildProcess jlha({"jlha", "a", "PACK.LZH", "FILE_ID.DIZ", "README.TXT"},
+                    {.input = "/dev/null", .output = {}, .directory = scratch.path()});
+  const std::optional<int> status = jlha.wait();
+  if (status == 127) GTEST_SKIP() << "jlha is not installed (Debian: jlha-utils)";
+  ASSERT_EQ(status, 0) << jlha.errors();
+  const ArchiveContents contents = readArchiveBytes(readFile(scratch / "PACK.LZH"));
+  ASSERT_TRUE(contents.read);
+  EXPECT_NE(contents.format.find("lha"), std::string::npos) << contents.format;
+  EXPECT_EQ(namesOf(contents), (std::vector<std::string>{"FILE_ID.DIZ", "README.TXT"}));
+  EXPECT_EQ(contents.members[1].size, 7);
+  EXPECT_EQ(contents.description, "\xDB @X0EQWK reader@X07 v2\r\n");
 }
 
 TEST(ArchiveReading, WhatIsNoArchiveOfAKnownFormatHasNoContents) {
