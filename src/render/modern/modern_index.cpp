@@ -17,7 +17,7 @@ constexpr std::string_view columnHeads =
     "<th scope=\"col\" class=\"size\" data-sort=\"number\">Size</th>"
     "<th scope=\"col\" class=\"date\" data-sort=\"date\">Newest</th>"
     "<th scope=\"col\" class=\"desc\" data-sort=\"text\">Description</th>"
-    "</tr></thead>\n<tbody>\n";
+    "</tr></thead><tbody>";
 
 // The number of files, their total size and the newest date; empty cells
 // for an area that has never been converted.
@@ -40,20 +40,18 @@ void writeModernIndexPage(OutputWriter& page, const IndexSettings& index, const 
                           const CalendarDate& today, const std::optional<NewFilesNote>& newFiles) {
   checkModernTitle(index.title, today);
   writeModernHead(page, index.language, index.title);
-  page.writeText("<table id=\"areas\">\n");
+  page.writeText("<table id=\"areas\">");
   writeModernCaption(page, index.title, today);
   page.writeText(columnHeads);
-  ModernRowBlocks blocks;
   for (const IndexRow& row : rows) {
-    blocks.rowStart(page);
     page.writeText("<tr><td class=\"name\">");
     writeLinkedSetting(page, row.page, row.title);
     page.writeText("</td>");
     writeSummaryCells(page, row.summary);
     writeDescriptionCell(page, {&row.description, 1});
-    page.writeText("</tr>\n");
+    page.writeText("</tr>");
   }
-  page.writeText("</tbody>\n</table>\n");
+  page.writeText("</tbody></table>\n");
   if (newFiles) {
     page.writeText("<p class=\"new\"><a href=\"");
     writeLinkPrefix(page, newFiles->page);

@@ -59,7 +59,7 @@ void writeModernCaption(OutputWriter& page, std::string_view title, const Calend
   } else {
     writeSettingHtml(page, stamp);
   }
-  page.writeText(")</span></caption>\n");
+  page.writeText(")</span></caption>");
 }
 
 void writeModernBackLink(OutputWriter& page, std::string_view text, std::string_view target) {
@@ -74,7 +74,7 @@ void writeModernBackLink(OutputWriter& page, std::string_view text, std::string_
 void writeModernEnd(OutputWriter& page) {
   // The credit after the version is markup of the build's own: it opens
   // the author's e-mail link, which is closed here.
-  page.writeText("<footer><p><a href=\"");
+  page.writeText("</main>\n<footer><p><a href=\"");
   page.writeText(settings::programHomeAddress);
   page.writeText("\">DIRLUME</a> Version ");
   page.writeText(settings::versionText);
@@ -83,7 +83,7 @@ void writeModernEnd(OutputWriter& page) {
   page.writeText(settings::makerHomeAddress);
   page.writeText("\">");
   page.writeText(settings::makerHomeLabel);
-  page.writeText("</a></p></footer>\n</main>\n<script>");
+  page.writeText("</a></p></footer>\n<script>");
   page.writeText(modernScript);
   page.writeText("</script>\n</body>\n</html>\n");
 }

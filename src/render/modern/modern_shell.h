@@ -15,30 +15,25 @@ inline constexpr std::string_view modernFilterField =
     "<div class=\"filter\" hidden>"
     "<label for=\"filter\">Search names and descriptions</label>"
     "<input type=\"search\" id=\"filter\" autocomplete=\"off\">"
-    "<output id=\"shown\" for=\"filter\" aria-live=\"polite\"></output>"
+    "<output id=\"shown\" for=\"filter\" aria-live=\"polite\" aria-atomic=\"true\"></output>"
     "</div>\n";
 
-// The rows of a table go in blocks of this many, each its own <tbody>, so
-// that the browser lays out only the blocks near the view (the style skips
-// the contents of the others, all but the first, which is always laid out
-// so that a short table is never skipped) and a sort or a search touches
-// few of them.
-inline constexpr int modernRowsPerBlock = 100;
-
-// Opens a new <tbody> before every modernRowsPerBlock-th row after the
-// first block; the table's first <tbody> is written with its head.
-class ModernRowBlocks {
+// The row groups of a listing's table: the files up to the first heading
+// in the first <tbody>, and each heading with the files after it in a
+// <tbody> of its own, the heading a header cell across the row. Rows and
+// groups are written with nothing between them, so that the accessibility
+// tree holds the rows alone.
+class ModernSections {
  public:
-  void rowStart(OutputWriter& page) {
-    if (rows_ == modernRowsPerBlock) {
-      page.writeText("</tbody>\n<tbody>\n");
-      rows_ = 0;
-    }
-    ++rows_;
+  // Before a heading's row: closes the open group if it holds a row.
+  void headingStart(OutputWriter& page) {
+    if (rows_ > 0) page.writeText("</tbody><tbody>");
+    rows_ = 1;
   }
+  void fileStart() { ++rows_; }
 
  private:
-  int rows_ = 0;  // rows written to the open block
+  int rows_ = 0;  // rows written to the open group
 };
 
 // <!DOCTYPE html> up to and with <main>. An empty title (or one of blanks)
@@ -52,7 +47,7 @@ void writeModernCaption(OutputWriter& page, std::string_view title, const Calend
 // <p class="back"> with the link back; nothing when both are empty.
 void writeModernBackLink(OutputWriter& page, std::string_view text, std::string_view target);
 
-// The credit footer, </main>, the script and the end of the page.
+// </main>, the credit footer after it, the script and the end of the page.
 void writeModernEnd(OutputWriter& page);
 
 // Raises error 5 when the title with the date stamp would grow beyond the
