@@ -27,7 +27,9 @@ CELL_ROLES = {pyatspi.ROLE_TABLE_CELL, pyatspi.ROLE_COLUMN_HEADER, pyatspi.ROLE_
 
 
 def children(node):
-    return [node.getChildAtIndex(at) for at in range(node.childCount)]
+    """The node's children; one the browser has let go of meanwhile is left out."""
+    kids = (node.getChildAtIndex(at) for at in range(node.childCount))
+    return [kid for kid in kids if kid is not None]
 
 
 def text_of(node):
