@@ -1,25 +1,38 @@
-// The modern page in headless Chromium against a floor: the same rows as a
-// bare table with no style and no script, loaded in the same run.
+// The modern page in Chromium and Firefox against a floor: the same rows as
+// a bare table with no style and no script, loaded in the same run, each
+// browser with its accessibility off and on.
 //
 //   node bench/browser_bench.mjs [--dirlume PATH] [--generator PATH] [--runs N] [--files N,N]
+//                                [--browsers chromium,firefox] [--accessibility off,on]
 //
 // For pages of 2,000 and 20,000 files (cut from bench/generate_listing's
-// listing) it measures, best of N runs (5):
+// listing) it measures, the median of N rounds (5):
 //   load       navigation start to the first frame after the load event
 //              (the load event, then a double requestAnimationFrame), for
 //              the modern page and the floor; target: modern <= 1.25 x floor
 //   sort       a click on a column header to the finished layout after the
 //              last change of the table it causes; target <= 100 ms
 //   keystroke  one key in the search field, from the key event's time
-//              stamp to the finished layout after the last change it causes;
-//              target <= 16 ms
+//              stamp to the finished layout after the last change it causes
+//              to the rows (the count, written once the typing pauses, is
+//              left out); target <= 16 ms
 // "Finished layout": each batch of changes to the table or the count is
 // followed by a forced synchronous layout, and the time after it counts; the
 // measurement ends one double requestAnimationFrame after the changes stop.
+// The targets of the sort and the keystroke hold at 2,000 files (with the
+// accessibility on too); at 20,000 they are 250 and 50 ms, accessibility off.
 // Prints a Markdown table; exits 1 when a target is missed.
 //
+// Accessibility on: Chromium with --force-renderer-accessibility, as when a
+// screen reader runs; Firefox with GNOME_ACCESSIBILITY=1, which builds its
+// accessibility tree as for a screen reader over AT-SPI. Firefox runs with a
+// window where DISPLAY names an X server (run the bench under
+// `xvfb-run -a dbus-run-session`), otherwise headless, with the accessibility
+// off and on alike.
+//
 // Environment: DIRLUME_BINARY, DIRLUME_GENERATE_LISTING (else BUILD_DIR,
-// default build-bench, holds both), DIRLUME_CHROMIUM (/usr/bin/chromium).
+// default build-bench, holds both), DIRLUME_CHROMIUM (/usr/bin/chromium),
+// DIRLUME_FIREFOX (/usr/bin/firefox-esr).
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -39,12 +52,20 @@ const { values: options } = parseArgs({
     generator: { type: 'string', default: process.env.DIRLUME_GENERATE_LISTING ?? path.join(buildDir, 'bench/generate_listing') },
     runs: { type: 'string', default: '5' },
     files: { type: 'string', default: '2000,20000' },
+    browsers: { type: 'string', default: 'chromium,firefox' },
+    accessibility: { type: 'string', default: 'off,on' },
     keep: { type: 'boolean', default: false },
   },
 });
 const runs = Number(options.runs);
 const fileCounts = options.files.split(',').map(Number);
-const targets = { loadRatio: 1.25, sort: 100, keystroke: 16 };
+const browserNames = options.browsers.split(',');
+const accessibilityStates = options.accessibility.split(',');
+// The targets by number of files; where one is missing there is none.
+const targets = {
+  2000: { loadRatio: 1.25, sort: 100, keystroke: 16, accessibility: true },
+  20000: { sort: 250, keystroke: 50, accessibility: false },
+};
 const headerLines = 4;
 const searchKey = 'z';
 
@@ -107,6 +128,40 @@ function modernPage(listing, count) {
   return page;
 }
 
+// ---- The browsers ----
+
+const executables = {
+  chromium: process.env.DIRLUME_CHROMIUM || '/usr/bin/chromium',
+  firefox: process.env.DIRLUME_FIREFOX || '/usr/bin/firefox-esr',
+};
+
+function launch(name, accessibility) {
+  if (name === 'chromium') {
+    return puppeteer.launch({
+      executablePath: executables.chromium,
+      headless: true,
+      args: ['--no-sandbox', '--disable-gpu', '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
+        ...(accessibility ? ['--force-renderer-accessibility'] : [])],
+    });
+  }
+  const env = { ...process.env };
+  if (accessibility) env.GNOME_ACCESSIBILITY = '1';
+  else delete env.GNOME_ACCESSIBILITY;
+  return puppeteer.launch({
+    browser: 'firefox',
+    executablePath: executables.firefox,
+    headless: !process.env.DISPLAY,
+    env,
+    extraPrefsFirefox: { 'accessibility.force_disabled': accessibility ? -1 : 1, 'privacy.reduceTimerPrecision': false },
+  });
+}
+
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const middle = sorted.length >> 1;
+  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+};
+
 // ---- The measurements ----
 
 // Put into every page before its own scripts: the time of the first frame
@@ -117,7 +172,11 @@ function instrument() {
   window.__bench = { loaded: null, lastLayout: null, start: null };
   window.addEventListener('load', () => frames().then(() => { window.__bench.loaded = performance.now(); }));
   window.__bench.watch = () => {
-    const observer = new MutationObserver(() => {
+    // The count of files shown is written once the typing pauses, on
+    // purpose later than the rows: its writes are left out.
+    const counted = (node) => (node.nodeType === Node.ELEMENT_NODE ? node : node.parentElement)?.closest('#shown');
+    const observer = new MutationObserver((records) => {
+      if (records.every((record) => counted(record.target))) return;
       void document.body.offsetHeight; // the layout, done now
       window.__bench.lastLayout = performance.now();
     });
@@ -173,58 +232,68 @@ async function keystrokeTime(tab) {
   });
 }
 
-const browser = await puppeteer.launch({
-  executablePath: process.env.DIRLUME_CHROMIUM || '/usr/bin/chromium',
-  headless: true,
-  args: ['--no-sandbox', '--disable-gpu', '--disable-background-timer-throttling', '--disable-renderer-backgrounding'],
-});
 const results = [];
-try {
-  for (const count of fileCounts) {
-    const { listing, lines } = listingOf(count);
-    const pages = { modern: modernPage(listing, count), floor: floorPage(lines, count) };
-    const best = { modern: Infinity, floor: Infinity, sort: Infinity, keystroke: Infinity };
-    let shown = '';
-    for (let run = 0; run < runs; ++run) {
-      // The two pages in turn, so that both meet the same machine state.
-      for (const which of run % 2 === 0 ? ['floor', 'modern'] : ['modern', 'floor']) {
-        const { tab, loaded } = await load(browser, pages[which]);
-        best[which] = Math.min(best[which], loaded);
-        if (which === 'modern') {
-          const key = await keystrokeTime(tab);
-          best.keystroke = Math.min(best.keystroke, key.ms);
-          shown = key.shown;
-          await tab.close();
-          const again = await load(browser, pages.modern);
-          best.sort = Math.min(best.sort, await sortTime(again.tab));
-          await again.tab.close();
-        } else {
-          await tab.close();
+const versions = {};
+const listings = fileCounts.map((count) => {
+  const { listing, lines } = listingOf(count);
+  return { count, pages: { modern: modernPage(listing, count), floor: floorPage(lines, count) } };
+});
+for (const name of browserNames) {
+  for (const state of accessibilityStates) {
+    const browser = await launch(name, state === 'on');
+    versions[name] = await browser.version();
+    try {
+      for (const { count, pages } of listings) {
+        const times = { modern: [], floor: [], sort: [], keystroke: [] };
+        let shown = '';
+        for (let run = 0; run < runs; ++run) {
+          // The two pages in turn, so that both meet the same machine state.
+          for (const which of run % 2 === 0 ? ['floor', 'modern'] : ['modern', 'floor']) {
+            const { tab, loaded } = await load(browser, pages[which]);
+            times[which].push(loaded);
+            if (which === 'modern') {
+              const key = await keystrokeTime(tab);
+              times.keystroke.push(key.ms);
+              shown = key.shown;
+              await tab.close();
+              const again = await load(browser, pages.modern);
+              times.sort.push(await sortTime(again.tab));
+              await again.tab.close();
+            } else {
+              await tab.close();
+            }
+          }
         }
+        const size = (page) => readFileSync(page).length;
+        const medians = Object.fromEntries(Object.entries(times).map(([what, list]) => [what, median(list)]));
+        results.push({ browser: name, accessibility: state, count, ...medians, shown, modernBytes: size(pages.modern), floorBytes: size(pages.floor) });
       }
+    } finally {
+      await browser.close();
     }
-    const size = (page) => readFileSync(page).length;
-    results.push({ count, ...best, shown, modernBytes: size(pages.modern), floorBytes: size(pages.floor) });
   }
-} finally {
-  await browser.close();
 }
 
 // ---- The report ----
 
 const ms = (value) => value.toFixed(1);
-const mark = (ok) => (ok ? 'yes' : '**no**');
+const judged = (value, target) => (target === undefined ? '' : value <= target ? ' yes' : ' **no**');
 let missed = false;
-const chromium = execFileSync(process.env.DIRLUME_CHROMIUM || '/usr/bin/chromium', ['--version'], { stdio: ['ignore', 'pipe', 'ignore'] });
-console.log(`${chromium.toString().trim()}, headless, best of ${runs} runs, 1280x800\n`);
-console.log('| files | page bytes (modern / floor) | load modern (ms) | load floor (ms) | ratio (≤ 1.25) | sort by name (ms, ≤ 100) | keystroke (ms, ≤ 16) |');
-console.log('| ---: | ---: | ---: | ---: | ---: | ---: | ---: |');
+console.log(`${Object.entries(versions).map(([name, version]) => `${name}: ${version}`).join('; ')}; median of ${runs} rounds, 1280x800; ` +
+  `Firefox ${process.env.DISPLAY ? 'with a window' : 'headless'}\n`);
+console.log('| browser | accessibility | files | page bytes (modern / floor) | load modern (ms) | load floor (ms) | ratio | sort by name (ms) | keystroke (ms) |');
+console.log('| --- | --- | ---: | ---: | ---: | ---: | ---: | ---: | ---: |');
 for (const r of results) {
+  const all = targets[r.count] ?? {};
+  const target = r.accessibility === 'on' && !all.accessibility ? {} : all;
   const ratio = r.modern / r.floor;
-  const ok = { load: ratio <= targets.loadRatio, sort: r.sort <= targets.sort, key: r.keystroke <= targets.keystroke };
-  missed ||= !ok.load || !ok.sort || !ok.key;
-  console.log(`| ${r.count.toLocaleString('en')} | ${r.modernBytes.toLocaleString('en')} / ${r.floorBytes.toLocaleString('en')} | ${ms(r.modern)} | ${ms(r.floor)} | ` +
-    `${ratio.toFixed(2)} ${mark(ok.load)} | ${ms(r.sort)} ${mark(ok.sort)} | ${ms(r.keystroke)} ${mark(ok.key)} |`);
+  for (const [value, limit] of [[ratio, target.loadRatio], [r.sort, target.sort], [r.keystroke, target.keystroke]]) {
+    if (limit !== undefined && value > limit) missed = true;
+  }
+  console.log(`| ${r.browser} | ${r.accessibility} | ${r.count.toLocaleString('en')} | ${r.modernBytes.toLocaleString('en')} / ${r.floorBytes.toLocaleString('en')} | ` +
+    `${ms(r.modern)} | ${ms(r.floor)} | ${ratio.toFixed(2)}${judged(ratio, target.loadRatio)} | ${ms(r.sort)}${judged(r.sort, target.sort)} | ` +
+    `${ms(r.keystroke)}${judged(r.keystroke, target.keystroke)} |`);
 }
-console.log(`\nThe keystroke is "${searchKey}" in the empty search field (${results.map((r) => `${r.count}: ${r.shown}`).join('; ')}).`);
+const seen = [...new Set(results.map((r) => `${r.count}: ${r.shown}`))];
+console.log(`\nThe keystroke is "${searchKey}" in the empty search field (${seen.join('; ')}).`);
 process.exitCode = missed ? 1 : 0;

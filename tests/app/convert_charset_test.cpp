@@ -65,11 +65,11 @@ TEST_F(ConvertCharset, TheModernPageShowsTheBannerRowsAndHeadingInUtf8) {
   const std::string page = converted({"--format", "modern", "--back-text", "Back", "--back-link", "index.htm",
                                       "--charset", "cp866"});
   for (std::string_view part : {
-           "<pre class=\"banner\" tabindex=\"0\">Файловая область 7: Утилиты\n"
+           "<pre class=\"banner\" tabindex=\"0\" role=\"region\" aria-label=\"Banner\">Файловая область 7: Утилиты\n"
            "<span class=\"bg1 fgE\">Новые файлы за неделю</span></pre>",
            "<a href=\"files/%D0%98%D0%93%D0%A0%D0%90.zip\">ИГРА.ZIP</a>",
            "Игра &quot;Лабиринт&quot; для всей семьи<br>Нужен VGA-адаптер.",
-           "<tr class=\"heading\"><td colspan=\"4\">  Письма и тексты</td></tr>",
+           "<tr class=\"heading\"><th colspan=\"4\" scope=\"rowgroup\">  Письма и тексты</th></tr>",
            "Письмо сисопа &lt;важно&gt;",
            "<td class=\"name\">СТАРОЕ.ARJ</td><td class=\"size\">Нет</td><td class=\"date\">OFF-LINE</td>",
        }) {

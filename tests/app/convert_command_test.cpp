@@ -101,7 +101,7 @@ TEST(ConvertCommand, FormatLanguageAndLinkCaseReachTheSettings) {
   const std::string& page = files.files["out.htm"];
   EXPECT_TRUE(page.starts_with("<!DOCTYPE html>\n<html lang=\"pt-BR\">"));
   EXPECT_NE(page.find("<a href=\"p/ABC.ZIP\">ABC.ZIP</a>"), std::string::npos) << page;
-  EXPECT_NE(page.find("<tr class=\"heading\"><td colspan=\"4\">  a heading line</td></tr>"), std::string::npos);
+  EXPECT_NE(page.find("<tr class=\"heading\"><th colspan=\"4\" scope=\"rowgroup\">  a heading line</th></tr>"), std::string::npos);
 }
 
 TEST(ConvertCommand, TheJsonListKeepsWhatThePcboardLinesSay) {

@@ -1,5 +1,7 @@
-// The modern page in headless Chromium: sorting, the filter, links, code
-// page 437 glyphs, colours, the narrow screen and the page without scripts.
+// The modern page in headless Chromium or Firefox (DIRLUME_BROWSER):
+// sorting and what it tells, the filter and its count, links, code page 437
+// glyphs, colours, the landmarks, the narrow screen and the page without
+// scripts.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
@@ -144,6 +146,20 @@ describe('sorting', () => {
 
 // ---- The filter ----
 
+// The count's text once it has been written: it waits for the typing to
+// pause.
+// Selects the search text and deletes it with a key, as a reader would.
+async function clearFilter(tab) {
+  await tab.$eval('#filter', (input) => input.select());
+  await tab.keyboard.press('Backspace');
+}
+const countText = (tab) => tab.$eval('#shown', (output) => output.textContent.trim());
+async function countSays(tab, expected) {
+  await tab.waitForFunction((text) => document.querySelector('#shown').textContent.trim() === text, { timeout: 5000 }, expected)
+    .catch(() => {});
+  assert.equal(await countText(tab), expected);
+}
+
 const fileText = (file) => lower([file.name, file.description, ...file.more].join('\n'));
 const filterCases = [
   { query: 'banana', why: 'in names, in any case' },
@@ -162,7 +178,7 @@ describe('the filter', () => {
   test('before typing, every file is counted', async () => {
     await withPage(pages['sorting.lst'], {}, async (tab) => {
       assert.ok(await tab.$eval('.filter', (filter) => !filter.hidden && filter.getClientRects().length > 0), 'the filter is shown');
-      assert.equal(await tab.$eval('#shown', (output) => output.textContent.trim()), `${total} of ${total} files shown`);
+      assert.equal(await countText(tab), `${total} of ${total} files shown`);
     });
   });
 
@@ -172,13 +188,12 @@ describe('the filter', () => {
       await withPage(pages['sorting.lst'], {}, async (tab) => {
         await tab.type('#filter', query);
         assert.deepEqual(await shownNames(tab), expected);
-        assert.equal(await tab.$eval('#shown', (output) => output.textContent.trim()), `${expected.length} of ${total} files shown`);
+        await countSays(tab, `${expected.length} of ${total} files shown`);
         assert.equal(await shownHeadings(tab), 0, 'heading rows hidden while filtered');
 
-        await tab.click('#filter', { clickCount: 3 });
-        await tab.keyboard.press('Backspace');
+        await clearFilter(tab);
         assert.deepEqual(await shownNames(tab), filesOf(sorting).map((file) => lower(file.name)), 'cleared: all files again');
-        assert.equal(await tab.$eval('#shown', (output) => output.textContent.trim()), `${total} of ${total} files shown`);
+        await countSays(tab, `${total} of ${total} files shown`);
         assert.equal(await shownHeadings(tab), headingsOf(sorting).length, 'cleared in listing order: headings back');
       });
     });
@@ -197,6 +212,116 @@ describe('the filter', () => {
       assert.equal(shown.length, matching.length);
     });
   });
+});
+
+describe('what a screen reader is told', () => {
+  const total = filesOf(sorting).length;
+
+  // The writes to the count from now on, each as the text written.
+  const watchCount = (tab) =>
+    tab.evaluate(() => {
+      window.countWrites = [];
+      new MutationObserver(() => window.countWrites.push(document.querySelector('#shown').textContent))
+        .observe(document.querySelector('#shown'), { childList: true, characterData: true, subtree: true });
+    });
+  const pause = (ms) => new Promise((done) => setTimeout(done, ms));
+
+  test('the count is one atomic live region, written once the typing pauses and only when it changes', async () => {
+    await withPage(pages['sorting.lst'], {}, async (tab) => {
+      assert.deepEqual(await tab.$eval('#shown', (output) => [output.getAttribute('aria-live'), output.getAttribute('aria-atomic')]),
+        ['polite', 'true']);
+      await watchCount(tab);
+      await tab.type('#filter', 'apple', { delay: 40 });
+      const expected = filesOf(sorting).filter((file) => fileText(file).includes('apple')).length;
+      assert.deepEqual(await tab.evaluate(() => window.countWrites), [], 'nothing written while typing');
+      await countSays(tab, `${expected} of ${total} files shown`);
+      await pause(600);
+      assert.deepEqual(await tab.evaluate(() => window.countWrites), [`${expected} of ${total} files shown`], 'written once');
+
+      // A key and its undo within the pause leave the count as it was.
+      await tab.keyboard.type('z');
+      await tab.keyboard.press('Backspace');
+      await pause(900);
+      assert.equal(await tab.evaluate(() => window.countWrites.length), 1, 'a count that did not change is not written');
+    });
+  });
+
+  const told = [
+    { column: 'name', told: ['Sorted by file, A to Z', 'Sorted by file, Z to A'] },
+    { column: 'size', told: ['Sorted by size, smallest first', 'Sorted by size, largest first'] },
+    { column: 'date', told: ['Sorted by date, oldest first', 'Sorted by date, newest first'] },
+    { column: 'desc', told: ['Sorted by description, A to Z', 'Sorted by description, Z to A'] },
+  ];
+  for (const { column, told: [up, down] } of told) {
+    test(`a sort by ${column} says what it did; the head's name is its text alone`, async () => {
+      await withPage(pages['sorting.lst'], {}, async (tab) => {
+        const status = () => tab.evaluate(() => {
+          const line = document.querySelector('[role=status]');
+          return line && { text: line.textContent, shown: line.getBoundingClientRect().width > 1 };
+        });
+        assert.deepEqual(await status(), { text: '', shown: false }, 'an empty status line, not shown, before a sort');
+        const head = () => tab.$eval(`#files thead th.${column}`, (th) => {
+          const after = getComputedStyle(th.querySelector('button'), '::after');
+          return { text: th.textContent, content: after.content, arrow: parseFloat(after.borderTopWidth) + parseFloat(after.borderBottomWidth) };
+        });
+        const text = (await head()).text;
+        await sortWays.click(tab, column);
+        assert.deepEqual(await status(), { text: up, shown: false });
+        const sorted = await head();
+        assert.equal(sorted.text, text, 'no arrow in the text of the head');
+        assert.ok(['""', 'none', 'normal', ''].includes(sorted.content), `the arrow is no text: content ${sorted.content}`);
+        assert.ok(sorted.arrow > 0, 'but it is drawn');
+        await sortWays.click(tab, column);
+        assert.deepEqual(await status(), { text: down, shown: false });
+      });
+    });
+  }
+});
+
+// The contrast of two CSS colours, as WCAG reckons it.
+function contrast(one, two) {
+  const luminance = (css) => {
+    const [r, g, b] = css.match(/[\d.]+/g).slice(0, 3).map((v) => {
+      const c = Number(v) / 255;
+      return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+    });
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+  };
+  const [light, dark] = [luminance(one), luminance(two)].sort((a, b) => b - a);
+  return (light + 0.05) / (dark + 0.05);
+}
+
+describe('landmarks and the banner', () => {
+  test('the footer stands outside main, as the page\'s contentinfo', async () => {
+    await withPage(pages['colours.lst'], {}, async (tab) => {
+      const where = await tab.evaluate(() => {
+        const footer = document.querySelector('footer');
+        return { parent: footer.parentElement.tagName, inMain: Boolean(footer.closest('main')), mains: document.querySelectorAll('main').length };
+      });
+      assert.deepEqual(where, { parent: 'BODY', inMain: false, mains: 1 });
+    });
+  });
+
+  for (const scheme of ['light', 'dark']) {
+    test(`the banner is a named region the keyboard reaches, with a ring that shows (${scheme})`, async () => {
+      await withPage(pages['colours.lst'], { scheme }, async (tab) => {
+        assert.deepEqual(await tab.$eval('pre.banner', (pre) => [pre.getAttribute('role'), pre.getAttribute('aria-label'), pre.tabIndex]),
+          ['region', 'Banner', 0]);
+        await tab.keyboard.press('Tab');
+        const ring = await tab.evaluate(() => {
+          const pre = document.activeElement;
+          const style = getComputedStyle(pre);
+          return { focused: pre.matches('pre.banner'), style: style.outlineStyle, width: parseFloat(style.outlineWidth),
+            offset: parseFloat(style.outlineOffset), colour: style.outlineColor, page: getComputedStyle(document.body).backgroundColor };
+        });
+        assert.ok(ring.focused, 'the first Tab reaches the banner');
+        assert.notEqual(ring.style, 'none');
+        assert.ok(ring.width >= 2, `outline ${ring.width}px`);
+        assert.ok(ring.offset >= 1, 'drawn outside the black box, on the page');
+        assert.ok(contrast(ring.colour, ring.page) >= 3, `the ring ${ring.colour} on the page ${ring.page}`);
+      });
+    });
+  }
 });
 
 // ---- Links and answers ----
@@ -376,7 +501,7 @@ describe('the listing as PCBoard writes it', () => {
   test('the blanks inside a heading and after a secondary line\'s bar are shown', async () => {
     await withPage(pages['colours.lst'], { javaScript: false }, async (tab) => {
       const shown = await tab.evaluate(() => ({
-        heading: [...document.querySelectorAll('#files tr.heading td')].map((cell) => cell.innerText).find((text) => text.startsWith('Spaced')),
+        heading: [...document.querySelectorAll('#files tr.heading th')].map((cell) => cell.innerText).find((text) => text.startsWith('Spaced')),
         lines: [...document.querySelectorAll('#files tbody tr:not(.heading)')]
           .find((tr) => tr.cells[0].textContent.trim() === 'INDENT.ZIP').cells[3].innerText.split('\n'),
       }));
@@ -418,8 +543,10 @@ describe('a narrow screen', () => {
           page: document.documentElement.scrollWidth,
           body: document.body.scrollWidth,
           view: document.documentElement.clientWidth,
+          window: window.innerWidth,
         }));
-        assert.equal(widths.view, 360);
+        // Firefox's scroll bar takes its width from the view; Chromium's floats over it.
+        assert.equal(widths.window, 360);
         assert.ok(widths.page <= widths.view && widths.body <= widths.view, `scroll widths ${JSON.stringify(widths)}`);
       });
     });

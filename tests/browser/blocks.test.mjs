@@ -1,14 +1,15 @@
-// A modern page of many rows in headless Chromium: the rows go in blocks
-// whose contents the browser lays out only near the view. Sorting and the
-// filter must work across the blocks, and every row must stay in the
-// accessibility tree that a screen reader gets, out of view, sorted and
-// filtered.
+// A modern page of many rows in headless Chromium with its accessibility
+// on: each heading's section of rows is its own <tbody> block, and every
+// row is laid out, near the view or not. Sorting and the filter must work
+// across the blocks, and every row must stay in the accessibility tree that
+// a screen reader gets, with nothing between the rows, out of view, sorted
+// and filtered. (tests/browser/atspi.test.mjs reads Firefox's and WebKit's.)
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
 import puppeteer from 'puppeteer-core';
 
-import { fileCount, files, headingAfter, convertManyFiles } from './fixtures/many_files.mjs';
+import { fileCount, files, headingAfter, convertManyFiles, readableSize } from './fixtures/many_files.mjs';
 import { chromiumPath, pageUrl } from './lib/pages.mjs';
 
 const lowerNames = (list) => list.map((file) => file.name.toLowerCase());
@@ -55,44 +56,51 @@ const shownRows = (tab) =>
 const shownNames = async (tab) => (await shownRows(tab)).filter((row) => !row.heading).map((row) => row.name);
 
 // The table's rows in the accessibility tree, in its order, each as the
-// names of its cells.
-async function accessibleRows(cdp) {
+// names of its cells; `stray` counts the text nodes of nothing but white
+// space on the page, such as line ends between rows.
+async function accessibleTable(cdp) {
   await cdp.send('Accessibility.enable');
   const { root } = await cdp.send('DOM.getDocument');
-  const { nodes } = await cdp.send('Accessibility.queryAXTree', { backendNodeId: root.backendNodeId, role: 'row' });
+  const query = async (role) => (await cdp.send('Accessibility.queryAXTree', { backendNodeId: root.backendNodeId, role })).nodes.filter((node) => !node.ignored);
   const rows = [];
-  for (const row of nodes.filter((node) => !node.ignored)) {
-    const { nodes: children } = await cdp.send('Accessibility.getChildAXNodes', { id: row.nodeId });
-    rows.push(children.filter((node) => ['cell', 'columnheader'].includes(node.role?.value)).map((node) => node.name?.value ?? ''));
+  for (const row of await query('row')) {
+    const { nodes: cells } = await cdp.send('Accessibility.getChildAXNodes', { id: row.nodeId });
+    rows.push(cells.filter((cell) => ['cell', 'columnheader', 'rowheader'].includes(cell.role?.value)).map((cell) => cell.name?.value ?? ''));
   }
-  return rows;
+  const stray = (await query('StaticText')).filter((node) => /^\s*$/.test(node.name?.value ?? '')).length;
+  return { rows, stray };
 }
+const accessibleRows = async (cdp) => (await accessibleTable(cdp)).rows;
 const accessibleNames = async (cdp) => (await accessibleRows(cdp)).slice(1).filter((cells) => cells.length === 4).map((cells) => cells[0].toLowerCase());
 
 describe('a table of many rows', () => {
-  test('is written in blocks of at most a hundred rows, and the far ones wait for the view', async () => {
-    await withPage(async (tab) => {
-      const blocks = await tab.$$eval('#files tbody', (bodies) => bodies.map((body) => body.rows.length));
-      assert.ok(blocks.length >= 5, `${blocks.length} blocks`);
-      assert.ok(blocks.every((rows) => rows > 0 && rows <= 100), String(blocks));
-      const laidOut = () => tab.$eval('#files tbody:last-of-type tr:last-child', (row) => row.checkVisibility({ contentVisibilityAuto: true }));
-      assert.equal(await laidOut(), false, 'the last block is skipped while far from the view');
-      await tab.$eval('#files tbody:last-of-type tr:last-child', (row) => row.scrollIntoView());
-      assert.equal(await laidOut(), true, 'scrolled to, it is laid out');
-      await tab.emulateMediaType('print');
-      assert.equal(await tab.$eval('#files tbody:last-of-type', (body) => getComputedStyle(body).contentVisibility), 'visible', 'printed whole');
+  test('is written a block for each heading\'s section, every row laid out, nothing between the rows', async () => {
+    await withPage(async (tab, cdp) => {
+      const blocks = await tab.$$eval('#files tbody', (bodies) => bodies.map((body) => [body.rows.length, body.rows[0].classList.contains('heading')]));
+      assert.deepEqual(blocks, [[headingAfter, false], [fileCount - headingAfter + 1, true]]);
+      assert.equal(await tab.$$eval('#files tbody, #files tr', (nodes) => nodes.filter((node) => [...node.childNodes].some((child) => child.nodeType === Node.TEXT_NODE)).length), 0,
+        'no text between rows or blocks');
+      assert.equal(await tab.$eval('#files tbody:last-of-type tr:last-child', (row) => row.checkVisibility({ contentVisibilityAuto: true })), true,
+        'the last row is laid out far from the view');
+      const { rows, stray } = await accessibleTable(cdp);
+      assert.equal(stray, 0, 'no text of white space in the accessibility tree');
+      assert.deepEqual(rows[0], ['File', 'Size', 'Date', 'Description']);
+      assert.deepEqual(rows[1 + headingAfter], ['--- Files from 250 on ---'], 'the heading row, one header cell');
+      assert.equal(rows.length, 1 + fileCount + 1, 'the head, every file and the heading row');
+      // Chromium names a cell of two lines with the lines' texts and a blank.
+      const fileRows = rows.filter((cells) => cells.length === 4).slice(1).map((cells) => cells.map((name) => name.replace(/\s+/g, ' ')));
+      assert.deepEqual(fileRows, files.map((file) => [file.name, readableSize(file.size), file.date, [file.description, ...file.more].join(' ')]),
+        'every row with its name, size, date and description');
     });
   });
 
-  test('every row is in the accessibility tree, the ones out of view too', async () => {
+  test('a sorted head is named by its text alone, and aria-sort says how it is sorted', async () => {
     await withPage(async (tab, cdp) => {
-      const rows = await accessibleRows(cdp);
+      await tab.click('#files thead th.size button');
+      await tab.click('#files thead th.size button');
+      const { rows } = await accessibleTable(cdp);
       assert.deepEqual(rows[0], ['File', 'Size', 'Date', 'Description']);
-      assert.equal(rows.length, 1 + fileCount + 1, 'the head, every file and the heading row');
-      const last = files.at(-1);
-      assert.equal(rows.at(-1)[0], last.name);
-      assert.equal(rows.at(-1)[2], last.date);
-      assert.match(rows.at(-1)[3], new RegExp(`^${last.description}`));
+      assert.equal(await tab.$eval('#files thead th.size', (th) => th.getAttribute('aria-sort')), 'descending');
     });
   });
 
@@ -101,7 +109,8 @@ describe('a table of many rows', () => {
       await tab.click('#files thead th.name button');
       assert.deepEqual(await shownNames(tab), lowerNames(byName));
       assert.deepEqual(await accessibleNames(cdp), lowerNames(byName));
-      assert.ok((await tab.$$eval('#files tbody', (bodies) => bodies.map((body) => body.rows.length))).every((rows) => rows <= 100));
+      assert.deepEqual(await tab.$$eval('#files tbody', (bodies) => bodies.map((body) => body.rows.length)), [headingAfter, fileCount - headingAfter],
+        'each block holds its share of the order, the heading row left out');
 
       await tab.click('#files thead th.name button');
       assert.deepEqual(await shownNames(tab), lowerNames(byName).reverse());
@@ -116,16 +125,16 @@ describe('a table of many rows', () => {
     await withPage(async (tab, cdp) => {
       await tab.type('#filter', query);
       assert.deepEqual(await shownNames(tab), lowerNames(expected));
-      assert.equal(await tab.$eval('#shown', (output) => output.textContent.trim()), `${expected.length} of ${fileCount} files shown`);
+      await tab.waitForFunction((text) => document.querySelector('#shown').textContent.trim() === text, {}, `${expected.length} of ${fileCount} files shown`);
       assert.deepEqual(await accessibleNames(cdp), lowerNames(expected));
 
-      await tab.click('#filter', { clickCount: 3 });
+      await tab.$eval('#filter', (input) => input.select());
       await tab.type('#filter', 'second line of 49');
       assert.deepEqual(await shownNames(tab), lowerNames(matching('second line of 49')), 'a second description line matches too');
-      const shownBlocks = await tab.$$eval('#files tbody', (bodies) => bodies.filter((body) => !body.hidden).length);
-      assert.equal(shownBlocks, 1, 'only the block holding the match is shown');
+      const shownBlocks = await tab.$$eval('#files tbody', (bodies) => bodies.map((body) => !body.hidden));
+      assert.deepEqual(shownBlocks, [true, false], 'only the block holding the match is shown');
 
-      await tab.click('#filter', { clickCount: 3 });
+      await tab.$eval('#filter', (input) => input.select());
       await tab.keyboard.press('Backspace');
       const rows = await shownRows(tab);
       assert.deepEqual(rows.filter((row) => !row.heading).map((row) => row.name), lowerNames(files), 'cleared: all files in listing order');

@@ -114,11 +114,11 @@ bool isColourSpan(std::string_view tag) {
 
 // The tags the rows and the banner are made of, their numbers folded.
 const std::set<std::string, std::less<>> rowTags = {
-    "<pre class=\"banner\" tabindex=\"9\">", "</pre>", "</span>", "<br>", "<tr>", "<tr class=\"offline\">",
+    "<pre class=\"banner\" tabindex=\"9\" role=\"region\" aria-label=\"Banner\">", "</pre>", "</span>", "<br>", "<tr>", "<tr class=\"offline\">",
     "<tr class=\"heading\">", "<td class=\"name\">", "<td class=\"size\">", "<td class=\"date\">",
-    "<td class=\"desc\">", "<td colspan=\"9\">", "</td>", "</tr>", "</a>", "<time datetime=\"9-9-9\">", "</time>",
+    "<td class=\"desc\">", "<th colspan=\"9\" scope=\"rowgroup\">", "</th>", "</td>", "</tr>", "</a>", "<time datetime=\"9-9-9\">", "</time>",
     "<td class=\"size\" data-bytes=\"9\" title=\"9 byte\">", "<td class=\"size\" data-bytes=\"9\" title=\"9 bytes\">",
-    "</tbody>", "</table>",
+    "<tbody>", "</tbody>", "</table>",
 };
 
 bool isOwnTag(std::string_view tag, const std::set<std::string, std::less<>>& frameTags) {
@@ -171,10 +171,10 @@ void checkBody(std::string_view body, const std::set<std::string, std::less<>>& 
     require(end != std::string_view::npos, "every tag is closed", body.substr(at, 32));
     const std::string_view tag = body.substr(at, end - at + 1);
     require(isOwnTag(tag, frameTags), "every < starts a tag of the program", tag);
-    if (tag.starts_with("<td") || tag.starts_with("<pre")) {
+    if (tag.starts_with("<td") || tag.starts_with("<th ") || tag.starts_with("<pre")) {
       require(!inCell, "cells do not nest", tag);
       inCell = true;
-    } else if (tag == "</td>" || tag == "</pre>") {
+    } else if (tag == "</td>" || tag == "</th>" || tag == "</pre>") {
       require(openSpans == 0, "the spans of a cell are closed at its end", openSpans == 0 ? 0 : 1, openSpans);
       inCell = false;
     } else if (isColourSpan(tag)) {

@@ -77,7 +77,8 @@ TEST(ModernPage, FrameHeadCaptionBackLinkAndFooter) {
       "<div class=\"filter\" hidden><label for=\"filter\">",
       "<input type=\"search\" id=\"filter\" autocomplete=\"off\">",
       "<p class=\"back\"><a href=\"index.html?a=%221%22&amp;b\">Back &lt;home&gt;</a></p>",
-      "<footer><p>Made with <a href=\"https://example.org/dirlume/\">DIRLUME</a> 2.02R</p></footer>\n</main>",
+      "</main>\n<footer><p>Made with <a href=\"https://example.org/dirlume/\">DIRLUME</a> 2.02R</p></footer>",
+      "<output id=\"shown\" for=\"filter\" aria-live=\"polite\" aria-atomic=\"true\"></output>",
   });
   // A page of `convert` names no feed and no board.
   for (std::string_view absent : {"<link", "Atom feed", "class=\"board\""}) {
@@ -92,17 +93,16 @@ TEST(ModernPage, BannerRowsOfEachKindAndTheSummary) {
   ListingSummary summary;
   const std::string page = modernPage(hostileSettings(), hostileListing, &summary);
   expectHolds(page, {
-      "<pre class=\"banner\" tabindex=\"0\"><span class=\"bg1 fgF\"> Welcome to </span>"
+      "<pre class=\"banner\" tabindex=\"0\" role=\"region\" aria-label=\"Banner\"><span class=\"bg1 fgF\"> Welcome to </span>"
       "<span class=\"bg1 fgE\">The Lantern</span> </pre>\n",
       "<tr id=\"f-PKZ204G.EXE\"><td class=\"name\"><a href=\"https://bbs.example.org/my%20files/pkz204g.exe\">PKZ204G.EXE</a></td>"
       "<td class=\"size\" data-bytes=\"202574\" title=\"202,574 bytes\">198 KB</td>"
       "<td class=\"date\"><time datetime=\"1993-07-15\">07-15-93</time></td>"
       "<td class=\"desc\">PKZIP &lt;fast&gt; &amp; &quot;good&quot; <span class=\"bg0 fgE\">yes<br>second "
-      "\xc3\xa9t\xce\x98</span></td></tr>\n",
-      "<tr class=\"heading\"><td colspan=\"4\">-- Games --</td></tr>\n",
+      "\xc3\xa9t\xce\x98</span></td></tr></tbody><tbody><tr class=\"heading\"><th colspan=\"4\" scope=\"rowgroup\">-- Games --</th></tr><tr id=\"f-A_26B_20_231.ZIP\">",
       "<a href=\"https://bbs.example.org/my%20files/a%26b%20%231.zip\">A&amp;B #1.ZIP</a>",
       "<tr class=\"offline\" id=\"f-GONE.ZIP\"><td class=\"name\">GONE.ZIP</td><td class=\"size\"></td>"
-      "<td class=\"date\">OFF-LINE</td><td class=\"desc\">Gone to tape</td></tr>\n",
+      "<td class=\"date\">OFF-LINE</td><td class=\"desc\">Gone to tape</td></tr>",
       "title=\"1 byte\">1 byte</td><td class=\"date\"><time datetime=\"2079-12-31\">12-31-79</time>",
   });
   for (std::string_view left : {"SHOWNEW", "NEWS", "@CLS@", "@MORE@", "\x1b"}) {
@@ -141,7 +141,7 @@ TEST(ModernPage, CarriesTheStyleAndScriptFilesAsWritten) {
   ASSERT_FALSE(script.empty());
   EXPECT_NE(page.find("</title>\n<style>" + style + std::string(modernColourStyle()) + "</style>\n</head>\n"),
             std::string::npos);
-  EXPECT_NE(page.find("</main>\n<script>" + script + "</script>\n</body>\n"), std::string::npos);
+  EXPECT_NE(page.find("</footer>\n<script>" + script + "</script>\n</body>\n"), std::string::npos);
 }
 
 TEST(ModernPage, TheScriptStaysSmall) {
@@ -182,9 +182,9 @@ TEST(ModernIndexPage, OneRowPerAreaWithItsSummary) {
       "<tr><td class=\"name\"><a href=\"utils%20page.html\">Utilities &amp; &lt;tools&gt;</a></td>"
       "<td class=\"files\" data-count=\"12\">12</td><td class=\"size\" data-bytes=\"48128\" title=\"48,128 bytes\">"
       "47 KB</td><td class=\"date\"><time datetime=\"2002-01-15\">01-15-02</time></td>"
-      "<td class=\"desc\">Packers &quot;and&quot; more</td></tr>\n",
+      "<td class=\"desc\">Packers &quot;and&quot; more</td></tr><tr>",
       "<tr><td class=\"name\"><a href=\"new.html\">New</a></td><td class=\"files\"></td><td class=\"size\"></td>"
-      "<td class=\"date\"></td><td class=\"desc\"></td></tr>\n",
+      "<td class=\"date\"></td><td class=\"desc\"></td></tr></tbody></table>\n",
   });
 }
 
@@ -203,10 +203,10 @@ TEST(ModernNewFilesPage, OneRowPerFileWithTheCellsOfTheListingPage) {
       "<a href=\"files/abc.zip\">ABC.ZIP</a></td>"
       "<td class=\"size\" data-bytes=\"48128\" title=\"48,128 bytes\">47 KB</td>"
       "<td class=\"date\"><time datetime=\"1996-01-15\">01-15-96</time></td>"
-      "<td class=\"desc\">A tool<br>with &lt;docs&gt;</td></tr>\n",
+      "<td class=\"desc\">A tool<br>with &lt;docs&gt;</td></tr><tr>",
       "<tr><td class=\"area\"><a href=\"utils.htm\">Utilities &amp; more</a></td><td class=\"name\">GONE.ZIP</td>"
-      "<td class=\"size\"></td><td class=\"date\"></td><td class=\"desc\"></td></tr>\n"
-      "</tbody>\n</table>\n<p class=\"back\"><a href=\"index.html\">Back</a></p>\n",
+      "<td class=\"size\"></td><td class=\"date\"></td><td class=\"desc\"></td></tr>"
+      "</tbody></table>\n<p class=\"back\"><a href=\"index.html\">Back</a></p>\n",
   });
   EXPECT_EQ(page.find("Nothing new"), std::string::npos);
 
@@ -218,25 +218,37 @@ TEST(ModernNewFilesPage, OneRowPerFileWithTheCellsOfTheListingPage) {
                       "<p class=\"back\"><a href=\"index.html\">Index</a></p>\n"});
 }
 
-TEST(ModernPage, RowsInBlocksOfAHundred) {
+// A table of rows alone: no text between rows or groups, which a browser
+// would expose between the rows; each heading opens a group of its own.
+TEST(ModernPage, ASectionPerHeadingAndNothingBetweenTheRows) {
   PageSettings settings = hostileSettings();
   settings.headerLinesToSkip = 0;
-  std::string listing = "-- First --\r\n";
-  for (int file = 1; file <= 2 * modernRowsPerBlock; ++file) {
-    listing += fileLine(std::string("F").append(std::to_string(file)).append(".ZIP"), "10", "01-15-96", "x") + "\r\n";
+  const auto files = [](int from, int to) {
+    std::string lines;
+    for (int file = from; file <= to; ++file) {
+      lines += fileLine(std::string("F").append(std::to_string(file)).append(".ZIP"), "10", "01-15-96", "x") + "\r\n";
+    }
+    return lines;
+  };
+  const std::string page =
+      modernPage(settings, "-- First --\r\n" + files(1, 150) + "-- Second --\r\n-- Third --\r\n" + files(151, 152));
+  const std::size_t start = page.find("<table");
+  const std::size_t end = page.find("</table>");
+  ASSERT_NE(start, std::string::npos);
+  ASSERT_NE(end, std::string::npos);
+  const std::string table = page.substr(start, end - start);
+  EXPECT_EQ(table.find('\n'), std::string::npos);
+  // The heading each group opens with, or "" for a group that opens otherwise.
+  const std::string headingStart = "<tbody><tr class=\"heading\"><th colspan=\"4\" scope=\"rowgroup\">";
+  std::vector<std::string> groups;
+  for (std::size_t at = table.find("<tbody>"); at != std::string::npos; at = table.find("<tbody>", at + 1)) {
+    const bool heading = table.compare(at, headingStart.size(), headingStart) == 0;
+    const std::size_t text = at + headingStart.size();
+    groups.push_back(heading ? table.substr(text, table.find("</th>", text) - text) : "");
   }
-  const std::string page = modernPage(settings, listing);
-  std::vector<std::size_t> blocks;
-  for (std::size_t at = page.find("<tbody>"); at != std::string::npos; at = page.find("<tbody>", at + 1)) {
-    blocks.push_back(at);
-  }
-  ASSERT_EQ(blocks.size(), 3U);  // 201 rows: the heading and 200 files
-  EXPECT_NE(page.find("</tr>\n</tbody>\n<tbody>\n<tr id=\"f-F100.ZIP\"><td class=\"name\"><a href=\"https://bbs.example.org/my%20files/f100.zip\">"),
-            std::string::npos);
-  EXPECT_NE(page.find("</tr>\n</tbody>\n<tbody>\n<tr id=\"f-F200.ZIP\"><td class=\"name\"><a href=\"https://bbs.example.org/my%20files/f200.zip\">"),
-            std::string::npos);
-  EXPECT_EQ(page.find("</tbody>\n<tbody>\n</tbody>"), std::string::npos);
-  EXPECT_NE(page.find("</tr>\n</tbody>\n</table>"), std::string::npos);
+  EXPECT_EQ(groups, (std::vector<std::string>{"-- First --", "-- Second --", "-- Third --"}));
+  EXPECT_NE(table.find("f150.zip\">F150.ZIP</a></td>"), std::string::npos);
+  EXPECT_NE(page.find("</tr></tbody></table>\n"), std::string::npos);
 }
 
 // The board's feed, in the head and as a visible link, and the board's line

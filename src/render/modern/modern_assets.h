@@ -13,6 +13,6 @@ namespace dirlume {
 
 // The most the script may weigh: it is part of every page, a big one
 // included, and must stay small next to the rows.
-inline constexpr std::size_t largestModernScript = 6 * 1024 + 256;
+inline constexpr std::size_t largestModernScript = 7 * 1024 + 256;
 
 }  // namespace dirlume

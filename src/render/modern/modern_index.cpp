@@ -19,7 +19,7 @@ constexpr std::string_view columnHeads =
     "<th scope=\"col\" class=\"size\" data-sort=\"number\">Size</th>"
     "<th scope=\"col\" class=\"date\" data-sort=\"date\">Newest</th>"
     "<th scope=\"col\" class=\"desc\" data-sort=\"text\">Description</th>"
-    "</tr></thead>\n<tbody>\n";
+    "</tr></thead><tbody>";
 
 // The number of files, their total size and the newest date; empty cells
 // for an area that has never been converted.
@@ -47,17 +47,15 @@ void writeModernIndexPage(OutputWriter& page, const IndexSettings& index, const 
   writeTitledTable(page, "areas", widestTitle);
   writeModernCaption(page, index.title, today);
   page.writeText(columnHeads);
-  ModernRowBlocks blocks;
   for (const IndexRow& row : rows) {
-    blocks.rowStart(page);
     page.writeText("<tr><td class=\"name\">");
     writeLinkedSetting(page, row.page, row.title);
     page.writeText("</td>");
     writeSummaryCells(page, row.summary);
     writeDescriptionCell(page, {&row.description, 1});
-    page.writeText("</tr>\n");
+    page.writeText("</tr>");
   }
-  page.writeText("</tbody>\n</table>\n");
+  page.writeText("</tbody></table>\n");
   const std::string_view feed = index.board.feed;
   if (newFiles) {
     page.writeText("<p class=\"new\"><a href=\"");

@@ -18,7 +18,7 @@ constexpr std::string_view columnHeads =
     "<th scope=\"col\" class=\"size\" data-sort=\"number\">Size</th>"
     "<th scope=\"col\" class=\"date\" data-sort=\"date\">Date</th>"
     "<th scope=\"col\" class=\"desc\" data-sort=\"text\">Description</th>"
-    "</tr></thead>\n<tbody>\n";
+    "</tr></thead><tbody>";
 
 }  // namespace
 
@@ -33,10 +33,8 @@ void writeModernNewFilesPage(OutputWriter& page, const IndexSettings& settings, 
   writeTitledTable(page, "files", widestTitle);
   writeModernCaption(page, settings.title, today);
   page.writeText(columnHeads);
-  ModernRowBlocks blocks;
   for (const NewFile& row : files) {
     const FileRecord& file = row.file;
-    blocks.rowStart(page);
     page.writeText("<tr><td class=\"area\">");
     writeLinkedSetting(page, row.areaPage, row.areaTitle);
     page.writeText("</td><td class=\"name\">");
@@ -45,9 +43,9 @@ void writeModernNewFilesPage(OutputWriter& page, const IndexSettings& settings, 
     writeSizeCell(page, file.size);
     writeDateCell(page, file.date);
     writeDescriptionCell(page, file.description);
-    page.writeText("</tr>\n");
+    page.writeText("</tr>");
   }
-  page.writeText("</tbody>\n</table>\n");
+  page.writeText("</tbody></table>\n");
   if (files.empty()) page.writeText("<p class=\"new\">Nothing new in the last " + daysText(days) + ".</p>\n");
   if (!settings.board.feed.empty()) {
     page.writeText("<p class=\"new\">The new files as an ");

@@ -18,14 +18,18 @@ namespace dirlume {
 namespace {
 
 constexpr std::string_view tableHead =
-    "<table id=\"files\">\n";
+    "<table id=\"files\">";
 constexpr std::string_view columnHeads =
     "<thead><tr>"
     "<th scope=\"col\" class=\"name\" data-sort=\"text\">File</th>"
     "<th scope=\"col\" class=\"size\" data-sort=\"number\">Size</th>"
     "<th scope=\"col\" class=\"date\" data-sort=\"date\">Date</th>"
     "<th scope=\"col\" class=\"desc\" data-sort=\"text\">Description</th>"
-    "</tr></thead>\n<tbody>\n";
+    "</tr></thead><tbody>";
+
+// The banner: a region named for what it is, focusable so that the keyboard
+// can scroll a line wider than the view.
+constexpr std::string_view bannerStart = "<pre class=\"banner\" tabindex=\"0\" role=\"region\" aria-label=\"Banner\">";
 
 // After the name of a listed file that the area's files folder lacks.
 constexpr std::string_view unavailableMark = " <small class=\"unavailable\">(not available)</small>";
@@ -54,7 +58,7 @@ class ModernRows final : public ListingEvents {
       return;
     }
     if (!bannerOpen_) {
-      page_.writeText("<pre class=\"banner\" tabindex=\"0\">");
+      page_.writeText(bannerStart);
       bannerOpen_ = true;
     }
     for (; pendingBreaks_ > 0; --pendingBreaks_) page_.writeText("\n");
@@ -78,7 +82,7 @@ class ModernRows final : public ListingEvents {
     // A download of the files folder has a page of its own, which links
     // back to its row.
     const bool ownPage = linked && hasFilePage(file.diskName);
-    blocks_.rowStart(page_);
+    sections_.fileStart();
     page_.writeText(file.offline ? "<tr class=\"offline\" id=\"" : file.unavailable ? "<tr class=\"unavailable\" id=\"" : "<tr id=\"");
     appendPlainText(plainName_, file.name, settings_.charset, true);
     page_.writeText(ids_.next(plainName_));
@@ -135,27 +139,27 @@ class ModernRows final : public ListingEvents {
 
   void fileEnd() override {
     text_.endCell();
-    page_.writeText("</td></tr>\n");
+    page_.writeText("</td></tr>");
   }
 
   // A line of nothing but blanks and codes is no heading: it is left out.
   void heading(std::string_view line) override {
     if (!showsText(line, false)) return;
-    blocks_.rowStart(page_);
-    page_.writeText("<tr class=\"heading\"><td colspan=\"4\">");
+    sections_.headingStart(page_);
+    page_.writeText("<tr class=\"heading\"><th colspan=\"4\" scope=\"rowgroup\">");
     text_.write(line);
     text_.endCell();
-    page_.writeText("</td></tr>\n");
+    page_.writeText("</th></tr>");
   }
 
-  void tableEnd() { page_.writeText("</tbody>\n</table>\n"); }
+  void tableEnd() { page_.writeText("</tbody></table>\n"); }
 
  private:
   const PageSettings& settings_;
   CalendarDate today_;
   OutputWriter& page_;
   PcboardText text_;
-  ModernRowBlocks blocks_;
+  ModernSections sections_;
   DescriptionLines description_;  // of the open file's row
   RowIds ids_;
   std::string plainName_;  // the open file's name as plain text, which its row's id is made from

@@ -44,7 +44,7 @@ void writeModernFilter(OutputWriter& page, const BoardSearch& search) {
       "<div class=\"filter\" hidden>"
       "<label for=\"filter\">Search names and descriptions</label>"
       "<input type=\"search\" id=\"filter\" autocomplete=\"off\">"
-      "<output id=\"shown\" for=\"filter\" aria-live=\"polite\"></output>");
+      "<output id=\"shown\" for=\"filter\" aria-live=\"polite\" aria-atomic=\"true\"></output>");
   if (!search.page.empty()) {
     page.writeText("<a id=\"board-search\" href=\"");
     writeLinkPrefix(page, search.page);
@@ -107,7 +107,7 @@ void writeModernCaption(OutputWriter& page, std::string_view title, const Calend
   } else {
     writeSettingHtml(page, stamp);
   }
-  page.writeText(")</span></caption>\n");
+  page.writeText(")</span></caption>");
 }
 
 void writeModernBackLink(OutputWriter& page, std::string_view text, std::string_view target) {
@@ -128,8 +128,10 @@ void writeModernFeedLink(OutputWriter& page, std::string_view feed) {
 }
 
 void writeModernEnd(OutputWriter& page, const BoardLinks& board) {
+  // The footer after <main>: the page's contentinfo.
+  page.writeText("</main>\n");
   writeModernFooter(page, board);
-  page.writeText("</main>\n<script>");
+  page.writeText("<script>");
   page.writeText(modernScript);
   page.writeText("</script>\n</body>\n</html>\n");
 }

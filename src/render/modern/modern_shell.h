@@ -17,27 +17,22 @@ namespace dirlume {
 // the script makes carry the words typed.
 void writeModernFilter(OutputWriter& page, const BoardSearch& search);
 
-// The rows of a table go in blocks of this many, each its own <tbody>, so
-// that the browser lays out only the blocks near the view (the style skips
-// the contents of the others, all but the first, which is always laid out
-// so that a short table is never skipped) and a sort or a search touches
-// few of them.
-inline constexpr int modernRowsPerBlock = 100;
-
-// Opens a new <tbody> before every modernRowsPerBlock-th row after the
-// first block; the table's first <tbody> is written with its head.
-class ModernRowBlocks {
+// The row groups of a listing's table: the files up to the first heading
+// in the first <tbody>, and each heading with the files after it in a
+// <tbody> of its own, the heading a header cell across the row. Rows and
+// groups are written with nothing between them, so that the accessibility
+// tree holds the rows alone.
+class ModernSections {
  public:
-  void rowStart(OutputWriter& page) {
-    if (rows_ == modernRowsPerBlock) {
-      page.writeText("</tbody>\n<tbody>\n");
-      rows_ = 0;
-    }
-    ++rows_;
+  // Before a heading's row: closes the open group if it holds a row.
+  void headingStart(OutputWriter& page) {
+    if (rows_ > 0) page.writeText("</tbody><tbody>");
+    rows_ = 1;
   }
+  void fileStart() { ++rows_; }
 
  private:
-  int rows_ = 0;  // rows written to the open block
+  int rows_ = 0;  // rows written to the open group
 };
 
 // <table id="ID" style="--titles:12.40em">: a board page's table, which
@@ -64,9 +59,9 @@ void writeModernBackLink(OutputWriter& page, std::string_view text, std::string_
 // The visible link to the board's feed: "<a ...>Atom feed</a>".
 void writeModernFeedLink(OutputWriter& page, std::string_view feed);
 
-// The footer: the board's line (its name linked to its address) when it
-// has one, then the program's credit in one short line; </main>, the script
-// and the end of the page.
+// </main>, then the footer after it: the board's line (its name linked to
+// its address) when it has one, then the program's credit in one short
+// line; the script and the end of the page.
 void writeModernEnd(OutputWriter& page, const BoardLinks& board = {});
 // The footer alone, for a page with a script of its own.
 void writeModernFooter(OutputWriter& page, const BoardLinks& board = {});

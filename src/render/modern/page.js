@@ -1,22 +1,24 @@
 // The script of the modern page: each column header becomes a button that
 // sorts by its column, ascending and then descending, with aria-sort on the
 // sorted header (texts without regard to case, sizes by data-bytes, dates by
-// the datetime of their time element, empty values last); the search field
-// is shown and leaves out the file rows whose name and description do not
-// hold the typed text, and #shown says how many of how many files are
-// shown; the link to the board's search, when there is one, carries the
-// typed words. Heading rows are left out once the table is sorted or filtered,
-// since they head no longer what follows them. Without scripts the page is
-// the table in listing order.
+// the datetime of their time element, empty values last), and a status line
+// (read by screen readers, not shown) says what the sort did: "Sorted by
+// size, largest first". The search field is shown and leaves out the file
+// rows whose name and description do not hold the typed text, and #shown
+// says how many of how many files are shown; it is written only when that
+// changes, once the typing has paused (countPause), so that a screen reader
+// does not read it out at every key; the link to the board's search, when
+// there is one, carries the typed words. Heading rows are left out once the
+// table is sorted or filtered, since they head no longer what follows them.
+// Without scripts the page is the table in listing order.
 //
-// The script is written for tables of tens of thousands of rows, which the
-// style lays out only near the view (their <tbody> blocks skip the rest):
-// - rows is the order shown (the listing's, then the sort's); each block
-//   hosts as many rows of it as the page gave it, and holds those of them
-//   that are shown. A row not shown is taken out of the page rather than
-//   hidden by style: the accessibility tree of a block that is not laid out
-//   does not follow its style, but it follows its rows. A block with
-//   nothing to show is hidden whole, so that it takes no room.
+// The script is written for tables of tens of thousands of rows:
+// - rows is the order shown (the listing's, then the sort's); each <tbody>
+//   block (a heading's section) hosts as many rows of it as the page gave
+//   it, and holds those of them that are shown. A row not shown is taken
+//   out of the page, so that the table holds the shown rows alone, for the
+//   eye and in the accessibility tree. A block with nothing to show is
+//   hidden whole.
 // - a sort fills every block anew; the search takes out and puts back only
 //   the rows whose state changes, each at its place.
 // - a text column's order is worked out once as numbers (ranksOf): the
@@ -56,6 +58,14 @@
   var matching;
   var sortedBy = -1;
   var descending = false;
+  var countPause = 400;
+  var countTimer = 0;
+  var countText = "";
+  var status = document.createElement("p");
+  status.className = "status";
+  status.setAttribute("role", "status");
+  table.parentNode.insertBefore(status, table.nextSibling);
+  var orders = { text: ["A to Z", "Z to A"], number: ["smallest first", "largest first"], date: ["oldest first", "newest first"] };
 
   function columnOf(name) {
     for (var at = 0; at < headers.length; ++at) if (headers[at].classList.contains(name)) return at;
@@ -154,15 +164,24 @@
     place(true);
     headers.forEach(function (other) { if (other !== header) other.removeAttribute("aria-sort"); });
     header.setAttribute("aria-sort", descending ? "descending" : "ascending");
+    status.textContent = "Sorted by " + header.textContent.trim().toLowerCase() + ", " + orders[kind][descending ? 1 : 0];
+  }
+
+  function writeCount() {
+    clearTimeout(countTimer);
+    countTimer = 0;
+    if (shown.textContent !== countText) shown.textContent = countText;
   }
 
   function filterRows() {
     var needle = search.value.toLowerCase();
     var count = 0;
     matching = needle && haystacks.map(function (text) { return text.indexOf(needle) >= 0 && ++count > 0; });
-    shown.textContent = (needle ? count : files.length) + " of " + files.length + " files shown";
+    countText = (needle ? count : files.length) + " of " + files.length + " files shown";
     if (board) board.search = needle ? "q=" + encodeURIComponent(search.value) : "";
     place(false);
+    clearTimeout(countTimer);
+    countTimer = setTimeout(writeCount, countPause);
   }
 
   headers.forEach(function (header, column) {
@@ -181,5 +200,6 @@
     search.addEventListener("input", filterRows);
     search.parentNode.hidden = false;
     filterRows();
+    writeCount();
   }
 })();

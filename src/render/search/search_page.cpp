@@ -57,8 +57,9 @@ void writeSearchPage(OutputWriter& page, const IndexSettings& board, std::string
       "</tr></thead>\n<tbody></tbody>\n</table>\n"
       "<p id=\"more\" hidden></p>\n");
   writeModernBackLink(page, board.title, index);
+  page.writeText("</main>\n");
   writeModernFooter(page, board.board);
-  page.writeText("</main>\n<script>");
+  page.writeText("<script>");
   page.writeText(searchScript);
   page.writeText("</script>\n</body>\n</html>\n");
 }

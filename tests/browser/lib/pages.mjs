@@ -1,6 +1,6 @@
 // Modern pages made by the real program, and the browser that shows them.
 import { execFileSync } from 'node:child_process';
-import { accessSync, constants, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { accessSync, constants, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
@@ -20,6 +20,11 @@ export function dirlumeBinary() {
 }
 
 export const chromiumPath = () => process.env.DIRLUME_CHROMIUM || '/usr/bin/chromium';
+export const firefoxPath = () => process.env.DIRLUME_FIREFOX || '/usr/bin/firefox-esr';
+
+// The browser the tests run in: DIRLUME_BROWSER names it, chromium (the
+// default) or firefox.
+export const browserName = () => process.env.DIRLUME_BROWSER || 'chromium';
 
 // A scratch folder that is removed when the process ends.
 let scratch;
@@ -135,25 +140,63 @@ export function buildForbiddenBoard() {
 
 export const pageUrl = (page) => pathToFileURL(page).href;
 
-export async function launchBrowser() {
+// Chromium over the DevTools protocol, or Firefox over WebDriver BiDi (the
+// protocol puppeteer-core speaks to Firefox), both headless. Firefox ESR
+// cannot emulate a colour scheme over BiDi, so for a page in a scheme
+// another Firefox is started with the preference that sets it
+// (browser.variant), one for each scheme, and closed with the first.
+const firefoxSchemes = { dark: 0, light: 1 }; // layout.css.prefers-color-scheme.content-override
+
+export async function launchBrowser({ args = [] } = {}) {
+  if (browserName() === 'firefox') {
+    const firefox = (prefs = {}) =>
+      puppeteer.launch({ browser: 'firefox', executablePath: firefoxPath(), headless: true, args, extraPrefsFirefox: prefs });
+    const browser = await firefox();
+    const variants = new Map();
+    browser.variant = (scheme) => {
+      if (!variants.has(scheme)) variants.set(scheme, firefox({ 'layout.css.prefers-color-scheme.content-override': firefoxSchemes[scheme] }));
+      return variants.get(scheme);
+    };
+    const close = browser.close.bind(browser);
+    browser.close = async () => {
+      for (const variant of variants.values()) await (await variant).close();
+      await close();
+    };
+    return browser;
+  }
   return puppeteer.launch({
     executablePath: chromiumPath(),
     headless: true,
     // As root (CI) Chromium runs only without its sandbox.
-    args: ['--no-sandbox', '--disable-gpu', '--font-render-hinting=none'],
+    args: ['--no-sandbox', '--disable-gpu', '--font-render-hinting=none', ...args],
   });
+}
+
+// The page as a browser without scripts gets it: without its script. Firefox
+// ESR cannot turn scripts off for one tab, and with them off for the whole
+// browser it cannot run the tests' own code in the page either. The page
+// has no <noscript>, so that this is all a browser without scripts does.
+function withoutScript(page) {
+  const html = readFileSync(page, 'utf8');
+  if (/<noscript/i.test(html)) throw new Error(`${page} has a <noscript>: load it with scripts off instead`);
+  const copy = path.join(scratchDir(), `${path.basename(page, '.html')}-no-script.html`);
+  writeFileSync(copy, html.replace(/<script>[\s\S]*?<\/script>/g, ''));
+  return copy;
 }
 
 // A new tab with the page loaded; `setup` runs on the tab before loading.
 export async function openPage(browser, page, { width = 1024, height = 768, javaScript = true, scheme } = {}) {
-  const tab = await browser.newPage();
+  const host = browser.variant && scheme ? await browser.variant(scheme) : browser;
+  const tab = await host.newPage();
   await tab.setViewport({ width, height });
-  await tab.setJavaScriptEnabled(javaScript);
-  if (scheme) await tab.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: scheme }]);
+  if (!browser.variant) {
+    await tab.setJavaScriptEnabled(javaScript);
+    if (scheme) await tab.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: scheme }]);
+  }
   const failures = [];
   tab.on('pageerror', (error) => failures.push(error));
   tab.on('requestfailed', (request) => failures.push(new Error(`request failed: ${request.url()}`)));
-  await tab.goto(pageUrl(page), { waitUntil: 'load' });
+  await tab.goto(pageUrl(browser.variant && !javaScript ? withoutScript(page) : page), { waitUntil: 'load' });
   tab.failures = failures;
   return tab;
 }
