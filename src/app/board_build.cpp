@@ -434,8 +434,9 @@ void writeSearchIndex(BuildReport& report, BoardFiles& disk, FileSystem& files, 
     std::optional<std::vector<SearchEntry>> entries = text ? readSearchSource(*text) : std::nullopt;
     if (entries) areas.push_back({area.name, area.title, area.page, std::move(*entries)});
   }
-  for (const auto& [name, content] : searchShards(areas)) {
-    const std::string path = pathIn(site, std::string(searchFolder).append(1, '/').append(name));
+  for (const auto& shard : searchShards(areas)) {
+    const std::string& content = shard.second;
+    const std::string path = pathIn(site, std::string(searchFolder).append(1, '/').append(shard.first));
     if (wholeFileOrNothing(disk, path) == content) continue;
     if (auto failure = failureOf([&] { writeWholeFile(files, path, content); })) {
       if (failure->subject.empty()) failure->subject = path;
