@@ -121,8 +121,25 @@ const std::set<std::string, std::less<>> rowTags = {
     "<tbody>", "</tbody>", "</table>",
 };
 
+// A file row with its permalink: <tr id="f-..."> (class="offline" first for
+// a file off-line), the id of letters, digits and "-._~" alone, as it needs
+// no escaping.
+bool isFileRowTag(std::string_view tag) {
+  for (std::string_view start : {"<tr id=\"f-", "<tr class=\"offline\" id=\"f-"}) {
+    if (!tag.starts_with(start) || !tag.ends_with("\">")) continue;
+    const std::string_view id = tag.substr(start.size(), tag.size() - start.size() - 2);
+    return std::all_of(id.begin(), id.end(), [](char c) {
+      return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+             c == '_' || c == '~';
+    });
+  }
+  return false;
+}
+
 bool isOwnTag(std::string_view tag, const std::set<std::string, std::less<>>& frameTags) {
-  if (frameTags.contains(tag) || rowTags.contains(digitsFolded(tag)) || isColourSpan(tag)) return true;
+  if (frameTags.contains(tag) || rowTags.contains(digitsFolded(tag)) || isColourSpan(tag) || isFileRowTag(tag)) {
+    return true;
+  }
   constexpr std::string_view linkStart = "<a href=\"";
   return tag.starts_with(linkStart) && tag.ends_with("\">") &&
          isOwnAddress(tag.substr(linkStart.size(), tag.size() - linkStart.size() - 2));
