@@ -26,9 +26,6 @@
 namespace dirlume {
 namespace {
 
-// The exit status of a mistake in the site file.
-constexpr int siteFileExitStatus = 2;
-
 // How long a signal is waited for between two looks at the build, which is
 // how late at most the end of a build is noticed; and how often the
 // progress line is drawn again.
@@ -143,13 +140,8 @@ std::optional<std::string> stateProblemLine(StateProblem problem, const Site& si
 // site file is told here; every other failure with a number comes out as a
 // RunError.
 int buildFromSiteFile(const BuildOptions& options, std::ostream& output, std::ostream& errors) {
-  std::optional<Site> site;
-  try {
-    site = readSiteFile(options.siteFile);
-  } catch (const SiteFileError& mistake) {
-    errors << siteMistakeLine(mistake, "build") << '\n';
-    return siteFileExitStatus;
-  }
+  const std::optional<Site> site = readSiteTelling(options.siteFile, "build", errors);
+  if (!site) return siteFileExitStatus;
   try {
     return runNumbered([&] { return buildSite(options, *site, output, errors); });
   } catch (const RunError& error) {
@@ -160,12 +152,20 @@ int buildFromSiteFile(const BuildOptions& options, std::ostream& output, std::os
 
 }  // namespace
 
-std::string siteMistakeLine(const SiteFileError& mistake, std::string_view command) {
-  if (mistake.readFailure == 0) return "dirlume: " + std::string(mistake.what());
-  std::error_code unknown;
-  const std::filesystem::path whole = std::filesystem::absolute(mistake.file, unknown);
-  return "dirlume: cannot read the site file " + (unknown ? mistake.file : whole.string()) + ": " +
-         std::strerror(mistake.readFailure) + "; usage: " + usageOf(command);
+std::optional<Site> readSiteTelling(const std::string& file, std::string_view command, std::ostream& errors) {
+  try {
+    return readSiteFile(file);
+  } catch (const SiteFileError& mistake) {
+    if (mistake.readFailure == 0) {
+      errors << "dirlume: " << mistake.what() << '\n';
+    } else {
+      std::error_code unknown;
+      const std::filesystem::path whole = std::filesystem::absolute(mistake.file, unknown);
+      errors << "dirlume: cannot read the site file " << (unknown ? mistake.file : whole.string()) << ": "
+             << std::strerror(mistake.readFailure) << "; usage: " << usageOf(command) << '\n';
+    }
+    return std::nullopt;
+  }
 }
 
 std::unique_ptr<BuildLock> lockOutput(BoardFiles& files, const Site& site, std::ostream& errors,

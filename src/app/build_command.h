@@ -21,10 +21,14 @@ namespace dirlume {
 // wait for another build ran out, 128 + the signal that stopped the build.
 int runBuild(const BuildOptions& options, std::ostream& output, std::ostream& errors);
 
-// The line of a mistake in the site file: a site file that cannot be read
-// at all is named in full, with the usage line of `command`, as the
-// likeliest cause is a run in another folder than the board's.
-std::string siteMistakeLine(const SiteFileError& mistake, std::string_view command);
+// The exit status of a mistake in the site file.
+inline constexpr int siteFileExitStatus = 2;
+
+// The site file `file`; nothing when it has a mistake, which is told on
+// `errors` in one line. A site file that cannot be read at all is named in
+// full, with the usage line of `command`, as the likeliest cause is a run
+// in another folder than the board's.
+std::optional<Site> readSiteTelling(const std::string& file, std::string_view command, std::ostream& errors);
 
 // One build of a site read already, as `dirlume build` makes it.
 struct BuildRun {

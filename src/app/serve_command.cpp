@@ -26,7 +26,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr int siteFileExitStatus = 2;
 // 127.0.0.0/8: the first byte of an IPv4 loopback address.
 constexpr unsigned ipv4Loopback = 127;
 constexpr unsigned ipv4NetworkShift = 24;
@@ -106,13 +105,8 @@ bool isLoopbackAddress(std::string_view address) {
 }
 
 int runServe(const ServeOptions& options, std::ostream& output, std::ostream& errors) {
-  std::optional<Site> site;
-  try {
-    site = readSiteFile(options.siteFile);
-  } catch (const SiteFileError& mistake) {
-    errors << siteMistakeLine(mistake, "serve") << '\n';
-    return siteFileExitStatus;
-  }
+  std::optional<Site> site = readSiteTelling(options.siteFile, "serve", errors);
+  if (!site) return siteFileExitStatus;
   BuildOptions build;
   build.siteFile = options.siteFile;
   build.jobs = options.jobs;
@@ -175,13 +169,10 @@ int runServe(const ServeOptions& options, std::ostream& output, std::ostream& er
 
       BuildOptions again = build;
       if (changed.contains(site->file)) {
-        try {
-          site = readSiteFile(options.siteFile);
-          again.force = true;  // every page may look different now
-        } catch (const SiteFileError& mistake) {
-          errors << siteMistakeLine(mistake, "serve") << '\n';
-          continue;  // the last good build stays served, and the file watched
-        }
+        std::optional<Site> reread = readSiteTelling(options.siteFile, "serve", errors);
+        if (!reread) continue;  // the last good build stays served, and the file watched
+        site = std::move(reread);
+        again.force = true;  // every page may look different now
       }
       std::set<std::string> forced;
       for (const SiteArea& area : site->areas) {

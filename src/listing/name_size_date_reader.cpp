@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "listing/continuation_rule.h"
 #include "listing/continuation_text.h"
 #include "listing/listing_dates.h"
 
@@ -143,6 +144,6 @@ std::optional<ListedFile> nameSizeDateFile(std::string_view line, DateOrder orde
 NameSizeDateReader::NameSizeDateReader(ListingEvents& events, const ReadingRules& rules)
     : FreeColumnsReader(
           events, rules, nameSizeDateFile, [](std::string_view line, const ReadingRules&) { return isDescriptionLine(line); },
-          [](std::string_view line, const ReadingRules&) { return continuationText(line); }) {}
+          [](std::string_view line, const ReadingRules&) { return continuationText(line, ContinuationRule{}); }) {}
 
 }  // namespace dirlume
