@@ -10,6 +10,7 @@
 
 #include "app/checksum_cache.h"
 #include "app/listing_job.h"
+#include "files/commit_queue.h"
 #include "render/checksum_list.h"
 #include "render/modern/modern_file_page.h"
 #include "render/feed/atom_feed.h"
@@ -119,6 +120,7 @@ struct AreaJob {
   std::optional<AreaRecord> record;  // after the page was written
   std::optional<FolderContents> folder = {};  // of an area with a files folder, when read already
   ChecksumCache taken = {};                   // the checksums the job had to read its files for
+  std::shared_ptr<CommitGroup> commits = {};  // the outputs of the reading that wrote them
 };
 
 // The listing was not the same once read as when it was opened: renamed
@@ -144,6 +146,10 @@ void waitForListingToSettle(const BuildRequest& request, const std::string& list
 }
 
 constexpr std::int64_t nanosecondsPerSecond = 1'000'000'000;
+
+// How many closed outputs (each an open file) may wait for the committers
+// per job before a job that closes one more waits for room.
+constexpr std::size_t outputsWaitingPerJob = 4;
 
 // Writes `bytes` as the whole new content of `name`, in place of the old.
 void writeWholeFile(FileSystem& files, const std::string& name, std::string_view bytes) {
@@ -202,7 +208,7 @@ void takeChecksums(const BuildRequest& request, const std::string& folder, const
   }
 }
 
-void convertArea(const BuildRequest& request, const ChecksumCache& known, AreaJob& job) {
+void convertArea(const BuildRequest& request, const ChecksumCache& known, CommitQueue& committer, AreaJob& job) {
   const Site& site = request.site;
   const SiteArea& area = site.areas[job.area];
   if (stopRequested(request)) return;
@@ -218,8 +224,9 @@ void convertArea(const BuildRequest& request, const ChecksumCache& known, AreaJo
   try {
     for (int reading = 1;; ++reading) {
       try {
+        std::shared_ptr<CommitGroup> commits = committer.group();
         runNumbered([&] {
-          WatchedFiles files(request.files.jobFiles(), request);
+          WatchedFiles files(request.files.jobFiles(committer.handoverTo(commits)), request);
           if (area.files && request.folders != nullptr) {
             if (!job.folder) job.folder = request.folders->contents(area.files->string());
             settings.disk = areaDisk(*job.folder, area.unlisted);
@@ -261,10 +268,11 @@ void convertArea(const BuildRequest& request, const ChecksumCache& known, AreaJo
           }
           job.result.outcome = AreaOutcome::written;
           job.result.reading = read;
-          const std::optional<FileTime> written = request.files.fileTime(settings.outputFile);
           RecentFiles kept = recent.take();
-          job.record = AreaRecord{area.page,     summary,       stampOf(written), std::move(kept.files),
+          // The page's stamp once it is in place (settleCommits).
+          job.record = AreaRecord{area.page,     summary,       PageStamp{}, std::move(kept.files),
                                   request.today, kept.enoughBefore, listing};
+          job.commits = commits;
         });
         break;
       } catch (const ListingChanged&) {
@@ -285,12 +293,14 @@ void convertArea(const BuildRequest& request, const ChecksumCache& known, AreaJo
   if (request.progress != nullptr) request.progress->areasDone.fetch_add(1);
 }
 
-// Converts the jobs, `request.jobs` at a time.
-void convertAreas(const BuildRequest& request, const ChecksumCache& known, std::vector<AreaJob>& jobs) {
+// Converts the jobs, `request.jobs` at a time, their outputs put in place
+// by `committer` meanwhile.
+void convertAreas(const BuildRequest& request, const ChecksumCache& known, CommitQueue& committer,
+                  std::vector<AreaJob>& jobs) {
   std::atomic<std::size_t> next{0};
   auto work = [&] {
     for (std::size_t at = next.fetch_add(1); at < jobs.size(); at = next.fetch_add(1)) {
-      convertArea(request, known, jobs[at]);
+      convertArea(request, known, committer, jobs[at]);
     }
   };
   const std::size_t threads = std::min<std::size_t>(std::max(request.jobs, 1u), jobs.size());
@@ -301,6 +311,25 @@ void convertAreas(const BuildRequest& request, const ChecksumCache& known, std::
   std::vector<std::jthread> workers;
   workers.reserve(threads);
   for (std::size_t i = 0; i < threads; ++i) workers.emplace_back(work);
+}
+
+// Once every output is in place and its folder synced: an area whose
+// outputs failed to take their place fails, keeping what it had (the
+// outputs after the failing one were never placed); the others' records
+// get the stamp of the page now there.
+void settleCommits(const BuildRequest& request, CommitQueue& committer, std::vector<AreaJob>& jobs) {
+  committer.settle();
+  for (AreaJob& job : jobs) {
+    if (job.result.outcome != AreaOutcome::written || !job.record) continue;
+    if (job.commits && job.commits->failure()) {
+      const RunError& error = *job.commits->failure();
+      job.result = {AreaOutcome::failed, error.number(), std::string(error.subject()), std::nullopt,
+                    std::string(error.detail())};
+      job.record.reset();
+      continue;
+    }
+    job.record->stamp = stampOf(request.files.fileTime(pathIn(request.site, job.record->page)));
+  }
 }
 
 
@@ -598,7 +627,15 @@ BuildReport buildBoard(const BuildRequest& request) {
     }
   }
   if (request.progress != nullptr) request.progress->areasToConvert.store(static_cast<int>(jobs.size()));
-  convertAreas(request, known, jobs);
+  {
+    // Syncing and renaming wait for the disk, not the processor: as many
+    // committers as jobs, and room for a few outputs of each.
+    const std::size_t workers = std::max(request.jobs, 1u);
+    CommitQueue committer(workers, workers * outputsWaitingPerJob,
+                          [&](const std::string& folder) { disk.syncFolder(folder); });
+    convertAreas(request, known, committer, jobs);
+    settleCommits(request, committer, jobs);
+  }
 
   // A failed or stopped area keeps what the build knew of it; an area no
   // longer in the site is forgotten.
