@@ -51,6 +51,8 @@ write_site() {
   echo "header_lines = $header_lines"
   echo 'border = 2'
   echo 'base_url = "https://bbs.example.org/"'
+  # The board's search has a benchmark of its own (run_search_benchmark.sh).
+  echo 'search = false'
   if [[ $2 == pages ]]; then printf 'json = false\nnew_page = false\nfeed = false\n'; fi
   for ((area = 1; area <= areas; area++)); do
     printf '\n[[area]]\nname = "area%02d"\ntitle = "File Area %d"\nlisting = "area%02d.lst"\n' \

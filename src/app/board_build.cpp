@@ -413,21 +413,53 @@ struct BoardFile {
   std::function<void(OutputWriter&)> write;
 };
 
-// Writes one of the board's own files through `write`; a failure is kept
-// in the report, named after the file. Whether it was written.
-bool writeBoardFile(BuildReport& report, FileSystem& files, const std::string& path,
-                    const std::function<void(OutputWriter&)>& write) {
-  if (auto failure = failureOf([&] {
-        OutputWriter page(files.createOutput(path));
-        write(page);
-        page.close();
-      })) {
-    if (failure->subject.empty()) failure->subject = path;
-    report.boardFailures.push_back(*failure);
-    return false;
+// Writes one of the board's own files through `write`; the failure, named
+// after the file, if it fails.
+std::optional<AreaResult> writeBoardFile(FileSystem& files, const std::string& path,
+                                         const std::function<void(OutputWriter&)>& write) {
+  std::optional<AreaResult> failure = failureOf([&] {
+    OutputWriter page(files.createOutput(path));
+    write(page);
+    page.close();
+  });
+  if (failure && failure->subject.empty()) failure->subject = path;
+  return failure;
+}
+
+// The board's own files, the last of which is the index: the others are
+// synced and renamed at once by committers and their folder synced once,
+// then the index, once everything it links to is there. Those written are
+// in the report and stamped in the state, in their order; those that
+// failed are in the report.
+void writeBoardFiles(BuildReport& report, BuildState& state, BoardFiles& disk, FileSystem& files, const Site& site,
+                     const std::vector<BoardFile>& boardFiles) {
+  std::vector<std::optional<AreaResult>> failures(boardFiles.size());
+  std::vector<std::shared_ptr<CommitGroup>> commits(boardFiles.size());
+  {
+    const std::size_t before = boardFiles.size() - 1;
+    CommitQueue committer(before, before, [&](const std::string& folder) { disk.syncFolder(folder); });
+    for (std::size_t at = 0; at < before; ++at) {
+      commits[at] = committer.group();
+      const std::unique_ptr<FileSystem> handing = disk.jobFiles(committer.handoverTo(commits[at]));
+      failures[at] = writeBoardFile(*handing, pathIn(site, boardFiles[at].name), boardFiles[at].write);
+    }
+    committer.settle();
   }
-  report.written.push_back(path);
-  return true;
+  failures.back() = writeBoardFile(files, pathIn(site, boardFiles.back().name), boardFiles.back().write);
+  for (std::size_t at = 0; at < boardFiles.size(); ++at) {
+    const std::string path = pathIn(site, boardFiles[at].name);
+    if (!failures[at] && commits[at] && commits[at]->failure()) {
+      const RunError& error = *commits[at]->failure();
+      failures[at] = AreaResult{AreaOutcome::failed, error.number(), std::string(error.subject()), std::nullopt,
+                                std::string(error.detail())};
+    }
+    if (failures[at]) {
+      report.boardFailures.push_back(*failures[at]);
+      continue;
+    }
+    report.written.push_back(path);
+    state.boardFiles[boardFiles[at].name] = stampOf(disk.fileTime(path));
+  }
 }
 
 // The state the last build left, of the areas the site still has; an empty
@@ -738,10 +770,7 @@ BuildReport buildBoard(const BuildRequest& request) {
 
   // The search's index before the pages that link to it.
   if (boardHasSearch(site)) writeSearchIndex(report, disk, *files, site, state);
-  for (const BoardFile& file : boardFiles) {
-    const std::string path = pathIn(site, file.name);
-    if (writeBoardFile(report, *files, path, file.write)) state.boardFiles[file.name] = stampOf(disk.fileTime(path));
-  }
+  writeBoardFiles(report, state, disk, *files, site, boardFiles);
   if (auto failure = failureOf([&] { writeWholeFile(*files, statePath, stateText(state)); })) {
     report.boardFailures.push_back(*failure);
   }

@@ -96,13 +96,14 @@ class MemoryBoard : public BoardFiles {
     std::lock_guard guard(mutex_);
     foreignLinks_.insert(path);
   }
-  // Takes back every failure injected for `name`.
+  // Takes back every failure injected for `name` (a folder's sync too).
   void heal(const std::string& name) {
     std::lock_guard guard(mutex_);
     openingFailures_.erase(name);
     writingFailures_.erase(name);
     committingFailures_.erase(name);
     readingFailures_.erase(name);
+    syncFailures_.erase(name);
   }
   // Runs `action` whenever the listing `name` has given its first bytes to
   // a reading, while the rest is still to be read.
