@@ -10,6 +10,7 @@
 
 #include "app/checksum_cache.h"
 #include "app/listing_job.h"
+#include "files/commit_queue.h"
 #include "render/checksum_list.h"
 #include "render/modern/modern_file_page.h"
 #include "render/feed/atom_feed.h"
@@ -119,6 +120,7 @@ struct AreaJob {
   std::optional<AreaRecord> record;  // after the page was written
   std::optional<FolderContents> folder = {};  // of an area with a files folder, when read already
   ChecksumCache taken = {};                   // the checksums the job had to read its files for
+  std::shared_ptr<CommitGroup> commits = {};  // the outputs of the reading that wrote them
 };
 
 // The listing was not the same once read as when it was opened: renamed
@@ -144,6 +146,10 @@ void waitForListingToSettle(const BuildRequest& request, const std::string& list
 }
 
 constexpr std::int64_t nanosecondsPerSecond = 1'000'000'000;
+
+// How many closed outputs (each an open file) may wait for the committers
+// per job before a job that closes one more waits for room.
+constexpr std::size_t outputsWaitingPerJob = 4;
 
 // Writes `bytes` as the whole new content of `name`, in place of the old.
 void writeWholeFile(FileSystem& files, const std::string& name, std::string_view bytes) {
@@ -202,7 +208,7 @@ void takeChecksums(const BuildRequest& request, const std::string& folder, const
   }
 }
 
-void convertArea(const BuildRequest& request, const ChecksumCache& known, AreaJob& job) {
+void convertArea(const BuildRequest& request, const ChecksumCache& known, CommitQueue& committer, AreaJob& job) {
   const Site& site = request.site;
   const SiteArea& area = site.areas[job.area];
   if (stopRequested(request)) return;
@@ -218,8 +224,9 @@ void convertArea(const BuildRequest& request, const ChecksumCache& known, AreaJo
   try {
     for (int reading = 1;; ++reading) {
       try {
+        std::shared_ptr<CommitGroup> commits = committer.group();
         runNumbered([&] {
-          WatchedFiles files(request.files.jobFiles(), request);
+          WatchedFiles files(request.files.jobFiles(committer.handoverTo(commits)), request);
           if (area.files && request.folders != nullptr) {
             if (!job.folder) job.folder = request.folders->contents(area.files->string());
             settings.disk = areaDisk(*job.folder, area.unlisted);
@@ -261,10 +268,11 @@ void convertArea(const BuildRequest& request, const ChecksumCache& known, AreaJo
           }
           job.result.outcome = AreaOutcome::written;
           job.result.reading = read;
-          const std::optional<FileTime> written = request.files.fileTime(settings.outputFile);
           RecentFiles kept = recent.take();
-          job.record = AreaRecord{area.page,     summary,       stampOf(written), std::move(kept.files),
+          // The page's stamp once it is in place (settleCommits).
+          job.record = AreaRecord{area.page,     summary,       PageStamp{}, std::move(kept.files),
                                   request.today, kept.enoughBefore, listing};
+          job.commits = commits;
         });
         break;
       } catch (const ListingChanged&) {
@@ -285,12 +293,14 @@ void convertArea(const BuildRequest& request, const ChecksumCache& known, AreaJo
   if (request.progress != nullptr) request.progress->areasDone.fetch_add(1);
 }
 
-// Converts the jobs, `request.jobs` at a time.
-void convertAreas(const BuildRequest& request, const ChecksumCache& known, std::vector<AreaJob>& jobs) {
+// Converts the jobs, `request.jobs` at a time, their outputs put in place
+// by `committer` meanwhile.
+void convertAreas(const BuildRequest& request, const ChecksumCache& known, CommitQueue& committer,
+                  std::vector<AreaJob>& jobs) {
   std::atomic<std::size_t> next{0};
   auto work = [&] {
     for (std::size_t at = next.fetch_add(1); at < jobs.size(); at = next.fetch_add(1)) {
-      convertArea(request, known, jobs[at]);
+      convertArea(request, known, committer, jobs[at]);
     }
   };
   const std::size_t threads = std::min<std::size_t>(std::max(request.jobs, 1u), jobs.size());
@@ -301,6 +311,25 @@ void convertAreas(const BuildRequest& request, const ChecksumCache& known, std::
   std::vector<std::jthread> workers;
   workers.reserve(threads);
   for (std::size_t i = 0; i < threads; ++i) workers.emplace_back(work);
+}
+
+// Once every output is in place and its folder synced: an area whose
+// outputs failed to take their place fails, keeping what it had (the
+// outputs after the failing one were never placed); the others' records
+// get the stamp of the page now there.
+void settleCommits(const BuildRequest& request, CommitQueue& committer, std::vector<AreaJob>& jobs) {
+  committer.settle();
+  for (AreaJob& job : jobs) {
+    if (job.result.outcome != AreaOutcome::written || !job.record) continue;
+    if (job.commits && job.commits->failure()) {
+      const RunError& error = *job.commits->failure();
+      job.result = {AreaOutcome::failed, error.number(), std::string(error.subject()), std::nullopt,
+                    std::string(error.detail())};
+      job.record.reset();
+      continue;
+    }
+    job.record->stamp = stampOf(request.files.fileTime(pathIn(request.site, job.record->page)));
+  }
 }
 
 
@@ -384,21 +413,53 @@ struct BoardFile {
   std::function<void(OutputWriter&)> write;
 };
 
-// Writes one of the board's own files through `write`; a failure is kept
-// in the report, named after the file. Whether it was written.
-bool writeBoardFile(BuildReport& report, FileSystem& files, const std::string& path,
-                    const std::function<void(OutputWriter&)>& write) {
-  if (auto failure = failureOf([&] {
-        OutputWriter page(files.createOutput(path));
-        write(page);
-        page.close();
-      })) {
-    if (failure->subject.empty()) failure->subject = path;
-    report.boardFailures.push_back(*failure);
-    return false;
+// Writes one of the board's own files through `write`; the failure, named
+// after the file, if it fails.
+std::optional<AreaResult> writeBoardFile(FileSystem& files, const std::string& path,
+                                         const std::function<void(OutputWriter&)>& write) {
+  std::optional<AreaResult> failure = failureOf([&] {
+    OutputWriter page(files.createOutput(path));
+    write(page);
+    page.close();
+  });
+  if (failure && failure->subject.empty()) failure->subject = path;
+  return failure;
+}
+
+// The board's own files, the last of which is the index: the others are
+// synced and renamed at once by committers and their folder synced once,
+// then the index, once everything it links to is there. Those written are
+// in the report and stamped in the state, in their order; those that
+// failed are in the report.
+void writeBoardFiles(BuildReport& report, BuildState& state, BoardFiles& disk, FileSystem& files, const Site& site,
+                     const std::vector<BoardFile>& boardFiles) {
+  std::vector<std::optional<AreaResult>> failures(boardFiles.size());
+  std::vector<std::shared_ptr<CommitGroup>> commits(boardFiles.size());
+  {
+    const std::size_t before = boardFiles.size() - 1;
+    CommitQueue committer(before, before, [&](const std::string& folder) { disk.syncFolder(folder); });
+    for (std::size_t at = 0; at < before; ++at) {
+      commits[at] = committer.group();
+      const std::unique_ptr<FileSystem> handing = disk.jobFiles(committer.handoverTo(commits[at]));
+      failures[at] = writeBoardFile(*handing, pathIn(site, boardFiles[at].name), boardFiles[at].write);
+    }
+    committer.settle();
   }
-  report.written.push_back(path);
-  return true;
+  failures.back() = writeBoardFile(files, pathIn(site, boardFiles.back().name), boardFiles.back().write);
+  for (std::size_t at = 0; at < boardFiles.size(); ++at) {
+    const std::string path = pathIn(site, boardFiles[at].name);
+    if (!failures[at] && commits[at] && commits[at]->failure()) {
+      const RunError& error = *commits[at]->failure();
+      failures[at] = AreaResult{AreaOutcome::failed, error.number(), std::string(error.subject()), std::nullopt,
+                                std::string(error.detail())};
+    }
+    if (failures[at]) {
+      report.boardFailures.push_back(*failures[at]);
+      continue;
+    }
+    report.written.push_back(path);
+    state.boardFiles[boardFiles[at].name] = stampOf(disk.fileTime(path));
+  }
 }
 
 // The state the last build left, of the areas the site still has; an empty
@@ -598,7 +659,15 @@ BuildReport buildBoard(const BuildRequest& request) {
     }
   }
   if (request.progress != nullptr) request.progress->areasToConvert.store(static_cast<int>(jobs.size()));
-  convertAreas(request, known, jobs);
+  {
+    // Syncing and renaming wait for the disk, not the processor: as many
+    // committers as jobs, and room for a few outputs of each.
+    const std::size_t workers = std::max(request.jobs, 1u);
+    CommitQueue committer(workers, workers * outputsWaitingPerJob,
+                          [&](const std::string& folder) { disk.syncFolder(folder); });
+    convertAreas(request, known, committer, jobs);
+    settleCommits(request, committer, jobs);
+  }
 
   // A failed or stopped area keeps what the build knew of it; an area no
   // longer in the site is forgotten.
@@ -701,10 +770,7 @@ BuildReport buildBoard(const BuildRequest& request) {
 
   // The search's index before the pages that link to it.
   if (boardHasSearch(site)) writeSearchIndex(report, disk, *files, site, state);
-  for (const BoardFile& file : boardFiles) {
-    const std::string path = pathIn(site, file.name);
-    if (writeBoardFile(report, *files, path, file.write)) state.boardFiles[file.name] = stampOf(disk.fileTime(path));
-  }
+  writeBoardFiles(report, state, disk, *files, site, boardFiles);
   if (auto failure = failureOf([&] { writeWholeFile(*files, statePath, stateText(state)); })) {
     report.boardFailures.push_back(*failure);
   }

@@ -22,15 +22,14 @@
 #include "site/site_keys.h"
 #include "system/clock.h"
 #include "system/exit_actions.h"
+#include "system/wakeup.h"
 
 namespace dirlume {
 namespace {
 
-// How long a signal is waited for between two looks at the build, which is
-// how late at most the end of a build is noticed; and how often the
-// progress line is drawn again.
-constexpr std::chrono::milliseconds lookInterval{5};
-constexpr int looksPerProgress = 20;
+// How often the progress line is drawn again on a terminal. The end of the
+// build wakes the wait at once, and so does a signal.
+constexpr std::chrono::milliseconds progressInterval{100};
 
 // The progress line is written over itself: a carriage return goes back to
 // its start, and ESC [ K (erase in line, every ANSI terminal) clears what a
@@ -196,6 +195,7 @@ BuildOutcome buildOnce(const BuildRun& run, BoardFiles& files, exitActions::Sign
   const unsigned jobs = jobsToRun(options.jobs, std::thread::hardware_concurrency());
   PosixAreaFolders folders;
   {
+    Wakeup ended;
     std::jthread builder([&] {
       try {
         BuildRequest request{site,  files,     localToday(),     jobs,    options.force,
@@ -205,14 +205,17 @@ BuildOutcome buildOnce(const BuildRun& run, BoardFiles& files, exitActions::Sign
         failure = std::current_exception();
       }
       finished = true;
+      ended.raise();
     });
     std::size_t shown = 0;
-    for (int look = 1; !finished; ++look) {
-      if (auto received = signals.wait(lookInterval); received && !outcome.signal) {
+    const std::optional<std::chrono::milliseconds> look =
+        onTerminal ? std::optional(progressInterval) : std::nullopt;
+    while (!finished) {
+      if (auto received = signals.wait(look, ended.descriptor()); received && !outcome.signal) {
         outcome.signal = received;
         stop = true;
       }
-      if (onTerminal && !finished && look % looksPerProgress == 0) {
+      if (onTerminal && !finished) {
         const std::string line = progressLine(site, progress);
         errors << lineStart << line << eraseToLineEnd << std::flush;
         shown = line.size();

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "files/file_system.h"
+#include "files/pending_output.h"
 #include "system/file_stamp.h"
 
 namespace dirlume {
@@ -45,6 +46,17 @@ class BoardFiles {
   // A file system for one job at a time, to write its output files and read
   // its listing through; jobs running at once each have their own.
   virtual std::unique_ptr<FileSystem> jobFiles() = 0;
+  // The same, but each output committed is handed to `handover` complete,
+  // to be synced and put in place there while the job goes on; the renames'
+  // folders are then synced with syncFolder. Files that cannot hand over
+  // commit in place.
+  virtual std::unique_ptr<FileSystem> jobFiles(OutputHandover handover) {
+    (void)handover;
+    return jobFiles();
+  }
+  // Makes the renames in `folder` durable. Raises the numbered error about
+  // the folder.
+  virtual void syncFolder(const std::string& folder) { (void)folder; }
   // The size and time of a regular file; nothing when there is none.
   virtual std::optional<FileTime> fileTime(const std::string& path) = 0;
   // Creates the folder and the folders above it that are missing. Raises

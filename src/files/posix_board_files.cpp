@@ -139,6 +139,18 @@ PosixBoardFiles::PosixBoardFiles(PosixFileSystem::Settings jobSettings) : jobSet
 
 std::unique_ptr<FileSystem> PosixBoardFiles::jobFiles() { return std::make_unique<PosixFileSystem>(jobSettings_); }
 
+std::unique_ptr<FileSystem> PosixBoardFiles::jobFiles(OutputHandover handover) {
+  return std::make_unique<PosixFileSystem>(jobSettings_, std::move(handover));
+}
+
+void PosixBoardFiles::syncFolder(const std::string& folder) {
+  try {
+    syncFolderEntries(folder);
+  } catch (const RunError& error) {
+    throw error.about(folder);
+  }
+}
+
 std::optional<FileTime> PosixBoardFiles::fileTime(const std::string& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;

@@ -24,6 +24,8 @@ class PosixBoardFiles final : public BoardFiles {
   explicit PosixBoardFiles(PosixFileSystem::Settings jobSettings = {});
 
   std::unique_ptr<FileSystem> jobFiles() override;
+  std::unique_ptr<FileSystem> jobFiles(OutputHandover handover) override;
+  void syncFolder(const std::string& folder) override;
   std::optional<FileTime> fileTime(const std::string& path) override;
   void makeFolder(const std::string& path) override;
   void refuseForeignLinks(const std::string& path) override;

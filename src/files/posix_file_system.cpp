@@ -375,13 +375,25 @@ mode_t currentUmask() {
   return mask;
 }
 
+}  // namespace
+
+// A directory that cannot be opened for reading, or a file system that
+// cannot sync one, is left as it is: the renames in it are done already.
+void syncFolderEntries(const std::string& folder) {
+  UniqueFd directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!directory.isOpen()) return;
+  if (::fsync(directory.get()) != 0 && errno != EINVAL) raiseFileError(FileOperation::commitPage, errno);
+}
+
+namespace {
+
 // Bytes go to a temporary file that replaces the page on commit: an unnamed
 // one where the file system has them, which nothing can leave behind, not
 // even SIGKILL or a power cut; otherwise one under a hidden name beside the
 // page, removed by the exit actions if the process ends on a signal.
-class PageSink : public ByteSink {
+class PageFile {
  public:
-  PageSink(const std::string& pageName, const PageTarget& target, const PosixFileSystem::Settings& settings)
+  PageFile(const std::string& pageName, const PageTarget& target, const PosixFileSystem::Settings& settings)
       : pageName_(pageName), pagePath_(target.path), commitSettlesTheRun_(settings.commitSettlesTheRun),
         replaceExisting_(settings.replaceExisting), pageExisted_(target.existing.has_value()) {
     if (settings.unnamedTemporaries) descriptor_ = openUnnamedFile(directoryOf(pagePath_));
@@ -402,12 +414,12 @@ class PageSink : public ByteSink {
     }
   }
 
-  PageSink(const PageSink&) = delete;
-  PageSink& operator=(const PageSink&) = delete;
-  ~PageSink() override { discard(); }
+  PageFile(const PageFile&) = delete;
+  PageFile& operator=(const PageFile&) = delete;
+  ~PageFile() { discard(); }
 
   // A disk that takes no byte at all is full.
-  void write(const char* data, std::size_t size) override {
+  void write(const char* data, std::size_t size) {
     if (int failure = writeAll(descriptor_.get(), {data, size})) {
       throw RunError(fileErrorNumber(FileOperation::writeOutput, failure), pageName_);
     }
@@ -415,17 +427,44 @@ class PageSink : public ByteSink {
     startWriteBack();
   }
 
-  void commit() override {
+  // Syncs the bytes, puts the page in place and syncs its directory.
+  void commit() {
+    makeDurable();
+    place();
+    aboutThePage([&] { syncDirectory(); });
+  }
+
+  // Starts writing every byte not yet on its way to the disk, without
+  // waiting for it: the page is complete.
+  void startWriteBackOfTheRest() noexcept {
+    if (written_ > writtenBack_) {
+      ::sync_file_range(descriptor_.get(), writtenBack_, written_ - writtenBack_, SYNC_FILE_RANGE_WRITE);
+      writtenBack_ = written_;
+    }
+  }
+
+  void makeDurable() {
+    aboutThePage([&] {
+      if (::fsync(descriptor_.get()) != 0) raiseFileError(FileOperation::commitPage, errno);
+    });
+  }
+
+  // Once durable: the page takes the old one's place.
+  void place() { aboutThePage([&] { placeInTurn(); }); }
+
+  const std::string& directory() const { return directory_; }
+
+ private:
+  template <class Action>
+  void aboutThePage(Action action) {
     try {
-      commitInPlace();
+      action();
     } catch (const RunError& error) {
       throw error.about(pageName_);
     }
   }
 
- private:
-  void commitInPlace() {
-    if (::fsync(descriptor_.get()) != 0) raiseFileError(FileOperation::commitPage, errno);
+  void placeInTurn() {
     if (!replaceExisting_) {
       placeAsANewFile();
     } else if (unnamed_ && !pageExisted_ && linkAsThePage()) {
@@ -443,7 +482,6 @@ class PageSink : public ByteSink {
       }
       renameOverThePage();
     }
-    syncDirectory();
   }
 
   // Starts writing each full step of the page to the disk, without waiting
@@ -561,11 +599,7 @@ class PageSink : public ByteSink {
   // Makes the rename itself durable. A directory that cannot be opened for
   // reading, or a file system that cannot sync one, is left as it is: the
   // page is already in place.
-  void syncDirectory() {
-    UniqueFd directory(::open(directoryOf(pagePath_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!directory.isOpen()) return;
-    if (::fsync(directory.get()) != 0 && errno != EINVAL) raiseFileError(FileOperation::commitPage, errno);
-  }
+  void syncDirectory() { syncFolderEntries(directory_); }
 
   void discard() noexcept {
     descriptor_.reset();
@@ -577,6 +611,7 @@ class PageSink : public ByteSink {
 
   std::string pageName_;  // as the user named it
   std::string pagePath_;
+  std::string directory_ = directoryOf(pagePath_);
   std::string temporaryPath_;  // the hidden file's; empty while there is none
   TemporaryPlace* place_ = nullptr;  // where the exit action finds it meanwhile
   bool commitSettlesTheRun_;
@@ -586,6 +621,39 @@ class PageSink : public ByteSink {
   off_t written_ = 0;      // bytes of the page so far
   off_t writtenBack_ = 0;  // those whose write-back has been started
   UniqueFd descriptor_;
+};
+
+// A page handed over complete, for a committer to sync and put in place.
+class PendingPage final : public PendingOutput {
+ public:
+  explicit PendingPage(std::unique_ptr<PageFile> file) : file_(std::move(file)) {}
+  void makeDurable() override { file_->makeDurable(); }
+  void place() override { file_->place(); }
+  const std::string& folder() const override { return file_->directory(); }
+
+ private:
+  std::unique_ptr<PageFile> file_;
+};
+
+// The page's sink: committed in place, or handed over once complete with
+// its write-back started.
+class PageSink final : public ByteSink {
+ public:
+  PageSink(std::unique_ptr<PageFile> file, const OutputHandover& handover)
+      : file_(std::move(file)), handover_(handover) {}
+  void write(const char* data, std::size_t size) override { file_->write(data, size); }
+  void commit() override {
+    if (!handover_) {
+      file_->commit();
+      return;
+    }
+    file_->startWriteBackOfTheRest();
+    handover_(std::make_unique<PendingPage>(std::move(file_)));
+  }
+
+ private:
+  std::unique_ptr<PageFile> file_;
+  OutputHandover handover_;
 };
 
 class ListingSource : public ByteSource {
@@ -652,7 +720,8 @@ std::unique_ptr<ByteSink> PosixFileSystem::createPageNamed(const std::string& na
     if (errno != ENOENT) raiseFileError(FileOperation::createOutput, errno);
     requireDirectory(directoryOf(path));
     replacedPage_.reset();
-    return std::make_unique<PageSink>(name, PageTarget{path, std::nullopt}, settings_);
+    return std::make_unique<PageSink>(std::make_unique<PageFile>(name, PageTarget{path, std::nullopt}, settings_),
+                                      handover_);
   }
   const std::string path = systemName(name, FileOperation::createOutput);
   if (settings_.foreignLinksRefused) requireOwnedPath(path, PathEnd::file);
@@ -662,7 +731,7 @@ std::unique_ptr<ByteSink> PosixFileSystem::createPageNamed(const std::string& na
     checkReplaceable(target);
     replacedPage_ = FileIdentity{target.existing->st_dev, target.existing->st_ino};
   }
-  return std::make_unique<PageSink>(name, target, settings_);
+  return std::make_unique<PageSink>(std::make_unique<PageFile>(name, target, settings_), handover_);
 }
 
 std::unique_ptr<ByteSource> PosixFileSystem::openListingNamed(const std::string& name) {

@@ -6,7 +6,9 @@
 // stays however the process ends) and hidden beside the page elsewhere, and
 // it takes the page's place only on commit, so a failed run never loses an
 // earlier page; the listing must be a regular file other than the page
-// itself.
+// itself. A file system given a handover hands each complete page to it,
+// its write-back started, to be synced and renamed there (the directory is
+// then synced by whoever takes it, syncFolderEntries).
 #pragma once
 
 #include <sys/types.h>
@@ -14,11 +16,18 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "files/file_system.h"
+#include "files/pending_output.h"
 #include "errors/file_errors.h"
 
 namespace dirlume {
+
+// Makes the renames in `folder` durable (fsync of the folder). A folder that
+// cannot be opened for reading, or a file system that cannot sync one, is
+// left as it is. Raises the numbered error of a failed sync.
+void syncFolderEntries(const std::string& folder);
 
 class PosixFileSystem : public FileSystem {
  public:
@@ -54,7 +63,8 @@ class PosixFileSystem : public FileSystem {
   };
 
   PosixFileSystem() = default;
-  explicit PosixFileSystem(Settings settings) : settings_(settings) {}
+  explicit PosixFileSystem(Settings settings, OutputHandover handover = {})
+      : settings_(settings), handover_(std::move(handover)) {}
 
   // Checks the name and the file it leads to (through symbolic links) at
   // once, then creates the temporary file. The sink commits by fsync, then
@@ -78,6 +88,7 @@ class PosixFileSystem : public FileSystem {
     ino_t inode;
   };
   Settings settings_;
+  OutputHandover handover_;
   // The existing file the last created page replaces, if there was one.
   std::optional<FileIdentity> replacedPage_;
 };

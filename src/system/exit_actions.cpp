@@ -1,10 +1,13 @@
 #include "system/exit_actions.h"
 
+#include <poll.h>
 #include <pthread.h>
+#include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <array>
 #include <atomic>
+#include <cerrno>
 
 namespace dirlume::exitActions {
 namespace {
@@ -30,6 +33,10 @@ constexpr int endingSignalNumbers[] = {
 };
 
 constexpr int ignoredSignalNumbers[] = {SIGPIPE, SIGXFSZ};
+
+// Where no signalfd can be had, how long a wait looks for a signal before
+// its caller looks at what it waits for besides.
+constexpr std::chrono::milliseconds fallbackLook{5};
 
 extern "C" void endOnSignal(int signalNumber) {
   runAll();
@@ -74,6 +81,28 @@ std::optional<int> SignalsWaited::wait(std::chrono::milliseconds limit) {
   const int signalNumber = ::sigtimedwait(&waited, nullptr, &timeout);
   if (signalNumber < 0) return std::nullopt;
   return signalNumber;
+}
+
+std::optional<int> SignalsWaited::wait(std::optional<std::chrono::milliseconds> limit, int woken) {
+  // The waited signals are held in every thread, so that they stay pending
+  // for the signalfd to give.
+  const int signals = ::signalfd(-1, &waited_, SFD_CLOEXEC | SFD_NONBLOCK);
+  if (signals < 0) return wait(limit.value_or(fallbackLook));
+  std::array<pollfd, 2> watched{{{signals, POLLIN, 0}, {woken, POLLIN, 0}}};
+  const int timeout = limit ? static_cast<int>(limit->count()) : -1;
+  std::optional<int> received;
+  int ready = 0;
+  do {
+    ready = ::poll(watched.data(), watched.size(), timeout);
+  } while (ready < 0 && errno == EINTR);
+  if (ready > 0 && (watched[0].revents & POLLIN) != 0) {
+    signalfd_siginfo info {};
+    if (::read(signals, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+      received = static_cast<int>(info.ssi_signo);
+    }
+  }
+  ::close(signals);
+  return received;
 }
 
 bool ignoredAtStart(int signalNumber) {

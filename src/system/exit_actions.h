@@ -49,6 +49,10 @@ class SignalsWaited {
   SignalsWaited& operator=(const SignalsWaited&) = delete;
   // The signal that came within `limit`, or nothing.
   std::optional<int> wait(std::chrono::milliseconds limit);
+  // The signal that came within `limit` (none: however long it takes), or
+  // nothing once the descriptor `woken` is readable (an eventfd another
+  // thread raises) with no signal come.
+  std::optional<int> wait(std::optional<std::chrono::milliseconds> limit, int woken);
 
  private:
   sigset_t waited_{};

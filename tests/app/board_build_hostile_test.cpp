@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <thread>
@@ -300,6 +301,121 @@ TEST_F(HostileBuild, BuildKilledOutrightLeavesHiddenFilesThatTheNextBuildRemoves
   EXPECT_EQ(hiddenNamesIn(scratch / "www"),
             (std::vector<std::string>{".big0.html.backup.1", ".dirlume-state", ".dirlume.lock"}));
   EXPECT_EQ(readFile(scratch / "www" / unrelated), "the sysop's");
+}
+
+// The real board files, whose process is killed outright (SIGKILL, as a
+// power cut ends it) at a moment of the committer's: when the first output
+// a worker finished comes to be synced, before anything of it is in place,
+// or just after its rename.
+enum class CrashMoment { beforeSync, afterRename };
+
+class CrashingCommits final : public BoardFiles {
+ public:
+  CrashingCommits(BoardFiles& files, CrashMoment moment) : files_(files), moment_(moment) {}
+  std::unique_ptr<FileSystem> jobFiles() override { return files_.jobFiles(); }
+  std::unique_ptr<FileSystem> jobFiles(OutputHandover handover) override {
+    return files_.jobFiles([this, handover](std::unique_ptr<PendingOutput> output) {
+      handover(std::make_unique<Crashing>(std::move(output), moment_));
+    });
+  }
+  void syncFolder(const std::string& folder) override { files_.syncFolder(folder); }
+  std::optional<FileTime> fileTime(const std::string& path) override { return files_.fileTime(path); }
+  void makeFolder(const std::string& path) override { files_.makeFolder(path); }
+  void refuseForeignLinks(const std::string& path) override { files_.refuseForeignLinks(path); }
+  std::unique_ptr<ByteSource> openFile(const std::string& path) override { return files_.openFile(path); }
+  std::unique_ptr<BuildLock> lockFolder(const std::string& folder, const LockWait& wait) override {
+    return files_.lockFolder(folder, wait);
+  }
+  void removeLeftovers(const std::string& folder, const std::vector<std::string>& names) override {
+    files_.removeLeftovers(folder, names);
+  }
+
+ private:
+  class Crashing final : public PendingOutput {
+   public:
+    Crashing(std::unique_ptr<PendingOutput> output, CrashMoment moment) : output_(std::move(output)), moment_(moment) {}
+    void makeDurable() override {
+      if (moment_ == CrashMoment::beforeSync) ::kill(::getpid(), SIGKILL);
+      output_->makeDurable();
+    }
+    void place() override {
+      output_->place();
+      if (moment_ == CrashMoment::afterRename) ::kill(::getpid(), SIGKILL);
+    }
+    const std::string& folder() const override { return output_->folder(); }
+
+   private:
+    std::unique_ptr<PendingOutput> output_;
+    CrashMoment moment_;
+  };
+
+  BoardFiles& files_;
+  CrashMoment moment_;
+};
+
+ino_t inodeOf(const fs::path& path) {
+  struct stat info {};
+  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+  return info.st_ino;
+}
+
+// Whether the file is there or its temporary file is unnamed or hidden, a
+// crash while the committer has a worker's output leaves each file the old
+// one or the new one, complete, and the next build takes its leftovers away.
+TEST_F(HostileBuild, CrashBetweenAWorkersWriteAndTheCommittersRenameLeavesTheOldFile) {
+  addBigAreas(3, 20000);
+  ASSERT_EQ(build().status, 0);
+  struct Case {
+    CrashMoment moment;
+    bool unnamedTemporaries;
+    std::size_t replaced;  // files of the output folder in place of the old ones
+  };
+  const Case cases[] = {
+      {CrashMoment::beforeSync, true, 0},
+      {CrashMoment::beforeSync, false, 0},
+      {CrashMoment::afterRename, true, 1},
+      {CrashMoment::afterRename, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.moment == CrashMoment::beforeSync ? "before the sync" : "after the rename") +
+                 (c.unnamedTemporaries ? ", unnamed" : ", hidden"));
+    // The files of the board, not the hidden ones of the build.
+    const auto boardNames = [&] {
+      std::vector<std::string> names = namesIn(scratch / "www");
+      std::erase_if(names, [](const std::string& name) { return name.starts_with('.'); });
+      return names;
+    };
+    std::map<std::string, ino_t> before;
+    for (const std::string& name : boardNames()) before[name] = inodeOf(scratch / "www" / name);
+    ChildProcess crashed = ChildProcess::calling(
+        [&] {
+          const Site site = readSiteFile("board.toml");
+          PosixBoardFiles files({.unnamedTemporaries = c.unnamedTemporaries});
+          CrashingCommits crashing(files, c.moment);
+          const auto lock = lockBoard(crashing, site, {});
+          buildBoard({site, crashing, today, 1, true, nullptr, nullptr});
+          return 0;
+        },
+        {.input = "/dev/null", .output = {}, .directory = scratch.path()});
+    EXPECT_EQ(crashed.wait(), std::optional<int>(-1));
+    std::size_t replaced = 0;
+    for (const std::string& name : boardNames()) {
+      ASSERT_TRUE(before.contains(name)) << name;
+      if (inodeOf(scratch / "www" / name) != before[name]) ++replaced;
+      if (name.ends_with(".html")) {
+        EXPECT_TRUE(readFile(scratch / "www" / name).ends_with(footer)) << name;
+      }
+    }
+    EXPECT_EQ(replaced, c.replaced);
+    EXPECT_EQ(boardNames().size(), before.size());
+    // Unnamed files leave nothing behind, whatever ends the process.
+    if (c.unnamedTemporaries) {
+      EXPECT_EQ(hiddenNamesIn(scratch / "www"), (std::vector<std::string>{".dirlume-state", ".dirlume.lock"}));
+    }
+
+    ASSERT_EQ(build().status, 0);
+    EXPECT_EQ(hiddenNamesIn(scratch / "www"), (std::vector<std::string>{".dirlume-state", ".dirlume.lock"}));
+  }
 }
 
 // The real board files, whose jobs all wait, once their outputs are open,

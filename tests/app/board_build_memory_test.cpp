@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -609,6 +610,78 @@ TEST(BoardBuildInMemory, StopLeavesEachPageOldOrNewAndRemembersThoseReplaced) {
   const BuildReport next = build(board);
   EXPECT_EQ(outcomes(next), "skipped, written") << "the page replaced before the stop is known";
   EXPECT_NE(board.contents("www/new.html")->find("lha.exe"), std::string::npos);
+}
+
+// A worker hands its finished outputs to the committer and goes on to the
+// next area; until the committer's rename, the disk holds the old page, and
+// a crash there leaves it.
+TEST(BoardBuildInMemory, UntilTheCommittersRenameTheOldPageStandsWhileTheWorkerGoesOn) {
+  MemoryBoard board;
+  setUpBoard(board);
+  ASSERT_EQ(outcomes(build(board)), "written, written");
+  const auto oldUtils = board.contents("www/utils.html");
+  const auto oldUtilsList = board.contents("www/utils.json");
+  board.write("utils.lst", utilsListing + boardFileLine("LHA.EXE", 512, "03-09-24", "Another packer"));
+
+  const std::size_t placedBefore = board.placedInTurn().size();
+  board.holdPlacing();
+  std::atomic<bool> nextAreaOpened{false};
+  board.whenOpened("games.lst", [&] { nextAreaOpened = true; });
+  BuildReport report;
+  std::jthread building([&] { report = build(board, {.force = true}); });
+  EXPECT_TRUE(waitUntil([&] { return nextAreaOpened && board.outputsHeld() == 1; }));
+  EXPECT_EQ(board.contents("www/utils.html"), oldUtils);
+  EXPECT_EQ(board.contents("www/utils.json"), oldUtilsList);
+  EXPECT_EQ(board.placedInTurn().size(), placedBefore);
+
+  board.releasePlacing();
+  building.join();
+  EXPECT_EQ(outcomes(report), "written, written");
+  EXPECT_NE(board.contents("www/utils.html")->find("lha.exe"), std::string::npos);
+  // Each page before its list, and the board's own files after every
+  // area's; the index is not the committers', it comes after all of them.
+  std::vector<std::string> placed = board.placedInTurn();
+  placed.erase(placed.begin(), placed.begin() + static_cast<std::ptrdiff_t>(placedBefore));
+  const auto at = [&](const std::string& name) { return std::find(placed.begin(), placed.end(), name) - placed.begin(); };
+  EXPECT_LT(at("www/utils.html"), at("www/utils.json"));
+  EXPECT_LT(at("www/games.html"), at("www/games.json"));
+  EXPECT_GT(std::min(at("www/new.html"), at("www/site.json")), std::max(at("www/utils.json"), at("www/games.json")));
+  EXPECT_EQ(placed.size(), 6u);
+  EXPECT_GE(board.folderSyncs("www"), 1);
+  EXPECT_EQ(outcomes(build(board)), "skipped, skipped") << "the record has the page's stamp once in place";
+}
+
+// A page whose sync fails keeps its old self, and so does its list, which
+// the committer drops; a folder whose sync fails fails the area placed in it.
+TEST(BoardBuildInMemory, AnAreaWhoseOutputsCannotTakeTheirPlaceFailsAndIsConvertedAgain) {
+  struct Case {
+    const char* what;
+    std::function<void(MemoryBoard&)> failure;
+    bool pageReplaced;
+  };
+  const Case cases[] = {
+      {"page not synced", [](MemoryBoard& board) { board.failCommitting("www/utils.html", deviceIoError); }, false},
+      {"folder not synced", [](MemoryBoard& board) { board.failSyncingFolder("www", deviceIoError); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryBoard board;
+    setUpBoard(board);
+    ASSERT_EQ(outcomes(build(board)), "written, written");
+    const auto oldList = board.contents("www/utils.json");
+    board.write("utils.lst", utilsListing + boardFileLine("LHA.EXE", 512, "03-09-24", "Another packer"));
+    c.failure(board);
+    const BuildReport report = build(board);
+    EXPECT_EQ(outcomes(report), "failed, skipped");
+    EXPECT_EQ(report.areas[0].errorNumber, deviceIoError);
+    EXPECT_EQ(board.contents("www/utils.html")->find("lha.exe") != std::string::npos, c.pageReplaced);
+    if (!c.pageReplaced) {
+      EXPECT_EQ(board.contents("www/utils.json"), oldList);
+    }
+    board.heal("www/utils.html");
+    board.heal("www");
+    EXPECT_EQ(outcomes(build(board)), "written, skipped");
+  }
 }
 
 // "Привет.ZIP", "Мир" in code page 866.

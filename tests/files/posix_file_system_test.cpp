@@ -649,3 +649,40 @@ TEST_F(PosixFileSystemTest, ReadOnlyFileSystemGives70) {
 
 }  // namespace
 }  // namespace dirlume
+
+namespace dirlume {
+namespace {
+
+// A file system that hands its pages over: committed, a page is complete
+// but not yet in place, and the old page stays until the taker places it;
+// one that is let go without placing leaves the old page and nothing else,
+// whether the temporary file is unnamed or hidden.
+TEST_F(PosixFileSystemTest, PageHandedOverTakesThePlaceOfTheOldOneOnlyWhenPlaced) {
+  for (const bool unnamed : {true, false}) {
+    SCOPED_TRACE(unnamed ? "unnamed" : "hidden");
+    writeFile("page.html", "old");
+    std::vector<std::unique_ptr<PendingOutput>> taken;
+    PosixFileSystem handing({.unnamedTemporaries = unnamed},
+                            [&](std::unique_ptr<PendingOutput> output) { taken.push_back(std::move(output)); });
+    for (int page = 0; page < 2; ++page) {
+      auto sink = handing.createOutput("page.html");
+      writeInBlocks(*sink, pageBytes(2 * blockSize));
+      sink->commit();
+    }
+    ASSERT_EQ(taken.size(), 2u);
+    EXPECT_EQ(readFile("page.html"), "old");
+    EXPECT_EQ(taken[0]->folder(), ".");
+
+    taken[1].reset();
+    EXPECT_EQ(readFile("page.html"), "old");
+    taken[0]->makeDurable();
+    taken[0]->place();
+    EXPECT_EQ(readFile("page.html"), pageBytes(2 * blockSize));
+    syncFolderEntries(taken[0]->folder());
+    taken.clear();
+    EXPECT_EQ(entriesBelow("."), std::set<std::string>{"page.html"});
+  }
+}
+
+}  // namespace
+}  // namespace dirlume

@@ -1,8 +1,10 @@
 // The files of a whole-board build in memory: files with their contents,
 // modification times from a clock the test moves and inodes, folders, a
 // build lock that another build can hold, other users' links, failures
-// injected by name, and changes made while a listing is read. The threads of a
-// parallel build may use it at once.
+// injected by name, and changes made while a listing is read. Outputs
+// handed to a committer are placed by it, which a test can hold back at the
+// moment before a rename. The threads of a parallel build may use it at
+// once.
 #pragma once
 
 #include <condition_variable>
@@ -94,13 +96,14 @@ class MemoryBoard : public BoardFiles {
     std::lock_guard guard(mutex_);
     foreignLinks_.insert(path);
   }
-  // Takes back every failure injected for `name`.
+  // Takes back every failure injected for `name` (a folder's sync too).
   void heal(const std::string& name) {
     std::lock_guard guard(mutex_);
     openingFailures_.erase(name);
     writingFailures_.erase(name);
     committingFailures_.erase(name);
     readingFailures_.erase(name);
+    syncFailures_.erase(name);
   }
   // Runs `action` whenever the listing `name` has given its first bytes to
   // a reading, while the rest is still to be read.
@@ -128,8 +131,50 @@ class MemoryBoard : public BoardFiles {
     return heldHere_.contains(folder);
   }
 
+  // The committer's outputs wait, complete and durable, just before their
+  // rename until let go: what a crash there leaves is the board as it is.
+  void holdPlacing() {
+    std::lock_guard guard(mutex_);
+    placingHeld_ = true;
+  }
+  void releasePlacing() {
+    {
+      std::lock_guard guard(mutex_);
+      placingHeld_ = false;
+    }
+    placingReleased_.notify_all();
+  }
+  // How many outputs wait at the hold now.
+  int outputsHeld() const {
+    std::lock_guard guard(mutex_);
+    return outputsHeld_;
+  }
+  // How often the folder's renames were synced.
+  int folderSyncs(const std::string& folder) const {
+    std::lock_guard guard(mutex_);
+    auto found = folderSyncs_.find(folder);
+    return found == folderSyncs_.end() ? 0 : found->second;
+  }
+  // Syncing the folder raises `errorNumber`.
+  void failSyncingFolder(const std::string& folder, int errorNumber) { set(syncFailures_, folder, errorNumber); }
+  // The outputs a committer put in place, in order.
+  std::vector<std::string> placedInTurn() const {
+    std::lock_guard guard(mutex_);
+    return placed_;
+  }
+
   // The program's side.
-  std::unique_ptr<FileSystem> jobFiles() override { return std::make_unique<JobFiles>(*this); }
+  std::unique_ptr<FileSystem> jobFiles() override { return std::make_unique<JobFiles>(*this, OutputHandover{}); }
+  std::unique_ptr<FileSystem> jobFiles(OutputHandover handover) override {
+    return std::make_unique<JobFiles>(*this, std::move(handover));
+  }
+  void syncFolder(const std::string& folder) override {
+    std::lock_guard guard(mutex_);
+    if (auto failing = syncFailures_.find(folder); failing != syncFailures_.end()) {
+      throw RunError(failing->second, folder);
+    }
+    ++folderSyncs_[folder];
+  }
 
   std::optional<FileTime> fileTime(const std::string& path) override {
     std::lock_guard guard(mutex_);
@@ -215,12 +260,41 @@ class MemoryBoard : public BoardFiles {
     return FileTime{static_cast<std::int64_t>(file.bytes.size()), file.modified, device, file.inode};
   }
 
+  // A complete output handed to the committer: its commit failure is the
+  // sync's, and its bytes are stored when it is placed.
+  class Pending final : public PendingOutput {
+   public:
+    Pending(MemoryBoard& board, std::string name, std::string bytes, std::optional<int> failure)
+        : board_(board), name_(std::move(name)), folder_(folderOf(name_)), bytes_(std::move(bytes)),
+          failure_(failure) {}
+    void makeDurable() override {
+      if (failure_) throw RunError(*failure_, name_);
+    }
+    void place() override {
+      std::unique_lock guard(board_.mutex_);
+      ++board_.outputsHeld_;
+      board_.placingReleased_.wait(guard, [&] { return !board_.placingHeld_; });
+      --board_.outputsHeld_;
+      board_.store(name_, std::move(bytes_));
+      board_.placed_.push_back(name_);
+    }
+    const std::string& folder() const override { return folder_; }
+
+   private:
+    MemoryBoard& board_;
+    std::string name_;
+    std::string folder_;
+    std::string bytes_;
+    std::optional<int> failure_;
+  };
+
   // The output file of one sink: raises its failures about its name, and
-  // stores its bytes on commit.
+  // stores its bytes on commit, or hands them over.
   class Sink final : public ByteSink {
    public:
-    Sink(MemoryBoard& board, std::string name, SinkFailures failures)
-        : board_(board), name_(std::move(name)), sink_(record_, failures) {}
+    Sink(MemoryBoard& board, std::string name, SinkFailures failures, OutputHandover handover)
+        : board_(board), name_(std::move(name)), committing_(failures.committing),
+          sink_(record_, SinkFailures{failures.writing, std::nullopt}), handover_(std::move(handover)) {}
     void write(const char* data, std::size_t size) override {
       try {
         sink_.write(data, size);
@@ -229,19 +303,22 @@ class MemoryBoard : public BoardFiles {
       }
     }
     void commit() override {
-      try {
-        sink_.commit();
-      } catch (const RunError& error) {
-        throw error.about(name_);
+      sink_.commit();
+      if (handover_) {
+        handover_(std::make_unique<Pending>(board_, name_, record_.bytes, committing_));
+        return;
       }
+      if (committing_) throw RunError(*committing_, name_);
       board_.write(name_, record_.bytes);
     }
 
    private:
     MemoryBoard& board_;
     std::string name_;
+    std::optional<int> committing_;
     SinkRecord record_;
     MemorySink sink_;
+    OutputHandover handover_;
   };
 
   // The file `name`, as it was when opened: raises its failure about its
@@ -273,12 +350,15 @@ class MemoryBoard : public BoardFiles {
 
   class JobFiles final : public FileSystem {
    public:
-    explicit JobFiles(MemoryBoard& board) : board_(board) {}
-    std::unique_ptr<ByteSink> createOutput(const std::string& name) override { return board_.createOutput(name); }
+    JobFiles(MemoryBoard& board, OutputHandover handover) : board_(board), handover_(std::move(handover)) {}
+    std::unique_ptr<ByteSink> createOutput(const std::string& name) override {
+      return board_.createOutput(name, handover_);
+    }
     std::unique_ptr<ByteSource> openListing(const std::string& name) override { return board_.openListing(name); }
 
    private:
     MemoryBoard& board_;
+    OutputHandover handover_;
   };
 
   class Lock final : public BuildLock {
@@ -298,7 +378,7 @@ class MemoryBoard : public BoardFiles {
   };
 
   // Raises 76 when the folder of `name` was never made.
-  std::unique_ptr<ByteSink> createOutput(const std::string& name) {
+  std::unique_ptr<ByteSink> createOutput(const std::string& name, const OutputHandover& handover) {
     std::lock_guard guard(mutex_);
     raiseOpeningFailure(name);
     if (const std::string folder = folderOf(name); !folder.empty() && !folders_.contains(folder)) {
@@ -309,7 +389,7 @@ class MemoryBoard : public BoardFiles {
     if (auto failing = committingFailures_.find(name); failing != committingFailures_.end()) {
       failures.committing = failing->second;
     }
-    return std::make_unique<Sink>(*this, name, failures);
+    return std::make_unique<Sink>(*this, name, failures, handover);
   }
 
   // Raises 53 for a file that is not there.
@@ -355,6 +435,12 @@ class MemoryBoard : public BoardFiles {
 
   mutable std::mutex mutex_;
   std::condition_variable lockReleased_;
+  std::condition_variable placingReleased_;
+  bool placingHeld_ = false;
+  int outputsHeld_ = 0;
+  std::map<std::string, int> folderSyncs_;
+  std::map<std::string, int> syncFailures_;
+  std::vector<std::string> placed_;
   // Some time in 2024, in nanoseconds since the epoch.
   std::int64_t clock_ = 1'710'000'000'000'000'000;
   std::map<std::string, File> files_;

@@ -1,17 +1,23 @@
 // The registry of exit actions, and a fatal signal that arrives while the
 // signals are held: it waits for the hold to end and then still runs the
-// registered actions and sets the status.
+// registered actions and sets the status; and the wait for a signal that a
+// wakeup ends.
 #include "system/exit_actions.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "support/scratch_files.h"
+#include "system/wakeup.h"
 
 namespace dirlume {
 namespace {
@@ -64,6 +70,35 @@ TEST(SignalsHeldDeathTest, SignalArrivingDuringTheHoldEndsTheRunAfterIt) {
       ::testing::ExitedWithCode(128 + SIGTERM), "");
   EXPECT_TRUE(std::filesystem::exists(survivedHold));
   EXPECT_FALSE(std::filesystem::exists(unfinished));
+}
+
+}  // namespace
+}  // namespace dirlume
+
+namespace dirlume {
+namespace {
+
+// The wait of a build for a signal or its end: a signal that has come is
+// given, a wakeup raised by another thread ends the wait with none, and a
+// limit that passes with neither ends it too.
+TEST(SignalsWaited, GivesTheSignalThatCameOrNothingOnceWokenOrTheLimitPassed) {
+  using namespace std::chrono_literals;
+  exitActions::SignalsWaited signals;
+  Wakeup ended;
+  EXPECT_EQ(signals.wait(20ms, ended.descriptor()), std::nullopt);
+
+  ASSERT_EQ(::pthread_kill(::pthread_self(), SIGUSR1), 0);
+  EXPECT_EQ(signals.wait(std::nullopt, ended.descriptor()), std::optional<int>(SIGUSR1));
+
+  const auto start = std::chrono::steady_clock::now();
+  std::jthread finishing([&] {
+    std::this_thread::sleep_for(50ms);
+    ended.raise();
+  });
+  EXPECT_EQ(signals.wait(std::nullopt, ended.descriptor()), std::nullopt);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 50ms);
+  // Raised, it stays raised.
+  EXPECT_EQ(signals.wait(std::nullopt, ended.descriptor()), std::nullopt);
 }
 
 }  // namespace
