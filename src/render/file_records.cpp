@@ -21,6 +21,8 @@ std::string memberText(std::string_view name, Charset charset) {
   return text;
 }
 
+}  // namespace
+
 ArchiveRecord archiveRecord(const DiskArchive& archive, Charset charset) {
   ArchiveRecord record{archive.format, {}, archive.memberCount, archive.cut,
                        plainDizLines(archive.description, charset)};
@@ -30,8 +32,6 @@ ArchiveRecord archiveRecord(const DiskArchive& archive, Charset charset) {
   }
   return record;
 }
-
-}  // namespace
 
 FileRecordMaker::FileRecordMaker(const PageSettings& settings, FileListener& listener)
     : settings_(settings), listener_(listener), prefix_(encodedLinkPrefix(settings.fileLinkPrefix)) {

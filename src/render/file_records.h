@@ -37,6 +37,10 @@ class FileFanOut final : public FileListener {
   std::vector<FileListener*> listeners_;
 };
 
+// What is inside an archive of the files folder, as its record: the names
+// in UTF-8 (read in `charset` when they are not), FILE_ID.DIZ as plain lines.
+ArchiveRecord archiveRecord(const DiskArchive& archive, Charset charset);
+
 // Makes the records from the events: the name in UTF-8, the link as the
 // page has it, the size, the date and the description lines as plain text,
 // the first trimmed at both ends, each later one at its end only; and the
