@@ -17,6 +17,37 @@ constexpr std::string_view hexDigits = "0123456789ABCDEF";
 constexpr unsigned nibbleBits = 4;
 constexpr unsigned nibbleMask = 0xF;
 
+// Eight bytes at a time: whether each is printable ASCII but the quote, the
+// backslash and "@" (the bytes of plain_). Bit tricks on the word: a byte
+// below the blank, one above "~" or one equal to a mark sets a high bit.
+using Word = std::uint64_t;
+constexpr Word everyByte = 0x0101010101010101;
+constexpr Word highBits = 0x8080808080808080;
+
+constexpr Word bytesEqual(Word word, unsigned char mark) {
+  const Word differs = word ^ (everyByte * mark);
+  return (differs - everyByte) & ~differs & highBits;
+}
+
+constexpr bool allPlain(Word word) {
+  const Word below = (word - everyByte * firstPrintable) & ~word & highBits;
+  const Word above = ((word + everyByte * (0x80 - deleteByte)) | word) & highBits;
+  return (below | above | bytesEqual(word, '"') | bytesEqual(word, '\\') | bytesEqual(word, '@')) == 0;
+}
+
+// Any byte at any place among plain ones tells as it would alone.
+static_assert([] {
+  constexpr unsigned byteBits = 8;
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    const bool plain = byte >= firstPrintable && byte < deleteByte && byte != '"' && byte != '\\' && byte != '@';
+    for (unsigned place = 0; place < sizeof(Word); ++place) {
+      const Word among = (everyByte * 'a' & ~(Word{0xFF} << place * byteBits)) | Word{byte} << place * byteBits;
+      if (allPlain(among) != plain) return false;
+    }
+  }
+  return true;
+}());
+
 template <class Entry>
 Entry entryOf(std::string_view bytes) {
   Entry entry;
@@ -80,7 +111,16 @@ char* JsonListingText::writeText(char* out, std::string_view text, PlainBlanks t
   char* const start = out;
   std::size_t at = 0;
   while (at < text.size()) {
-    // Most text is printable ASCII, copied a byte at a time as it is.
+    // Most text is printable ASCII, copied as it is: a word at a time, then
+    // the bytes before the first that is not.
+    while (text.size() - at >= sizeof(Word)) {
+      Word word = 0;
+      std::memcpy(&word, text.data() + at, sizeof word);
+      if (!allPlain(word)) break;
+      std::memcpy(out, &word, sizeof word);
+      out += sizeof word;
+      at += sizeof word;
+    }
     while (at < text.size() && plain_[static_cast<unsigned char>(text[at])]) *out++ = text[at++];
     if (at == text.size()) break;
     const Entry& entry = text_[static_cast<unsigned char>(text[at])];
