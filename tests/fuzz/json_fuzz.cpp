@@ -1,11 +1,11 @@
 // Fuzzing the JSON list: any bytes as the fields of a listing's files, in
 // any charset and link case, written into the list straight from the
-// listing's bytes, must parse as JSON and say of each file what its record
+// listing's bytes (or, in a board, from the records), must parse as JSON and say of each file what its record
 // says (the same decoding, codes, macros, blanks, escapes, link and
 // permalink).
 //
-// Input layout: byte 0 picks the charset, the link case and whether the
-// list links to a modern page's rows; the rest is one file after another,
+// Input layout: byte 0 picks the charset, the link case, whether the list
+// is a board's and whether it links to a modern page's rows; the rest is one file after another,
 // parted by 0xFE. Each file's first byte holds its flags (off-line, marked
 // new, not on disk, a date, a size); its bytes after that are its fields
 // parted by 0xFD: name, date text, first description line, the name on
@@ -96,8 +96,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   settings.fileLinkPrefix = "dl/";
   settings.listName = "area";
   settings.pageTitle = "Area";
-  settings.listPage = "area.html";
-  const std::string rowPage = settings.format == dirlume::OutputFormat::modern ? settings.listPage : std::string();
+  // A board's list (made from the records) or `convert`'s (from the bytes).
+  if ((data[0] & 0x40) != 0) settings.listPage = "area.html";
+  const std::string rowPage =
+      settings.format == dirlume::OutputFormat::modern ? settings.listPage : std::string();
 
   const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
   std::vector<ToldFile> files;
@@ -124,7 +126,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     dirlume::OutputWriter writer(std::make_unique<StringSink>(list));
     const std::unique_ptr<dirlume::ListingOutput> output = dirlume::jsonList(writer, settings);
     output->start();
-    tell(*output->events(), files);
+    if (dirlume::ListingEvents* events = output->events()) {
+      tell(*events, files);
+    } else {
+      dirlume::FileRecordMaker maker(settings, *output->records());
+      tell(maker, files);
+    }
     output->finish({static_cast<std::int64_t>(files.size()), 0, std::nullopt});
     writer.close();
   }

@@ -61,7 +61,13 @@ std::string jsonListOf(const PageSettings& settings, const std::vector<ToldFile>
     OutputWriter file(std::make_unique<MemorySink>(written));
     const std::unique_ptr<ListingOutput> list = jsonList(file, settings);
     list->start();
-    tell(*list->events(), files);
+    if (ListingEvents* events = list->events()) {
+      tell(*events, files);
+    } else {
+      // From the records, as a board makes them.
+      FileRecordMaker maker(settings, *list->records());
+      tell(maker, files);
+    }
     list->finish(summary);
     file.close();
   }
@@ -128,9 +134,9 @@ TEST(AreaJson, OneFilePerLineAndTheCountsAfterThem) {
             "]}\n");
 }
 
-// Each line of the list, written from the listing's bytes, says what the
-// file's record says: the same decoding, codes, macros, blanks, escapes and
-// links, in every charset.
+// Each line of the list, written from the listing's bytes (`convert`) or
+// from the records (a board's), says what the file's record says: the same
+// decoding, codes, macros, blanks, escapes and links, in every charset.
 TEST(AreaJson, EachLineSaysWhatTheRecordSays) {
   using namespace std::string_view_literals;
   const std::vector<ToldFile> files = {
@@ -152,13 +158,16 @@ TEST(AreaJson, EachLineSaysWhatTheRecordSays) {
     LinkCase linkCase;
     OutputFormat format;
     std::string_view prefix;
+    std::string_view page;  // the list's page; none for `convert`
   };
   const Setting settingsTried[] = {
-      {Charset::cp437, LinkCase::lower, OutputFormat::json, "files/"},
-      {Charset::utf8, LinkCase::asIs, OutputFormat::modern, "https://b.example/dl?a=1&b=%zz \"x\"/"},
-      {Charset::iso8859_1, LinkCase::lower, OutputFormat::modern, "\xE9/"},
-      {Charset::cp1252, LinkCase::asIs, OutputFormat::classic, ""},
-      {Charset::cp866, LinkCase::lower, OutputFormat::json, "/"},
+      {Charset::cp437, LinkCase::lower, OutputFormat::json, "files/", ""},
+      {Charset::utf8, LinkCase::asIs, OutputFormat::json, "https://b.example/dl?a=1&b=%zz \"x\"/", ""},
+      {Charset::utf8, LinkCase::asIs, OutputFormat::modern, "https://b.example/dl?a=1&b=%zz \"x\"/", "area #1.html"},
+      {Charset::iso8859_1, LinkCase::lower, OutputFormat::json, "\xE9/", ""},
+      {Charset::iso8859_1, LinkCase::lower, OutputFormat::modern, "\xE9/", "area #1.html"},
+      {Charset::cp1252, LinkCase::asIs, OutputFormat::classic, "", "area.html"},
+      {Charset::cp866, LinkCase::lower, OutputFormat::json, "/", ""},
   };
   for (const Setting& tried : settingsTried) {
     SCOPED_TRACE(std::string(nameOf(tried.charset)) + " " + std::string(tried.prefix));
@@ -169,7 +178,7 @@ TEST(AreaJson, EachLineSaysWhatTheRecordSays) {
     settings.fileLinkPrefix = tried.prefix;
     settings.listName = "area";
     settings.pageTitle = "Area \"A\"";
-    settings.listPage = "area #1.html";
+    settings.listPage = tried.page;
     const std::string list = jsonListOf(settings, files, {8, 1018, CalendarDate{1996, 2, 1}});
     const nlohmann::json parsed = nlohmann::json::parse(list);
     const std::vector<FileRecord> records = recordsOf(settings, files);

@@ -11,10 +11,8 @@
 
 #include "render/file_records.h"
 #include "render/json/json_listing_text.h"
-#include "render/json/json_text.h"
 #include "render/json/listing_json.h"
 #include "render/link_address.h"
-#include "render/row_ids.h"
 
 namespace dirlume {
 namespace {
@@ -79,8 +77,11 @@ class LineRoom {
 
 // The list, written from the listing's events as they come: every text
 // read from the listing's bytes through the tables of its charset straight
-// into the file's line, the link encoded once.
-class JsonList final : public ListingOutput, ListingEvents {
+// into the file's line, the link encoded once. In a board, whose build makes
+// the files' records for its new-files page anyway (with their row ids, the
+// dearest part), the lines are made from those records instead, so that no
+// text is read twice.
+class JsonList final : public ListingOutput, ListingEvents, FileListener {
  public:
   // Only the rows of a modern page have ids to link to.
   JsonList(OutputWriter& list, const PageSettings& settings)
@@ -88,12 +89,8 @@ class JsonList final : public ListingOutput, ListingEvents {
         settings_(settings),
         text_(settings.charset),
         prefix_(encodedLinkPrefix(settings.fileLinkPrefix)),
-        permalinks_(settings.format == OutputFormat::modern && !settings.listPage.empty()) {
-    if (permalinks_) {
-      // The page and "#" escaped once; the ids need no escaping.
-      permalinkStart_ = jsonString(std::string(settings.listPage).append(1, '#'));
-      permalinkStart_.pop_back();
-    }
+        permalinks_(settings.format == OutputFormat::modern && !settings.listPage.empty()),
+        fromRecords_(!settings.listPage.empty()) {
     if (settings.disk) {
       for (const DiskFile& file : settings.disk->files) onDisk_.emplace(file.name, &file);
     }
@@ -102,7 +99,14 @@ class JsonList final : public ListingOutput, ListingEvents {
   void start() override {
     list_.writeText(areaJsonStart(AreaHeading{settings_.listName, settings_.pageTitle, settings_.listPage}));
   }
-  ListingEvents* events() override { return this; }
+  ListingEvents* events() override { return fromRecords_ ? nullptr : this; }
+  FileListener* records() override { return fromRecords_ ? this : nullptr; }
+  void file(const FileRecord& file) override {
+    recordLine_.clear();
+    appendFileJsonLine(recordLine_, file, first_, permalinks_ ? std::string_view(settings_.listPage) : std::string_view());
+    list_.writeText(recordLine_);
+    first_ = false;
+  }
   void finish(const ListingSummary& summary) override { list_.writeText(areaJsonEnd(summary)); }
 
   void fileStart(const ListedFile& file) override {
@@ -113,9 +117,7 @@ class JsonList final : public ListingOutput, ListingEvents {
       line_.append(",{\"name\":\"");
     }
     first_ = false;
-    const std::size_t nameStart = line_.size();
     writeText(file.name, PlainBlanks::bothEnds);
-    const std::size_t nameEnd = line_.size();
     line_.append("\",\"link\":");
     if (!file.offline && !file.unavailable && !file.name.empty()) {
       line_.append("\"");
@@ -130,7 +132,6 @@ class JsonList final : public ListingOutput, ListingEvents {
     } else {
       line_.append("null");
     }
-    if (permalinks_) writePermalink(line_.text().substr(nameStart, nameEnd - nameStart));
     line_.append(",\"size\":");
     line_.appendOptionalNumber(file.bytes);
     line_.append(",\"date\":");
@@ -212,20 +213,6 @@ class JsonList final : public ListingOutput, ListingEvents {
     ++lines_;
   }
 
-  // The id is made from the name as plain text: the escapes taken out.
-  void writePermalink(std::string_view escapedName) {
-    plainName_.clear();
-    for (std::size_t at = 0; at < escapedName.size(); ++at) {
-      if (escapedName[at] == '\\') ++at;
-      plainName_ += escapedName[at];
-    }
-    const std::string id = ids_.next(plainName_);
-    line_.append(",\"permalink\":");
-    line_.append(permalinkStart_);
-    line_.append(id);
-    line_.append("\"");
-  }
-
   void writeArchive(std::string_view diskName) {
     const auto found = onDisk_.find(diskName);
     if (found == onDisk_.end() || !found->second->archive) return;
@@ -238,12 +225,13 @@ class JsonList final : public ListingOutput, ListingEvents {
   const PageSettings& settings_;
   const JsonListingText text_;
   const std::string prefix_;  // the link prefix, encoded once
-  const bool permalinks_;     // whether each file links to its row on the page
-  std::string permalinkStart_;  // "PAGE#, escaped, with its opening quote
+  // Whether each file links to its row on the page: only in a board, so
+  // only for lines made from records, which carry the ids.
+  const bool permalinks_;
+  const bool fromRecords_;    // in a board: the lines made from the records
+  std::string recordLine_;    // a line made from a record, kept for its room
   std::unordered_map<std::string_view, const DiskFile*> onDisk_;  // the files folder's, by name
-  RowIds ids_;
   LineRoom line_;
-  std::string plainName_;  // the open file's name, which its row's id is made from
   std::string archive_;    // the open file's archive, when it is one
   std::size_t lines_ = 0;  // description lines of the open file so far
   bool first_ = true;
