@@ -11,6 +11,7 @@
 
 #include "render/file_records.h"
 #include "render/json/json_listing_text.h"
+#include "render/json/json_text.h"
 #include "render/json/listing_json.h"
 #include "render/link_address.h"
 
@@ -91,6 +92,11 @@ class JsonList final : public ListingOutput, ListingEvents, FileListener {
         prefix_(encodedLinkPrefix(settings.fileLinkPrefix)),
         permalinks_(settings.format == OutputFormat::modern && !settings.listPage.empty()),
         fromRecords_(!settings.listPage.empty()) {
+    if (permalinks_) {
+      // The page and "#" escaped once; the ids need no escaping.
+      permalinkStart_ = jsonString(std::string(settings.listPage).append(1, '#'));
+      permalinkStart_.pop_back();
+    }
     if (settings.disk) {
       for (const DiskFile& file : settings.disk->files) onDisk_.emplace(file.name, &file);
     }
@@ -101,11 +107,61 @@ class JsonList final : public ListingOutput, ListingEvents, FileListener {
   }
   ListingEvents* events() override { return fromRecords_ ? nullptr : this; }
   FileListener* records() override { return fromRecords_ ? this : nullptr; }
+  // A record's texts are the program's own UTF-8 (decoded as the tables
+  // decode), so only its quotes and backslashes are escaped; the archive's
+  // come from the disk and are escaped in full.
   void file(const FileRecord& file) override {
-    recordLine_.clear();
-    appendFileJsonLine(recordLine_, file, first_, permalinks_ ? std::string_view(settings_.listPage) : std::string_view());
-    list_.writeText(recordLine_);
+    line_.clear();
+    if (first_) {
+      line_.append("{\"name\":\"");
+    } else {
+      line_.append(",{\"name\":\"");
+    }
     first_ = false;
+    writeOwnText(file.name);
+    line_.append("\",\"link\":");
+    if (file.link.empty()) {
+      line_.append("null");
+    } else {
+      // A link is percent-encoded: nothing in it needs escaping.
+      line_.append("\"");
+      line_.append(file.link);
+      line_.append("\"");
+    }
+    if (permalinks_) {
+      line_.append(",\"permalink\":");
+      line_.append(permalinkStart_);
+      // An id needs no escaping.
+      line_.append(file.anchor);
+      line_.append("\"");
+    }
+    line_.append(",\"size\":");
+    line_.appendOptionalNumber(file.size);
+    line_.append(",\"date\":");
+    writeDate(file.date);
+    if (!file.listedDate.empty()) {
+      line_.append(",\"listedDate\":\"");
+      writeOwnText(file.listedDate);
+      line_.append("\"");
+    }
+    writeFlags(file.offline, file.unavailable, file.sha256);
+    if (file.archive) {
+      archive_.clear();
+      appendArchiveJson(archive_, *file.archive);
+      line_.append(archive_);
+    }
+    writeCounts(file.markedNew, file.downloads);
+    for (std::size_t at = 0; at < file.description.size(); ++at) {
+      if (at == 0) {
+        line_.append("\"");
+      } else {
+        line_.append(",\"");
+      }
+      writeOwnText(file.description[at]);
+      line_.append("\"");
+    }
+    line_.append("]}\n");
+    list_.writeText(line_.text());
   }
   void finish(const ListingSummary& summary) override { list_.writeText(areaJsonEnd(summary)); }
 
@@ -135,16 +191,7 @@ class JsonList final : public ListingOutput, ListingEvents, FileListener {
     line_.append(",\"size\":");
     line_.appendOptionalNumber(file.bytes);
     line_.append(",\"date\":");
-    if (file.listed) {
-      const std::array<char, 10> iso = isoDateChars(*file.listed);
-      char* at = line_.room(iso.size() + 2);
-      *at++ = '"';
-      at = std::copy(iso.begin(), iso.end(), at);
-      *at++ = '"';
-      line_.wroteTo(at);
-    } else {
-      line_.append("null");
-    }
+    writeDate(file.listed);
     // A date that is no date is kept as the listing writes it.
     if (!file.listed && !file.offline) {
       const std::size_t before = line_.size();
@@ -157,25 +204,9 @@ class JsonList final : public ListingOutput, ListingEvents, FileListener {
         line_.append("\"");
       }
     }
-    if (file.offline) {
-      line_.append(",\"offline\":true");
-    } else {
-      line_.append(",\"offline\":false");
-    }
-    if (file.unavailable) line_.append(",\"available\":false");
-    // Hex digits: nothing to escape.
-    if (!file.sha256.empty()) {
-      line_.append(",\"sha256\":\"");
-      line_.append(file.sha256);
-      line_.append("\"");
-    }
+    writeFlags(file.offline, file.unavailable, file.sha256);
     if (!file.diskName.empty()) writeArchive(file.diskName);
-    if (file.markedNew) line_.append(",\"new\":true");
-    if (file.downloads) {
-      line_.append(",\"downloads\":");
-      line_.appendNumber(*file.downloads);
-    }
-    line_.append(",\"description\":[");
+    writeCounts(file.markedNew, file.downloads);
     lines_ = 0;
     // An empty first line is no line.
     writeLine(file.description, PlainBlanks::bothEnds, false);
@@ -190,6 +221,54 @@ class JsonList final : public ListingOutput, ListingEvents, FileListener {
   }
 
  private:
+  void writeDate(const std::optional<CalendarDate>& date) {
+    if (!date) {
+      line_.append("null");
+      return;
+    }
+    const std::array<char, 10> iso = isoDateChars(*date);
+    char* at = line_.room(iso.size() + 2);
+    *at++ = '"';
+    at = std::copy(iso.begin(), iso.end(), at);
+    *at++ = '"';
+    line_.wroteTo(at);
+  }
+
+  void writeFlags(bool offline, bool unavailable, std::string_view sha256) {
+    if (offline) {
+      line_.append(",\"offline\":true");
+    } else {
+      line_.append(",\"offline\":false");
+    }
+    if (unavailable) line_.append(",\"available\":false");
+    // Hex digits: nothing to escape.
+    if (!sha256.empty()) {
+      line_.append(",\"sha256\":\"");
+      line_.append(sha256);
+      line_.append("\"");
+    }
+  }
+
+  // What follows the archive, up to the description's lines.
+  void writeCounts(bool markedNew, const std::optional<std::int64_t>& downloads) {
+    if (markedNew) line_.append(",\"new\":true");
+    if (downloads) {
+      line_.append(",\"downloads\":");
+      line_.appendNumber(*downloads);
+    }
+    line_.append(",\"description\":[");
+  }
+
+  // The program's own text, its quotes and backslashes escaped.
+  void writeOwnText(std::string_view text) {
+    char* out = line_.room(2 * text.size());
+    for (const char c : text) {
+      if (c == '"' || c == '\\') *out++ = '\\';
+      *out++ = c;
+    }
+    line_.wroteTo(out);
+  }
+
   void writeText(std::string_view text, PlainBlanks trim) {
     line_.wroteTo(text_.writeText(line_.room(JsonListingText::room(text.size())), text, trim));
   }
@@ -229,7 +308,7 @@ class JsonList final : public ListingOutput, ListingEvents, FileListener {
   // only for lines made from records, which carry the ids.
   const bool permalinks_;
   const bool fromRecords_;    // in a board: the lines made from the records
-  std::string recordLine_;    // a line made from a record, kept for its room
+  std::string permalinkStart_;  // "PAGE#, escaped, with its opening quote
   std::unordered_map<std::string_view, const DiskFile*> onDisk_;  // the files folder's, by name
   LineRoom line_;
   std::string archive_;    // the open file's archive, when it is one

@@ -22,10 +22,6 @@ struct AreaHeading {
 
 // `{"name":…,"title":…,"page":…,` and the line that opens the files.
 std::string areaJsonStart(const AreaHeading& area);
-// One file's line from its record; `first` leaves out the comma that parts
-// it from the one before. With `rowPage`, the modern page whose rows have
-// ids, the line holds the file's permalink, "PAGE#ID", after its link.
-void appendFileJsonLine(std::string& out, const FileRecord& file, bool first, std::string_view rowPage = {});
 // What is inside a file that is an archive, appended to `out` as the
 // members of its line: ,"archive":{...}.
 void appendArchiveJson(std::string& out, const ArchiveRecord& archive);
