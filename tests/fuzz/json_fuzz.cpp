@@ -2,7 +2,8 @@
 // any charset and link case, written into the list straight from the
 // listing's bytes (or, in a board, from the records), must parse as JSON and say of each file what its record
 // says (the same decoding, codes, macros, blanks, escapes, link and
-// permalink).
+// permalink); and the record's texts must be what the page's helpers make
+// of the same bytes one at a time.
 //
 // Input layout: byte 0 picks the charset, the link case, whether the list
 // is a board's and whether it links to a modern page's rows; the rest is one file after another,
@@ -22,6 +23,8 @@
 #include "fuzz_require.h"
 #include "render/file_records.h"
 #include "render/json/json_list.h"
+#include "render/link_address.h"
+#include "render/pcboard_text.h"
 #include "system/byte_stream.h"
 #include "system/output_writer.h"
 
@@ -70,6 +73,32 @@ class Kept final : public dirlume::FileListener {
   void file(const dirlume::FileRecord& record) override { records.push_back(record); }
   std::vector<dirlume::FileRecord> records;
 };
+
+// The record's texts as the page's helpers make them, one at a time.
+void requirePlainTexts(const dirlume::FileRecord& record, const ToldFile& told,
+                       const dirlume::PageSettings& settings) {
+  std::string text;
+  dirlume::appendPlainText(text, told.file.name, settings.charset, true);
+  require(record.name == text, "the name as plain text", text);
+  std::vector<std::string> lines;
+  dirlume::appendPlainText(text, told.file.description, settings.charset, true);
+  if (!text.empty()) lines.push_back(text);
+  for (std::string_view line : told.more) {
+    dirlume::appendPlainText(text, line, settings.charset, true, dirlume::PlainBlanks::trailing);
+    lines.push_back(text);
+  }
+  require(record.description == lines, "the description as plain text", record.name);
+  std::string link;
+  if (!told.file.offline && !told.file.unavailable && !told.file.name.empty()) {
+    link = dirlume::encodedLinkPrefix(settings.fileLinkPrefix);
+    if (told.file.diskName.empty()) {
+      dirlume::appendLinkName(link, told.file.name, settings.linkCase, settings.charset);
+    } else {
+      dirlume::appendLinkName(link, told.file.diskName, dirlume::LinkCase::asIs, settings.charset);
+    }
+  }
+  require(record.link == link, "the link as the page's helper encodes it", link);
+}
 
 nlohmann::json expectedLine(const dirlume::FileRecord& record, const std::string& rowPage) {
   nlohmann::json line = {{"name", record.name}};
@@ -145,6 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(written.size() == kept.records.size(), "a line per file", static_cast<long long>(kept.records.size()),
           static_cast<long long>(written.size()));
   for (std::size_t at = 0; at < kept.records.size(); ++at) {
+    requirePlainTexts(kept.records[at], files[at], settings);
     require(written[at] == expectedLine(kept.records[at], rowPage), "the line says what the record says",
             written[at].dump());
   }

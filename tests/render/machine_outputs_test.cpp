@@ -13,7 +13,9 @@
 #include "render/json/json_list.h"
 #include "render/json/json_text.h"
 #include "render/json/listing_json.h"
+#include "render/link_address.h"
 #include "render/new_files.h"
+#include "render/pcboard_text.h"
 #include "support/memory_streams.h"
 
 namespace dirlume {
@@ -83,6 +85,35 @@ std::vector<FileRecord> recordsOf(const PageSettings& settings, const std::vecto
   FileRecordMaker maker(settings, kept);
   tell(maker, files);
   return kept.records;
+}
+
+// The texts and the link of a record as the page's own helpers make them
+// from the listing's bytes, one at a time: what the tables must agree with.
+void expectPlainTexts(const FileRecord& record, const ToldFile& told, const PageSettings& settings) {
+  std::string text;
+  appendPlainText(text, told.file.name, settings.charset, true);
+  EXPECT_EQ(record.name, text);
+  std::vector<std::string> lines;
+  appendPlainText(text, told.file.description, settings.charset, true);
+  if (!text.empty()) lines.push_back(text);
+  for (std::string_view line : told.more) {
+    appendPlainText(text, line, settings.charset, true, PlainBlanks::trailing);
+    lines.push_back(text);
+  }
+  EXPECT_EQ(record.description, lines);
+  text.clear();
+  if (!told.file.listed && !told.file.offline) appendPlainText(text, told.file.date, settings.charset, true);
+  EXPECT_EQ(record.listedDate, text);
+  std::string link;
+  if (!told.file.offline && !told.file.unavailable && !told.file.name.empty()) {
+    link = encodedLinkPrefix(settings.fileLinkPrefix);
+    if (told.file.diskName.empty()) {
+      appendLinkName(link, told.file.name, settings.linkCase, settings.charset);
+    } else {
+      appendLinkName(link, told.file.diskName, LinkCase::asIs, settings.charset);
+    }
+  }
+  EXPECT_EQ(record.link, link);
 }
 
 nlohmann::json expectedLine(const FileRecord& record, std::string_view rowPage) {
@@ -186,6 +217,7 @@ TEST(AreaJson, EachLineSaysWhatTheRecordSays) {
     ASSERT_EQ(parsed.at("files").size(), records.size());
     for (std::size_t at = 0; at < records.size(); ++at) {
       SCOPED_TRACE(records[at].name);
+      expectPlainTexts(records[at], files[at], settings);
       EXPECT_EQ(parsed["files"][at], expectedLine(records[at], rowPage));
     }
     // The members in the order the list has always written them.

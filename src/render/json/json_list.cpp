@@ -259,12 +259,26 @@ class JsonList final : public ListingOutput, ListingEvents, FileListener {
     line_.append(",\"description\":[");
   }
 
-  // The program's own text, its quotes and backslashes escaped.
+  // The program's own text, its quotes and backslashes escaped: a word at
+  // a time while it holds neither.
   void writeOwnText(std::string_view text) {
-    char* out = line_.room(2 * text.size());
-    for (const char c : text) {
-      if (c == '"' || c == '\\') *out++ = '\\';
-      *out++ = c;
+    char* out = line_.room(2 * text.size() + sizeof(std::uint64_t));
+    std::size_t at = 0;
+    while (at < text.size()) {
+      while (text.size() - at >= sizeof(std::uint64_t)) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text.data() + at, sizeof word);
+        if (holdsQuoteOrBackslash(word)) break;
+        std::memcpy(out, &word, sizeof word);
+        out += sizeof word;
+        at += sizeof word;
+      }
+      const std::size_t end = std::min(text.size(), at + sizeof(std::uint64_t));
+      for (; at < end; ++at) {
+        const char c = text[at];
+        if (c == '"' || c == '\\') *out++ = '\\';
+        *out++ = c;
+      }
     }
     line_.wroteTo(out);
   }

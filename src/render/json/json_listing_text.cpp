@@ -21,13 +21,6 @@ constexpr unsigned nibbleMask = 0xF;
 // backslash and "@" (the bytes of plain_). Bit tricks on the word: a byte
 // below the blank, one above "~" or one equal to a mark sets a high bit.
 using Word = std::uint64_t;
-constexpr Word everyByte = 0x0101010101010101;
-constexpr Word highBits = 0x8080808080808080;
-
-constexpr Word bytesEqual(Word word, unsigned char mark) {
-  const Word differs = word ^ (everyByte * mark);
-  return (differs - everyByte) & ~differs & highBits;
-}
 
 constexpr bool allPlain(Word word) {
   const Word below = (word - everyByte * firstPrintable) & ~word & highBits;
@@ -58,7 +51,7 @@ Entry entryOf(std::string_view bytes) {
 
 }  // namespace
 
-JsonListingText::JsonListingText(Charset charset) : decoder_(charsetDecoder(charset)) {
+JsonListingText::JsonListingText(Charset charset, TextEscapes escapes) : decoder_(charsetDecoder(charset)) {
   const bool multiByte = charset == Charset::utf8;
   for (std::size_t value = 0; value < byteValues; ++value) {
     const char byte = static_cast<char>(value);
@@ -67,7 +60,7 @@ JsonListingText::JsonListingText(Charset charset) : decoder_(charsetDecoder(char
     if (multiByte && value >= firstLead) continue;
     // Printable ASCII stands for itself in every charset.
     if (value >= firstPrintable && value < deleteByte) {
-      if (byte == '"' || byte == '\\') {
+      if (escapes == TextEscapes::json && (byte == '"' || byte == '\\')) {
         text_[value] = entryOf<Entry>(std::string{'\\', byte});
       } else if (byte != '@') {
         text_[value] = entryOf<Entry>(alone);

@@ -17,9 +17,28 @@
 
 namespace dirlume {
 
+// Eight bytes as a word: whether any of them is `mark`, and whether any is
+// a quote or a backslash. Bit tricks: a byte equal to the mark leaves a
+// high bit set.
+inline constexpr std::uint64_t everyByte = 0x0101010101010101;
+inline constexpr std::uint64_t highBits = 0x8080808080808080;
+
+constexpr std::uint64_t bytesEqual(std::uint64_t word, unsigned char mark) {
+  const std::uint64_t differs = word ^ (everyByte * mark);
+  return (differs - everyByte) & ~differs & highBits;
+}
+
+constexpr bool holdsQuoteOrBackslash(std::uint64_t word) {
+  return (bytesEqual(word, '"') | bytesEqual(word, '\\')) != 0;
+}
+
+// How the quote and the backslash are written: escaped for a JSON string,
+// or as they are, for a record's plain text.
+enum class TextEscapes { json, none };
+
 class JsonListingText {
  public:
-  explicit JsonListingText(Charset charset);
+  explicit JsonListingText(Charset charset, TextEscapes escapes = TextEscapes::json);
 
   // The most bytes `writeText` or `writeLinkName` writes for a text of
   // `bytes` bytes, with the room each write of a whole table entry needs.
@@ -27,7 +46,7 @@ class JsonListingText {
 
   // The listing's text as plain text does (appendPlainText: decoded, codes
   // and macros left out, blanks trimmed as `trim` says), escaped for a JSON
-  // string, without its quotes; at `out`, which has room(text.size())
+  // string (without its quotes) when the tables escape; at `out`, which has room(text.size())
   // bytes. Gives the end of what it wrote.
   char* writeText(char* out, std::string_view text, PlainBlanks trim) const;
   // The name as a link's path segment, as appendLinkName writes it.
