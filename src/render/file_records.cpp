@@ -1,5 +1,7 @@
 #include "render/file_records.h"
 
+#include <algorithm>
+
 #include "render/diz_text.h"
 #include "render/html_text.h"
 #include "render/link_address.h"
@@ -21,6 +23,8 @@ std::string memberText(std::string_view name, Charset charset) {
   return text;
 }
 
+}  // namespace
+
 ArchiveRecord archiveRecord(const DiskArchive& archive, Charset charset) {
   ArchiveRecord record{archive.format, {}, archive.memberCount, archive.cut,
                        plainDizLines(archive.description, charset)};
@@ -31,22 +35,30 @@ ArchiveRecord archiveRecord(const DiskArchive& archive, Charset charset) {
   return record;
 }
 
-}  // namespace
-
 FileRecordMaker::FileRecordMaker(const PageSettings& settings, FileListener& listener)
-    : settings_(settings), listener_(listener), prefix_(encodedLinkPrefix(settings.fileLinkPrefix)) {
+    : settings_(settings),
+      listener_(listener),
+      text_(settings.charset, TextEscapes::none),
+      prefix_(encodedLinkPrefix(settings.fileLinkPrefix)) {
   if (settings.disk) {
     for (const DiskFile& file : settings.disk->files) onDisk_.emplace(file.name, &file);
   }
 }
 
+// The text made plain through the tables, in the room `into` keeps.
+void FileRecordMaker::setText(std::string& into, std::string_view text, PlainBlanks trim) {
+  into.resize(JsonListingText::room(text.size()));
+  char* const end = text_.writeText(into.data(), text, trim);
+  into.resize(static_cast<std::size_t>(end - into.data()));
+}
+
 void FileRecordMaker::fileStart(const ListedFile& file) {
-  appendPlainText(record_.name, file.name, settings_.charset, true);
+  setText(record_.name, file.name, PlainBlanks::bothEnds);
   record_.anchor = ids_.next(record_.name);
   record_.offline = file.offline;
   // A date that is no date is kept as the listing writes it.
   if (!file.listed && !file.offline) {
-    appendPlainText(record_.listedDate, file.date, settings_.charset, true);
+    setText(record_.listedDate, file.date, PlainBlanks::bothEnds);
   } else {
     record_.listedDate.clear();
   }
@@ -61,13 +73,14 @@ void FileRecordMaker::fileStart(const ListedFile& file) {
   }
   record_.link.clear();
   if (!record_.offline && !record_.unavailable && !file.name.empty()) {
-    record_.link = prefix_;
     // The name as the files folder spells it, when the area has one.
-    if (file.diskName.empty()) {
-      appendLinkName(record_.link, file.name, settings_.linkCase, settings_.charset);
-    } else {
-      appendLinkName(record_.link, file.diskName, LinkCase::asIs, settings_.charset);
-    }
+    const bool asOnDisk = !file.diskName.empty();
+    const std::string_view name = asOnDisk ? file.diskName : file.name;
+    record_.link.resize(prefix_.size() + JsonListingText::room(name.size()));
+    std::copy(prefix_.begin(), prefix_.end(), record_.link.begin());
+    char* const end = text_.writeLinkName(record_.link.data() + prefix_.size(), name,
+                                          asOnDisk ? LinkCase::asIs : settings_.linkCase);
+    record_.link.resize(static_cast<std::size_t>(end - record_.link.data()));
   }
   record_.size = file.bytes;
   record_.date = file.listed;
@@ -82,7 +95,7 @@ void FileRecordMaker::descriptionLine(std::string_view text) { addLine(text, Pla
 
 void FileRecordMaker::addLine(std::string_view text, PlainBlanks trim) {
   if (lines_ == record_.description.size()) record_.description.emplace_back();
-  appendPlainText(record_.description[lines_++], text, settings_.charset, true, trim);
+  setText(record_.description[lines_++], text, trim);
 }
 
 void FileRecordMaker::fileEnd() {

@@ -10,6 +10,7 @@
 
 #include "listing/listing_events.h"
 #include "render/file_record.h"
+#include "render/json/json_listing_text.h"
 #include "render/page_settings.h"
 #include "render/pcboard_text.h"
 #include "render/row_ids.h"
@@ -37,8 +38,13 @@ class FileFanOut final : public FileListener {
   std::vector<FileListener*> listeners_;
 };
 
+// What is inside an archive of the files folder, as its record: the names
+// in UTF-8 (read in `charset` when they are not), FILE_ID.DIZ as plain lines.
+ArchiveRecord archiveRecord(const DiskArchive& archive, Charset charset);
+
 // Makes the records from the events: the name in UTF-8, the link as the
-// page has it, the size, the date and the description lines as plain text,
+// page has it, the size, the date and the description lines as plain text
+// (through the tables the JSON list reads the listing with),
 // the first trimmed at both ends, each later one at its end only; and the
 // id of its row.
 class FileRecordMaker final : public ListingEvents {
@@ -51,9 +57,11 @@ class FileRecordMaker final : public ListingEvents {
 
  private:
   void addLine(std::string_view text, PlainBlanks trim);
+  void setText(std::string& into, std::string_view text, PlainBlanks trim);
 
   const PageSettings& settings_;
   FileListener& listener_;
+  const JsonListingText text_;  // the charset's tables, without escapes
   std::unordered_map<std::string_view, const DiskFile*> onDisk_;  // the files folder's, by name
   std::string prefix_;  // the link prefix, encoded once
   FileRecord record_;   // made anew for each file, in the room of the one before

@@ -1,14 +1,22 @@
 // The pieces of the machine-readable outputs: JSON strings, an area's JSON
-// and site.json made of it, the window of new files, the feed's addresses.
+// list and site.json, the window of new files, the feed's addresses.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "render/feed/atom_feed.h"
+#include "render/file_records.h"
+#include "render/json/json_list.h"
 #include "render/json/json_text.h"
 #include "render/json/listing_json.h"
+#include "render/link_address.h"
 #include "render/new_files.h"
+#include "render/pcboard_text.h"
+#include "support/memory_streams.h"
 
 namespace dirlume {
 namespace {
@@ -32,15 +40,113 @@ TEST(JsonString, EscapesWhatJsonAsksAndReplacesBrokenUtf8) {
   }
 }
 
+// A file as a reader tells it: the first description line with the file,
+// the lines after it.
+struct ToldFile {
+  ListedFile file;
+  std::vector<std::string_view> more = {};
+};
+
+void tell(ListingEvents& events, const std::vector<ToldFile>& files) {
+  for (const ToldFile& told : files) {
+    events.fileStart(told.file);
+    for (std::string_view line : told.more) events.descriptionLine(line);
+    events.fileEnd();
+  }
+}
+
+// The whole list of `files`, written as a build or `convert` writes it.
+std::string jsonListOf(const PageSettings& settings, const std::vector<ToldFile>& files,
+                       const ListingSummary& summary) {
+  SinkRecord written;
+  {
+    OutputWriter file(std::make_unique<MemorySink>(written));
+    const std::unique_ptr<ListingOutput> list = jsonList(file, settings);
+    list->start();
+    if (ListingEvents* events = list->events()) {
+      tell(*events, files);
+    } else {
+      // From the records, as a board makes them.
+      FileRecordMaker maker(settings, *list->records());
+      tell(maker, files);
+    }
+    list->finish(summary);
+    file.close();
+  }
+  return written.bytes;
+}
+
+// What the records of the same files say, as the list's lines should.
+std::vector<FileRecord> recordsOf(const PageSettings& settings, const std::vector<ToldFile>& files) {
+  struct Kept final : FileListener {
+    void file(const FileRecord& record) override { records.push_back(record); }
+    std::vector<FileRecord> records;
+  } kept;
+  FileRecordMaker maker(settings, kept);
+  tell(maker, files);
+  return kept.records;
+}
+
+// The texts and the link of a record as the page's own helpers make them
+// from the listing's bytes, one at a time: what the tables must agree with.
+void expectPlainTexts(const FileRecord& record, const ToldFile& told, const PageSettings& settings) {
+  std::string text;
+  appendPlainText(text, told.file.name, settings.charset, true);
+  EXPECT_EQ(record.name, text);
+  std::vector<std::string> lines;
+  appendPlainText(text, told.file.description, settings.charset, true);
+  if (!text.empty()) lines.push_back(text);
+  for (std::string_view line : told.more) {
+    appendPlainText(text, line, settings.charset, true, PlainBlanks::trailing);
+    lines.push_back(text);
+  }
+  EXPECT_EQ(record.description, lines);
+  text.clear();
+  if (!told.file.listed && !told.file.offline) appendPlainText(text, told.file.date, settings.charset, true);
+  EXPECT_EQ(record.listedDate, text);
+  std::string link;
+  if (!told.file.offline && !told.file.unavailable && !told.file.name.empty()) {
+    link = encodedLinkPrefix(settings.fileLinkPrefix);
+    if (told.file.diskName.empty()) {
+      appendLinkName(link, told.file.name, settings.linkCase, settings.charset);
+    } else {
+      appendLinkName(link, told.file.diskName, LinkCase::asIs, settings.charset);
+    }
+  }
+  EXPECT_EQ(record.link, link);
+}
+
+nlohmann::json expectedLine(const FileRecord& record, std::string_view rowPage) {
+  nlohmann::json line = {{"name", record.name}};
+  line["link"] = record.link.empty() ? nlohmann::json() : nlohmann::json(record.link);
+  if (!rowPage.empty()) line["permalink"] = std::string(rowPage).append(1, '#').append(record.anchor);
+  line["size"] = record.size ? nlohmann::json(*record.size) : nlohmann::json();
+  line["date"] = record.date ? nlohmann::json(isoDateText(*record.date)) : nlohmann::json();
+  if (!record.listedDate.empty()) line["listedDate"] = record.listedDate;
+  line["offline"] = record.offline;
+  if (record.unavailable) line["available"] = false;
+  if (!record.sha256.empty()) line["sha256"] = record.sha256;
+  if (record.markedNew) line["new"] = true;
+  if (record.downloads) line["downloads"] = *record.downloads;
+  line["description"] = record.description;
+  return line;
+}
+
 TEST(AreaJson, OneFilePerLineAndTheCountsAfterThem) {
-  const FileRecord arj{"arj.exe", "files/arj.exe", 1000, CalendarDate{1996, 1, 15}, false, {"Packer", "v2.41"}};
-  const FileRecord gone{"gone.zip", "", std::nullopt, std::nullopt, true, {}};
-  const std::string area = areaJsonStart({"utils", "Utilities", "utils.html"}) + fileJsonLine(arj, true) +
-                           fileJsonLine(gone, false) + areaJsonEnd({2, 1000, CalendarDate{1996, 1, 15}});
-  EXPECT_EQ(area,
+  PageSettings settings;
+  settings.fileLinkPrefix = "files/";
+  settings.format = OutputFormat::json;
+  settings.listName = "utils";
+  settings.pageTitle = "Utilities";
+  settings.listPage = "utils.html";
+  const std::vector<ToldFile> files = {
+      {{"ARJ.EXE", "1000", "01-15-96", "Packer", CalendarDate{1996, 1, 15}, 1000}, {"v2.41"}},
+      {{"gone.zip", "", "DELETED", "", std::nullopt, std::nullopt, true}},
+  };
+  EXPECT_EQ(jsonListOf(settings, files, {2, 1000, CalendarDate{1996, 1, 15}}),
             "{\"name\":\"utils\",\"title\":\"Utilities\",\"page\":\"utils.html\",\n"
             "\"files\":[\n"
-            "{\"name\":\"arj.exe\",\"link\":\"files/arj.exe\",\"size\":1000,\"date\":\"1996-01-15\","
+            "{\"name\":\"ARJ.EXE\",\"link\":\"files/arj.exe\",\"size\":1000,\"date\":\"1996-01-15\","
             "\"offline\":false,\"description\":[\"Packer\",\"v2.41\"]}\n"
             ",{\"name\":\"gone.zip\",\"link\":null,\"size\":null,\"date\":null,\"offline\":true,"
             "\"description\":[]}\n"
@@ -57,6 +163,66 @@ TEST(AreaJson, OneFilePerLineAndTheCountsAfterThem) {
             ",{\"name\":\"none\",\"title\":\"None\",\"page\":\"none.html\",\"json\":\"none.json\","
             "\"description\":\"\",\"count\":null,\"bytes\":null,\"newest\":null}\n"
             "]}\n");
+}
+
+// Each line of the list, written from the listing's bytes (`convert`) or
+// from the records (a board's), says what the file's record says: the same
+// decoding, codes, macros, blanks, escapes and links, in every charset.
+TEST(AreaJson, EachLineSaysWhatTheRecordSays) {
+  using namespace std::string_view_literals;
+  const std::vector<ToldFile> files = {
+      {{"  @X0FArj@X07.EXE  ", "1000", "01-15-96", "  @X1FPacker@X07 \"fast\" \\ tool  @X07 ",
+        CalendarDate{1996, 1, 15}, 1000},
+       {"  | indented  ", "", "@MORE@@CLS@", "@X0G @X @ and @USER@ end@X"}},
+      {{"a\"b\\c.zip", "12", "13-45-96", "   ", std::nullopt, 12}, {"second is first"}},
+      {{"ctl\x01\x1F\x7F\0x.txt"sv, "", "  ", "zero\0 \0"sv, std::nullopt, std::nullopt}},
+      {{"hi\xE9\x80\x85\x9B\xFF.txt", "", "OFF-LINE", "\xC3\xA9t\xC3 \xF0\x9F\x98\x80 \xC2\x85\xEF\xBF\xBF \xED\xA0\x80",
+        std::nullopt, std::nullopt, true}},
+      {{"Ondisk.ZIP", "5", "02-01-96", "on disk", CalendarDate{1996, 2, 1}, 5, false, true, 42, "OnDisk.Zip", false,
+        "ab12"}},
+      {{"missing.zip", "5", "02-01-96", "", CalendarDate{1996, 2, 1}, 5, false, false, std::nullopt, "", true}},
+      {{"", "", "", "no name", std::nullopt, std::nullopt}},
+      {{"arj.exe", "1", "01-15-96", "again", CalendarDate{1996, 1, 15}, 1}, {"", "  "}},
+  };
+  struct Setting {
+    Charset charset;
+    LinkCase linkCase;
+    OutputFormat format;
+    std::string_view prefix;
+    std::string_view page;  // the list's page; none for `convert`
+  };
+  const Setting settingsTried[] = {
+      {Charset::cp437, LinkCase::lower, OutputFormat::json, "files/", ""},
+      {Charset::utf8, LinkCase::asIs, OutputFormat::json, "https://b.example/dl?a=1&b=%zz \"x\"/", ""},
+      {Charset::utf8, LinkCase::asIs, OutputFormat::modern, "https://b.example/dl?a=1&b=%zz \"x\"/", "area #1.html"},
+      {Charset::iso8859_1, LinkCase::lower, OutputFormat::json, "\xE9/", ""},
+      {Charset::iso8859_1, LinkCase::lower, OutputFormat::modern, "\xE9/", "area #1.html"},
+      {Charset::cp1252, LinkCase::asIs, OutputFormat::classic, "", "area.html"},
+      {Charset::cp866, LinkCase::lower, OutputFormat::json, "/", ""},
+  };
+  for (const Setting& tried : settingsTried) {
+    SCOPED_TRACE(std::string(nameOf(tried.charset)) + " " + std::string(tried.prefix));
+    PageSettings settings;
+    settings.charset = tried.charset;
+    settings.linkCase = tried.linkCase;
+    settings.format = tried.format;
+    settings.fileLinkPrefix = tried.prefix;
+    settings.listName = "area";
+    settings.pageTitle = "Area \"A\"";
+    settings.listPage = tried.page;
+    const std::string list = jsonListOf(settings, files, {8, 1018, CalendarDate{1996, 2, 1}});
+    const nlohmann::json parsed = nlohmann::json::parse(list);
+    const std::vector<FileRecord> records = recordsOf(settings, files);
+    const std::string rowPage = tried.format == OutputFormat::modern ? settings.listPage : std::string();
+    ASSERT_EQ(parsed.at("files").size(), records.size());
+    for (std::size_t at = 0; at < records.size(); ++at) {
+      SCOPED_TRACE(records[at].name);
+      expectPlainTexts(records[at], files[at], settings);
+      EXPECT_EQ(parsed["files"][at], expectedLine(records[at], rowPage));
+    }
+    // The members in the order the list has always written them.
+    EXPECT_NE(list.find("\"offline\":false,\"sha256\":\"ab12\",\"new\":true,\"downloads\":42,"), std::string::npos);
+  }
 }
 
 TEST(NewFiles, TheWindowIncludesItsFirstDayAndTheBuildDateAndNothingAfter) {

@@ -1,37 +1,332 @@
 #include "render/json/json_list.h"
 
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstring>
+#include <limits>
+#include <memory>
 #include <string>
+#include <unordered_map>
 
+#include "render/file_records.h"
+#include "render/json/json_listing_text.h"
+#include "render/json/json_text.h"
 #include "render/json/listing_json.h"
+#include "render/link_address.h"
 
 namespace dirlume {
 namespace {
 
-class JsonList final : public ListingOutput, FileListener {
+// The longest whole number a list holds, in decimal with its sign.
+constexpr std::size_t longestNumber = std::numeric_limits<std::int64_t>::digits10 + 2;
+
+// One file's line as it is made, before it goes into the list in one
+// write: its room kept from file to file. Its text is trimmed in place,
+// which the list's own buffer cannot be once written out.
+class LineRoom {
+ public:
+  // At least `bytes` of room after what is written.
+  char* room(std::size_t bytes) {
+    if (capacity_ - size_ < bytes) grow(bytes);
+    return bytes_.get() + size_;
+  }
+  void wroteTo(char* end) { size_ = static_cast<std::size_t>(end - bytes_.get()); }
+  // A fixed text: copied with its size known when compiled.
+  template <std::size_t size>
+  void append(const char (&text)[size]) {
+    constexpr std::size_t length = size - 1;
+    char* at = room(length);
+    std::memcpy(at, text, length);
+    wroteTo(at + length);
+  }
+  void append(std::string_view text) {
+    char* at = room(text.size());
+    std::memcpy(at, text.data(), text.size());
+    wroteTo(at + text.size());
+  }
+  void appendNumber(std::int64_t number) {
+    char* at = room(longestNumber);
+    wroteTo(std::to_chars(at, at + longestNumber, number).ptr);
+  }
+  void appendOptionalNumber(const std::optional<std::int64_t>& number) {
+    if (number) {
+      appendNumber(*number);
+    } else {
+      append("null");
+    }
+  }
+  std::string_view text() const { return {bytes_.get(), size_}; }
+  std::size_t size() const { return size_; }
+  // Back to the first `size` bytes.
+  void cut(std::size_t size) { size_ = size; }
+  void clear() { size_ = 0; }
+
+ private:
+  void grow(std::size_t bytes) {
+    const std::size_t capacity = std::max(capacity_ * 2, size_ + bytes);
+    auto grown = std::make_unique<char[]>(capacity);
+    if (size_ > 0) std::memcpy(grown.get(), bytes_.get(), size_);
+    bytes_ = std::move(grown);
+    capacity_ = capacity;
+  }
+
+  std::unique_ptr<char[]> bytes_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
+
+// The list, written from the listing's events as they come: every text
+// read from the listing's bytes through the tables of its charset straight
+// into the file's line, the link encoded once. In a board, whose build makes
+// the files' records for its new-files page anyway (with their row ids, the
+// dearest part), the lines are made from those records instead, so that no
+// text is read twice.
+class JsonList final : public ListingOutput, ListingEvents, FileListener {
  public:
   // Only the rows of a modern page have ids to link to.
   JsonList(OutputWriter& list, const PageSettings& settings)
       : list_(list),
         settings_(settings),
-        rowPage_(settings.format == OutputFormat::modern ? settings.listPage : std::string()) {}
+        text_(settings.charset),
+        prefix_(encodedLinkPrefix(settings.fileLinkPrefix)),
+        permalinks_(settings.format == OutputFormat::modern && !settings.listPage.empty()),
+        fromRecords_(!settings.listPage.empty()) {
+    if (permalinks_) {
+      // The page and "#" escaped once; the ids need no escaping.
+      permalinkStart_ = jsonString(std::string(settings.listPage).append(1, '#'));
+      permalinkStart_.pop_back();
+    }
+    if (settings.disk) {
+      for (const DiskFile& file : settings.disk->files) onDisk_.emplace(file.name, &file);
+    }
+  }
 
   void start() override {
     list_.writeText(areaJsonStart(AreaHeading{settings_.listName, settings_.pageTitle, settings_.listPage}));
   }
-  FileListener* records() override { return this; }
+  ListingEvents* events() override { return fromRecords_ ? nullptr : this; }
+  FileListener* records() override { return fromRecords_ ? this : nullptr; }
+  // A record's texts are the program's own UTF-8 (decoded as the tables
+  // decode), so only its quotes and backslashes are escaped; the archive's
+  // come from the disk and are escaped in full.
   void file(const FileRecord& file) override {
     line_.clear();
-    appendFileJsonLine(line_, file, first_, rowPage_);
-    list_.writeText(line_);
+    if (first_) {
+      line_.append("{\"name\":\"");
+    } else {
+      line_.append(",{\"name\":\"");
+    }
     first_ = false;
+    writeOwnText(file.name);
+    line_.append("\",\"link\":");
+    if (file.link.empty()) {
+      line_.append("null");
+    } else {
+      // A link is percent-encoded: nothing in it needs escaping.
+      line_.append("\"");
+      line_.append(file.link);
+      line_.append("\"");
+    }
+    if (permalinks_) {
+      line_.append(",\"permalink\":");
+      line_.append(permalinkStart_);
+      // An id needs no escaping.
+      line_.append(file.anchor);
+      line_.append("\"");
+    }
+    line_.append(",\"size\":");
+    line_.appendOptionalNumber(file.size);
+    line_.append(",\"date\":");
+    writeDate(file.date);
+    if (!file.listedDate.empty()) {
+      line_.append(",\"listedDate\":\"");
+      writeOwnText(file.listedDate);
+      line_.append("\"");
+    }
+    writeFlags(file.offline, file.unavailable, file.sha256);
+    if (file.archive) {
+      archive_.clear();
+      appendArchiveJson(archive_, *file.archive);
+      line_.append(archive_);
+    }
+    writeCounts(file.markedNew, file.downloads);
+    for (std::size_t at = 0; at < file.description.size(); ++at) {
+      if (at == 0) {
+        line_.append("\"");
+      } else {
+        line_.append(",\"");
+      }
+      writeOwnText(file.description[at]);
+      line_.append("\"");
+    }
+    line_.append("]}\n");
+    list_.writeText(line_.text());
   }
   void finish(const ListingSummary& summary) override { list_.writeText(areaJsonEnd(summary)); }
 
+  void fileStart(const ListedFile& file) override {
+    line_.clear();
+    if (first_) {
+      line_.append("{\"name\":\"");
+    } else {
+      line_.append(",{\"name\":\"");
+    }
+    first_ = false;
+    writeText(file.name, PlainBlanks::bothEnds);
+    line_.append("\",\"link\":");
+    if (!file.offline && !file.unavailable && !file.name.empty()) {
+      line_.append("\"");
+      line_.append(prefix_);
+      // The name as the files folder spells it, when the area has one.
+      const bool asOnDisk = !file.diskName.empty();
+      const std::string_view name = asOnDisk ? file.diskName : file.name;
+      char* at = line_.room(JsonListingText::room(name.size()) + 1);
+      at = text_.writeLinkName(at, name, asOnDisk ? LinkCase::asIs : settings_.linkCase);
+      *at++ = '"';
+      line_.wroteTo(at);
+    } else {
+      line_.append("null");
+    }
+    line_.append(",\"size\":");
+    line_.appendOptionalNumber(file.bytes);
+    line_.append(",\"date\":");
+    writeDate(file.listed);
+    // A date that is no date is kept as the listing writes it.
+    if (!file.listed && !file.offline) {
+      const std::size_t before = line_.size();
+      line_.append(",\"listedDate\":\"");
+      const std::size_t textStart = line_.size();
+      writeText(file.date, PlainBlanks::bothEnds);
+      if (line_.size() == textStart) {
+        line_.cut(before);
+      } else {
+        line_.append("\"");
+      }
+    }
+    writeFlags(file.offline, file.unavailable, file.sha256);
+    if (!file.diskName.empty()) writeArchive(file.diskName);
+    writeCounts(file.markedNew, file.downloads);
+    lines_ = 0;
+    // An empty first line is no line.
+    writeLine(file.description, PlainBlanks::bothEnds, false);
+  }
+
+  // A line after a "|" keeps its indent.
+  void descriptionLine(std::string_view text) override { writeLine(text, PlainBlanks::trailing, true); }
+
+  void fileEnd() override {
+    line_.append("]}\n");
+    list_.writeText(line_.text());
+  }
+
  private:
+  void writeDate(const std::optional<CalendarDate>& date) {
+    if (!date) {
+      line_.append("null");
+      return;
+    }
+    const std::array<char, 10> iso = isoDateChars(*date);
+    char* at = line_.room(iso.size() + 2);
+    *at++ = '"';
+    at = std::copy(iso.begin(), iso.end(), at);
+    *at++ = '"';
+    line_.wroteTo(at);
+  }
+
+  void writeFlags(bool offline, bool unavailable, std::string_view sha256) {
+    if (offline) {
+      line_.append(",\"offline\":true");
+    } else {
+      line_.append(",\"offline\":false");
+    }
+    if (unavailable) line_.append(",\"available\":false");
+    // Hex digits: nothing to escape.
+    if (!sha256.empty()) {
+      line_.append(",\"sha256\":\"");
+      line_.append(sha256);
+      line_.append("\"");
+    }
+  }
+
+  // What follows the archive, up to the description's lines.
+  void writeCounts(bool markedNew, const std::optional<std::int64_t>& downloads) {
+    if (markedNew) line_.append(",\"new\":true");
+    if (downloads) {
+      line_.append(",\"downloads\":");
+      line_.appendNumber(*downloads);
+    }
+    line_.append(",\"description\":[");
+  }
+
+  // The program's own text, its quotes and backslashes escaped: a word at
+  // a time while it holds neither.
+  void writeOwnText(std::string_view text) {
+    char* out = line_.room(2 * text.size() + sizeof(std::uint64_t));
+    std::size_t at = 0;
+    while (at < text.size()) {
+      while (text.size() - at >= sizeof(std::uint64_t)) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text.data() + at, sizeof word);
+        if (holdsQuoteOrBackslash(word)) break;
+        std::memcpy(out, &word, sizeof word);
+        out += sizeof word;
+        at += sizeof word;
+      }
+      const std::size_t end = std::min(text.size(), at + sizeof(std::uint64_t));
+      for (; at < end; ++at) {
+        const char c = text[at];
+        if (c == '"' || c == '\\') *out++ = '\\';
+        *out++ = c;
+      }
+    }
+    line_.wroteTo(out);
+  }
+
+  void writeText(std::string_view text, PlainBlanks trim) {
+    line_.wroteTo(text_.writeText(line_.room(JsonListingText::room(text.size())), text, trim));
+  }
+
+  // One description line as a string of the array; an empty one only when
+  // `keepEmpty` says.
+  void writeLine(std::string_view text, PlainBlanks trim, bool keepEmpty) {
+    const std::size_t before = line_.size();
+    if (lines_ == 0) {
+      line_.append("\"");
+    } else {
+      line_.append(",\"");
+    }
+    const std::size_t textStart = line_.size();
+    writeText(text, trim);
+    if (line_.size() == textStart && !keepEmpty) {
+      line_.cut(before);
+      return;
+    }
+    line_.append("\"");
+    ++lines_;
+  }
+
+  void writeArchive(std::string_view diskName) {
+    const auto found = onDisk_.find(diskName);
+    if (found == onDisk_.end() || !found->second->archive) return;
+    archive_.clear();
+    appendArchiveJson(archive_, archiveRecord(*found->second->archive, settings_.charset));
+    line_.append(archive_);
+  }
+
   OutputWriter& list_;
   const PageSettings& settings_;
-  const std::string rowPage_;  // the page whose rows the permalinks lead to; empty for none
-  std::string line_;  // the line being made, kept for its room
+  const JsonListingText text_;
+  const std::string prefix_;  // the link prefix, encoded once
+  // Whether each file links to its row on the page: only in a board, so
+  // only for lines made from records, which carry the ids.
+  const bool permalinks_;
+  const bool fromRecords_;    // in a board: the lines made from the records
+  std::string permalinkStart_;  // "PAGE#, escaped, with its opening quote
+  std::unordered_map<std::string_view, const DiskFile*> onDisk_;  // the files folder's, by name
+  LineRoom line_;
+  std::string archive_;    // the open file's archive, when it is one
+  std::size_t lines_ = 0;  // description lines of the open file so far
   bool first_ = true;
 };
 

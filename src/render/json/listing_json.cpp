@@ -44,6 +44,8 @@ void appendDateJson(std::string& out, const std::optional<CalendarDate>& date) {
   }
 }
 
+}  // namespace
+
 // ,"archive":{"format":..,"count":..,"cut":..,"members":[..],"diz":[..]}
 void appendArchiveJson(std::string& out, const ArchiveRecord& archive) {
   out += ",\"archive\":{\"format\":";
@@ -68,56 +70,6 @@ void appendArchiveJson(std::string& out, const ArchiveRecord& archive) {
     appendJsonString(out, archive.description[at]);
   }
   out += "]}";
-}
-
-}  // namespace
-
-std::string fileJsonLine(const FileRecord& file, bool first, std::string_view rowPage) {
-  std::string line;
-  appendFileJsonLine(line, file, first, rowPage);
-  return line;
-}
-
-void appendFileJsonLine(std::string& out, const FileRecord& file, bool first, std::string_view rowPage) {
-  out += first ? "{\"name\":" : ",{\"name\":";
-  appendJsonString(out, file.name);
-  out += ",\"link\":";
-  if (file.link.empty()) {
-    out += "null";
-  } else {
-    // A link is percent-encoded: nothing in it needs escaping.
-    out.append(1, '"').append(file.link).append(1, '"');
-  }
-  if (!rowPage.empty()) {
-    out += ",\"permalink\":";
-    appendJsonString(out, std::string(rowPage).append(1, '#').append(file.anchor));
-  }
-  out += ",\"size\":";
-  out += file.size ? std::to_string(*file.size) : std::string("null");
-  out += ",\"date\":";
-  if (file.date) {
-    const std::array<char, 10> iso = isoDateChars(*file.date);
-    out.append(1, '"').append(iso.data(), iso.size()).append(1, '"');
-  } else {
-    out += "null";
-  }
-  if (!file.listedDate.empty()) {
-    out += ",\"listedDate\":";
-    appendJsonString(out, file.listedDate);
-  }
-  out += file.offline ? ",\"offline\":true" : ",\"offline\":false";
-  if (file.unavailable) out += ",\"available\":false";
-  // Hex digits: nothing to escape.
-  if (!file.sha256.empty()) out.append(",\"sha256\":\"").append(file.sha256).append(1, '"');
-  if (file.archive) appendArchiveJson(out, *file.archive);
-  if (file.markedNew) out += ",\"new\":true";
-  if (file.downloads) out += ",\"downloads\":" + std::to_string(*file.downloads);
-  out += ",\"description\":[";
-  for (std::size_t at = 0; at < file.description.size(); ++at) {
-    if (at > 0) out += ',';
-    appendJsonString(out, file.description[at]);
-  }
-  out += "]}\n";
 }
 
 std::string areaJsonEnd(const ListingSummary& summary) {

@@ -22,12 +22,9 @@ struct AreaHeading {
 
 // `{"name":…,"title":…,"page":…,` and the line that opens the files.
 std::string areaJsonStart(const AreaHeading& area);
-// One file as one line; `first` leaves out the comma that parts it from the
-// one before. With `rowPage`, the modern page whose rows have ids, the line
-// holds the file's permalink, "PAGE#ID", after its link.
-std::string fileJsonLine(const FileRecord& file, bool first, std::string_view rowPage = {});
-// The same, appended to `out`.
-void appendFileJsonLine(std::string& out, const FileRecord& file, bool first, std::string_view rowPage = {});
+// What is inside a file that is an archive, appended to `out` as the
+// members of its line: ,"archive":{...}.
+void appendArchiveJson(std::string& out, const ArchiveRecord& archive);
 // The line that closes the files and the counts.
 std::string areaJsonEnd(const ListingSummary& summary);
 
