@@ -78,7 +78,7 @@ class LineColumns {
   static constexpr std::size_t countedColumns = pcboardDescriptionColumns.first;
   std::string_view line_;
   bool counted_ = false;
-  std::size_t starts_[countedColumns] = {};
+  std::size_t starts_[countedColumns];  // set only when counted_
 };
 bool isDateMark(char c) { return c == '-' || c == '.' || c == '/'; }
 
@@ -128,6 +128,7 @@ DateField columnDate(std::string_view line, const LineColumns& columns, DateOrde
     text.remove_suffix(1);
     end = static_cast<std::size_t>(text.data() + text.size() - line.data());
   }
+  if (text.empty()) return {text, end, {}};
   return {text, end, readDateText(text, order)};
 }
 
