@@ -7,6 +7,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "errors/run_error.h"
 #include "listing/pcboard_columns.h"
 #include "render/classic/classic_markup.h"
 #include "render/classic/listing_entry.h"
@@ -32,6 +33,12 @@ constexpr std::size_t encodedNameRoom = 3 * nameWidth;
 // room to spare for the stores of whole blocks.
 constexpr std::size_t middleRoom = encodedNameRoom + linkEnd.size() + blockSize + RowMarkup::nameEnd.size() +
                                    blockSize + RowMarkup::sizeEnd.size() + blockSize + RowMarkup::dateEnd.size();
+
+// A row's start and link prefix up to this long go into the room of the
+// rest of the row: with the longest description, all of it fits the buffer.
+constexpr std::size_t longestHeadInRoom = 1024;
+constexpr auto longestLine = static_cast<std::size_t>(maxTextLength);
+static_assert(longestHeadInRoom + middleRoom + longestLine <= OutputWriter::bufferSize);
 
 char* put(char* to, std::string_view text) {
   std::memcpy(to, text.data(), text.size());
@@ -147,7 +154,8 @@ ClassicRowWriter::ClassicRowWriter(std::string_view linkPrefix)
 }
 
 void ClassicRowWriter::write(OutputWriter& page, std::string_view line) {
-  if (line.size() < wholeColumns) {
+  // (Longer lines than a listing has are cut too, written in pieces.)
+  if (line.size() < wholeColumns || line.size() > longestLine) {
     writeCut(page, line);
     return;
   }
@@ -165,9 +173,12 @@ void ClassicRowWriter::write(OutputWriter& page, std::string_view line) {
   const std::size_t end = nameWidth - static_cast<std::size_t>(std::countl_zero(named << (32 - nameWidth)));
   const std::string_view nameText(name.bytes + first, end - first);
 
-  page.writeText(rowHead_);
-  char* const start = page.room(middleRoom);
-  char* to = start;
+  // The whole row in one room where the prefix is short; a long one is
+  // written on its own first.
+  const bool headInRoom = rowHead_.size() <= longestHeadInRoom;
+  if (!headInRoom) page.writeText(rowHead_);
+  char* const start = page.room((headInRoom ? rowHead_.size() : 0) + middleRoom + description.size());
+  char* to = headInRoom ? put(start, rowHead_) : start;
   const unsigned encoded = (name.quotes | (encodesSchemeMarks_ ? name.schemeMarks : 0)) & nameColumns;
   if (encoded == 0) {
     std::memcpy(to, nameText.data(), blockSize);
@@ -193,8 +204,8 @@ void ClassicRowWriter::write(OutputWriter& page, std::string_view line) {
   to = put(to + fieldWidth, RowMarkup::sizeEnd);
   copyField(line.data() + dateAt, to);
   to = put(to + fieldWidth, RowMarkup::dateEnd);
-  page.wrote(static_cast<std::size_t>(to - start));
-  writeText(page, description);
+  copyText(description.data(), description.size(), to);
+  page.wrote(static_cast<std::size_t>(to + description.size() - start));
 }
 
 void ClassicRowWriter::writeCut(OutputWriter& page, std::string_view line) {
