@@ -163,7 +163,8 @@ std::optional<std::size_t> countEnd(std::string_view line, std::size_t at, std::
 ListedFile fileOf(std::string_view line, std::string_view name, std::string_view size, const DateField& date,
                   std::size_t descriptionFrom) {
   ListedFile file{name, size, date.text, {}, date.read.date, listingSize(size)};
-  file.offline = isOneOf(date.text, offlineMarks) || isOneOf(size, offlineSizes);
+  // A date-shaped text is no offline mark, and a number no offline size.
+  file.offline = (!date.read.shaped && isOneOf(date.text, offlineMarks)) || (!file.bytes && isOneOf(size, offlineSizes));
   std::size_t at = date.end;
   if (at < line.size() && line[at] == newMark) {
     file.markedNew = true;
