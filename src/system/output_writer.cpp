@@ -26,6 +26,12 @@ void OutputWriter::writeFillingBuffers(std::string_view text) {
   }
 }
 
+char* OutputWriter::roomAfterWriteOut() {
+  if (!sink_) raiseError(badFileNameOrNumber);
+  writeOut();
+  return buffer_.get();
+}
+
 void OutputWriter::close() {
   if (!sink_) return;
   writeOut();

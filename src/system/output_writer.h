@@ -35,6 +35,14 @@ class OutputWriter {
       writeFillingBuffers(text);
     }
   }
+  // Room for `count` bytes (at most bufferSize) in the buffer, written out
+  // first when it has less, so that a caller makes its bytes in place; it
+  // then tells with wrote() how many of them it made.
+  char* room(std::size_t count) {
+    if (sink_ && count <= bufferSize - used_) return buffer_.get() + used_;
+    return roomAfterWriteOut();
+  }
+  void wrote(std::size_t count) { used_ += count; }
   // Writes out the buffer and commits the sink, which makes the page the
   // file's new content. Nothing is appended. Does nothing once closed.
   void close();
@@ -43,6 +51,7 @@ class OutputWriter {
   // Fills the buffer, writing it out each time it is full.
   void writeFillingBuffers(std::string_view text);
   void writeOut();
+  char* roomAfterWriteOut();
 
   std::unique_ptr<ByteSink> sink_;
   std::unique_ptr<char[]> buffer_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,6 +67,25 @@ TEST(PageWriterTest, WritesOutWholeBuffersAndTheRestAtClosing) {
   EXPECT_EQ(record.bytes.substr(block - 2, 3), "yzz");
   EXPECT_TRUE(record.committed);
   EXPECT_FALSE(record.open) << "a closed writer lets its sink go";
+}
+
+TEST(PageWriterTest, GivesRoomInTheBufferWrittenOutFirstWhenItHasTooLittle) {
+  SinkRecord record;
+  OutputWriter page(std::make_unique<MemorySink>(record));
+  page.writeText(std::string(block - 10, 'x'));
+  char* room = page.room(10);
+  std::memcpy(room, "0123456789", 10);
+  page.wrote(10);
+  EXPECT_TRUE(record.writeSizes.empty()) << "the room that was left was enough";
+
+  room = page.room(11);
+  ASSERT_EQ(record.writeSizes, std::vector<std::size_t>{block}) << "too little room: the buffer written out first";
+  std::memcpy(room, "abc", 3);
+  page.wrote(3);
+  page.writeText("d");
+  page.close();
+  EXPECT_EQ(record.bytes, std::string(block - 10, 'x') + "0123456789abcd");
+  EXPECT_EQ(errorOf([&] { page.room(1); }), badFileNameOrNumber) << "room in a closed writer";
 }
 
 TEST(PageWriterTest, DestroyedWithoutCloseCommitsNothing) {
