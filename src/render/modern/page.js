@@ -14,13 +14,12 @@
 //
 // The script is written for tables of tens of thousands of rows:
 // - rows is the order shown (the listing's, then the sort's); each <tbody>
-//   block (a heading's section) hosts as many rows of it as the page gave
-//   it, and holds those of them that are shown. A row not shown is taken
-//   out of the page, so that the table holds the shown rows alone, for the
-//   eye and in the accessibility tree. A block with nothing to show is
-//   hidden whole.
-// - a sort fills every block anew; the search takes out and puts back only
-//   the rows whose state changes, each at its place.
+//   block (a heading's section) holds as many rows of it as the page gave
+//   it. A row not shown is hidden, which takes it out of the layout and of
+//   the accessibility tree. A block with nothing to show is hidden whole.
+// - a sort fills every block anew, taken out of the table meanwhile, so
+//   that the browser drops and makes their rows' boxes once, not row by
+//   row; the search only hides and shows the rows whose state changes.
 // - a text column's order is worked out once as numbers (ranksOf): the
 //   texts are sorted by keys made of each character's place in the
 //   collator's order of the characters they hold (their lower case when
@@ -124,26 +123,24 @@
     return at === undefined ? sortedBy < 0 && !matching : !matching || matching[at];
   }
 
-  // Puts into each block the shown rows of its share of the order (see
-  // above), every block anew when the order moved.
+  // Gives each block its share of the order (see above), every block anew
+  // when the order moved, and hides the rows not shown; a block with nothing
+  // to show is hidden whole.
   function place(moved) {
     var end = 0;
+    if (moved) blocks.forEach(function (block) { table.removeChild(block); });
     blocks.forEach(function (block, k) {
       var hosted = rows.slice(end, end += sizes[k]);
-      var shown = hosted.filter(shows);
-      if (moved) {
-        block.replaceChildren.apply(block, shown);
-      } else {
-        var next = block.firstChild;
-        hosted.forEach(function (row) {
-          var held = row.parentNode === block;
-          if (held) next = row.nextSibling;
-          if (held && !shows(row)) block.removeChild(row);
-          else if (!held && shows(row)) block.insertBefore(row, next);
-        });
-      }
-      if (block.hidden !== !shown.length) block.hidden = !shown.length;
+      var any = false;
+      if (moved) block.replaceChildren.apply(block, hosted);
+      hosted.forEach(function (row) {
+        var hide = !shows(row);
+        if (row.hidden !== hide) row.hidden = hide;
+        any = any || !hide;
+      });
+      if (block.hidden !== !any) block.hidden = !any;
     });
+    if (moved) table.append.apply(table, blocks);
   }
 
   function sortBy(column) {
