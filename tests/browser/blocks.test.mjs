@@ -113,8 +113,9 @@ describe('a table of many rows', () => {
       await tab.click('#files thead th.name button');
       assert.deepEqual(await shownNames(tab), lowerNames(byName));
       assert.deepEqual(await accessibleNames(cdp), lowerNames(byName));
-      assert.deepEqual(await tab.$$eval('#files tbody', (bodies) => bodies.map((body) => [...body.rows].filter((row) => !row.hidden).length)),
-        [headingAfter, fileCount - headingAfter], 'each block shows its share of the order, the heading row left out');
+      assert.equal((await shownRows(tab)).filter((row) => row.heading).length, 0, 'the heading row left out');
+      assert.ok(await tab.$$eval('#files tbody', (bodies) => bodies.length > 2 && bodies.every((body) => body.rows.length <= 200)),
+        'the rows in blocks small enough to wait for the view');
 
       await tab.click('#files thead th.name button');
       assert.deepEqual(await shownNames(tab), lowerNames(byName).reverse());

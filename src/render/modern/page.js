@@ -17,9 +17,8 @@
 //   block (a heading's section) holds as many rows of it as the page gave
 //   it. A row not shown is hidden, which takes it out of the layout and of
 //   the accessibility tree. A block with nothing to show is hidden whole.
-// - a sort fills every block anew, taken out of the table meanwhile, so
-//   that the browser drops and makes their rows' boxes once, not row by
-//   row; the search only hides and shows the rows whose state changes.
+// - a sort fills every block anew (see sortRows); the search only hides and
+//   shows the rows whose state changes.
 // - a text column's order is worked out once as numbers (ranksOf): the
 //   texts are sorted by keys made of each character's place in the
 //   collator's order of the characters they hold (their lower case when
@@ -60,6 +59,8 @@
   var countPause = 400;
   var countTimer = 0;
   var countText = "";
+  var partRows = 200; // rows of a block once sorted
+  var batch = 8192; // the most nodes given to one call (engines cap arguments)
   var status = document.createElement("p");
   status.className = "status";
   status.setAttribute("role", "status");
@@ -128,11 +129,13 @@
   // to show is hidden whole.
   function place(moved) {
     var end = 0;
-    if (moved) blocks.forEach(function (block) { table.removeChild(block); });
     blocks.forEach(function (block, k) {
       var hosted = rows.slice(end, end += sizes[k]);
       var any = false;
-      if (moved) block.replaceChildren.apply(block, hosted);
+      if (moved) {
+        block.textContent = "";
+        for (var at = 0; at < hosted.length; at += batch) block.append.apply(block, hosted.slice(at, at + batch));
+      }
       hosted.forEach(function (row) {
         var hide = !shows(row);
         if (row.hidden !== hide) row.hidden = hide;
@@ -140,7 +143,26 @@
       });
       if (block.hidden !== !any) block.hidden = !any;
     });
-    if (moved) table.append.apply(table, blocks);
+  }
+
+  // Sorted, the rows no longer follow their headings: they are moved into
+  // blocks of partRows rows, out of the table while they are filled, so that
+  // the browser drops and makes their boxes once rather than row by row, and
+  // one whose layout may wait for the view waits whole (page.css, .part).
+  function sortRows() {
+    blocks.forEach(function (block) { if (block.parentNode) block.parentNode.removeChild(block); });
+    if (!blocks[0].classList.contains("part")) {
+      blocks = [];
+      sizes = [];
+      for (var at = 0; at < rows.length; at += partRows) {
+        var part = document.createElement("tbody");
+        part.className = "part";
+        blocks.push(part);
+        sizes.push(Math.min(partRows, rows.length - at));
+      }
+    }
+    place(true);
+    for (var from = 0; from < blocks.length; from += batch) table.append.apply(table, blocks.slice(from, from + batch));
   }
 
   function sortBy(column) {
@@ -158,7 +180,7 @@
       return (descending ? -c : c) || a - b;
     });
     rows = order.map(function (at) { return files[at]; }).concat(headings);
-    place(true);
+    sortRows();
     headers.forEach(function (other) { if (other !== header) other.removeAttribute("aria-sort"); });
     header.setAttribute("aria-sort", descending ? "descending" : "ascending");
     status.textContent = "Sorted by " + header.textContent.trim().toLowerCase() + ", " + orders[kind][descending ? 1 : 0];
