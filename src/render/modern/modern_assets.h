@@ -13,8 +13,10 @@
 namespace dirlume {
 
 // The most the script may weigh: it is part of every page, a big one
-// included, and must stay small next to the rows.
-inline constexpr std::size_t largestModernScript = 7 * 1024 + 256;
+// included, and must stay small next to the rows. (Raised by 256 bytes for
+// the sort's blocks of rows, which let Chromium lay out only those near the
+// view after a sort.)
+inline constexpr std::size_t largestModernScript = 7 * 1024 + 512;
 
 // The head's script, run before any row is laid out: it marks the page of an
 // engine that keeps the text of rows whose layout waits for the view in its

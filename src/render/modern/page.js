@@ -17,8 +17,13 @@
 //   block (a heading's section) holds as many rows of it as the page gave
 //   it. A row not shown is hidden, which takes it out of the layout and of
 //   the accessibility tree. A block with nothing to show is hidden whole.
-// - a sort fills every block anew (see sortRows); the search only hides and
-//   shows the rows whose state changes.
+// - a sort fills every block anew; the search only hides and shows the rows
+//   whose state changes. Sorted, the rows no longer follow their headings:
+//   they are moved into blocks of partRows rows (class part), out of the
+//   table while they are filled, so that the browser drops and makes their
+//   boxes once rather than row by row, and a block whose layout may wait for
+//   the view waits whole (page.css, .skim). The blocks are cleared and
+//   filled batch nodes at a time: engines cap the arguments of a call.
 // - a text column's order is worked out once as numbers (ranksOf): the
 //   texts are sorted by keys made of each character's place in the
 //   collator's order of the characters they hold (their lower case when
@@ -59,8 +64,8 @@
   var countPause = 400;
   var countTimer = 0;
   var countText = "";
-  var partRows = 200; // rows of a block once sorted
-  var batch = 8192; // the most nodes given to one call (engines cap arguments)
+  var partRows = 200;
+  var batch = 8192;
   var status = document.createElement("p");
   status.className = "status";
   status.setAttribute("role", "status");
@@ -124,9 +129,7 @@
     return at === undefined ? sortedBy < 0 && !matching : !matching || matching[at];
   }
 
-  // Gives each block its share of the order (see above), every block anew
-  // when the order moved, and hides the rows not shown; a block with nothing
-  // to show is hidden whole.
+  // See above.
   function place(moved) {
     var end = 0;
     blocks.forEach(function (block, k) {
@@ -145,10 +148,7 @@
     });
   }
 
-  // Sorted, the rows no longer follow their headings: they are moved into
-  // blocks of partRows rows, out of the table while they are filled, so that
-  // the browser drops and makes their boxes once rather than row by row, and
-  // one whose layout may wait for the view waits whole (page.css, .part).
+  // See above.
   function sortRows() {
     blocks.forEach(function (block) { if (block.parentNode) block.parentNode.removeChild(block); });
     if (!blocks[0].classList.contains("part")) {
