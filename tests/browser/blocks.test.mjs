@@ -120,6 +120,15 @@ describe('a table of many rows', () => {
       await tab.click('#files thead th.name button');
       assert.deepEqual(await shownNames(tab), lowerNames(byName).reverse());
       assert.deepEqual(await accessibleNames(cdp), lowerNames(byName).reverse());
+
+      // Filtered once sorted: the rows left out leave the tree too, those
+      // of blocks far from the view included.
+      await tab.type('#filter', 'kestrel');
+      const kept = new Set(lowerNames(matching('kestrel')));
+      const expected = lowerNames(byName).reverse().filter((name) => kept.has(name));
+      assert.deepEqual(await shownNames(tab), expected);
+      await tab.waitForFunction((text) => document.querySelector('#shown').textContent.trim() === text, {}, `${kept.size} of ${fileCount} files shown`);
+      assert.deepEqual(await accessibleNames(cdp), expected);
     });
   });
 

@@ -14,11 +14,14 @@
 //
 // The script is written for tables of tens of thousands of rows:
 // - rows is the order shown (the listing's, then the sort's); each <tbody>
-//   block (a heading's section) holds as many rows of it as the page gave
-//   it. A row not shown is hidden, which takes it out of the layout and of
-//   the accessibility tree. A block with nothing to show is hidden whole.
-// - a sort fills every block anew; the search only hides and shows the rows
-//   whose state changes. Sorted, the rows no longer follow their headings:
+//   block (a heading's section) hosts as many rows of it as the page gave
+//   it, and holds those of them that are shown. A row not shown is taken
+//   out of the page, so that the table holds the shown rows alone, for the
+//   eye and in the accessibility tree (Chromium keeps a hidden row of a
+//   block whose layout waits in its tree). A block with nothing to show is
+//   hidden whole.
+// - a sort fills every block anew; the search takes out and puts back only
+//   the rows whose state changes, each at its place. Sorted, the rows no longer follow their headings:
 //   they are moved into blocks of partRows rows (class part), out of the
 //   table while they are filled, so that the browser drops and makes their
 //   boxes once rather than row by row, and a block whose layout may wait for
@@ -134,21 +137,23 @@
     var end = 0;
     blocks.forEach(function (block, k) {
       var hosted = rows.slice(end, end += sizes[k]);
-      var any = false;
+      var shown = hosted.filter(shows);
       if (moved) {
         block.textContent = "";
-        for (var at = 0; at < hosted.length; at += batch) block.append.apply(block, hosted.slice(at, at + batch));
+        for (var at = 0; at < shown.length; at += batch) block.append.apply(block, shown.slice(at, at + batch));
+      } else {
+        var next = block.firstChild;
+        hosted.forEach(function (row) {
+          var held = row.parentNode === block;
+          if (held) next = row.nextSibling;
+          if (held && !shows(row)) block.removeChild(row);
+          else if (!held && shows(row)) block.insertBefore(row, next);
+        });
       }
-      hosted.forEach(function (row) {
-        var hide = !shows(row);
-        if (row.hidden !== hide) row.hidden = hide;
-        any = any || !hide;
-      });
-      if (block.hidden !== !any) block.hidden = !any;
+      if (block.hidden !== !shown.length) block.hidden = !shown.length;
     });
   }
 
-  // See above.
   function sortRows() {
     blocks.forEach(function (block) { if (block.parentNode) block.parentNode.removeChild(block); });
     if (!blocks[0].classList.contains("part")) {
