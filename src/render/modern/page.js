@@ -21,12 +21,12 @@
 //   block whose layout waits in its tree). A block with nothing to show is
 //   hidden whole.
 // - a sort fills every block anew; the search takes out and puts back only
-//   the rows whose state changes, each at its place. Sorted, the rows no longer follow their headings:
-//   they are moved into blocks of partRows rows (class part), out of the
-//   table while they are filled, so that the browser drops and makes their
-//   boxes once rather than row by row, and a block whose layout may wait for
-//   the view waits whole (page.css, .skim). The blocks are cleared and
-//   filled batch nodes at a time: engines cap the arguments of a call.
+//   the rows whose state changes, each at its place. Sorted, the rows no
+//   longer follow their headings: they are moved into blocks of partRows
+//   rows (class part), out of the table while they are filled, so that the
+//   browser drops and makes their boxes once rather than row by row, and a
+//   block whose layout may wait for the view waits whole (page.css, .skim).
+//   Nodes go to a call batch at a time: engines cap a call's arguments.
 // - a text column's order is worked out once as numbers (ranksOf): the
 //   texts are sorted by keys made of each character's place in the
 //   collator's order of the characters they hold (their lower case when
@@ -44,7 +44,7 @@
   var blocks = Array.from(table.tBodies);
   var sizes = blocks.map(function (block) { return block.rows.length; });
   var rows = [];
-  blocks.forEach(function (block) { rows.push.apply(rows, block.rows); });
+  blocks.forEach(function (block) { Array.prototype.forEach.call(block.rows, function (row) { rows.push(row); }); });
   var files = [];
   var headings = [];
   var fileAt = new Map();
@@ -68,6 +68,7 @@
   var countTimer = 0;
   var countText = "";
   var partRows = 200;
+  var parted = false;
   var batch = 8192;
   var status = document.createElement("p");
   status.className = "status";
@@ -132,7 +133,6 @@
     return at === undefined ? sortedBy < 0 && !matching : !matching || matching[at];
   }
 
-  // See above.
   function place(moved) {
     var end = 0;
     blocks.forEach(function (block, k) {
@@ -155,11 +155,12 @@
   }
 
   function sortRows() {
-    blocks.forEach(function (block) { if (block.parentNode) block.parentNode.removeChild(block); });
-    if (!blocks[0].classList.contains("part")) {
+    blocks.forEach(function (block) { block.remove(); });
+    if (!parted) {
+      parted = true;
       blocks = [];
       sizes = [];
-      for (var at = 0; at < rows.length; at += partRows) {
+      for (var at = 0; at < rows.length || !blocks.length; at += partRows) {
         var part = document.createElement("tbody");
         part.className = "part";
         blocks.push(part);
