@@ -139,7 +139,8 @@ TEST(ModernPage, CarriesTheStyleAndScriptFilesAsWritten) {
   const std::string script = assetText("page.js");
   ASSERT_FALSE(style.empty());
   ASSERT_FALSE(script.empty());
-  EXPECT_NE(page.find("</title>\n<style>" + style + std::string(modernColourStyle()) + "</style>\n</head>\n"),
+  EXPECT_NE(page.find("</title>\n<style>" + style + std::string(modernColourStyle()) + "</style>\n<script>" +
+                          std::string(modernHeadScript) + "</script>\n</head>\n"),
             std::string::npos);
   EXPECT_NE(page.find("</footer>\n<script>" + script + "</script>\n</body>\n"), std::string::npos);
 }
