@@ -1,27 +1,28 @@
 #include "render/modern/modern_cells.h"
 
 #include <array>
-#include <charconv>
 
 #include "render/html_text.h"
 #include "render/size_text.h"
+#include "text/decimal_digits.h"
 
 namespace dirlume {
 namespace {
 
-// The digits of a size in bytes.
-struct Digits {
-  std::array<char, 24> chars{};
-  std::size_t size = 0;
-  std::string_view text() const { return {chars.data(), size}; }
-};
+constexpr unsigned yearDigits = 4;
+constexpr int yearsOfFourDigits = 10000;
+constexpr int twoDigitValues = 100;
 
-Digits digitsOf(std::int64_t value) {
-  Digits digits;
-  digits.size = static_cast<std::size_t>(std::to_chars(digits.chars.begin(), digits.chars.end(), value).ptr -
-                                         digits.chars.begin());
-  return digits;
+// A date whose texts are its digits as they are: a year of four, a month and
+// a day of two (any other is written as isoDateChars and listingDateChars
+// write it).
+bool isPlainDate(const CalendarDate& date) {
+  return date.year >= 0 && date.year < yearsOfFourDigits && date.month >= 0 && date.month < twoDigitValues &&
+         date.day >= 0 && date.day < twoDigitValues;
 }
+
+// The two digits of a day, a month or a year's last two.
+char* putTwoDigits(char* out, int value) { return putDigits(out, static_cast<std::uint64_t>(value) % 100, 2); }
 
 }  // namespace
 
@@ -32,29 +33,42 @@ void writeSizeCell(OutputWriter& page, std::optional<std::int64_t> bytes, Listed
     page.writeText("</td>");
     return;
   }
-  page.writeText("<td class=\"size\" data-bytes=\"");
-  page.writeText(digitsOf(*bytes).text());
-  page.writeText("\" title=\"");
-  page.writeText(exactSizeText(*bytes).text());
-  page.writeText("\">");
-  page.writeText(readableSizeText(*bytes).text());
-  page.writeText("</td>");
+  char* out = putMarkup(page.room(), "<td class=\"size\" data-bytes=\"");
+  out = putDecimal(out, *bytes);
+  out = putExactSize(putMarkup(out, "\" title=\""), *bytes);
+  out = putReadableSize(putMarkup(out, "\">"), *bytes);
+  page.wrote(putMarkup(out, "</td>"));
 }
 
 void writeDateCell(OutputWriter& page, const std::optional<CalendarDate>& date, ListedText listed) {
-  page.writeText("<td class=\"date\">");
-  if (date) {
+  if (!date) {
+    page.writeText("<td class=\"date\">");
+    writeListingHtml(page, listed.text, listed.charset);
+    page.writeText("</td>");
+    return;
+  }
+  char* out = putMarkup(page.room(), "<td class=\"date\"><time datetime=\"");
+  if (!isPlainDate(*date)) {
     const std::array<char, 10> iso = isoDateChars(*date);
     const std::array<char, 8> shown = listingDateChars(*date);
-    page.writeText("<time datetime=\"");
-    page.writeText({iso.data(), iso.size()});
-    page.writeText("\">");
-    page.writeText({shown.data(), shown.size()});
-    page.writeText("</time>");
-  } else {
-    writeListingHtml(page, listed.text, listed.charset);
+    out = putMarkup(out, {iso.data(), iso.size()});
+    out = putMarkup(out, "\">");
+    out = putMarkup(out, {shown.data(), shown.size()});
+    page.wrote(putMarkup(out, "</time></td>"));
+    return;
   }
-  page.writeText("</td>");
+  out = putDigits(out, static_cast<std::uint64_t>(date->year) % 10000, yearDigits);
+  *out++ = '-';
+  out = putTwoDigits(out, date->month);
+  *out++ = '-';
+  out = putTwoDigits(out, date->day);
+  out = putMarkup(out, "\">");
+  out = putTwoDigits(out, date->month);
+  *out++ = '-';
+  out = putTwoDigits(out, date->day);
+  *out++ = '-';
+  out = putTwoDigits(out, date->year);
+  page.wrote(putMarkup(out, "</time></td>"));
 }
 
 void writeDescriptionCell(OutputWriter& page, std::span<const std::string> lines) {

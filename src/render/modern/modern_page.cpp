@@ -1,5 +1,6 @@
 #include "render/modern/modern_page.h"
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -34,6 +35,27 @@ constexpr std::string_view bannerStart = "<pre class=\"banner\" tabindex=\"0\" r
 // After the name of a listed file that the area's files folder lacks.
 constexpr std::string_view unavailableMark = " <small class=\"unavailable\">(not available)</small>";
 
+// What a file's name needs beyond a copy of its bytes, a bit for each
+// byte that needs it: the plain text of its row's id (a byte beyond
+// printable ASCII, a blank, or "@", which may start a code), escaping in the
+// page, encoding in its link (all but A-Z a-z 0-9 - . _ ~).
+constexpr unsigned plainWork = 1;
+constexpr unsigned escaping = 2;
+constexpr unsigned linkEncoding = 4;
+
+constexpr std::array<unsigned char, 256> nameNeeds = [] {
+  std::array<unsigned char, 256> needs{};
+  for (std::size_t byte = 0; byte < needs.size(); ++byte) {
+    const bool printable = byte > ' ' && byte < 127 && byte != '@';
+    const bool markup = byte == '&' || byte == '<' || byte == '>' || byte == '"';
+    const bool unreserved = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+                            (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' || byte == '~';
+    needs[byte] = static_cast<unsigned char>((printable ? 0U : plainWork) | (markup ? escaping : 0U) |
+                                             (unreserved ? 0U : linkEncoding));
+  }
+  return needs;
+}();
+
 // Writes the page's part of the listing from its events.
 class ModernRows final : public ListingEvents {
  public:
@@ -42,6 +64,10 @@ class ModernRows final : public ListingEvents {
         today_(today),
         page_(page),
         text_(page, settings.charset),
+        glyphs_(htmlGlyphs(settings.charset)),
+        decoder_(charsetDecoder(settings.charset)),
+        linkNames_(settings.linkCase, settings.charset),
+        diskLinkNames_(LinkCase::asIs, settings.charset),
         linkStart_("<a href=\"" + linkPrefixMarkup(settings.fileLinkPrefix)) {
     if (settings.disk) {
       for (const DiskFile& file : settings.disk->files) onDisk_.emplace(file.name, &file);
@@ -84,8 +110,11 @@ class ModernRows final : public ListingEvents {
     const bool ownPage = linked && hasFilePage(file.diskName);
     sections_.fileStart();
     page_.writeText(file.offline ? "<tr class=\"offline\" id=\"" : file.unavailable ? "<tr class=\"unavailable\" id=\"" : "<tr id=\"");
-    appendPlainText(plainName_, file.name, settings_.charset, true);
-    page_.writeText(ids_.next(plainName_));
+    // What the name needs beyond a copy, found in one look at its bytes.
+    unsigned needs = 0;
+    for (const char c : file.name) needs |= nameNeeds[static_cast<unsigned char>(c)];
+    page_.writeText(ids_.next((needs & plainWork) != 0 ? plainTextOf(plainName_, file.name, settings_.charset)
+                                                       : file.name));
     page_.writeText("\"><td class=\"name\"");
     // Hex digits: nothing to escape.
     if (!file.sha256.empty()) {
@@ -97,14 +126,20 @@ class ModernRows final : public ListingEvents {
     if (linked) {
       page_.writeText(linkStart_);
       // The name as the files folder spells it, when the area has one.
-      if (file.diskName.empty()) {
-        writeLinkName(page_, file.name, settings_.linkCase, settings_.charset);
+      if (!file.diskName.empty()) {
+        diskLinkNames_.write(page_, file.diskName);
+      } else if ((needs & linkEncoding) == 0) {
+        linkNames_.writeUnreserved(page_, file.name);
       } else {
-        writeLinkName(page_, file.diskName, LinkCase::asIs, settings_.charset);
+        linkNames_.write(page_, file.name);
       }
       page_.writeText("\">");
     }
-    writeListingHtml(page_, file.name, settings_.charset);
+    if ((needs & (plainWork | escaping)) == 0) {
+      page_.writeText(file.name);
+    } else {
+      writeListingHtml(page_, file.name, glyphs_, decoder_);
+    }
     if (linked) page_.writeText("</a>");
     if (ownPage) {
       page_.writeText(" <a class=\"details\" href=\"");
@@ -159,10 +194,14 @@ class ModernRows final : public ListingEvents {
   CalendarDate today_;
   OutputWriter& page_;
   PcboardText text_;
+  const HtmlGlyphs& glyphs_;  // of the names
+  const CharsetDecoder& decoder_;
+  const LinkNames linkNames_;      // of a listed name, in the link case
+  const LinkNames diskLinkNames_;  // of a name as the files folder spells it
   ModernSections sections_;
   DescriptionLines description_;  // of the open file's row
   RowIds ids_;
-  std::string plainName_;  // the open file's name as plain text, which its row's id is made from
+  std::string plainName_;  // room for a file's name as plain text, which its row's id is made from
   const std::string linkStart_;  // every file link up to its name: the same for every row
   std::unordered_map<std::string_view, const DiskFile*> onDisk_;  // the files folder's, by name
   bool bannerOpen_ = false;
