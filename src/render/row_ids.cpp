@@ -41,6 +41,7 @@ constexpr unsigned whereBits = offsetBits + blockBits;
 constexpr std::uint64_t whereMask = (std::uint64_t{1} << whereBits) - 1;
 constexpr std::uint64_t offsetMask = (std::uint64_t{1} << offsetBits) - 1;
 constexpr std::uint64_t tagMask = ~whereMask;
+constexpr unsigned tagBits = 64 - whereBits;
 // One fewer than the bits could number, so that a place plus one fits.
 constexpr std::size_t mostBlocks = (std::size_t{1} << blockBits) - 1;
 
@@ -74,7 +75,16 @@ std::uint64_t hashOf(std::string_view id) {
 
 }  // namespace
 
-RowIds::RowIds() : slots_(std::size_t{1} << firstSlotBits, 0), slotBits_(firstSlotBits) {}
+RowIds::RowIds()
+    : slots_(std::size_t{1} << firstSlotBits, 0), marks_(slots_.size(), 0), slotBits_(firstSlotBits) {}
+
+// The byte of the hash a taken slot is marked with: never 0, which marks a
+// free one. Taken from the tag, so that a slot's mark is known from the
+// slot when the table grows.
+std::uint8_t RowIds::markOf(std::uint64_t hash) {
+  constexpr unsigned markShift = 64 - tagBits;
+  return static_cast<std::uint8_t>(hash >> markShift) | 1;
+}
 
 const char* RowIds::keptAt(std::uint64_t slot) const {
   const std::uint64_t where = (slot & whereMask) - 1;
@@ -114,17 +124,16 @@ std::size_t RowIds::firstSlot(std::uint64_t hash) const { return static_cast<std
 
 void RowIds::place(std::uint64_t slot, std::uint64_t hash) {
   const std::size_t mask = slots_.size() - 1;
-  for (std::size_t at = firstSlot(hash);; at = (at + 1) & mask) {
-    if (slots_[at] == 0) {
-      slots_[at] = slot;
-      return;
-    }
-  }
+  std::size_t at = firstSlot(hash);
+  while (marks_[at] != 0) at = (at + 1) & mask;
+  marks_[at] = markOf(hash);
+  slots_[at] = slot;
 }
 
 void RowIds::grow() {
   std::vector<std::uint64_t> old(slots_.size() * 2, 0);
   old.swap(slots_);
+  marks_.assign(slots_.size(), 0);
   ++slotBits_;
   for (const std::uint64_t slot : old) {
     if (slot != 0) place(slot, slot & tagMask);
@@ -148,9 +157,10 @@ const std::string& RowIds::next(std::string_view utf8Name) {
   }
   const std::uint64_t hash = hashOf(id_);
   const std::size_t mask = slots_.size() - 1;
-  for (std::size_t at = firstSlot(hash);; at = (at + 1) & mask) {
+  const std::uint8_t mark = markOf(hash);
+  for (std::size_t at = firstSlot(hash); marks_[at] != 0; at = (at + 1) & mask) {
+    if (marks_[at] != mark) continue;
     const std::uint64_t slot = slots_[at];
-    if (slot == 0) break;
     if ((slot & tagMask) != (hash & tagMask) || keptId(slot) != id_) continue;
     char* const kept = countOf(slot);
     KeptCount times = 0;

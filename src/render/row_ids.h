@@ -24,7 +24,7 @@ inline constexpr std::string_view rowIdStart = "f-";
 //
 // Every id of the listing is kept, so that a name met again is known: in
 // blocks of memory, each id once with how often it was met (8 bytes more),
-// found through an open table of 8 bytes a slot, at most 5 in 8 taken.
+// found through an open table of 9 bytes a slot, at most 5 in 8 taken.
 class RowIds {
  public:
   RowIds();
@@ -48,6 +48,7 @@ class RowIds {
   // Keeps `id` met once; gives the slot that points to it, without the tag.
   std::uint64_t keep(std::string_view id);
   std::size_t firstSlot(std::uint64_t hash) const;
+  static std::uint8_t markOf(std::uint64_t hash);
   void place(std::uint64_t slot, std::uint64_t hash);
   void grow();
 
@@ -57,6 +58,9 @@ class RowIds {
   // (bits 0-19) of an id, plus one, with the top 24 bits of its hash; an id
 // is first looked for at the slot its hash's top bits number.
   std::vector<std::uint64_t> slots_;
+  // A byte of each slot's hash, 0 for a free slot: the table looked through,
+  // eight times smaller than the slots, which are read only where it matches.
+  std::vector<std::uint8_t> marks_;
   unsigned slotBits_;     // slots_ has 2 to this power
   std::size_t kept_ = 0;  // ids in the table
 };

@@ -21,53 +21,61 @@ bool isPlainDate(const CalendarDate& date) {
          date.day >= 0 && date.day < twoDigitValues;
 }
 
-// The two digits of a day, a month or a year's last two.
-char* putTwoDigits(char* out, int value) { return putDigits(out, static_cast<std::uint64_t>(value) % 100, 2); }
+// The two digits of a day, a month or a year's last two (below 100).
+char* putTwoDigits(char* out, int value) { return putDigits(out, static_cast<std::uint64_t>(value), 2); }
 
 }  // namespace
 
 void writeSizeCell(OutputWriter& page, std::optional<std::int64_t> bytes, ListedText listed) {
-  if (!bytes) {
-    page.writeText("<td class=\"size\">");
-    writeListingHtml(page, listed.text, listed.charset);
-    page.writeText("</td>");
+  if (bytes) {
+    writeSizeCell(page, *bytes);
     return;
   }
+  page.writeText("<td class=\"size\">");
+  writeListingHtml(page, listed.text, listed.charset);
+  page.writeText("</td>");
+}
+
+void writeSizeCell(OutputWriter& page, std::int64_t bytes) {
   char* out = putMarkup(page.room(), "<td class=\"size\" data-bytes=\"");
-  out = putDecimal(out, *bytes);
-  out = putExactSize(putMarkup(out, "\" title=\""), *bytes);
-  out = putReadableSize(putMarkup(out, "\">"), *bytes);
+  out = putDecimal(out, bytes);
+  out = putExactSize(putMarkup(out, "\" title=\""), bytes);
+  out = putReadableSize(putMarkup(out, "\">"), bytes);
   page.wrote(putMarkup(out, "</td>"));
 }
 
 void writeDateCell(OutputWriter& page, const std::optional<CalendarDate>& date, ListedText listed) {
-  if (!date) {
-    page.writeText("<td class=\"date\">");
-    writeListingHtml(page, listed.text, listed.charset);
-    page.writeText("</td>");
+  if (date) {
+    writeDateCell(page, *date);
     return;
   }
+  page.writeText("<td class=\"date\">");
+  writeListingHtml(page, listed.text, listed.charset);
+  page.writeText("</td>");
+}
+
+void writeDateCell(OutputWriter& page, const CalendarDate& date) {
   char* out = putMarkup(page.room(), "<td class=\"date\"><time datetime=\"");
-  if (!isPlainDate(*date)) {
-    const std::array<char, 10> iso = isoDateChars(*date);
-    const std::array<char, 8> shown = listingDateChars(*date);
+  if (!isPlainDate(date)) {
+    const std::array<char, 10> iso = isoDateChars(date);
+    const std::array<char, 8> shown = listingDateChars(date);
     out = putMarkup(out, {iso.data(), iso.size()});
     out = putMarkup(out, "\">");
     out = putMarkup(out, {shown.data(), shown.size()});
     page.wrote(putMarkup(out, "</time></td>"));
     return;
   }
-  out = putDigits(out, static_cast<std::uint64_t>(date->year) % 10000, yearDigits);
+  out = putDigits(out, static_cast<std::uint64_t>(date.year), yearDigits);
   *out++ = '-';
-  out = putTwoDigits(out, date->month);
+  out = putTwoDigits(out, date.month);
   *out++ = '-';
-  out = putTwoDigits(out, date->day);
+  out = putTwoDigits(out, date.day);
   out = putMarkup(out, "\">");
-  out = putTwoDigits(out, date->month);
+  out = putTwoDigits(out, date.month);
   *out++ = '-';
-  out = putTwoDigits(out, date->day);
+  out = putTwoDigits(out, date.day);
   *out++ = '-';
-  out = putTwoDigits(out, date->year);
+  out = putTwoDigits(out, date.year % twoDigitValues);
   page.wrote(putMarkup(out, "</time></td>"));
 }
 

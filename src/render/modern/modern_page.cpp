@@ -148,8 +148,16 @@ class ModernRows final : public ListingEvents {
     }
     if (file.unavailable) page_.writeText(unavailableMark);
     page_.writeText("</td>");
-    writeSizeCell(page_, file.bytes, {file.size, settings_.charset});
-    writeDateCell(page_, file.listed, {file.date, settings_.charset});
+    if (file.bytes) {
+      writeSizeCell(page_, *file.bytes);
+    } else {
+      writeSizeCell(page_, std::nullopt, {file.size, settings_.charset});
+    }
+    if (file.listed) {
+      writeDateCell(page_, *file.listed);
+    } else {
+      writeDateCell(page_, std::nullopt, {file.date, settings_.charset});
+    }
     page_.writeText(descriptionCellStart);
     description_ = DescriptionLines{};
     description_.lineStart(page_);
