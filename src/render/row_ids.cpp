@@ -140,7 +140,7 @@ void RowIds::grow() {
   }
 }
 
-const std::string& RowIds::next(std::string_view utf8Name) {
+void RowIds::prepare(std::string_view utf8Name) {
   // The bytes kept as they are up to the first that is not, in one copy.
   std::size_t kept = 0;
   while (kept < utf8Name.size() && keptInId[static_cast<unsigned char>(utf8Name[kept])]) ++kept;
@@ -155,7 +155,15 @@ const std::string& RowIds::next(std::string_view utf8Name) {
       id_.append(escaped.data(), escaped.size());
     }
   }
-  const std::uint64_t hash = hashOf(id_);
+  hash_ = hashOf(id_);
+  const std::size_t first = firstSlot(hash_);
+  __builtin_prefetch(&marks_[first]);
+  __builtin_prefetch(&slots_[first]);
+}
+
+std::string_view RowIds::suffix() {
+  const std::size_t base = id_.size();
+  const std::uint64_t hash = hash_;
   const std::size_t mask = slots_.size() - 1;
   const std::uint8_t mark = markOf(hash);
   for (std::size_t at = firstSlot(hash); marks_[at] != 0; at = (at + 1) & mask) {
@@ -171,12 +179,12 @@ const std::string& RowIds::next(std::string_view utf8Name) {
     digits[0] = '~';
     const char* end = std::to_chars(digits.data() + 1, digits.data() + digits.size(), times).ptr;
     id_.append(digits.data(), static_cast<std::size_t>(end - digits.data()));
-    return id_;
+    return std::string_view(id_).substr(base);
   }
   if ((kept_ + 1) * 8 > slots_.size() * fullEighths) grow();
   place(keep(id_) | (hash & tagMask), hash);
   ++kept_;
-  return id_;
+  return {};
 }
 
 }  // namespace dirlume

@@ -29,7 +29,20 @@ class RowIds {
  public:
   RowIds();
   // The id of the next file; it stays as it is until the next call.
-  const std::string& next(std::string_view utf8Name);
+  const std::string& next(std::string_view utf8Name) {
+    prepare(utf8Name);
+    suffix();
+    return id_;
+  }
+
+  // The same in two steps, so that a page can write more while the table is
+  // fetched from memory: prepare() makes the id as if the name were new
+  // (base) and starts fetching its slot; suffix() then looks it up and
+  // gives what follows the base for a name met again ("~2" ...), or nothing.
+  // id() is the base after prepare(), the whole id after suffix().
+  void prepare(std::string_view utf8Name);
+  const std::string& id() const { return id_; }
+  std::string_view suffix();
 
  private:
   // Where the kept ids are: blocks of `blockSize` (one of its own for a
@@ -53,6 +66,7 @@ class RowIds {
   void grow();
 
   std::string id_;  // the last id given
+  std::uint64_t hash_ = 0;  // of the prepared id
   std::vector<Block> blocks_;
   // 0 for a free slot; else the block (bits 20-39) and the place in it
   // (bits 0-19) of an id, plus one, with the top 24 bits of its hash; an id

@@ -44,6 +44,9 @@ class OutputWriter {
     if (!sink_) refuseClosed();
     return buffer_.get() + used_;
   }
+  // How many bytes may still be put or written before the buffer is
+  // written out: until then, what was put stays where room() gave it.
+  std::size_t roomBeforeWriteOut() const { return bufferSize - used_; }
   void wrote(const char* end) {
     used_ = static_cast<std::size_t>(end - buffer_.get());
     if (used_ >= bufferSize) writeOutFull();

@@ -1,6 +1,7 @@
 #include "render/modern/modern_page.h"
 
 #include <array>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -113,8 +114,57 @@ class ModernRows final : public ListingEvents {
     // What the name needs beyond a copy, found in one look at its bytes.
     unsigned needs = 0;
     for (const char c : file.name) needs |= nameNeeds[static_cast<unsigned char>(c)];
-    page_.writeText(ids_.next((needs & plainWork) != 0 ? plainTextOf(plainName_, file.name, settings_.charset)
-                                                       : file.name));
+    ids_.prepare((needs & plainWork) != 0 ? plainTextOf(plainName_, file.name, settings_.charset) : file.name);
+    // While the table of ids is fetched from memory, the rest of the row's
+    // start is written after the id as if the name were new, and what a name
+    // met again adds is put in after it; unless the buffer could be written
+    // out before that.
+    if (!ownPage && mostOfRowStart(file) < page_.roomBeforeWriteOut()) {
+      page_.writeText(ids_.id());
+      char* const afterId = page_.room();
+      writeRowStart(file, needs, linked, false);
+      if (const std::string_view suffix = ids_.suffix(); !suffix.empty()) {
+        char* const end = page_.room();
+        std::memmove(afterId + suffix.size(), afterId, static_cast<std::size_t>(end - afterId));
+        std::memcpy(afterId, suffix.data(), suffix.size());
+        page_.wrote(end + suffix.size());
+      }
+    } else {
+      ids_.suffix();
+      page_.writeText(ids_.id());
+      writeRowStart(file, needs, linked, ownPage);
+    }
+    page_.writeText(descriptionCellStart);
+    description_ = DescriptionLines{};
+    description_.lineStart(page_);
+    text_.write(file.description);
+    // A file listed with no description shows the one it carries.
+    if (file.description.empty() && !file.diskName.empty()) {
+      if (auto found = onDisk_.find(file.diskName); found != onDisk_.end() && found->second->archive) {
+        bool first = true;
+        for (std::string_view line : dizLines(found->second->archive->description)) {
+          if (!first) description_.lineStart(page_);
+          first = false;
+          text_.write(line);
+        }
+      }
+    }
+  }
+
+  // The most the row's start after its id may take (writeRowStart, and a
+  // name's suffix): each byte of a name as 16 at most, of a listed size or
+  // date as 8.
+  std::size_t mostOfRowStart(const ListedFile& file) const {
+    constexpr std::size_t markup = 1024;
+    constexpr std::size_t perNameByte = 16;
+    constexpr std::size_t perListedByte = 8;
+    return markup + linkStart_.size() + file.sha256.size() + perNameByte * (file.name.size() + file.diskName.size()) +
+           perListedByte * (file.size.size() + file.date.size());
+  }
+
+  // The row's start after its id: the name's cell, linked, the size and the
+  // date, up to the description's cell.
+  void writeRowStart(const ListedFile& file, unsigned needs, bool linked, bool ownPage) {
     page_.writeText("\"><td class=\"name\"");
     // Hex digits: nothing to escape.
     if (!file.sha256.empty()) {
@@ -157,21 +207,6 @@ class ModernRows final : public ListingEvents {
       writeDateCell(page_, *file.listed);
     } else {
       writeDateCell(page_, std::nullopt, {file.date, settings_.charset});
-    }
-    page_.writeText(descriptionCellStart);
-    description_ = DescriptionLines{};
-    description_.lineStart(page_);
-    text_.write(file.description);
-    // A file listed with no description shows the one it carries.
-    if (file.description.empty() && !file.diskName.empty()) {
-      if (auto found = onDisk_.find(file.diskName); found != onDisk_.end() && found->second->archive) {
-        bool first = true;
-        for (std::string_view line : dizLines(found->second->archive->description)) {
-          if (!first) description_.lineStart(page_);
-          first = false;
-          text_.write(line);
-        }
-      }
     }
   }
 
