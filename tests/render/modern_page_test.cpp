@@ -75,21 +75,28 @@ TEST(ModernPage, RowsOfNamesMetAgainAreWholeAcrossManyBuffers) {
   std::string listing;
   std::string rows;
   for (int number = 0; number < files; ++number) {
-    const std::string name = "N" + std::string(static_cast<std::size_t>(number % names), 'X') + ".ZIP";
-    const std::string description = "File " + std::to_string(number) + " & more <text>";
-    listing += fileLine(name, "1", "01-15-02", description) + "\r\n";
+    const std::string name =
+        std::string("N").append(static_cast<std::size_t>(number % names), 'X').append(".ZIP");
+    const std::string numberText = std::to_string(number);
+    listing.append(fileLine(name, "1", "01-15-02", std::string("File ").append(numberText).append(" & more <text>")))
+        .append("\r\n");
     const int seen = number / names + 1;
     std::string lower = name;
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    rows += "<tr id=\"f-" + name + (seen > 1 ? "~" + std::to_string(seen) : "") +
-            "\"><td class=\"name\"><a href=\"https://bbs.example.org/my%20files/" + lower + "\">" + name +
-            "</a></td><td class=\"size\" data-bytes=\"1\" title=\"1 byte\">1 byte</td><td class=\"date\">"
-            "<time datetime=\"2002-01-15\">01-15-02</time></td><td class=\"desc\">File " + std::to_string(number) +
-            " &amp; more &lt;text&gt;</td></tr>";
+    rows.append("<tr id=\"f-").append(name);
+    if (seen > 1) rows.append("~").append(std::to_string(seen));
+    rows.append("\"><td class=\"name\"><a href=\"https://bbs.example.org/my%20files/")
+        .append(lower)
+        .append("\">")
+        .append(name)
+        .append("</a></td><td class=\"size\" data-bytes=\"1\" title=\"1 byte\">1 byte</td><td class=\"date\">"
+                "<time datetime=\"2002-01-15\">01-15-02</time></td><td class=\"desc\">File ")
+        .append(numberText)
+        .append(" &amp; more &lt;text&gt;</td></tr>");
   }
   ASSERT_GT(rows.size(), 8 * OutputWriter::bufferSize);
   const std::string page = modernPage(settings, listing);
-  EXPECT_NE(page.find("<tbody>" + rows + "</tbody>"), std::string::npos);
+  EXPECT_NE(page.find(std::string("<tbody>").append(rows).append("</tbody>")), std::string::npos);
 }
 
 TEST(ModernPage, FrameHeadCaptionBackLinkAndFooter) {

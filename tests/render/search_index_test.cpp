@@ -55,15 +55,17 @@ TEST(RowIds, ANameMetAgainIsKnownHoweverManyCameBetween) {
   constexpr int names = 100000;
   RowIds ids;
   const std::string longName(3 << 20, 'L');
-  EXPECT_EQ(ids.next(longName), "f-" + longName);
+  const std::string longId = std::string("f-").append(longName);
+  EXPECT_EQ(ids.next(longName), longId);
   for (int round = 1; round <= 3; ++round) {
     for (int number = 0; number < names; ++number) {
-      const std::string name = "N" + std::to_string(number) + ".ZIP";
-      const std::string expected = "f-" + name + (round == 1 ? "" : "~" + std::to_string(round));
+      const std::string name = std::string("N").append(std::to_string(number)).append(".ZIP");
+      std::string expected = std::string("f-").append(name);
+      if (round > 1) expected.append("~").append(std::to_string(round));
       ASSERT_EQ(ids.next(name), expected);
     }
   }
-  EXPECT_EQ(ids.next(longName), "f-" + longName + "~2");
+  EXPECT_EQ(ids.next(longName), std::string(longId).append("~2"));
   EXPECT_EQ(ids.next("N0.ZIP"), "f-N0.ZIP~4");
 }
 
