@@ -61,26 +61,29 @@ char* putReadableSize(char* out, std::int64_t bytes) {
   return putWords(end, units[unit]);
 }
 
-char* putExactSize(char* out, std::int64_t bytes) {
-  std::uint64_t magnitude = static_cast<std::uint64_t>(bytes);
-  if (bytes < 0) {
+char* putExactSize(char* out, std::string_view decimal, std::int64_t bytes) {
+  if (!decimal.empty() && decimal.front() == '-') {
     *out++ = '-';
-    magnitude = 0 - magnitude;
+    decimal.remove_prefix(1);
   }
-  // The digits, then copied in groups of three with a comma before each
-  // group but the first, which has one to three.
-  std::array<char, 24> digits{};
-  const unsigned count = decimalDigitCount(magnitude);
-  putDigits(digits.data(), magnitude, count);
+  // In groups of three with a comma before each group but the first, which
+  // has one to three digits.
+  const auto count = static_cast<unsigned>(decimal.size());
   const unsigned first = (count - 1) % groupDigits + 1;
-  std::memcpy(out, digits.data(), groupDigits);
+  for (unsigned at = 0; at < first; ++at) out[at] = decimal[at];
   char* end = out + first;
   for (unsigned at = first; at < count; at += groupDigits) {
     *end = ',';
-    std::memcpy(end + 1, digits.data() + at, groupDigits);
+    std::memcpy(end + 1, decimal.data() + at, groupDigits);
     end += groupDigits + 1;
   }
   return putBytesWord(end, bytes);
+}
+
+char* putExactSize(char* out, std::int64_t bytes) {
+  std::array<char, 24> digits{};
+  const char* const end = putDecimal(digits.data(), bytes);
+  return putExactSize(out, {digits.data(), static_cast<std::size_t>(end - digits.data())}, bytes);
 }
 
 SizeText readableSizeText(std::int64_t bytes) {

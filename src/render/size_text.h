@@ -26,5 +26,8 @@ SizeText exactSizeText(std::int64_t bytes);
 // each gives the end of what it put.
 char* putReadableSize(char* out, std::int64_t bytes);
 char* putExactSize(char* out, std::int64_t bytes);
+// The exact size from its decimal digits as already written (a "-" first
+// for a negative one), which `out` does not overlap.
+char* putExactSize(char* out, std::string_view decimal, std::int64_t bytes);
 
 }  // namespace dirlume

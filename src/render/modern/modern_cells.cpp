@@ -38,8 +38,10 @@ void writeSizeCell(OutputWriter& page, std::optional<std::int64_t> bytes, Listed
 
 void writeSizeCell(OutputWriter& page, std::int64_t bytes) {
   char* out = putMarkup(page.room(), "<td class=\"size\" data-bytes=\"");
+  const char* const digits = out;
   out = putDecimal(out, bytes);
-  out = putExactSize(putMarkup(out, "\" title=\""), bytes);
+  const std::string_view decimal(digits, static_cast<std::size_t>(out - digits));
+  out = putExactSize(putMarkup(out, "\" title=\""), decimal, bytes);
   out = putReadableSize(putMarkup(out, "\">"), bytes);
   page.wrote(putMarkup(out, "</td>"));
 }
