@@ -1,6 +1,7 @@
 #include "render/modern/modern_cells.h"
 
 #include <array>
+#include <cstring>
 
 #include "render/html_text.h"
 #include "render/size_text.h"
@@ -9,7 +10,6 @@
 namespace dirlume {
 namespace {
 
-constexpr unsigned yearDigits = 4;
 constexpr int yearsOfFourDigits = 10000;
 constexpr int twoDigitValues = 100;
 
@@ -21,8 +21,8 @@ bool isPlainDate(const CalendarDate& date) {
          date.day >= 0 && date.day < twoDigitValues;
 }
 
-// The two digits of a day, a month or a year's last two (below 100).
-char* putTwoDigits(char* out, int value) { return putDigits(out, static_cast<std::uint64_t>(value), 2); }
+// The two digits of a value below 100.
+const char* digitPair(int value) { return digitPairs + 2 * value; }
 
 }  // namespace
 
@@ -67,18 +67,16 @@ void writeDateCell(OutputWriter& page, const CalendarDate& date) {
     page.wrote(putMarkup(out, "</time></td>"));
     return;
   }
-  out = putDigits(out, static_cast<std::uint64_t>(date.year), yearDigits);
-  *out++ = '-';
-  out = putTwoDigits(out, date.month);
-  *out++ = '-';
-  out = putTwoDigits(out, date.day);
-  out = putMarkup(out, "\">");
-  out = putTwoDigits(out, date.month);
-  *out++ = '-';
-  out = putTwoDigits(out, date.day);
-  *out++ = '-';
-  out = putTwoDigits(out, date.year % twoDigitValues);
-  page.wrote(putMarkup(out, "</time></td>"));
+  // Each pair of digits looked up once: YYYY-MM-DD">MM-DD-YY.
+  const char* const century = digitPair(date.year / twoDigitValues);
+  const char* const year = digitPair(date.year % twoDigitValues);
+  const char* const month = digitPair(date.month);
+  const char* const day = digitPair(date.day);
+  const std::array<char, 20> texts = {century[0], century[1], year[0], year[1], '-', month[0], month[1], '-',
+                                      day[0],     day[1],     '"',     '>',     month[0], month[1], '-', day[0],
+                                      day[1],     '-',        year[0], year[1]};
+  std::memcpy(out, texts.data(), texts.size());
+  page.wrote(putMarkup(out + texts.size(), "</time></td>"));
 }
 
 void writeDescriptionCell(OutputWriter& page, std::span<const std::string> lines) {
