@@ -4,9 +4,12 @@
 // search link to the same ids.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 namespace dirlume {
 
@@ -18,12 +21,62 @@ inline constexpr std::string_view rowIdStart = "f-";
 // byte as "_" and two hex digits ("_20" for a blank), so that the id needs
 // no encoding in an address; a name met again gets "~2", "~3" ... after it,
 // which no name's own id can end with.
+//
+// Every id of the listing is kept, so that a name met again is known: in
+// blocks of memory, each id once with how often it was met (8 bytes more),
+// found through an open table of 9 bytes a slot, at most 5 in 8 taken.
 class RowIds {
  public:
-  std::string next(std::string_view utf8Name);
+  RowIds();
+  // The id of the next file; it stays as it is until the next call.
+  const std::string& next(std::string_view utf8Name) {
+    prepare(utf8Name);
+    suffix();
+    return id_;
+  }
+
+  // The same in two steps, so that a page can write more while the table is
+  // fetched from memory: prepare() makes the id as if the name were new
+  // (base) and starts fetching its slot; suffix() then looks it up and
+  // gives what follows the base for a name met again ("~2" ...), or nothing.
+  // id() is the base after prepare(), the whole id after suffix().
+  void prepare(std::string_view utf8Name);
+  const std::string& id() const { return id_; }
+  std::string_view suffix();
 
  private:
-  std::unordered_map<std::string, int> seen_;  // id of the name: how often met
+  // Where the kept ids are: blocks of `blockSize` (one of its own for a
+  // longer id), each id a count, a length and its bytes.
+  struct Block {
+    std::unique_ptr<char[]> bytes;
+    std::size_t size = 0;  // used
+    std::size_t capacity = 0;
+  };
+  static constexpr std::size_t blockSize = std::size_t{1} << 20;
+
+  // The kept id a slot points to, and its count.
+  const char* keptAt(std::uint64_t slot) const;
+  std::string_view keptId(std::uint64_t slot) const;
+  char* countOf(std::uint64_t slot);
+  // Keeps `id` met once; gives the slot that points to it, without the tag.
+  std::uint64_t keep(std::string_view id);
+  std::size_t firstSlot(std::uint64_t hash) const;
+  static std::uint8_t markOf(std::uint64_t hash);
+  void place(std::uint64_t slot, std::uint64_t hash);
+  void grow();
+
+  std::string id_;  // the last id given
+  std::uint64_t hash_ = 0;  // of the prepared id
+  std::vector<Block> blocks_;
+  // 0 for a free slot; else the block (bits 20-39) and the place in it
+  // (bits 0-19) of an id, plus one, with the top 24 bits of its hash; an id
+// is first looked for at the slot its hash's top bits number.
+  std::vector<std::uint64_t> slots_;
+  // A byte of each slot's hash, 0 for a free slot: the table looked through,
+  // eight times smaller than the slots, which are read only where it matches.
+  std::vector<std::uint8_t> marks_;
+  unsigned slotBits_;     // slots_ has 2 to this power
+  std::size_t kept_ = 0;  // ids in the table
 };
 
 }  // namespace dirlume

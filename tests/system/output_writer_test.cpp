@@ -88,6 +88,29 @@ TEST(PageWriterTest, GivesRoomInTheBufferWrittenOutFirstWhenItHasTooLittle) {
   EXPECT_EQ(errorOf([&] { page.room(1); }), badFileNameOrNumber) << "room in a closed writer";
 }
 
+// Markup put straight into the buffer may run past its end: the buffer is
+// still written out whole, and what went past begins the next one.
+TEST(PageWriterTest, BytesPutInItsRoomCountAsWrittenTexts) {
+  SinkRecord record;
+  OutputWriter page(std::make_unique<MemorySink>(record));
+  std::string expected;
+  std::size_t piece = 0;
+  while (record.writeSizes.size() < 3) {
+    const std::size_t count = OutputWriter::roomLimit - piece % 7;
+    char* const out = page.room();
+    for (std::size_t at = 0; at < count; ++at) out[at] = static_cast<char>('a' + (piece + at) % 26);
+    expected.append(out, count);
+    page.wrote(out + count);
+    page.writeText("|");
+    expected += '|';
+    ++piece;
+  }
+  page.close();
+  EXPECT_EQ(record.bytes, expected);
+  for (std::size_t at = 0; at + 1 < record.writeSizes.size(); ++at) EXPECT_EQ(record.writeSizes[at], block);
+  EXPECT_EQ(errorOf([&] { page.room(); }), badFileNameOrNumber) << "a closed writer gives no room";
+}
+
 TEST(PageWriterTest, DestroyedWithoutCloseCommitsNothing) {
   SinkRecord record;
   {
