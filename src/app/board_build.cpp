@@ -99,26 +99,13 @@ class FilePageRecords final : public FileListener {
   std::vector<FileRecord> records_;
 };
 
-// Both of two listeners.
-class BothListeners final : public FileListener {
- public:
-  BothListeners(FileListener& first, FileListener& second) : first_(first), second_(second) {}
-  void file(const FileRecord& file) override {
-    first_.file(file);
-    second_.file(file);
-  }
-
- private:
-  FileListener& first_;
-  FileListener& second_;
-};
-
 struct AreaJob {
   std::size_t area = 0;
   AreaResult result;
   std::optional<AreaRecord> record;  // after the page was written
   std::optional<FolderContents> folder = {};  // of an area with a files folder, when read already
   ChecksumCache taken = {};                   // the checksums the job had to read its files for
+  std::optional<SearchArea> search = {};      // what the board's search knows of it, once written
 };
 
 // The listing was not the same once read as when it was opened: renamed
@@ -229,19 +216,19 @@ void convertArea(const BuildRequest& request, const ChecksumCache& known, AreaJo
           }
           std::vector<OutputFile> outputs = {{settings.format, settings.outputFile}};
           if (site.json) outputs.push_back({OutputFormat::json, pathIn(site, areaListName(area.name))});
-          if (boardHasSearch(site)) {
-            outputs.push_back({OutputFormat::search, pathIn(site, searchSourceName(area.name))});
-          }
           RecentFileKeeper recent(request.today, site.newDays);
           FilePageRecords pages;
-          BothListeners records(recent, pages);
+          FileFanOut records;
+          records.add(recent);
           // A page per download, on modern boards.
           const bool filePages = settings.disk && settings.format == OutputFormat::modern;
+          if (filePages) records.add(pages);
+          SearchArea search{area.name, area.title, area.page};
+          SearchGatherer gatherer(search);
+          if (boardHasSearch(site)) records.add(gatherer);
           ReadingReport read;
           const ListingSummary summary =
-              writeOutputs(settings, files, request.today, outputs,
-                           filePages ? &records : static_cast<FileListener*>(&recent), &read, SummaryUse::counted,
-                           sameListing);
+              writeOutputs(settings, files, request.today, outputs, &records, &read, SummaryUse::counted, sameListing);
           if (settings.disk) {
             // Beside the area's page, so that its links and the checksums go
             // together; written after the page, which the next build looks at.
@@ -261,6 +248,7 @@ void convertArea(const BuildRequest& request, const ChecksumCache& known, AreaJo
           }
           job.result.outcome = AreaOutcome::written;
           job.result.reading = read;
+          if (boardHasSearch(site)) job.search = std::move(search);
           const std::optional<FileTime> written = request.files.fileTime(settings.outputFile);
           RecentFiles kept = recent.take();
           job.record = AreaRecord{area.page,     summary,       stampOf(written), std::move(kept.files),
@@ -422,21 +410,54 @@ BuildState readPreviousState(BoardFiles& disk, const Site& site, const std::stri
   }
 }
 
-// The search's index from every area's search file, as the area was last
-// converted (an area never converted, or whose file is lost, is left out);
-// each file of it written only when it differs from the one there.
-void writeSearchIndex(BuildReport& report, BoardFiles& disk, FileSystem& files, const Site& site,
-                      const BuildState& state) {
-  std::vector<SearchArea> areas;
+// What the board's search knows of an area the build did not convert: its
+// JSON list read again; nothing when there is none to read.
+std::optional<SearchArea> searchAreaOfList(BoardFiles& disk, const Site& site, const SiteArea& area) {
+  if (!site.json) return std::nullopt;
+  const std::optional<std::string> list = wholeFileOrNothing(disk, pathIn(site, areaListName(area.name)));
+  if (!list) return std::nullopt;
+  SearchArea search{area.name, area.title, area.page};
+  SearchGatherer gatherer(search);
+  if (!gatherSearchList(*list, gatherer)) return std::nullopt;
+  return search;
+}
+
+std::string searchPath(const Site& site, std::string_view name = {}) {
+  std::string path = pathIn(site, std::string(searchFolder));
+  if (!name.empty()) path.append(1, '/').append(name);
+  return path;
+}
+
+// Whether the search's index is there as the last build left it: every
+// file its list names, and the areas of the build state in the site's order.
+bool searchIndexAsLeft(BoardFiles& disk, const Site& site, const BuildState& previous) {
+  const std::optional<std::string> script = wholeFileOrNothing(disk, searchPath(site, "areas.js"));
+  const std::optional<SearchIndexFiles> index = script ? searchIndexFiles(*script) : std::nullopt;
+  if (!index) return false;
+  std::vector<std::string> areas;
   for (const SiteArea& area : site.areas) {
-    if (!state.areas.contains(area.name)) continue;
-    const std::optional<std::string> text = wholeFileOrNothing(disk, pathIn(site, searchSourceName(area.name)));
-    std::optional<std::vector<SearchEntry>> entries = text ? readSearchSource(*text) : std::nullopt;
-    if (entries) areas.push_back({area.name, area.title, area.page, std::move(*entries)});
+    if (previous.areas.contains(area.name)) areas.push_back(area.name);
   }
-  for (const auto& shard : searchShards(areas)) {
-    const std::string& content = shard.second;
-    const std::string path = pathIn(site, std::string(searchFolder).append(1, '/').append(shard.first));
+  return index->areas == areas &&
+         std::ranges::all_of(index->files,
+                             [&](const std::string& name) { return disk.fileTime(searchPath(site, name)).has_value(); });
+}
+
+// The search's index from what it knows of every area the build state
+// has, in the site's order (an area never converted is left out); each
+// file of it written only when it differs from the one there, and the
+// files of the search folder's naming that it no longer has removed.
+void writeSearchIndex(BuildReport& report, BoardFiles& disk, FileSystem& files, const Site& site,
+                      const BuildState& state, std::vector<std::optional<SearchArea>>& known) {
+  std::vector<SearchArea> areas;
+  for (std::size_t at = 0; at < site.areas.size(); ++at) {
+    if (state.areas.contains(site.areas[at].name) && known[at]) areas.push_back(std::move(*known[at]));
+  }
+  const std::map<std::string, std::string> shards = searchShards(areas);
+  std::vector<std::string> names;
+  for (const auto& [name, content] : shards) {
+    names.push_back(name);
+    const std::string path = searchPath(site, name);
     if (wholeFileOrNothing(disk, path) == content) continue;
     if (auto failure = failureOf([&] { writeWholeFile(files, path, content); })) {
       if (failure->subject.empty()) failure->subject = path;
@@ -445,6 +466,10 @@ void writeSearchIndex(BuildReport& report, BoardFiles& disk, FileSystem& files, 
       ++report.searchFilesWritten;
     }
   }
+  disk.removeLeftovers(searchPath(site), names);
+  disk.removeFilesNamed(searchPath(site), [&](std::string_view name) {
+    return isSearchFileName(name) && !shards.contains(std::string(name));
+  });
 }
 
 // How the pages in the output folder link the board's search.
@@ -542,7 +567,7 @@ BuildReport buildBoard(const BuildRequest& request) {
   BoardFiles& disk = request.files;
   disk.makeFolder(site.output.string());
   disk.removeLeftovers(site.output.string(), boardOutputNames(site));
-  if (boardHasSearch(site)) disk.makeFolder(pathIn(site, std::string(searchFolder)));
+  if (boardHasSearch(site)) disk.makeFolder(searchPath(site));
 
   const std::string statePath = pathIn(site, std::string(buildStateName));
   BuildReport report;
@@ -561,9 +586,10 @@ BuildReport buildBoard(const BuildRequest& request) {
     std::optional<AreaRecord> record;
     if (auto found = previous.areas.find(area.name); found != previous.areas.end()) record = found->second;
     // A lost list of the area's files is made again with its page.
+    // The search reads a skipped area's files from its JSON list.
     const bool listThere = (!site.json || disk.fileTime(pathIn(site, areaListName(area.name))).has_value()) &&
                            (!area.files || !request.folders || disk.fileTime(pathIn(site, areaSumsName(area.name)))) &&
-                           (!boardHasSearch(site) || disk.fileTime(pathIn(site, searchSourceName(area.name))));
+                           (!boardHasSearch(site) || site.json);
     const bool forced = request.force || (request.forcedAreas != nullptr && request.forcedAreas->contains(area.name));
     const std::optional<FileTime> pageTime = disk.fileTime(pathIn(site, area.page));
     bool upToDate = !forced && listThere &&
@@ -597,6 +623,23 @@ BuildReport buildBoard(const BuildRequest& request) {
       jobs.push_back(AreaJob{at, {}, std::nullopt, std::move(folder)});
     }
   }
+  // The search's index is made again when an area is converted, when an
+  // area is gone from the site, or when the index is lost; then every
+  // skipped area's files are read from its JSON list, and an area whose
+  // list cannot be read is converted too.
+  std::vector<std::optional<SearchArea>> searchAreas(site.areas.size());
+  const bool searchLost = boardHasSearch(site) && !searchIndexAsLeft(disk, site, previous);
+  const bool searchMade = boardHasSearch(site) && (!jobs.empty() || searchLost);
+  if (searchMade) {
+    for (std::size_t at = 0; at < site.areas.size(); ++at) {
+      if (report.areas[at].outcome != AreaOutcome::skipped) continue;
+      searchAreas[at] = searchAreaOfList(disk, site, site.areas[at]);
+      if (!searchAreas[at]) {
+        report.areas[at] = {};
+        jobs.push_back(AreaJob{at, {}, std::nullopt});
+      }
+    }
+  }
   if (request.progress != nullptr) request.progress->areasToConvert.store(static_cast<int>(jobs.size()));
   convertAreas(request, known, jobs);
 
@@ -610,6 +653,10 @@ BuildReport buildBoard(const BuildRequest& request) {
     report.areas[job.area] = job.result;
     if (job.record) state.areas[site.areas[job.area].name] = *job.record;
     if (job.result.outcome == AreaOutcome::stopped) report.stopped = true;
+    // A failed area keeps its last list, and so its place in the search.
+    searchAreas[job.area] = job.search ? std::move(job.search)
+                            : searchMade ? searchAreaOfList(disk, site, site.areas[job.area])
+                                         : std::nullopt;
   }
 
   // The checksums of the files still there; a failed or stopped area's
@@ -683,9 +730,6 @@ BuildReport buildBoard(const BuildRequest& request) {
     boardFilesAsLeft = boardFilesAsLeft && now && stamp != previous.boardFiles.end() && stampOf(now) == stamp->second;
   }
   state.boardFiles = previous.boardFiles;
-  // The list of the search's areas stands for its whole index.
-  const bool searchLost =
-      boardHasSearch(site) && !disk.fileTime(pathIn(site, std::string(searchFolder).append("/areas.js")));
   if (state == previous && jobs.empty() && boardFilesAsLeft && !searchLost) return report;
 
   auto files = disk.jobFiles();
@@ -700,7 +744,7 @@ BuildReport buildBoard(const BuildRequest& request) {
   if (report.stopped) return report;
 
   // The search's index before the pages that link to it.
-  if (boardHasSearch(site)) writeSearchIndex(report, disk, *files, site, state);
+  if (searchMade) writeSearchIndex(report, disk, *files, site, state, searchAreas);
   for (const BoardFile& file : boardFiles) {
     const std::string path = pathIn(site, file.name);
     if (writeBoardFile(report, *files, path, file.write)) state.boardFiles[file.name] = stampOf(disk.fileTime(path));

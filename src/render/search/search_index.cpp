@@ -1,103 +1,250 @@
 #include "render/search/search_index.h"
 
 #include <algorithm>
-#include <charconv>
+#include <array>
 #include <cstdint>
-#include <optional>
+#include <cstring>
+
+#include <nlohmann/json.hpp>
 
 #include "render/json/json_text.h"
+#include "render/search/search_packing.h"
 #include "render/search/search_words.h"
-#include "render/size_text.h"
 
 namespace dirlume {
 namespace {
 
-constexpr int base36 = 36;
-constexpr std::string_view digits36 = "0123456789abcdefghijklmnopqrstuvwxyz";
+constexpr unsigned digitBits = 5;
+constexpr std::uint32_t lastDigit = (1U << digitBits) - 1;
+constexpr char wordEnd = ' ';
+constexpr char entryEnd = ',';
+constexpr char areaEnd = ';';
 
-void appendBase36(std::string& out, std::uint64_t value) {
-  char text[16];
-  std::size_t length = 0;
-  do {
-    text[length++] = digits36[value % base36];
-    value /= base36;
-  } while (value > 0);
-  while (length > 0) out += text[--length];
+void appendNumber(std::string& out, std::uint32_t value) {
+  while (value > lastDigit) {
+    out += searchDigits[(lastDigit + 1) + (value & lastDigit)];
+    value >>= digitBits;
+  }
+  out += searchDigits[value];
 }
 
-// The data as a script. JSON may hold the line and paragraph separators
-// U+2028 and U+2029, which older scripts read as line ends: they are
-// written as escapes.
-std::string scriptOf(std::string_view name, std::string_view data) {
+// The call of a script: its name, then its data as it is (JSON) or as a
+// string that needs no escaping but of the line and paragraph separators
+// U+2028 and U+2029, which older scripts read as line ends.
+std::string scriptOf(std::string_view name, std::string_view data, bool asString) {
   constexpr std::string_view separatorStart = "\xE2\x80";
   constexpr char lineSeparatorEnd = '\xA8';
   constexpr char paragraphSeparatorEnd = '\xA9';
   std::string script = "dirlumeSearch(";
+  script.reserve(data.size() + name.size() + 24);
   appendJsonString(script, name);
-  script += ',';
-  for (std::size_t at = 0; at < data.size(); ++at) {
-    if (data.substr(at, separatorStart.size()) == separatorStart && at + 2 < data.size() &&
-        (data[at + 2] == lineSeparatorEnd || data[at + 2] == paragraphSeparatorEnd)) {
-      script += data[at + 2] == lineSeparatorEnd ? "\\u2028" : "\\u2029";
-      at += 2;
+  script += asString ? ",\"" : ",";
+  for (std::size_t at = 0; at < data.size();) {
+    const std::size_t next = data.find(separatorStart, at);
+    if (next == std::string_view::npos || next + 2 >= data.size()) {
+      script.append(data.substr(at));
+      break;
+    }
+    script.append(data.substr(at, next - at));
+    if (data[next + 2] == lineSeparatorEnd || data[next + 2] == paragraphSeparatorEnd) {
+      script += data[next + 2] == lineSeparatorEnd ? "\\u2028" : "\\u2029";
     } else {
-      script += data[at];
+      script.append(data.substr(next, 3));
     }
+    at = next + 3;
   }
-  return script.append(");\n");
+  return script.append(asString ? "\");\n" : ");\n");
 }
 
-// The bytes of a search file's size; nothing for none, and for a text that
-// is no whole number or too large for one.
-std::optional<std::int64_t> sizeOf(std::string_view text) {
-  std::int64_t bytes = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), bytes);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size() || bytes < 0) return std::nullopt;
-  return bytes;
+std::uint32_t nameHash(std::string_view name) {
+  constexpr std::uint32_t offsetBasis = 2166136261U;
+  constexpr std::uint32_t prime = 16777619U;
+  std::uint32_t hash = offsetBasis;
+  for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * prime;
+  return hash;
 }
 
-void appendOrNull(std::string& out, std::string_view text) {
-  if (text.empty()) {
-    out += "null";
-  } else {
-    appendJsonString(out, text);
+struct Group {
+  std::size_t firstArea = 0;
+  std::size_t areaCount = 0;
+  std::size_t rows = 0;
+};
+
+std::string recordShardName(std::string_view firstArea, std::size_t shard) {
+  return std::string("r-").append(firstArea).append(1, '.').append(std::to_string(shard));
+}
+
+// The byte where the `count`-th line from `from` on begins.
+std::size_t linesOn(std::string_view text, std::size_t from, std::size_t count) {
+  for (; count > 0; --count) {
+    const void* end = std::memchr(text.data() + from, '\n', text.size() - from);
+    if (end == nullptr) return text.size();
+    from = static_cast<std::size_t>(static_cast<const char*>(end) - text.data()) + 1;
   }
+  return from;
 }
 
-std::string recordShardName(std::string_view area, std::size_t shard) {
-  return std::string("r-").append(area).append(1, '-').append(std::to_string(shard));
-}
-
-// A word's files: (area, row * 2 + in the name), in that order.
-using Postings = std::vector<std::pair<std::size_t, std::uint64_t>>;
-
-// Each row after an area's first is told as the rows since the one before:
-// (row - previous row) * 2 + in the name.
-std::string wordShardText(const std::map<std::string, Postings>& words) {
+// The record shards of one group, each its columns one after the other.
+void addRecordShards(std::map<std::string, std::string>& shards, const std::vector<SearchArea>& areas,
+                     const Group& group) {
+  const std::size_t shardCount = (group.rows + searchRowsPerShard - 1) / searchRowsPerShard;
+  // Where each area's column has got to.
+  std::vector<std::array<std::size_t, searchColumnCount>> taken(group.areaCount);
+  std::size_t area = 0;     // of the group
+  std::size_t areaRow = 0;  // the next row of that area
   std::string text;
-  for (const auto& [word, postings] : words) {
-    text += word;
-    text += '\t';
-    std::size_t area = SIZE_MAX;
-    std::uint64_t previous = 0;
-    for (const auto& [at, value] : postings) {
-      const std::uint64_t row = value / 2;
-      if (at != area) {
-        if (area != SIZE_MAX) text += ';';
-        appendBase36(text, at);
-        text += '.';
-        area = at;
-        appendBase36(text, value);
-      } else {
-        text += ',';
-        appendBase36(text, (row - previous) * 2 + value % 2);
+  for (std::size_t shard = 0; shard < shardCount; ++shard) {
+    std::size_t left = std::min(searchRowsPerShard, group.rows - shard * searchRowsPerShard);
+    // The areas and rows this shard holds.
+    std::vector<std::pair<std::size_t, std::size_t>> parts;  // (area of the group, rows)
+    while (left > 0) {
+      const SearchArea& current = areas[group.firstArea + area];
+      const std::size_t rows = std::min(left, current.files - areaRow);
+      if (rows > 0) parts.emplace_back(area, rows);
+      left -= rows;
+      areaRow += rows;
+      if (areaRow == current.files) {
+        ++area;
+        areaRow = 0;
       }
-      previous = row;
     }
-    text += '\n';
+    text.clear();
+    for (std::size_t column = 0; column < searchColumnCount; ++column) {
+      for (const auto& [part, rows] : parts) {
+        const std::string& values = areas[group.firstArea + part].columns[column];
+        const std::size_t from = taken[part][column];
+        const std::size_t to = linesOn(values, from, rows);
+        text.append(values, from, to - from);
+        taken[part][column] = to;
+      }
+    }
+    const std::string name = recordShardName(areas[group.firstArea].name, shard);
+    shards[std::string(name).append(".js")] = scriptOf(name, packedText(text), true);
   }
-  return text;
 }
+
+// Numbers the words in the order first met: an open-addressing table of
+// the numbers, the words kept where they are.
+class WordNumbers {
+ public:
+  std::uint32_t numberOf(std::string_view word) {
+    if ((words_.size() + 1) * 2 > slots_.size()) grow();
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t slot = hashOf(word) & mask;; slot = (slot + 1) & mask) {
+      const std::uint32_t held = slots_[slot];
+      if (held == 0) {
+        words_.push_back(word);
+        slots_[slot] = static_cast<std::uint32_t>(words_.size());
+        return held + static_cast<std::uint32_t>(words_.size()) - 1;
+      }
+      if (words_[held - 1] == word) return held - 1;
+    }
+  }
+  const std::vector<std::string_view>& words() const { return words_; }
+
+ private:
+  static std::size_t hashOf(std::string_view word) {
+    constexpr std::uint64_t offsetBasis = 14695981039346656037ULL;
+    constexpr std::uint64_t prime = 1099511628211ULL;
+    std::uint64_t hash = offsetBasis;
+    for (const char c : word) hash = (hash ^ static_cast<unsigned char>(c)) * prime;
+    return static_cast<std::size_t>(hash ^ (hash >> 29));
+  }
+  void grow() {
+    constexpr std::size_t firstSize = 1024;
+    std::vector<std::uint32_t> slots(std::max(firstSize, slots_.size() * 2), 0);
+    const std::size_t mask = slots.size() - 1;
+    for (std::uint32_t number = 0; number < words_.size(); ++number) {
+      std::size_t slot = hashOf(words_[number]) & mask;
+      while (slots[slot] != 0) slot = (slot + 1) & mask;
+      slots[slot] = number + 1;
+    }
+    slots_ = std::move(slots);
+  }
+
+  std::vector<std::uint32_t> slots_;  // a word's number plus one; 0 for none
+  std::vector<std::string_view> words_;
+};
+
+// A word's files: its area and its row times two, plus one when in the name.
+struct Posting {
+  std::uint32_t area;
+  std::uint32_t row;
+};
+
+// The word shards: every word of every area with its files.
+void addWordShards(std::map<std::string, std::string>& shards, const std::vector<SearchArea>& areas,
+                   std::vector<std::size_t>& buckets) {
+  std::size_t total = 0;
+  for (const SearchArea& area : areas) total += area.rows.size();
+  WordNumbers ids;
+  std::vector<std::uint32_t> counts;
+  std::vector<std::uint32_t> order;  // each posting's word
+  order.reserve(total);
+  for (const SearchArea& area : areas) {
+    const std::string_view text = area.words;
+    std::size_t at = 0;
+    for (std::size_t posting = 0; posting < area.rows.size() && posting < area.ends.size(); ++posting) {
+      const std::size_t end = area.ends[posting];
+      const std::uint32_t word = ids.numberOf(text.substr(at, end - at));
+      at = end + 1;
+      if (word == counts.size()) counts.push_back(0);
+      ++counts[word];
+      order.push_back(word);
+    }
+  }
+  const std::vector<std::string_view>& words = ids.words();
+  // Each word's postings together, in the areas' order and the rows'.
+  std::vector<std::uint32_t> starts(words.size() + 1, 0);
+  for (std::size_t word = 0; word < words.size(); ++word) starts[word + 1] = starts[word] + counts[word];
+  std::vector<Posting> postings(total);
+  std::vector<std::uint32_t> filled(starts.begin(), starts.end() - 1);
+  std::size_t next = 0;
+  for (std::uint32_t area = 0; area < areas.size(); ++area) {
+    for (const std::uint32_t row : areas[area].rows) postings[filled[order[next++]]++] = {area, row};
+  }
+
+  std::vector<std::vector<std::uint32_t>> inBucket(searchBuckets);
+  for (std::uint32_t word = 0; word < words.size(); ++word) inBucket[searchBucket(searchKey(words[word]))].push_back(word);
+  std::string text;
+  for (std::size_t bucket = 0; bucket < searchBuckets; ++bucket) {
+    std::vector<std::uint32_t>& members = inBucket[bucket];
+    if (members.empty()) continue;
+    std::sort(members.begin(), members.end(), [&](std::uint32_t a, std::uint32_t b) { return words[a] < words[b]; });
+    text.clear();
+    for (const std::uint32_t word : members) {
+      if (!text.empty()) text += entryEnd;
+      text.append(words[word]).append(1, wordEnd);
+      std::uint32_t area = 0;
+      std::uint32_t previous = 0;
+      bool first = true;
+      for (std::uint32_t at = starts[word]; at < starts[word + 1]; ++at) {
+        const Posting& posting = postings[at];
+        const std::uint32_t row = posting.row / 2;
+        if (first || posting.area != area) {
+          if (!first) text += areaEnd;
+          appendNumber(text, first ? posting.area : posting.area - area);
+          appendNumber(text, posting.row);
+          area = posting.area;
+          first = false;
+        } else {
+          appendNumber(text, (row - previous) * 2 + posting.row % 2);
+        }
+        previous = row;
+      }
+    }
+    const std::string name = std::string("w-").append(std::to_string(bucket));
+    shards[std::string(name).append(".js")] = scriptOf(name, text, true);
+    buckets.push_back(bucket);
+  }
+}
+
+bool allOf(std::string_view text, bool (*keep)(char)) { return !text.empty() && std::all_of(text.begin(), text.end(), keep); }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isAreaNameCharacter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || isDigit(c) || c == '_' || c == '-';
+}
+bool isShardNameCharacter(char c) { return isAreaNameCharacter(c) || c == '.'; }
 
 }  // namespace
 
@@ -108,70 +255,106 @@ std::size_t searchBucket(std::string_view key) {
   return bucket;
 }
 
+bool endsSearchGroup(std::string_view name) { return nameHash(name) % searchGroupSpread == 0; }
+
 std::map<std::string, std::string> searchShards(const std::vector<SearchArea>& areas) {
   std::map<std::string, std::string> shards;
-  std::map<std::size_t, std::map<std::string, Postings>> buckets;  // bucket: word: files
+
+  std::vector<Group> groups;
+  std::vector<std::pair<std::size_t, std::size_t>> placeOf;  // each area's (group, first row in it)
+  for (std::size_t at = 0; at < areas.size(); ++at) {
+    if (groups.empty() || at == 0 || endsSearchGroup(areas[at - 1].name)) groups.push_back({at, 0, 0});
+    Group& group = groups.back();
+    placeOf.emplace_back(groups.size() - 1, group.rows);
+    ++group.areaCount;
+    group.rows += areas[at].files;
+  }
+  for (const Group& group : groups) addRecordShards(shards, areas, group);
+  std::vector<std::size_t> buckets;
+  addWordShards(shards, areas, buckets);
 
   std::string list = "{\"areas\":[";
   for (std::size_t at = 0; at < areas.size(); ++at) {
     const SearchArea& area = areas[at];
-    const std::size_t shardCount = (area.files.size() + searchRowsPerShard - 1) / searchRowsPerShard;
-    if (at > 0) list += ',';
+    if (at > 0) list += ",\n";
     list += '[';
     appendJsonString(list, area.name);
     list += ',';
     appendJsonString(list, area.title);
     list += ',';
     appendJsonString(list, area.page);
-    list.append(1, ',').append(std::to_string(area.files.size())).append(1, ']');
-
-    for (std::size_t shard = 0; shard < shardCount; ++shard) {
-      std::string rows = "[";
-      const std::size_t end = std::min(area.files.size(), (shard + 1) * searchRowsPerShard);
-      for (std::size_t row = shard * searchRowsPerShard; row < end; ++row) {
-        const SearchEntry& file = area.files[row];
-        if (row > shard * searchRowsPerShard) rows += ",\n";
-        rows += '[';
-        appendJsonString(rows, file.id);
-        rows += ',';
-        appendJsonString(rows, file.name);
-        rows += ',';
-        if (const std::optional<std::int64_t> bytes = sizeOf(file.size)) {
-          appendJsonString(rows, readableSize(*bytes));
-        } else {
-          rows += "null";
-        }
-        rows += ',';
-        appendOrNull(rows, file.date);
-        rows += ',';
-        appendJsonString(rows, file.description);
-        rows += ']';
-      }
-      rows += "]";
-      const std::string name = recordShardName(area.name, shard);
-      shards[std::string(name).append(".js")] = scriptOf(name, rows);
-    }
-    for (std::size_t row = 0; row < area.files.size(); ++row) {
-      const SearchEntry& file = area.files[row];
-      for (const std::string& word : file.nameWords) buckets[searchBucket(searchKey(word))][word].emplace_back(at, row * 2 + 1);
-      for (const std::string& word : file.otherWords) buckets[searchBucket(searchKey(word))][word].emplace_back(at, row * 2);
-    }
+    list.append(1, ',').append(std::to_string(area.files));
+    list.append(1, ',').append(std::to_string(placeOf[at].first));
+    list.append(1, ',').append(std::to_string(placeOf[at].second)).append(1, ']');
+  }
+  list += "],\n\"groups\":[";
+  for (std::size_t at = 0; at < groups.size(); ++at) {
+    if (at > 0) list += ',';
+    list += '[';
+    appendJsonString(list, areas[groups[at].firstArea].name);
+    list.append(1, ',').append(std::to_string(groups[at].rows)).append(1, ']');
   }
   list += "],\n\"buckets\":[";
-  bool first = true;
-  for (const auto& [bucket, words] : buckets) {
-    if (!first) list += ',';
-    first = false;
-    list += std::to_string(bucket);
-    const std::string name = std::string("w-").append(std::to_string(bucket));
-    std::string text;
-    appendJsonString(text, wordShardText(words));
-    shards[std::string(name).append(".js")] = scriptOf(name, text);
+  for (std::size_t at = 0; at < buckets.size(); ++at) {
+    if (at > 0) list += ',';
+    list += std::to_string(buckets[at]);
   }
   list.append("],\n\"rows\":").append(std::to_string(searchRowsPerShard));
   list.append(",\"of\":").append(std::to_string(searchBuckets)).append("}");
-  shards["areas.js"] = scriptOf("areas", list);
+  shards["areas.js"] = scriptOf("areas", list, false);
   return shards;
+}
+
+std::optional<SearchIndexFiles> searchIndexFiles(std::string_view areasScript) {
+  constexpr std::string_view start = "dirlumeSearch(\"areas\",";
+  constexpr std::string_view end = ");\n";
+  if (!areasScript.starts_with(start) || !areasScript.ends_with(end)) return std::nullopt;
+  areasScript.remove_prefix(start.size());
+  areasScript.remove_suffix(end.size());
+  const nlohmann::json list = nlohmann::json::parse(areasScript, nullptr, false);
+  if (!list.is_object()) return std::nullopt;
+  const auto areas = list.find("areas");
+  const auto groups = list.find("groups");
+  const auto buckets = list.find("buckets");
+  const auto rows = list.find("rows");
+  if (areas == list.end() || !areas->is_array() || groups == list.end() || !groups->is_array() ||
+      buckets == list.end() || !buckets->is_array() || rows == list.end() || *rows != searchRowsPerShard) {
+    return std::nullopt;
+  }
+  SearchIndexFiles index;
+  for (const nlohmann::json& area : *areas) {
+    if (!area.is_array() || area.empty() || !area[0].is_string()) return std::nullopt;
+    index.areas.push_back(area[0].get<std::string>());
+  }
+  for (const nlohmann::json& group : *groups) {
+    if (!group.is_array() || group.size() != 2 || !group[0].is_string() || !group[1].is_number_unsigned()) {
+      return std::nullopt;
+    }
+    // More rows than any board has are no index's.
+    constexpr std::uint64_t mostRows = std::uint64_t{1} << 26;
+    if (group[1].get<std::uint64_t>() > mostRows) return std::nullopt;
+    const auto shards = (group[1].get<std::uint64_t>() + searchRowsPerShard - 1) / searchRowsPerShard;
+    for (std::uint64_t shard = 0; shard < shards; ++shard) {
+      index.files.push_back(recordShardName(group[0].get<std::string>(), shard).append(".js"));
+    }
+  }
+  for (const nlohmann::json& bucket : *buckets) {
+    if (!bucket.is_number_unsigned() || bucket.get<std::uint64_t>() >= searchBuckets) return std::nullopt;
+    index.files.push_back("w-" + std::to_string(bucket.get<std::uint64_t>()) + ".js");
+  }
+  return index;
+}
+
+bool isSearchFileName(std::string_view name) {
+  constexpr std::string_view script = ".js";
+  constexpr std::string_view oldAreaFile = ".txt";
+  if (name == "areas.js") return true;
+  if (name.ends_with(oldAreaFile)) return allOf(name.substr(0, name.size() - oldAreaFile.size()), isAreaNameCharacter);
+  if (!name.ends_with(script)) return false;
+  name.remove_suffix(script.size());
+  if (name.starts_with("w-")) return allOf(name.substr(2), isDigit);
+  if (name.starts_with("r-")) return allOf(name.substr(2), isShardNameCharacter);
+  return false;
 }
 
 }  // namespace dirlume

@@ -1,46 +1,77 @@
-// What the board's search knows of one area, written as the area's listing
-// is read: search/NAME.txt in the output folder, one line per file with
-// what a result shows and the words it is found by. The build reads these
-// files back to make the index the search page loads (search_index.h), so
-// that an area skipped as up to date is not read again.
+// What the board's search knows of one area, gathered in memory as the
+// area's listing is read (a FileListener beside the page's outputs) or,
+// for an area the build skips as up to date, from the area's JSON list
+// that the same reading wrote: what a result shows of each file, in
+// columns, and the words each file is found by. The index the search page
+// loads is made of these (search_index.h); nothing of them is written
+// twice.
 #pragma once
 
-#include <memory>
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "render/listing_output.h"
-#include "render/page_settings.h"
-#include "system/output_writer.h"
+#include "render/file_records.h"
+#include "render/search/search_words.h"
 
 namespace dirlume {
 
-// The folder of the index in the output folder, and the area's file in it.
+// The folder of the index in the output folder.
 inline constexpr std::string_view searchFolder = "search";
-std::string searchSourceName(std::string_view areaName);
 
 // How much of a description a result shows, in bytes.
 inline constexpr std::size_t searchDescriptionStart = 80;
 
-// One file as the search knows it; every text UTF-8.
-struct SearchEntry {
-  std::string id;           // of its row (row_ids.h)
+// The columns of what a result shows, each value ending in a line end:
+// the name, the start of the description (its lines joined, cut at
+// searchDescriptionStart), the size as the page shows it, the date
+// (YYYY-MM-DD), and for a name met again in the area the number its row's
+// id ends with (row_ids.h; empty for the first), since the page's script
+// makes the id of a row from its name.
+enum class SearchColumn : std::size_t { name, description, size, date, repeat };
+inline constexpr std::size_t searchColumnCount = 5;
+
+struct SearchArea {
   std::string name;
-  std::string size;         // the bytes in decimal; empty when there is no number
-  std::string date;         // YYYY-MM-DD; empty when there is none
-  std::string description;  // its start: the lines joined, cut at searchDescriptionStart
-  std::vector<std::string> nameWords;   // folded, each once
-  std::vector<std::string> otherWords;  // those of the description that the name has not
-  friend bool operator==(const SearchEntry&, const SearchEntry&) = default;
+  std::string title;
+  std::string page;  // relative to the output folder
+  std::size_t files = 0;
+  std::array<std::string, searchColumnCount> columns = {};
+  // Every file's words (folded, each once a file), each ending in a blank,
+  // the name's before the others; for each, its file's row times two, plus
+  // one when the word is in the name, and where it ends in `words`.
+  std::string words = {};
+  std::vector<std::uint32_t> rows = {};
+  std::vector<std::uint32_t> ends = {};
+
+  std::string_view column(SearchColumn which) const { return columns[static_cast<std::size_t>(which)]; }
 };
 
-// The area's search file as an output of its listing.
-std::unique_ptr<ListingOutput> searchSource(OutputWriter& file, const PageSettings& settings);
+// Gathers an area's files as they are read.
+class SearchGatherer final : public FileListener, SearchWordSplitter {
+ public:
+  explicit SearchGatherer(SearchArea& area) : area_(area) {}
+  void file(const FileRecord& file) override;
+  // One file: its row's id, name, size in bytes, date (YYYY-MM-DD or
+  // empty) and description lines.
+  void add(std::string_view id, std::string_view name, std::optional<std::int64_t> size, std::string_view date,
+           const std::vector<std::string>& description);
 
-// The entries of a search file; nothing when it is not one (of an older
-// program, or cut short).
-std::optional<std::vector<SearchEntry>> readSearchSource(std::string_view text);
+ private:
+  void take(std::string_view word) override;
+
+  SearchArea& area_;
+  std::vector<std::pair<std::size_t, std::size_t>> fileWords_;  // the file's words so far in area_.words
+  std::uint32_t row_ = 0;       // the file's row times two, plus one while its name is split
+  std::string start_;           // kept for its room
+};
+
+// The files of an area's JSON list (json_list.h) told to `gatherer`; false,
+// and maybe some of them told, when the text is no such list.
+bool gatherSearchList(std::string_view json, SearchGatherer& gatherer);
 
 }  // namespace dirlume
