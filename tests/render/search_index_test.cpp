@@ -256,21 +256,25 @@ TEST(SearchShards, WordsByTheirFirstLettersFilesByAreaAndRowsRecordsByGroupsOfAr
     const std::string name = row < 60 ? "G" + std::to_string(row) : "H";
     bulk.emplace_back(name, row % 3 == 0 ? "bulk" : "", std::vector<std::string>{});
   }
-  // goesOn and ends make one group, the next area begins another.
+  // goesOn and ends make one group, the next area begins another; ends is
+  // an area of shards of its own.
   const std::vector<SearchArea> areas = {
       searchArea(goesOn, "Utilities & <Tools>",
                  {{"CAFE.ZIP", "menus", {}}, {"MENU.ARJ", "", {"Cafe calendar", "</script> \"q\" \\ \xE2\x80\xA8"}}}),
       searchArea(ends, "Games", bulk),
       searchArea("last", "Last", {{"ZZ.ZIP", "cafe", {}}}),
+      searchArea("after", "After", {{"AA.ZIP", "", {}}}),
   };
   const auto shards = searchShards(areas);
 
   const nlohmann::json list = shardData(shards.at("areas.js"), "areas");
   EXPECT_EQ(list["areas"], nlohmann::json::parse(R"([[")" + goesOn + R"(","Utilities & <Tools>",")" + goesOn +
                                                  R"(.html",2,0,0],[")" + ends + R"(","Games",")" + ends + ".html\"," +
-                                                 std::to_string(games) + R"(,0,2],["last","Last","last.html",1,1,0]])"));
-  EXPECT_EQ(list["groups"], nlohmann::json::parse(R"([[")" + goesOn + "\"," + std::to_string(games + 2) +
-                                                  R"(],["last",1]])"));
+                                                 std::to_string(games) + R"(,1,0],["last","Last","last.html",1,3,0],)" +
+                                                 R"(["after","After","after.html",1,3,1]])"));
+  EXPECT_EQ(list["shards"], nlohmann::json::parse(R"([["r-)" + goesOn + R"(.0",2],["r-)" + ends + ".0\"," +
+                                                  std::to_string(searchRowsPerShard) + R"(],["r-)" + ends +
+                                                  R"(.1",10],["r-last.0",2]])"));
   EXPECT_EQ(list["rows"], searchRowsPerShard);
   EXPECT_EQ(list["of"], searchBuckets);
   std::size_t wordShards = 0;
@@ -278,7 +282,7 @@ TEST(SearchShards, WordsByTheirFirstLettersFilesByAreaAndRowsRecordsByGroupsOfAr
     EXPECT_TRUE(shards.contains("w-" + std::to_string(bucket.get<int>()) + ".js")) << bucket;
     ++wordShards;
   }
-  EXPECT_EQ(wordShards + 1 + 3, shards.size()) << "the word shards, areas.js and the records' shards";
+  EXPECT_EQ(wordShards + 1 + 4, shards.size()) << "the word shards, areas.js and the records' shards";
   const auto words = [&](std::string_view key) {
     const std::string name = "w-" + std::to_string(searchBucket(key));
     const std::string text = shardData(shards.at(name + ".js"), name).get<std::string>();
@@ -304,15 +308,20 @@ TEST(SearchShards, WordsByTheirFirstLettersFilesByAreaAndRowsRecordsByGroupsOfAr
   // (searchDigits[32 + 23]).
   EXPECT_EQ(words("g5").back(), "g59 1T3");
 
-  const std::vector<std::string> first = recordLines(shards, "r-" + goesOn + ".0");
-  ASSERT_EQ(first.size(), searchRowsPerShard * searchColumnCount);
-  EXPECT_EQ(first[1], "MENU.ARJ");
-  EXPECT_EQ(first[2], "G0") << "the group's next area goes on in the same shard";
-  EXPECT_EQ(first[searchRowsPerShard + 1], "Cafe calendar </script> \"q\" \\ \xE2\x80\xA8");
-  EXPECT_EQ(first[2 * searchRowsPerShard], "2.0 KB");
-  EXPECT_EQ(first[3 * searchRowsPerShard], "1996-03-05");
-  EXPECT_EQ(recordLines(shards, "r-" + goesOn + ".1").size(), 12U * searchColumnCount);
-  EXPECT_EQ(recordLines(shards, "r-last.0"), (std::vector<std::string>{"ZZ.ZIP", "cafe", "2.0 KB", "1996-03-05", ""}));
+  EXPECT_EQ(recordLines(shards, "r-" + goesOn + ".0"),
+            (std::vector<std::string>{"CAFE.ZIP", "MENU.ARJ", "menus", "Cafe calendar </script> \"q\" \\ \xE2\x80\xA8",
+                                      "2.0 KB", "2.0 KB", "1996-03-05", "1996-03-05", "", ""}));
+  const std::vector<std::string> bulkFirst = recordLines(shards, "r-" + ends + ".0");
+  ASSERT_EQ(bulkFirst.size(), searchRowsPerShard * searchColumnCount);
+  EXPECT_EQ(bulkFirst[0], "G0");
+  EXPECT_EQ(bulkFirst[searchRowsPerShard], "bulk");
+  const std::vector<std::string> bulkLast = recordLines(shards, "r-" + ends + ".1");
+  ASSERT_EQ(bulkLast.size(), 10U * searchColumnCount);
+  EXPECT_EQ(bulkLast[0], "H") << "the rows on from the first part's";
+  EXPECT_EQ(bulkLast[10], searchRowsPerShard % 3 == 0 ? "bulk" : "");
+  EXPECT_EQ(recordLines(shards, "r-last.0"),
+            (std::vector<std::string>{"ZZ.ZIP", "AA.ZIP", "cafe", "", "2.0 KB", "2.0 KB", "1996-03-05", "1996-03-05", "", ""}))
+      << "a small area after a parted one begins a shard";
   for (const auto& [name, script] : shards) {
     EXPECT_EQ(script.find("\xE2\x80\xA8"), std::string::npos) << name << ": U+2028 escaped, as a script needs";
   }

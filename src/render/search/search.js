@@ -34,7 +34,7 @@
   var shards = {};
   var matches = {};
   var areas = [];
-  var groups = [];
+  var recordShards = [];
   var buckets = [];
   var bucketCount;
   var latest = 0;
@@ -168,11 +168,14 @@
     return (matches[word] = files);
   }
 
-  // Where a file's record is: its shard's name and its place there.
+  // Where a file's record is: its shard's name and its place there. An
+  // area of more rows than a shard holds has shards of its own, one after
+  // the other; a smaller one is in one shard, from its place there on.
   function recordPlace(file) {
     var area = areas[Math.floor(file / 1048576)];
-    var at = area[5] + file % 1048576;
-    return ["r-" + groups[area[4]][0] + "." + Math.floor(at / rowsPerShard), at % rowsPerShard];
+    var row = file % 1048576;
+    if (area[3] > rowsPerShard) return [recordShards[area[4] + Math.floor(row / rowsPerShard)][0], row % rowsPerShard];
+    return [recordShards[area[4]][0], area[5] + row];
   }
 
   function recordShard(file) { return recordPlace(file)[0]; }
@@ -268,7 +271,7 @@
         return;
       }
       areas = list.areas;
-      groups = list.groups;
+      recordShards = list.shards;
       buckets = list.buckets;
       rowsPerShard = list.rows;
       bucketCount = list.of;

@@ -64,14 +64,17 @@ std::uint32_t nameHash(std::string_view name) {
   return hash;
 }
 
-struct Group {
+// A shard of records: whole areas one after the other, or a part of an
+// area of more than searchRowsPerShard rows.
+struct RecordShard {
   std::size_t firstArea = 0;
+  std::size_t part = 0;  // of the first area, when it is parted
   std::size_t areaCount = 0;
   std::size_t rows = 0;
 };
 
-std::string recordShardName(std::string_view firstArea, std::size_t shard) {
-  return std::string("r-").append(firstArea).append(1, '.').append(std::to_string(shard));
+std::string recordShardName(std::string_view firstArea, std::size_t part) {
+  return std::string("r-").append(firstArea).append(1, '.').append(std::to_string(part));
 }
 
 // The byte where the `count`-th line from `from` on begins.
@@ -84,43 +87,21 @@ std::size_t linesOn(std::string_view text, std::size_t from, std::size_t count) 
   return from;
 }
 
-// The record shards of one group, each its columns one after the other.
-void addRecordShards(std::map<std::string, std::string>& shards, const std::vector<SearchArea>& areas,
-                     const Group& group) {
-  const std::size_t shardCount = (group.rows + searchRowsPerShard - 1) / searchRowsPerShard;
-  // Where each area's column has got to.
-  std::vector<std::array<std::size_t, searchColumnCount>> taken(group.areaCount);
-  std::size_t area = 0;     // of the group
-  std::size_t areaRow = 0;  // the next row of that area
+// The shard's text: its rows' values of each column, column after column.
+std::string recordShardText(const std::vector<SearchArea>& areas, const RecordShard& shard) {
   std::string text;
-  for (std::size_t shard = 0; shard < shardCount; ++shard) {
-    std::size_t left = std::min(searchRowsPerShard, group.rows - shard * searchRowsPerShard);
-    // The areas and rows this shard holds.
-    std::vector<std::pair<std::size_t, std::size_t>> parts;  // (area of the group, rows)
-    while (left > 0) {
-      const SearchArea& current = areas[group.firstArea + area];
-      const std::size_t rows = std::min(left, current.files - areaRow);
-      if (rows > 0) parts.emplace_back(area, rows);
-      left -= rows;
-      areaRow += rows;
-      if (areaRow == current.files) {
-        ++area;
-        areaRow = 0;
+  for (std::size_t column = 0; column < searchColumnCount; ++column) {
+    for (std::size_t area = shard.firstArea; area < shard.firstArea + shard.areaCount; ++area) {
+      const std::string& values = areas[area].columns[column];
+      if (shard.areaCount == 1 && areas[area].files > searchRowsPerShard) {
+        const std::size_t from = linesOn(values, 0, shard.part * searchRowsPerShard);
+        text.append(values, from, linesOn(values, from, shard.rows) - from);
+      } else {
+        text.append(values);
       }
     }
-    text.clear();
-    for (std::size_t column = 0; column < searchColumnCount; ++column) {
-      for (const auto& [part, rows] : parts) {
-        const std::string& values = areas[group.firstArea + part].columns[column];
-        const std::size_t from = taken[part][column];
-        const std::size_t to = linesOn(values, from, rows);
-        text.append(values, from, to - from);
-        taken[part][column] = to;
-      }
-    }
-    const std::string name = recordShardName(areas[group.firstArea].name, shard);
-    shards[std::string(name).append(".js")] = scriptOf(name, packedText(text), true);
   }
+  return text;
 }
 
 // Numbers the words in the order first met: an open-addressing table of
@@ -260,16 +241,32 @@ bool endsSearchGroup(std::string_view name) { return nameHash(name) % searchGrou
 std::map<std::string, std::string> searchShards(const std::vector<SearchArea>& areas) {
   std::map<std::string, std::string> shards;
 
-  std::vector<Group> groups;
-  std::vector<std::pair<std::size_t, std::size_t>> placeOf;  // each area's (group, first row in it)
+  // Whole areas fill a shard until it holds searchRowsPerShard rows or an
+  // area's name ends its group; a larger area is parted into shards of its own.
+  std::vector<RecordShard> records;
+  std::vector<std::pair<std::size_t, std::size_t>> placeOf;  // each area's (first shard, first row in it)
+  bool open = false;
   for (std::size_t at = 0; at < areas.size(); ++at) {
-    if (groups.empty() || at == 0 || endsSearchGroup(areas[at - 1].name)) groups.push_back({at, 0, 0});
-    Group& group = groups.back();
-    placeOf.emplace_back(groups.size() - 1, group.rows);
-    ++group.areaCount;
-    group.rows += areas[at].files;
+    const std::size_t files = areas[at].files;
+    if (files > searchRowsPerShard) {
+      open = false;
+      placeOf.emplace_back(records.size(), 0);
+      for (std::size_t part = 0; part * searchRowsPerShard < files; ++part) {
+        records.push_back({at, part, 1, std::min(searchRowsPerShard, files - part * searchRowsPerShard)});
+      }
+      continue;
+    }
+    if (!open) records.push_back({at, 0, 0, 0});
+    RecordShard& shard = records.back();
+    placeOf.emplace_back(records.size() - 1, shard.rows);
+    ++shard.areaCount;
+    shard.rows += files;
+    open = shard.rows < searchRowsPerShard && !endsSearchGroup(areas[at].name);
   }
-  for (const Group& group : groups) addRecordShards(shards, areas, group);
+  for (const RecordShard& shard : records) {
+    const std::string name = recordShardName(areas[shard.firstArea].name, shard.part);
+    shards[std::string(name).append(".js")] = scriptOf(name, packedText(recordShardText(areas, shard)), true);
+  }
   std::vector<std::size_t> buckets;
   addWordShards(shards, areas, buckets);
 
@@ -287,12 +284,12 @@ std::map<std::string, std::string> searchShards(const std::vector<SearchArea>& a
     list.append(1, ',').append(std::to_string(placeOf[at].first));
     list.append(1, ',').append(std::to_string(placeOf[at].second)).append(1, ']');
   }
-  list += "],\n\"groups\":[";
-  for (std::size_t at = 0; at < groups.size(); ++at) {
+  list += "],\n\"shards\":[";
+  for (std::size_t at = 0; at < records.size(); ++at) {
     if (at > 0) list += ',';
     list += '[';
-    appendJsonString(list, areas[groups[at].firstArea].name);
-    list.append(1, ',').append(std::to_string(groups[at].rows)).append(1, ']');
+    appendJsonString(list, recordShardName(areas[records[at].firstArea].name, records[at].part));
+    list.append(1, ',').append(std::to_string(records[at].rows)).append(1, ']');
   }
   list += "],\n\"buckets\":[";
   for (std::size_t at = 0; at < buckets.size(); ++at) {
@@ -314,10 +311,10 @@ std::optional<SearchIndexFiles> searchIndexFiles(std::string_view areasScript) {
   const nlohmann::json list = nlohmann::json::parse(areasScript, nullptr, false);
   if (!list.is_object()) return std::nullopt;
   const auto areas = list.find("areas");
-  const auto groups = list.find("groups");
+  const auto records = list.find("shards");
   const auto buckets = list.find("buckets");
   const auto rows = list.find("rows");
-  if (areas == list.end() || !areas->is_array() || groups == list.end() || !groups->is_array() ||
+  if (areas == list.end() || !areas->is_array() || records == list.end() || !records->is_array() ||
       buckets == list.end() || !buckets->is_array() || rows == list.end() || *rows != searchRowsPerShard) {
     return std::nullopt;
   }
@@ -326,17 +323,10 @@ std::optional<SearchIndexFiles> searchIndexFiles(std::string_view areasScript) {
     if (!area.is_array() || area.empty() || !area[0].is_string()) return std::nullopt;
     index.areas.push_back(area[0].get<std::string>());
   }
-  for (const nlohmann::json& group : *groups) {
-    if (!group.is_array() || group.size() != 2 || !group[0].is_string() || !group[1].is_number_unsigned()) {
-      return std::nullopt;
-    }
-    // More rows than any board has are no index's.
-    constexpr std::uint64_t mostRows = std::uint64_t{1} << 26;
-    if (group[1].get<std::uint64_t>() > mostRows) return std::nullopt;
-    const auto shards = (group[1].get<std::uint64_t>() + searchRowsPerShard - 1) / searchRowsPerShard;
-    for (std::uint64_t shard = 0; shard < shards; ++shard) {
-      index.files.push_back(recordShardName(group[0].get<std::string>(), shard).append(".js"));
-    }
+  for (const nlohmann::json& shard : *records) {
+    if (!shard.is_array() || shard.empty() || !shard[0].is_string()) return std::nullopt;
+    index.files.push_back(shard[0].get<std::string>() + ".js");
+    if (!isSearchFileName(index.files.back())) return std::nullopt;
   }
   for (const nlohmann::json& bucket : *buckets) {
     if (!bucket.is_number_unsigned() || bucket.get<std::uint64_t>() >= searchBuckets) return std::nullopt;

@@ -3,8 +3,8 @@
 // as it needs them, so that it works from any web server and from a disk
 // (file://), where a page may load scripts but fetch nothing:
 // - areas.js: every area (name, title, page, files, and where its records
-//   are: its group's number and its first row's place in the group), the
-//   groups (the first area's name and the rows), the numbers of the word
+//   are: the number of its first record shard and its first row's place
+//   there), the record shards (name and rows), the numbers of the word
 //   shards there are, searchRowsPerShard and searchBuckets;
 // - w-N.js: the words whose key (search_words.h) falls in bucket N
 //   (searchBucket), each with the files it is in, as one text: entries
@@ -13,13 +13,14 @@
 //   then the rows: the first row times two, plus one when the word is in
 //   the name, and for each later file the rows since the one before, the
 //   same; every number in searchDigits, least significant first;
-// - r-AREA.K.js: the K-th searchRowsPerShard rows of the group of areas
-//   that begins with AREA: the columns of what a result shows
+// - r-AREA.K.js: records, what a result shows of each file: the columns
 //   (SearchColumn), each row's value and a line end, column after column,
-//   packed (search_packing.h).
-// A group of areas ends after an area whose name's hash says so (one in
-// searchGroupSpread), so that a change of one area moves no rows of
-// another group, and the shards of the others stay as they are.
+//   packed (search_packing.h). Whole areas one after the other, from AREA
+//   on, until the shard holds searchRowsPerShard rows or an area's name
+//   ends its group (one in searchGroupSpread, by a hash); an area of more
+//   rows is parted into shards of its own (K its part). A change of one
+//   area so moves no other area's rows but those after it in its group,
+//   and mostly none but its own.
 // Each script calls dirlumeSearch(its name, its data).
 #pragma once
 

@@ -1,6 +1,7 @@
 #include "render/search/search_source.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include <nlohmann/json.hpp>
 
@@ -20,8 +21,10 @@ constexpr std::string_view ellipsis = "\xE2\x80\xA6";
 void appendValue(std::string& out, std::string_view text) {
   const std::size_t from = out.size();
   out.append(text);
-  for (std::size_t at = from; at < out.size(); ++at) {
-    if (out[at] == lineEnd || out[at] == '\r') out[at] = ' ';
+  if (std::memchr(text.data(), lineEnd, text.size()) != nullptr || std::memchr(text.data(), '\r', text.size()) != nullptr) {
+    for (std::size_t at = from; at < out.size(); ++at) {
+      if (out[at] == lineEnd || out[at] == '\r') out[at] = ' ';
+    }
   }
   out += lineEnd;
 }
@@ -29,24 +32,37 @@ void appendValue(std::string& out, std::string_view text) {
 // The description's lines joined, every run of blanks one blank, cut at
 // a character's end.
 void setDescriptionStart(std::string& text, const std::vector<std::string>& lines) {
-  text.clear();
+  // Enough for the start and a character more, to know whether it is cut.
+  constexpr std::size_t room = searchDescriptionStart + 8;
+  char start[room];
+  std::size_t length = 0;
+  bool blank = true;  // the text so far ends in a blank, or is empty
   for (const std::string& line : lines) {
     for (const char c : line) {
-      const bool blank = c == ' ' || c == '\t';
-      if (blank && (text.empty() || text.back() == ' ')) continue;
-      text += blank ? ' ' : c;
-      if (text.size() > searchDescriptionStart) break;
+      if (c == ' ' || c == '\t') {
+        if (blank) continue;
+        start[length++] = ' ';
+        blank = true;
+      } else {
+        start[length++] = c;
+        blank = false;
+      }
+      if (length > searchDescriptionStart) break;
     }
-    if (!text.empty() && text.back() != ' ') text += ' ';
-    if (text.size() > searchDescriptionStart) break;
+    if (length > searchDescriptionStart) break;
+    if (!blank) {
+      start[length++] = ' ';
+      blank = true;
+    }
   }
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  if (text.size() <= searchDescriptionStart) return;
+  while (length > 0 && start[length - 1] == ' ') --length;
+  text.assign(start, length);
+  if (length <= searchDescriptionStart) return;
   std::size_t cut = 0;
   for (std::size_t at = 0; at < text.size();) {
-    const std::size_t length = std::max<std::size_t>(validUtf8Length(std::string_view(text).substr(at)), 1);
-    if (at + length > searchDescriptionStart - ellipsis.size()) break;
-    at += length;
+    const std::size_t size = std::max<std::size_t>(validUtf8Length(std::string_view(text).substr(at)), 1);
+    if (at + size > searchDescriptionStart - ellipsis.size()) break;
+    at += size;
     cut = at;
   }
   text.resize(cut);
