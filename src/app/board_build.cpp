@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <set>
 #include <exception>
 #include <filesystem>
 #include <thread>
@@ -273,12 +277,15 @@ void convertArea(const BuildRequest& request, const ChecksumCache& known, AreaJo
   if (request.progress != nullptr) request.progress->areasDone.fetch_add(1);
 }
 
-// Converts the jobs, `request.jobs` at a time.
-void convertAreas(const BuildRequest& request, const ChecksumCache& known, std::vector<AreaJob>& jobs) {
+// Converts the jobs, `request.jobs` at a time; `done` is told of each
+// once it has ended.
+void convertAreas(const BuildRequest& request, const ChecksumCache& known, std::vector<AreaJob>& jobs,
+                  const std::function<void(AreaJob&)>& done) {
   std::atomic<std::size_t> next{0};
   auto work = [&] {
     for (std::size_t at = next.fetch_add(1); at < jobs.size(); at = next.fetch_add(1)) {
       convertArea(request, known, jobs[at]);
+      done(jobs[at]);
     }
   };
   const std::size_t threads = std::min<std::size_t>(std::max(request.jobs, 1u), jobs.size());
@@ -443,34 +450,124 @@ bool searchIndexAsLeft(BoardFiles& disk, const Site& site, const BuildState& pre
                              [&](const std::string& name) { return disk.fileTime(searchPath(site, name)).has_value(); });
 }
 
-// The search's index from what it knows of every area the build state
-// has, in the site's order (an area never converted is left out); each
-// file of it written only when it differs from the one there, and the
-// files of the search folder's naming that it no longer has removed.
-void writeSearchIndex(BuildReport& report, BoardFiles& disk, FileSystem& files, const Site& site,
-                      const BuildState& state, std::vector<std::optional<SearchArea>>& known) {
-  std::vector<SearchArea> areas;
-  for (std::size_t at = 0; at < site.areas.size(); ++at) {
-    if (state.areas.contains(site.areas[at].name) && known[at]) areas.push_back(std::move(*known[at]));
+// Writes a file of the search's index when it differs from the one there;
+// whether it wrote it, and a failure into `failures`.
+bool writeSearchFile(BoardFiles& disk, FileSystem& files, const std::string& path, const std::string& content,
+                     std::vector<AreaResult>& failures) {
+  if (wholeFileOrNothing(disk, path) == content) return false;
+  if (auto failure = failureOf([&] { writeWholeFile(files, path, content); })) {
+    if (failure->subject.empty()) failure->subject = path;
+    failures.push_back(*failure);
+    return false;
   }
-  const std::map<std::string, std::string> shards = searchShards(areas);
-  std::vector<std::string> names;
-  for (const auto& [name, content] : shards) {
-    names.push_back(name);
-    const std::string path = searchPath(site, name);
-    if (wholeFileOrNothing(disk, path) == content) continue;
-    if (auto failure = failureOf([&] { writeWholeFile(files, path, content); })) {
-      if (failure->subject.empty()) failure->subject = path;
-      report.boardFailures.push_back(*failure);
-    } else {
-      ++report.searchFilesWritten;
+  return true;
+}
+
+// Makes the search's index on a thread of its own while the areas are
+// read, so that its work takes the time the build waits for the disk:
+// each area is added, in the site's order, once it is settled (skipped,
+// or its job ended) with what the search knows of it, or with nothing for
+// an area the build state will not have; each shard of records is written
+// once it is packed, the rest at the end.
+class SearchIndexThread {
+ public:
+  SearchIndexThread(BoardFiles& disk, const Site& site)
+      : disk_(disk), site_(site), settled_(site.areas.size(), false), known_(site.areas.size()) {
+    thread_ = std::thread([this] { run(); });
+  }
+  ~SearchIndexThread() {
+    {
+      std::lock_guard guard(mutex_);
+      cancelled_ = true;
+    }
+    changed_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+  SearchIndexThread(const SearchIndexThread&) = delete;
+  SearchIndexThread& operator=(const SearchIndexThread&) = delete;
+
+  void settle(std::size_t area, std::optional<SearchArea> known) {
+    {
+      std::lock_guard guard(mutex_);
+      known_[area] = std::move(known);
+      settled_[area] = true;
+    }
+    changed_.notify_all();
+  }
+
+  // Writes the rest of the index once every area is settled and removes
+  // what the index no longer has; raises what went wrong in making it.
+  void finish(BuildReport& report, FileSystem& files) {
+    thread_.join();
+    if (failure_) std::rethrow_exception(failure_);
+    report.boardFailures.insert(report.boardFailures.end(), failures_.begin(), failures_.end());
+    report.searchFilesWritten += written_;
+    for (const auto& [name, content] : rest_) {
+      names_.insert(name);
+      if (writeSearchFile(disk_, files, searchPath(site_, name), content, report.boardFailures)) {
+        ++report.searchFilesWritten;
+      }
+    }
+    const std::vector<std::string> names(names_.begin(), names_.end());
+    disk_.removeLeftovers(searchPath(site_), names);
+    disk_.removeFilesNamed(searchPath(site_), [&](std::string_view name) {
+      return isSearchFileName(name) && !names_.contains(std::string(name));
+    });
+  }
+
+  // After a stop: the index is made again by the next build, as some of
+  // its records may be written already.
+  void forget() {
+    {
+      std::lock_guard guard(mutex_);
+      cancelled_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+    disk_.removeFilesNamed(searchPath(site_), [](std::string_view name) { return name == "areas.js"; });
+  }
+
+ private:
+  void run() {
+    try {
+      std::unique_ptr<FileSystem> files = disk_.jobFiles();
+      SearchIndexMaker maker;
+      for (std::size_t at = 0; at < settled_.size(); ++at) {
+        std::optional<SearchArea> known;
+        {
+          std::unique_lock guard(mutex_);
+          changed_.wait(guard, [&] { return cancelled_ || settled_[at]; });
+          if (cancelled_) return;
+          known = std::move(known_[at]);
+        }
+        if (!known) continue;
+        maker.add(std::move(*known));
+        for (const auto& [name, content] : maker.take()) {
+          names_.insert(name);
+          if (writeSearchFile(disk_, *files, searchPath(site_, name), content, failures_)) ++written_;
+        }
+      }
+      rest_ = maker.finish();
+    } catch (...) {
+      failure_ = std::current_exception();
     }
   }
-  disk.removeLeftovers(searchPath(site), names);
-  disk.removeFilesNamed(searchPath(site), [&](std::string_view name) {
-    return isSearchFileName(name) && !shards.contains(std::string(name));
-  });
-}
+
+  BoardFiles& disk_;
+  const Site& site_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool cancelled_ = false;
+  std::vector<bool> settled_;
+  std::vector<std::optional<SearchArea>> known_;
+  // The thread's own until it ends.
+  std::set<std::string> names_;
+  std::vector<AreaResult> failures_;
+  int written_ = 0;
+  std::map<std::string, std::string> rest_;
+  std::exception_ptr failure_;
+  std::thread thread_;  // last: started once the rest is there
+};
 
 // How the pages in the output folder link the board's search.
 BoardSearch boardSearchOf(const Site& site) {
@@ -627,21 +724,35 @@ BuildReport buildBoard(const BuildRequest& request) {
   // area is gone from the site, or when the index is lost; then every
   // skipped area's files are read from its JSON list, and an area whose
   // list cannot be read is converted too.
-  std::vector<std::optional<SearchArea>> searchAreas(site.areas.size());
   const bool searchLost = boardHasSearch(site) && !searchIndexAsLeft(disk, site, previous);
   const bool searchMade = boardHasSearch(site) && (!jobs.empty() || searchLost);
+  std::optional<SearchIndexThread> searchIndex;
   if (searchMade) {
+    searchIndex.emplace(disk, site);
     for (std::size_t at = 0; at < site.areas.size(); ++at) {
       if (report.areas[at].outcome != AreaOutcome::skipped) continue;
-      searchAreas[at] = searchAreaOfList(disk, site, site.areas[at]);
-      if (!searchAreas[at]) {
+      std::optional<SearchArea> known = searchAreaOfList(disk, site, site.areas[at]);
+      if (known) {
+        searchIndex->settle(at, std::move(known));
+      } else {
         report.areas[at] = {};
         jobs.push_back(AreaJob{at, {}, std::nullopt});
       }
     }
   }
   if (request.progress != nullptr) request.progress->areasToConvert.store(static_cast<int>(jobs.size()));
-  convertAreas(request, known, jobs);
+  // A failed area the build state keeps keeps its last list, and so its
+  // place in the search.
+  convertAreas(request, known, jobs, [&](AreaJob& job) {
+    if (!searchIndex) return;
+    const SiteArea& area = site.areas[job.area];
+    if (job.search) {
+      searchIndex->settle(job.area, std::move(job.search));
+    } else {
+      searchIndex->settle(job.area, previous.areas.contains(area.name) ? searchAreaOfList(disk, site, area)
+                                                                       : std::nullopt);
+    }
+  });
 
   // A failed or stopped area keeps what the build knew of it; an area no
   // longer in the site is forgotten.
@@ -653,10 +764,6 @@ BuildReport buildBoard(const BuildRequest& request) {
     report.areas[job.area] = job.result;
     if (job.record) state.areas[site.areas[job.area].name] = *job.record;
     if (job.result.outcome == AreaOutcome::stopped) report.stopped = true;
-    // A failed area keeps its last list, and so its place in the search.
-    searchAreas[job.area] = job.search ? std::move(job.search)
-                            : searchMade ? searchAreaOfList(disk, site, site.areas[job.area])
-                                         : std::nullopt;
   }
 
   // The checksums of the files still there; a failed or stopped area's
@@ -741,10 +848,13 @@ BuildReport buildBoard(const BuildRequest& request) {
     report.boardFailures.push_back(*failure);
     return report;
   }
-  if (report.stopped) return report;
+  if (report.stopped) {
+    if (searchIndex) searchIndex->forget();
+    return report;
+  }
 
   // The search's index before the pages that link to it.
-  if (searchMade) writeSearchIndex(report, disk, *files, site, state, searchAreas);
+  if (searchIndex) searchIndex->finish(report, *files);
   for (const BoardFile& file : boardFiles) {
     const std::string path = pathIn(site, file.name);
     if (writeBoardFile(report, *files, path, file.write)) state.boardFiles[file.name] = stampOf(disk.fileTime(path));

@@ -3,6 +3,7 @@
 // after one listing changed, only what that area touches written again.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <string>
 #include <vector>
@@ -205,6 +206,29 @@ TEST(BoardSearch, TheShardsAnIndexNoLongerHasAreRemovedAndNoOtherFile) {
   }
   EXPECT_TRUE(files.contains(recordShard()));
   EXPECT_FALSE(holds(board, "www/search/areas.js", "bulk"));
+}
+
+TEST(BoardSearch, AfterAStopTheIndexIsMadeAgainByTheNextBuild) {
+  const Site site = modernSite();
+  MemoryBoard board;
+  ASSERT_EQ(buildExitStatus(build(setUp(board), site)), 0);
+  board.write("utils.lst", utilsListing + boardFileLine("LHA.EXE", 512, "03-09-24", "Another packer"));
+  board.write("games.lst", gamesListing + boardFileLine("QUAKE.ZIP", 4096, "06-22-96", "Quake"));
+  // The stop comes once the first area is done, as the second opens its listing.
+  std::atomic<bool> stop{false};
+  board.whenOpened("games.lst", [&] { stop = true; });
+  const BuildReport stopped = buildBoard({site, board, today, 1, false, &stop});
+  ASSERT_TRUE(stopped.stopped);
+  EXPECT_FALSE(board.contents("www/search/areas.js").has_value())
+      << "records of the first area may be written already: the index is told lost";
+
+  board.whenOpened("games.lst", {});
+  const BuildReport next = build(board, site);
+  EXPECT_EQ(next.areas[0].outcome, AreaOutcome::skipped);
+  EXPECT_EQ(next.areas[1].outcome, AreaOutcome::written);
+  EXPECT_TRUE(board.contents("www/search/areas.js").has_value());
+  EXPECT_TRUE(holds(board, wordShard("lh"), "lha 05"));
+  EXPECT_TRUE(holds(board, wordShard("qu"), "quake 13"));
 }
 
 }  // namespace

@@ -36,13 +36,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   SearchGatherer gatherer(area);
   if (gatherSearchList(text, gatherer)) {
     const auto shards = searchShards({area});
+    if (const auto index = searchIndexFiles(shards.at("areas.js"))) {
+      for (const std::string& name : index->files) fuzz::require(shards.contains(name), "areas.js names its shards");
+    } else {
+      fuzz::require(false, "areas.js is read back");
+    }
     fuzz::require(shards.contains("areas.js"), "the list of the areas is there");
     for (const auto& [name, script] : shards) {
       fuzz::require(script.starts_with("dirlumeSearch(\"") && script.ends_with(");\n"), "every shard is one call");
       fuzz::require(isSearchFileName(name), "every shard is of the search folder's naming");
     }
   }
-  // And as packed records.
+  // And as the list of an index, and as packed records.
+  if (const auto index = searchIndexFiles(text)) {
+    for (const std::string& name : index->files) fuzz::require(isSearchFileName(name), "only the index's names");
+  }
   if (const auto unpacked = unpackedText(text, 1 << 16)) fuzz::require(unpacked->size() <= 1 << 16, "within its limit");
   return 0;
 }

@@ -123,12 +123,13 @@ std::vector<std::string> valuesOf(const SearchArea& area, SearchColumn column) {
 // Each file's words, the name's first: "word" or "word*" for one of the name.
 std::vector<std::vector<std::string>> wordsOf(const SearchArea& area) {
   std::vector<std::vector<std::string>> files(area.files);
-  std::size_t at = 0;
-  for (std::size_t word = 0; word < area.rows.size(); ++word) {
-    const std::size_t end = area.ends[word];
-    files[area.rows[word] / 2].push_back(area.words.substr(at, end - at) + (area.rows[word] % 2 ? "*" : ""));
-    at = end + 1;
-  }
+  SearchFileWords().tell(
+      area,
+      [](void* context, std::uint32_t row, std::string_view word, bool inName) {
+        (*static_cast<std::vector<std::vector<std::string>>*>(context))[row].push_back(std::string(word) +
+                                                                                        (inName ? "*" : ""));
+      },
+      &files);
   return files;
 }
 
@@ -181,8 +182,8 @@ TEST(SearchGatherer, AnAreasJsonListGivesWhatItsReadingGave) {
   SearchGatherer fromList(again);
   ASSERT_TRUE(gatherSearchList(files.files.at("area.json"), fromList));
   EXPECT_EQ(again.columns, read.columns);
-  EXPECT_EQ(again.words, read.words);
-  EXPECT_EQ(again.rows, read.rows);
+  EXPECT_EQ(again.texts, read.texts);
+  EXPECT_EQ(again.textEnds, read.textEnds);
 
   for (const char* broken : {"", "[]", "{\"files\":[{\"name\":\"A\"}]}", "{\"files\":[1]}",
                              "{\"files\":[{\"name\":\"A\",\"permalink\":\"a.html\",\"size\":1,\"date\":null,"

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <deque>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -87,25 +89,10 @@ std::size_t linesOn(std::string_view text, std::size_t from, std::size_t count) 
   return from;
 }
 
-// The shard's text: its rows' values of each column, column after column.
-std::string recordShardText(const std::vector<SearchArea>& areas, const RecordShard& shard) {
-  std::string text;
-  for (std::size_t column = 0; column < searchColumnCount; ++column) {
-    for (std::size_t area = shard.firstArea; area < shard.firstArea + shard.areaCount; ++area) {
-      const std::string& values = areas[area].columns[column];
-      if (shard.areaCount == 1 && areas[area].files > searchRowsPerShard) {
-        const std::size_t from = linesOn(values, 0, shard.part * searchRowsPerShard);
-        text.append(values, from, linesOn(values, from, shard.rows) - from);
-      } else {
-        text.append(values);
-      }
-    }
-  }
-  return text;
-}
+}  // namespace
 
 // Numbers the words in the order first met: an open-addressing table of
-// the numbers, the words kept where they are.
+// the numbers and a copy of each word.
 class WordNumbers {
  public:
   std::uint32_t numberOf(std::string_view word) {
@@ -114,7 +101,8 @@ class WordNumbers {
     for (std::size_t slot = hashOf(word) & mask;; slot = (slot + 1) & mask) {
       const std::uint32_t held = slots_[slot];
       if (held == 0) {
-        words_.push_back(word);
+        kept_.emplace_back(word);
+        words_.push_back(kept_.back());
         slots_[slot] = static_cast<std::uint32_t>(words_.size());
         return held + static_cast<std::uint32_t>(words_.size()) - 1;
       }
@@ -144,81 +132,11 @@ class WordNumbers {
   }
 
   std::vector<std::uint32_t> slots_;  // a word's number plus one; 0 for none
+  std::deque<std::string> kept_;       // where the words stay
   std::vector<std::string_view> words_;
 };
 
-// A word's files: its area and its row times two, plus one when in the name.
-struct Posting {
-  std::uint32_t area;
-  std::uint32_t row;
-};
-
-// The word shards: every word of every area with its files.
-void addWordShards(std::map<std::string, std::string>& shards, const std::vector<SearchArea>& areas,
-                   std::vector<std::size_t>& buckets) {
-  std::size_t total = 0;
-  for (const SearchArea& area : areas) total += area.rows.size();
-  WordNumbers ids;
-  std::vector<std::uint32_t> counts;
-  std::vector<std::uint32_t> order;  // each posting's word
-  order.reserve(total);
-  for (const SearchArea& area : areas) {
-    const std::string_view text = area.words;
-    std::size_t at = 0;
-    for (std::size_t posting = 0; posting < area.rows.size() && posting < area.ends.size(); ++posting) {
-      const std::size_t end = area.ends[posting];
-      const std::uint32_t word = ids.numberOf(text.substr(at, end - at));
-      at = end + 1;
-      if (word == counts.size()) counts.push_back(0);
-      ++counts[word];
-      order.push_back(word);
-    }
-  }
-  const std::vector<std::string_view>& words = ids.words();
-  // Each word's postings together, in the areas' order and the rows'.
-  std::vector<std::uint32_t> starts(words.size() + 1, 0);
-  for (std::size_t word = 0; word < words.size(); ++word) starts[word + 1] = starts[word] + counts[word];
-  std::vector<Posting> postings(total);
-  std::vector<std::uint32_t> filled(starts.begin(), starts.end() - 1);
-  std::size_t next = 0;
-  for (std::uint32_t area = 0; area < areas.size(); ++area) {
-    for (const std::uint32_t row : areas[area].rows) postings[filled[order[next++]]++] = {area, row};
-  }
-
-  std::vector<std::vector<std::uint32_t>> inBucket(searchBuckets);
-  for (std::uint32_t word = 0; word < words.size(); ++word) inBucket[searchBucket(searchKey(words[word]))].push_back(word);
-  std::string text;
-  for (std::size_t bucket = 0; bucket < searchBuckets; ++bucket) {
-    std::vector<std::uint32_t>& members = inBucket[bucket];
-    if (members.empty()) continue;
-    std::sort(members.begin(), members.end(), [&](std::uint32_t a, std::uint32_t b) { return words[a] < words[b]; });
-    text.clear();
-    for (const std::uint32_t word : members) {
-      if (!text.empty()) text += entryEnd;
-      text.append(words[word]).append(1, wordEnd);
-      std::uint32_t area = 0;
-      std::uint32_t previous = 0;
-      bool first = true;
-      for (std::uint32_t at = starts[word]; at < starts[word + 1]; ++at) {
-        const Posting& posting = postings[at];
-        const std::uint32_t row = posting.row / 2;
-        if (first || posting.area != area) {
-          if (!first) text += areaEnd;
-          appendNumber(text, first ? posting.area : posting.area - area);
-          appendNumber(text, posting.row);
-          area = posting.area;
-          first = false;
-        } else {
-          appendNumber(text, (row - previous) * 2 + posting.row % 2);
-        }
-        previous = row;
-      }
-    }
-    const std::string name = std::string("w-").append(std::to_string(bucket));
-    shards[std::string(name).append(".js")] = scriptOf(name, text, true);
-    buckets.push_back(bucket);
-  }
-}
+namespace {
 
 bool allOf(std::string_view text, bool (*keep)(char)) { return !text.empty() && std::all_of(text.begin(), text.end(), keep); }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -238,41 +156,106 @@ std::size_t searchBucket(std::string_view key) {
 
 bool endsSearchGroup(std::string_view name) { return nameHash(name) % searchGroupSpread == 0; }
 
-std::map<std::string, std::string> searchShards(const std::vector<SearchArea>& areas) {
-  std::map<std::string, std::string> shards;
+SearchIndexMaker::SearchIndexMaker() : numbers_(std::make_unique<WordNumbers>()) {}
+SearchIndexMaker::~SearchIndexMaker() = default;
+
+void SearchIndexMaker::add(SearchArea area) {
+  const auto number = static_cast<std::uint32_t>(areas_.size());
+  areas_.push_back({area.name, area.title, area.page, area.files, 0, 0});
+
+  // Each word's files so far, coded as they come.
+  struct Context {
+    SearchIndexMaker& maker;
+    std::uint32_t area;
+  } context{*this, number};
+  SearchFileWords().tell(
+      area,
+      [](void* at, std::uint32_t row, std::string_view word, bool inName) {
+        auto& [maker, area] = *static_cast<Context*>(at);
+        const std::uint32_t id = maker.numbers_->numberOf(word);
+        if (id == maker.postings_.size()) maker.postings_.emplace_back();
+        WordFiles& files = maker.postings_[id];
+        const std::uint32_t value = inName ? 1 : 0;
+        if (files.coded.empty() || files.area != area) {
+          if (!files.coded.empty()) files.coded += areaEnd;
+          appendNumber(files.coded, files.coded.empty() ? area : area - files.area);
+          appendNumber(files.coded, row * 2 + value);
+          files.area = area;
+        } else {
+          appendNumber(files.coded, (row - files.row) * 2 + value);
+        }
+        files.row = row;
+      },
+      &context);
+  area.texts = {};
+  area.textEnds = {};
 
   // Whole areas fill a shard until it holds searchRowsPerShard rows or an
   // area's name ends its group; a larger area is parted into shards of its own.
-  std::vector<RecordShard> records;
-  std::vector<std::pair<std::size_t, std::size_t>> placeOf;  // each area's (first shard, first row in it)
-  bool open = false;
-  for (std::size_t at = 0; at < areas.size(); ++at) {
-    const std::size_t files = areas[at].files;
-    if (files > searchRowsPerShard) {
-      open = false;
-      placeOf.emplace_back(records.size(), 0);
-      for (std::size_t part = 0; part * searchRowsPerShard < files; ++part) {
-        records.push_back({at, part, 1, std::min(searchRowsPerShard, files - part * searchRowsPerShard)});
+  const bool endsGroup = endsSearchGroup(area.name);
+  if (area.files > searchRowsPerShard) {
+    closeShard();
+    areas_.back().shard = shards_.size();
+    for (std::size_t part = 0; part * searchRowsPerShard < area.files; ++part) {
+      const std::size_t rows = std::min(searchRowsPerShard, area.files - part * searchRowsPerShard);
+      std::string text;
+      for (const std::string& values : area.columns) {
+        const std::size_t from = linesOn(values, 0, part * searchRowsPerShard);
+        text.append(values, from, linesOn(values, from, rows) - from);
       }
-      continue;
+      pack(recordShardName(area.name, part), rows, text);
     }
-    if (!open) records.push_back({at, 0, 0, 0});
-    RecordShard& shard = records.back();
-    placeOf.emplace_back(records.size() - 1, shard.rows);
-    ++shard.areaCount;
-    shard.rows += files;
-    open = shard.rows < searchRowsPerShard && !endsSearchGroup(areas[at].name);
+    return;
   }
-  for (const RecordShard& shard : records) {
-    const std::string name = recordShardName(areas[shard.firstArea].name, shard.part);
-    shards[std::string(name).append(".js")] = scriptOf(name, packedText(recordShardText(areas, shard)), true);
+  if (open_.empty()) openRows_ = 0;
+  areas_.back().shard = shards_.size();
+  areas_.back().offset = openRows_;
+  openRows_ += area.files;
+  open_.push_back(std::move(area));
+  if (openRows_ >= searchRowsPerShard || endsGroup) closeShard();
+}
+
+void SearchIndexMaker::closeShard() {
+  if (open_.empty()) return;
+  std::string text;
+  for (std::size_t column = 0; column < searchColumnCount; ++column) {
+    for (const SearchArea& area : open_) text.append(area.columns[column]);
   }
+  pack(recordShardName(open_.front().name, 0), openRows_, text);
+  open_.clear();
+}
+
+void SearchIndexMaker::pack(const std::string& name, std::size_t rows, std::string_view text) {
+  shards_.emplace_back(name, rows);
+  files_[std::string(name).append(".js")] = scriptOf(name, packedText(text), true);
+}
+
+std::map<std::string, std::string> SearchIndexMaker::take() { return std::exchange(files_, {}); }
+
+std::map<std::string, std::string> SearchIndexMaker::finish() {
+  closeShard();
+  const std::vector<std::string_view>& words = numbers_->words();
+  std::vector<std::vector<std::uint32_t>> inBucket(searchBuckets);
+  for (std::uint32_t word = 0; word < words.size(); ++word) inBucket[searchBucket(searchKey(words[word]))].push_back(word);
   std::vector<std::size_t> buckets;
-  addWordShards(shards, areas, buckets);
+  std::string text;
+  for (std::size_t bucket = 0; bucket < searchBuckets; ++bucket) {
+    std::vector<std::uint32_t>& members = inBucket[bucket];
+    if (members.empty()) continue;
+    std::sort(members.begin(), members.end(), [&](std::uint32_t a, std::uint32_t b) { return words[a] < words[b]; });
+    text.clear();
+    for (const std::uint32_t word : members) {
+      if (!text.empty()) text += entryEnd;
+      text.append(words[word]).append(1, wordEnd).append(postings_[word].coded);
+    }
+    const std::string name = std::string("w-").append(std::to_string(bucket));
+    files_[std::string(name).append(".js")] = scriptOf(name, text, true);
+    buckets.push_back(bucket);
+  }
 
   std::string list = "{\"areas\":[";
-  for (std::size_t at = 0; at < areas.size(); ++at) {
-    const SearchArea& area = areas[at];
+  for (std::size_t at = 0; at < areas_.size(); ++at) {
+    const AreaPlace& area = areas_[at];
     if (at > 0) list += ",\n";
     list += '[';
     appendJsonString(list, area.name);
@@ -281,15 +264,15 @@ std::map<std::string, std::string> searchShards(const std::vector<SearchArea>& a
     list += ',';
     appendJsonString(list, area.page);
     list.append(1, ',').append(std::to_string(area.files));
-    list.append(1, ',').append(std::to_string(placeOf[at].first));
-    list.append(1, ',').append(std::to_string(placeOf[at].second)).append(1, ']');
+    list.append(1, ',').append(std::to_string(area.shard));
+    list.append(1, ',').append(std::to_string(area.offset)).append(1, ']');
   }
   list += "],\n\"shards\":[";
-  for (std::size_t at = 0; at < records.size(); ++at) {
+  for (std::size_t at = 0; at < shards_.size(); ++at) {
     if (at > 0) list += ',';
     list += '[';
-    appendJsonString(list, recordShardName(areas[records[at].firstArea].name, records[at].part));
-    list.append(1, ',').append(std::to_string(records[at].rows)).append(1, ']');
+    appendJsonString(list, shards_[at].first);
+    list.append(1, ',').append(std::to_string(shards_[at].second)).append(1, ']');
   }
   list += "],\n\"buckets\":[";
   for (std::size_t at = 0; at < buckets.size(); ++at) {
@@ -298,8 +281,14 @@ std::map<std::string, std::string> searchShards(const std::vector<SearchArea>& a
   }
   list.append("],\n\"rows\":").append(std::to_string(searchRowsPerShard));
   list.append(",\"of\":").append(std::to_string(searchBuckets)).append("}");
-  shards["areas.js"] = scriptOf("areas", list, false);
-  return shards;
+  files_["areas.js"] = scriptOf("areas", list, false);
+  return std::move(files_);
+}
+
+std::map<std::string, std::string> searchShards(std::vector<SearchArea> areas) {
+  SearchIndexMaker maker;
+  for (SearchArea& area : areas) maker.add(std::move(area));
+  return maker.finish();
 }
 
 std::optional<SearchIndexFiles> searchIndexFiles(std::string_view areasScript) {

@@ -25,7 +25,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,9 +56,55 @@ std::size_t searchBucket(std::string_view key);
 // Whether the group of areas ends after the area `name`.
 bool endsSearchGroup(std::string_view name);
 
+class WordNumbers;
+
+// Makes the index an area at a time, in the order of the site, so that a
+// build can make it as the areas are read: each area's words coded as it
+// comes, each shard of records packed once its last area has come.
+class SearchIndexMaker {
+ public:
+  SearchIndexMaker();
+  ~SearchIndexMaker();
+  SearchIndexMaker(const SearchIndexMaker&) = delete;
+  SearchIndexMaker& operator=(const SearchIndexMaker&) = delete;
+
+  void add(SearchArea area);
+  // The files made since the last take: shards of records once packed.
+  std::map<std::string, std::string> take();
+  // The files of the index not taken yet, by their names in the search
+  // folder: the rest of the records, the words and areas.js.
+  std::map<std::string, std::string> finish();
+
+ private:
+  struct AreaPlace {
+    std::string name;
+    std::string title;
+    std::string page;
+    std::size_t files = 0;
+    std::size_t shard = 0;   // its first record shard
+    std::size_t offset = 0;  // its first row's place there
+  };
+  // A word's files so far, coded, and the last of them.
+  struct WordFiles {
+    std::string coded;
+    std::uint32_t area = 0;
+    std::uint32_t row = 0;
+  };
+  void closeShard();
+  void pack(const std::string& name, std::size_t rows, std::string_view text);
+
+  std::unique_ptr<WordNumbers> numbers_;
+  std::vector<WordFiles> postings_;
+  std::vector<AreaPlace> areas_;
+  std::vector<std::pair<std::string, std::size_t>> shards_;  // the record shards: name, rows
+  std::vector<SearchArea> open_;  // the areas of the shard being filled
+  std::size_t openRows_ = 0;
+  std::map<std::string, std::string> files_;
+};
+
 // Every file of the index by its name in the search folder; an area's
 // number is its place in `areas`.
-std::map<std::string, std::string> searchShards(const std::vector<SearchArea>& areas);
+std::map<std::string, std::string> searchShards(std::vector<SearchArea> areas);
 
 // What an index's areas.js tells of it: its areas' names in order and the
 // names of its files; nothing when the script is no such list.

@@ -82,19 +82,6 @@ void SearchGatherer::file(const FileRecord& file) {
   add(file.anchor, file.name, file.size, date, file.description);
 }
 
-// A word of the file kept once: a name's word once, a description's when
-// neither the name nor the description before has it.
-void SearchGatherer::take(std::string_view word) {
-  const std::string_view words = area_.words;
-  for (const auto& [at, length] : fileWords_) {
-    if (length == word.size() && words.substr(at, length) == word) return;
-  }
-  fileWords_.emplace_back(words.size(), word.size());
-  area_.words.append(word).append(1, wordEnd);
-  area_.rows.push_back(row_);
-  area_.ends.push_back(static_cast<std::uint32_t>(area_.words.size() - 1));
-}
-
 void SearchGatherer::add(std::string_view id, std::string_view name, std::optional<std::int64_t> size,
                          std::string_view date, const std::vector<std::string>& description) {
   auto& columns = area_.columns;
@@ -108,14 +95,42 @@ void SearchGatherer::add(std::string_view id, std::string_view name, std::option
   const std::size_t repeat = id.rfind(repeatMark);
   appendValue(columns[static_cast<std::size_t>(SearchColumn::repeat)],
               repeat == std::string_view::npos ? std::string_view() : id.substr(repeat + 1));
-
-  fileWords_.clear();
-  const auto row = static_cast<std::uint32_t>(area_.files);
-  row_ = row * 2 + 1;
-  split(name);
-  row_ = row * 2;
-  for (const std::string& line : description) split(line);
+  area_.texts.append(name);
+  area_.textEnds.push_back(area_.texts.size());
+  for (std::size_t line = 0; line < description.size(); ++line) {
+    if (line > 0) area_.texts += lineEnd;
+    area_.texts.append(description[line]);
+  }
+  area_.textEnds.push_back(area_.texts.size());
   ++area_.files;
+}
+
+void SearchFileWords::tell(const SearchArea& area, Take take, void* context) {
+  take_ = take;
+  context_ = context;
+  std::size_t from = 0;
+  for (std::size_t file = 0; file < area.files && 2 * file + 1 < area.textEnds.size(); ++file) {
+    seen_.clear();
+    spans_.clear();
+    row_ = static_cast<std::uint32_t>(file);
+    for (const bool name : {true, false}) {
+      const std::size_t end = std::min(area.textEnds[2 * file + (name ? 0 : 1)], area.texts.size());
+      inName_ = name;
+      split(std::string_view(area.texts).substr(std::min(from, end), end - std::min(from, end)));
+      from = end;
+    }
+  }
+}
+
+// A word of the file kept once: a name's word once, a description's when
+// neither the name nor the description before has it.
+void SearchFileWords::take(std::string_view word) {
+  for (const auto& [at, length] : spans_) {
+    if (length == word.size() && std::string_view(seen_).substr(at, length) == word) return;
+  }
+  spans_.emplace_back(seen_.size(), word.size());
+  seen_.append(word).append(1, wordEnd);
+  take_(context_, row_, word, inName_);
 }
 
 bool gatherSearchList(std::string_view json, SearchGatherer& gatherer) {

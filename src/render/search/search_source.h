@@ -41,18 +41,35 @@ struct SearchArea {
   std::string page;  // relative to the output folder
   std::size_t files = 0;
   std::array<std::string, searchColumnCount> columns = {};
-  // Every file's words (folded, each once a file), each ending in a blank,
-  // the name's before the others; for each, its file's row times two, plus
-  // one when the word is in the name, and where it ends in `words`.
-  std::string words = {};
-  std::vector<std::uint32_t> rows = {};
-  std::vector<std::uint32_t> ends = {};
+  // What each file is found by: its name, then its description's lines
+  // joined by line ends; where each of the two ends.
+  std::string texts = {};
+  std::vector<std::size_t> textEnds = {};
 
   std::string_view column(SearchColumn which) const { return columns[static_cast<std::size_t>(which)]; }
 };
 
+// Tells every word of an area's files to `take(row, word, inName)`, in the
+// files' order: a file's words folded (search_words.h), each once, the
+// name's first and then those of the description the name has not.
+class SearchFileWords : SearchWordSplitter {
+ public:
+  using Take = void (*)(void* context, std::uint32_t row, std::string_view word, bool inName);
+  void tell(const SearchArea& area, Take take, void* context);
+
+ private:
+  void take(std::string_view word) override;
+
+  std::string seen_;  // the file's words so far, each ending in a blank
+  std::vector<std::pair<std::size_t, std::size_t>> spans_;
+  Take take_ = nullptr;
+  void* context_ = nullptr;
+  std::uint32_t row_ = 0;
+  bool inName_ = false;
+};
+
 // Gathers an area's files as they are read.
-class SearchGatherer final : public FileListener, SearchWordSplitter {
+class SearchGatherer final : public FileListener {
  public:
   explicit SearchGatherer(SearchArea& area) : area_(area) {}
   void file(const FileRecord& file) override;
@@ -62,12 +79,8 @@ class SearchGatherer final : public FileListener, SearchWordSplitter {
            const std::vector<std::string>& description);
 
  private:
-  void take(std::string_view word) override;
-
   SearchArea& area_;
-  std::vector<std::pair<std::size_t, std::size_t>> fileWords_;  // the file's words so far in area_.words
-  std::uint32_t row_ = 0;       // the file's row times two, plus one while its name is split
-  std::string start_;           // kept for its room
+  std::string start_;  // kept for its room
 };
 
 // The files of an area's JSON list (json_list.h) told to `gatherer`; false,
