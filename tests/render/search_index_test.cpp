@@ -111,7 +111,8 @@ WrittenArea writeArea() {
 // A column's values.
 std::vector<std::string> valuesOf(const SearchArea& area, SearchColumn column) {
   std::vector<std::string> values;
-  std::string_view text = area.column(column);
+  const std::string whole = searchColumnsOf(area)[static_cast<std::size_t>(column)];
+  std::string_view text = whole;
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
     values.emplace_back(text.substr(0, end));
@@ -181,9 +182,8 @@ TEST(SearchGatherer, AnAreasJsonListGivesWhatItsReadingGave) {
   SearchArea again;
   SearchGatherer fromList(again);
   ASSERT_TRUE(gatherSearchList(files.files.at("area.json"), fromList));
-  EXPECT_EQ(again.columns, read.columns);
-  EXPECT_EQ(again.texts, read.texts);
-  EXPECT_EQ(again.textEnds, read.textEnds);
+  EXPECT_TRUE(again == read);
+  EXPECT_EQ(searchColumnsOf(again), searchColumnsOf(read));
 
   for (const char* broken : {"", "[]", "{\"files\":[{\"name\":\"A\"}]}", "{\"files\":[1]}",
                              "{\"files\":[{\"name\":\"A\",\"permalink\":\"a.html\",\"size\":1,\"date\":null,"

@@ -187,9 +187,9 @@ void SearchIndexMaker::add(SearchArea area) {
         files.row = row;
       },
       &context);
-  area.texts = {};
-  area.textEnds = {};
 
+  std::array<std::string, searchColumnCount> columns = searchColumnsOf(area);
+  area = SearchArea{std::move(area.name), {}, {}, area.files};
   // Whole areas fill a shard until it holds searchRowsPerShard rows or an
   // area's name ends its group; a larger area is parted into shards of its own.
   const bool endsGroup = endsSearchGroup(area.name);
@@ -199,7 +199,7 @@ void SearchIndexMaker::add(SearchArea area) {
     for (std::size_t part = 0; part * searchRowsPerShard < area.files; ++part) {
       const std::size_t rows = std::min(searchRowsPerShard, area.files - part * searchRowsPerShard);
       std::string text;
-      for (const std::string& values : area.columns) {
+      for (const std::string& values : columns) {
         const std::size_t from = linesOn(values, 0, part * searchRowsPerShard);
         text.append(values, from, linesOn(values, from, rows) - from);
       }
@@ -211,7 +211,7 @@ void SearchIndexMaker::add(SearchArea area) {
   areas_.back().shard = shards_.size();
   areas_.back().offset = openRows_;
   openRows_ += area.files;
-  open_.push_back(std::move(area));
+  open_.push_back({std::move(area.name), std::move(columns)});
   if (openRows_ >= searchRowsPerShard || endsGroup) closeShard();
 }
 
@@ -219,7 +219,7 @@ void SearchIndexMaker::closeShard() {
   if (open_.empty()) return;
   std::string text;
   for (std::size_t column = 0; column < searchColumnCount; ++column) {
-    for (const SearchArea& area : open_) text.append(area.columns[column]);
+    for (const OpenArea& area : open_) text.append(area.columns[column]);
   }
   pack(recordShardName(open_.front().name, 0), openRows_, text);
   open_.clear();

@@ -25,6 +25,7 @@
 #pragma once
 
 #include <cstddef>
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -97,7 +98,12 @@ class SearchIndexMaker {
   std::vector<WordFiles> postings_;
   std::vector<AreaPlace> areas_;
   std::vector<std::pair<std::string, std::size_t>> shards_;  // the record shards: name, rows
-  std::vector<SearchArea> open_;  // the areas of the shard being filled
+  // The areas of the shard being filled.
+  struct OpenArea {
+    std::string name;
+    std::array<std::string, searchColumnCount> columns;
+  };
+  std::vector<OpenArea> open_;
   std::size_t openRows_ = 0;
   std::map<std::string, std::string> files_;
 };

@@ -1,6 +1,7 @@
 #include "render/search/search_source.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 
 #include <nlohmann/json.hpp>
@@ -31,13 +32,13 @@ void appendValue(std::string& out, std::string_view text) {
 
 // The description's lines joined, every run of blanks one blank, cut at
 // a character's end.
-void setDescriptionStart(std::string& text, const std::vector<std::string>& lines) {
+void setDescriptionStart(std::string& text, const std::vector<std::string_view>& lines) {
   // Enough for the start and a character more, to know whether it is cut.
   constexpr std::size_t room = searchDescriptionStart + 8;
   char start[room];
   std::size_t length = 0;
   bool blank = true;  // the text so far ends in a blank, or is empty
-  for (const std::string& line : lines) {
+  for (const std::string_view line : lines) {
     for (const char c : line) {
       if (c == ' ' || c == '\t') {
         if (blank) continue;
@@ -84,17 +85,6 @@ void SearchGatherer::file(const FileRecord& file) {
 
 void SearchGatherer::add(std::string_view id, std::string_view name, std::optional<std::int64_t> size,
                          std::string_view date, const std::vector<std::string>& description) {
-  auto& columns = area_.columns;
-  appendValue(columns[static_cast<std::size_t>(SearchColumn::name)], name);
-  setDescriptionStart(start_, description);
-  appendValue(columns[static_cast<std::size_t>(SearchColumn::description)], start_);
-  appendValue(columns[static_cast<std::size_t>(SearchColumn::size)],
-              size && *size >= 0 ? readableSizeText(*size).text() : std::string_view());
-  appendValue(columns[static_cast<std::size_t>(SearchColumn::date)], date);
-  // A name's own id holds no "~" (row_ids.h): one there is a repeat's.
-  const std::size_t repeat = id.rfind(repeatMark);
-  appendValue(columns[static_cast<std::size_t>(SearchColumn::repeat)],
-              repeat == std::string_view::npos ? std::string_view() : id.substr(repeat + 1));
   area_.texts.append(name);
   area_.textEnds.push_back(area_.texts.size());
   for (std::size_t line = 0; line < description.size(); ++line) {
@@ -102,7 +92,51 @@ void SearchGatherer::add(std::string_view id, std::string_view name, std::option
     area_.texts.append(description[line]);
   }
   area_.textEnds.push_back(area_.texts.size());
+  area_.sizes.push_back(size && *size >= 0 ? *size : -1);
+  area_.dates.append(date.size() == searchDateLength ? date : std::string_view("          "));
+  // A name's own id holds no "~" (row_ids.h): one there is a repeat's.
+  std::uint32_t repeat = 0;
+  if (const std::size_t mark = id.rfind(repeatMark); mark != std::string_view::npos) {
+    const std::string_view digits = id.substr(mark + 1);
+    std::from_chars(digits.data(), digits.data() + digits.size(), repeat);
+  }
+  area_.repeats.push_back(repeat);
   ++area_.files;
+}
+
+std::array<std::string, searchColumnCount> searchColumnsOf(const SearchArea& area) {
+  std::array<std::string, searchColumnCount> columns;
+  auto& names = columns[static_cast<std::size_t>(SearchColumn::name)];
+  auto& descriptions = columns[static_cast<std::size_t>(SearchColumn::description)];
+  auto& sizes = columns[static_cast<std::size_t>(SearchColumn::size)];
+  auto& dates = columns[static_cast<std::size_t>(SearchColumn::date)];
+  auto& repeats = columns[static_cast<std::size_t>(SearchColumn::repeat)];
+  const std::string_view texts = area.texts;
+  std::string start;
+  std::vector<std::string_view> lines;
+  std::size_t from = 0;
+  for (std::size_t file = 0; file < area.files; ++file) {
+    const std::size_t nameEnd = std::min(area.textEnds.at(2 * file), texts.size());
+    const std::size_t end = std::min(area.textEnds.at(2 * file + 1), texts.size());
+    appendValue(names, texts.substr(from, nameEnd - std::min(from, nameEnd)));
+    lines.clear();
+    for (std::string_view rest = texts.substr(nameEnd, end - std::min(nameEnd, end));;) {
+      const std::size_t lineAt = rest.find(lineEnd);
+      lines.push_back(rest.substr(0, lineAt));
+      if (lineAt == std::string_view::npos) break;
+      rest.remove_prefix(lineAt + 1);
+    }
+    setDescriptionStart(start, lines);
+    appendValue(descriptions, start);
+    const std::int64_t size = area.sizes.at(file);
+    appendValue(sizes, size >= 0 ? readableSizeText(size).text() : std::string_view());
+    const std::string_view date = std::string_view(area.dates).substr(file * searchDateLength, searchDateLength);
+    appendValue(dates, date.front() == ' ' ? std::string_view() : date);
+    if (area.repeats.at(file) > 0) repeats += std::to_string(area.repeats[file]);
+    repeats += lineEnd;
+    from = end;
+  }
+  return columns;
 }
 
 void SearchFileWords::tell(const SearchArea& area, Take take, void* context) {

@@ -40,14 +40,23 @@ struct SearchArea {
   std::string title;
   std::string page;  // relative to the output folder
   std::size_t files = 0;
-  std::array<std::string, searchColumnCount> columns = {};
-  // What each file is found by: its name, then its description's lines
-  // joined by line ends; where each of the two ends.
+  // Each file's name, then its description's lines joined by line ends,
+  // and where each of the two ends: what it is found by, and most of what
+  // a result shows.
   std::string texts = {};
   std::vector<std::size_t> textEnds = {};
-
-  std::string_view column(SearchColumn which) const { return columns[static_cast<std::size_t>(which)]; }
+  // The rest of it, a file at a time: the size in bytes (-1 for none), the
+  // date (YYYY-MM-DD, or empty) and the number of a repeated name (0 for none).
+  std::vector<std::int64_t> sizes = {};
+  std::string dates = {};  // searchDateLength characters a file, blanks for none
+  std::vector<std::uint32_t> repeats = {};
+  friend bool operator==(const SearchArea&, const SearchArea&) = default;
 };
+
+inline constexpr std::size_t searchDateLength = 10;
+
+// The columns of what a result shows of the area's files.
+std::array<std::string, searchColumnCount> searchColumnsOf(const SearchArea& area);
 
 // Tells every word of an area's files to `take(row, word, inName)`, in the
 // files' order: a file's words folded (search_words.h), each once, the
@@ -80,7 +89,6 @@ class SearchGatherer final : public FileListener {
 
  private:
   SearchArea& area_;
-  std::string start_;  // kept for its room
 };
 
 // The files of an area's JSON list (json_list.h) told to `gatherer`; false,
