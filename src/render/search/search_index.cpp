@@ -235,6 +235,8 @@ std::map<std::string, std::string> SearchIndexMaker::take() { return std::exchan
 std::map<std::string, std::string> SearchIndexMaker::finish() {
   closeShard();
   const std::vector<std::string_view>& words = numbers_->words();
+  // Each shard's words in the order first met (the page looks at every
+  // word of a shard), which a change of one area keeps for the others.
   std::vector<std::vector<std::uint32_t>> inBucket(searchBuckets);
   for (std::uint32_t word = 0; word < words.size(); ++word) inBucket[searchBucket(searchKey(words[word]))].push_back(word);
   std::vector<std::size_t> buckets;
@@ -242,7 +244,6 @@ std::map<std::string, std::string> SearchIndexMaker::finish() {
   for (std::size_t bucket = 0; bucket < searchBuckets; ++bucket) {
     std::vector<std::uint32_t>& members = inBucket[bucket];
     if (members.empty()) continue;
-    std::sort(members.begin(), members.end(), [&](std::uint32_t a, std::uint32_t b) { return words[a] < words[b]; });
     text.clear();
     for (const std::uint32_t word : members) {
       if (!text.empty()) text += entryEnd;
