@@ -7,7 +7,8 @@
 //   there), the record shards (name and rows), the numbers of the word
 //   shards there are, searchRowsPerShard and searchBuckets;
 // - w-N.js: the words whose key (search_words.h) falls in bucket N
-//   (searchBucket), each with the files it is in, as one text: entries
+//   (searchBucket), in the order first met, each with the files it is in,
+//   as one text: entries
 //   "WORD FILES" parted by ",", FILES the areas parted by ";", each the
 //   area's number (after the first, how many on from the one before) and
 //   then the rows: the first row times two, plus one when the word is in
