@@ -82,6 +82,7 @@ std::string recordShardName(std::string_view firstArea, std::size_t part) {
 // The byte where the `count`-th line from `from` on begins.
 std::size_t linesOn(std::string_view text, std::size_t from, std::size_t count) {
   for (; count > 0; --count) {
+    if (from >= text.size()) return text.size();
     const void* end = std::memchr(text.data() + from, '\n', text.size() - from);
     if (end == nullptr) return text.size();
     from = static_cast<std::size_t>(static_cast<const char*>(end) - text.data()) + 1;

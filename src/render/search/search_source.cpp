@@ -22,7 +22,9 @@ constexpr std::string_view ellipsis = "\xE2\x80\xA6";
 void appendValue(std::string& out, std::string_view text) {
   const std::size_t from = out.size();
   out.append(text);
-  if (std::memchr(text.data(), lineEnd, text.size()) != nullptr || std::memchr(text.data(), '\r', text.size()) != nullptr) {
+  // An empty text may have no bytes at all to look at.
+  if (!text.empty() &&
+      (std::memchr(text.data(), lineEnd, text.size()) != nullptr || std::memchr(text.data(), '\r', text.size()) != nullptr)) {
     for (std::size_t at = from; at < out.size(); ++at) {
       if (out[at] == lineEnd || out[at] == '\r') out[at] = ' ';
     }
