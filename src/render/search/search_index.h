@@ -43,7 +43,7 @@ namespace dirlume {
 inline constexpr std::size_t searchRowsPerShard = 4000;
 // How many word shards the keys are spread over: few enough that a build
 // writes few files, many enough that a query loads little.
-inline constexpr std::size_t searchBuckets = 32;
+inline constexpr std::size_t searchBuckets = 24;
 // One area in this many ends a group, by its name's hash.
 inline constexpr std::uint32_t searchGroupSpread = 16;
 // The digits of the numbers of the word shards: the first 32 end a number
