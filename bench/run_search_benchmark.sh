@@ -11,8 +11,9 @@
 # Markdown tables and exits non-zero when a target is missed.
 #
 # usage: bench/run_search_benchmark.sh [--no-build] [--dirlume PATH]
-# environment: as bench/run_board_benchmark.sh; DIRLUME_CHROMIUM and
-# DIRLUME_FIREFOX name the browsers (default: Debian's).
+# environment: as bench/run_board_benchmark.sh (but ROUNDS, default 7, for
+# the interleaved rounds of the two builds, in place of REPEATS);
+# DIRLUME_CHROMIUM and DIRLUME_FIREFOX name the browsers (default: Debian's).
 set -euo pipefail
 bench_work_name=dirlume-search-bench
 source "$(dirname "${BASH_SOURCE[0]}")/bench_setup.sh"
@@ -22,6 +23,7 @@ files_per_area=500
 header_lines=4        # ListingGenerator::headerLineCount
 time_limit=15         # per cent the index may add to a full --jobs 1 build
 bytes_limit=10        # per cent it may add to the build's bytes
+rounds=${ROUNDS:-7}   # interleaved rounds of the two full builds
 
 # One listing of about 100,000 files, cut into areas at file lines (a line
 # that does not begin with a blank), each with the banner.
@@ -58,25 +60,35 @@ write_site www-plain false >plain.toml
 
 now_us() { echo "${EPOCHREALTIME/./}"; }
 
-# The best of $repeats full builds: full_build SITE; sets best_us.
+# One full build of SITE from an empty output folder; sets took_us.
 full_build() {
-  best_us=
-  local run start end folder
+  local start end folder
   folder=$(sed -n 's/^output = "\(.*\)"$/\1/p' "$1")
-  for ((run = 0; run < repeats; run++)); do
-    rm -rf "$folder"
-    sync
-    start=$(now_us)
-    "$dirlume" build "$1" --jobs 1 >/dev/null 2>errors.txt || { cat errors.txt >&2; exit 1; }
-    end=$(now_us)
-    if ((run == 0 || end - start < best_us)); then best_us=$((end - start)); fi
-  done
+  rm -rf "$folder"
+  sync
+  start=$(now_us)
+  "$dirlume" build "$1" --jobs 1 >/dev/null 2>errors.txt || { cat errors.txt >&2; exit 1; }
+  end=$(now_us)
+  took_us=$((end - start))
 }
 
-full_build plain.toml
-plain_us=$best_us
-full_build search.toml
-search_us=$best_us
+# Rounds of one build without the search and one with it, each round's
+# ratio taken, so that the machine's load at the time falls on both: the
+# median of the ratios, and the median times.
+plain_times=()
+search_times=()
+ratios=()
+for ((round = 0; round < rounds; round++)); do
+  full_build plain.toml
+  plain_times+=("$took_us")
+  full_build search.toml
+  search_times+=("$took_us")
+  ratios+=("$(awk -v a="${search_times[-1]}" -v p="${plain_times[-1]}" 'BEGIN { printf "%.4f", (a - p) * 100 / p }')")
+done
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+plain_us=$(median "${plain_times[@]}")
+search_us=$(median "${search_times[@]}")
+time_added=$(printf '%.1f' "$(median "${ratios[@]}")")
 plain_bytes=$(du -sb www-plain | cut -f1)
 search_bytes=$(du -sb www | cut -f1)
 index_bytes=$(du -sb www/search | cut -f1)
@@ -90,19 +102,22 @@ printf 'ZEPPELIN.ZIP     12345  01-02-03 Airship timetable and dirigible notes\r
 "$dirlume" build search.toml --jobs 1 >/dev/null
 rewritten=$(find www/search -type f -newer "$marker" -printf '%f\n' | sort | tr '\n' ' ')
 
-time_added=$(awk -v a="$search_us" -v b="$plain_us" 'BEGIN { printf "%.1f", (a - b) * 100 / b }')
 bytes_added=$(awk -v a="$search_bytes" -v b="$plain_bytes" 'BEGIN { printf "%.1f", (a - b) * 100 / b }')
 verdict() { awk -v v="$1" -v l="$2" 'BEGIN { print (v <= l ? "met" : "MISSED") }'; }
 
 echo
-echo "Board: $areas areas, $files files; dirlume ${build_type:-?} build; best of $repeats."
+echo "Board: $areas areas, $files files; dirlume ${build_type:-?} build; medians of $rounds interleaved rounds."
+echo "Each round's index added: $(printf '%s%% ' "${ratios[@]}")"
 echo
 echo "| Measure | Without the search | With it | Added | Target |"
 echo "| --- | --- | --- | --- | --- |"
-echo "| full build, --jobs 1 | $((plain_us / 1000)) ms | $((search_us / 1000)) ms | $time_added% | <= $time_limit%: $(verdict "$time_added" "$time_limit") |"
+echo "| full build, --jobs 1 | $((${plain_us%.*} / 1000)) ms | $((${search_us%.*} / 1000)) ms | $time_added% | <= $time_limit%: $(verdict "$time_added" "$time_limit") |"
 echo "| bytes of the output folder | $plain_bytes | $search_bytes | $bytes_added% | <= $bytes_limit%: $(verdict "$bytes_added" "$bytes_limit") |"
 echo
 echo "The search folder: $index_bytes bytes, of which $served_bytes in the $shard_count scripts a browser may load."
 echo "After one file was added to area100.lst, the build wrote in search/: $rewritten"
 
-node "$repo/bench/search_bench.mjs" "$work/www"
+browser_status=0
+node "$repo/bench/search_bench.mjs" "$work/www" || browser_status=$?
+[[ $(verdict "$time_added" "$time_limit") == met && $(verdict "$bytes_added" "$bytes_limit") == met ]] || exit 1
+exit "$browser_status"

@@ -10,9 +10,11 @@
 //                  the table and the count changed); target <= 50 ms, the
 //                  slowest of all keys counts
 //   load           navigation start to the first frame after the load event,
-//                  the search page against an empty page of its size;
-//                  target <= 1.25 x
-// Best of N runs (5). Prints a Markdown table; exits 1 when a target is missed.
+//                  the search page against an empty page of its size,
+//                  loaded one after the other in each run; the median of
+//                  the runs' ratios; target <= 1.25 x
+// Best of N runs (5) for the first two. Prints a Markdown table; exits 1
+// when a target is missed.
 //
 //   node bench/search_bench.mjs FOLDER [--runs N]
 // Environment: DIRLUME_CHROMIUM (/usr/bin/chromium), DIRLUME_FIREFOX
@@ -92,7 +94,8 @@ const rows = [];
 let missed = false;
 for (const kind of browsers) {
   const browser = await kind.launch();
-  const best = { firstKiB: Infinity, keystroke: Infinity, search: Infinity, empty: Infinity, results: 0 };
+  const best = { firstKiB: Infinity, keystroke: Infinity, results: 0 };
+  const loads = [];
   try {
     for (let run = 0; run < runs; ++run) {
       const context = await browser.createBrowserContext();
@@ -106,14 +109,22 @@ for (const kind of browsers) {
       for (const key of laterKeys) slowest = Math.max(slowest, await keyTime(tab, key));
       best.keystroke = Math.min(best.keystroke, slowest);
       best.results = await tab.$eval('#found', (o) => o.textContent);
-      best.search = Math.min(best.search, await loadTime(tab, 'search.html'));
-      best.empty = Math.min(best.empty, await loadTime(tab, 'empty.html'));
+      // Both pages twice, in turn; each the faster of its two.
+      const times = { search: Infinity, empty: Infinity };
+      for (let turn = 0; turn < 2; ++turn) {
+        times.search = Math.min(times.search, await loadTime(tab, 'search.html'));
+        times.empty = Math.min(times.empty, await loadTime(tab, 'empty.html'));
+      }
+      loads.push(times);
       await context.close();
     }
   } finally {
     await browser.close();
   }
-  const ratio = best.search / best.empty;
+  const median = (values) => { const sorted = [...values].sort((a, b) => a - b); const mid = sorted.length >> 1; return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2; };
+  const ratio = median(loads.map((times) => times.search / times.empty));
+  best.search = median(loads.map((times) => times.search));
+  best.empty = median(loads.map((times) => times.empty));
   const verdict = (ok) => { if (!ok) missed = true; return ok ? 'met' : 'MISSED'; };
   rows.push(`| ${kind.name} | ${best.firstKiB.toFixed(0)} kB (${verdict(best.firstKiB <= targets.firstKiB)}) | ` +
     `${best.keystroke.toFixed(1)} ms (${verdict(best.keystroke <= targets.keystroke)}) | ` +
@@ -121,7 +132,7 @@ for (const kind of browsers) {
 }
 server.close();
 
-console.log(`\nQuery "${firstQuery}", then "${laterKeys}" key by key; best of ${runs} runs.\n`);
+console.log(`\nQuery "${firstQuery}", then "${laterKeys}" key by key; best of ${runs} runs (the load: the median of their ratios, and of their times).\n`);
 console.log(`| Browser | Transferred until the first results (<= ${targets.firstKiB} kB) | Slowest later keystroke (<= ${targets.keystroke} ms) | Load: search page / empty page (<= ${targets.loadRatio}) | Found |`);
 console.log('| --- | --- | --- | --- | --- |');
 for (const row of rows) console.log(row);

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <set>
 #include <exception>
 #include <filesystem>
 #include <thread>
@@ -100,20 +104,6 @@ class FilePageRecords final : public FileListener {
   std::vector<FileRecord> records_;
 };
 
-// Both of two listeners.
-class BothListeners final : public FileListener {
- public:
-  BothListeners(FileListener& first, FileListener& second) : first_(first), second_(second) {}
-  void file(const FileRecord& file) override {
-    first_.file(file);
-    second_.file(file);
-  }
-
- private:
-  FileListener& first_;
-  FileListener& second_;
-};
-
 struct AreaJob {
   std::size_t area = 0;
   AreaResult result;
@@ -121,6 +111,7 @@ struct AreaJob {
   std::optional<FolderContents> folder = {};  // of an area with a files folder, when read already
   ChecksumCache taken = {};                   // the checksums the job had to read its files for
   std::shared_ptr<CommitGroup> commits = {};  // the outputs of the reading that wrote them
+  std::optional<SearchArea> search = {};      // what the board's search knows of it, once written
 };
 
 // The listing was not the same once read as when it was opened: renamed
@@ -236,19 +227,19 @@ void convertArea(const BuildRequest& request, const ChecksumCache& known, Commit
           }
           std::vector<OutputFile> outputs = {{settings.format, settings.outputFile}};
           if (site.json) outputs.push_back({OutputFormat::json, pathIn(site, areaListName(area.name))});
-          if (boardHasSearch(site)) {
-            outputs.push_back({OutputFormat::search, pathIn(site, searchSourceName(area.name))});
-          }
           RecentFileKeeper recent(request.today, site.newDays);
           FilePageRecords pages;
-          BothListeners records(recent, pages);
+          FileFanOut records;
+          records.add(recent);
           // A page per download, on modern boards.
           const bool filePages = settings.disk && settings.format == OutputFormat::modern;
+          if (filePages) records.add(pages);
+          SearchArea search{area.name, area.title, area.page};
+          SearchGatherer gatherer(search);
+          if (boardHasSearch(site)) records.add(gatherer);
           ReadingReport read;
           const ListingSummary summary =
-              writeOutputs(settings, files, request.today, outputs,
-                           filePages ? &records : static_cast<FileListener*>(&recent), &read, SummaryUse::counted,
-                           sameListing);
+              writeOutputs(settings, files, request.today, outputs, &records, &read, SummaryUse::counted, sameListing);
           if (settings.disk) {
             // Beside the area's page, so that its links and the checksums go
             // together; written after the page, which the next build looks at.
@@ -268,6 +259,7 @@ void convertArea(const BuildRequest& request, const ChecksumCache& known, Commit
           }
           job.result.outcome = AreaOutcome::written;
           job.result.reading = read;
+          if (boardHasSearch(site)) job.search = std::move(search);
           RecentFiles kept = recent.take();
           // The page's stamp once it is in place (settleCommits).
           job.record = AreaRecord{area.page,     summary,       PageStamp{}, std::move(kept.files),
@@ -294,13 +286,14 @@ void convertArea(const BuildRequest& request, const ChecksumCache& known, Commit
 }
 
 // Converts the jobs, `request.jobs` at a time, their outputs put in place
-// by `committer` meanwhile.
+// by `committer` meanwhile; `done` is told of each once it has ended.
 void convertAreas(const BuildRequest& request, const ChecksumCache& known, CommitQueue& committer,
-                  std::vector<AreaJob>& jobs) {
+                  std::vector<AreaJob>& jobs, const std::function<void(AreaJob&)>& done) {
   std::atomic<std::size_t> next{0};
   auto work = [&] {
     for (std::size_t at = next.fetch_add(1); at < jobs.size(); at = next.fetch_add(1)) {
       convertArea(request, known, committer, jobs[at]);
+      done(jobs[at]);
     }
   };
   const std::size_t threads = std::min<std::size_t>(std::max(request.jobs, 1u), jobs.size());
@@ -483,30 +476,157 @@ BuildState readPreviousState(BoardFiles& disk, const Site& site, const std::stri
   }
 }
 
-// The search's index from every area's search file, as the area was last
-// converted (an area never converted, or whose file is lost, is left out);
-// each file of it written only when it differs from the one there.
-void writeSearchIndex(BuildReport& report, BoardFiles& disk, FileSystem& files, const Site& site,
-                      const BuildState& state) {
-  std::vector<SearchArea> areas;
+// What the board's search knows of an area the build did not convert: its
+// JSON list read again; nothing when there is none to read.
+std::optional<SearchArea> searchAreaOfList(BoardFiles& disk, const Site& site, const SiteArea& area) {
+  if (!site.json) return std::nullopt;
+  const std::optional<std::string> list = wholeFileOrNothing(disk, pathIn(site, areaListName(area.name)));
+  if (!list) return std::nullopt;
+  SearchArea search{area.name, area.title, area.page};
+  SearchGatherer gatherer(search);
+  if (!gatherSearchList(*list, gatherer)) return std::nullopt;
+  return search;
+}
+
+std::string searchPath(const Site& site, std::string_view name = {}) {
+  std::string path = pathIn(site, std::string(searchFolder));
+  if (!name.empty()) path.append(1, '/').append(name);
+  return path;
+}
+
+// Whether the search's index is there as the last build left it: every
+// file its list names, and the areas of the build state in the site's order.
+bool searchIndexAsLeft(BoardFiles& disk, const Site& site, const BuildState& previous) {
+  const std::optional<std::string> script = wholeFileOrNothing(disk, searchPath(site, "areas.js"));
+  const std::optional<SearchIndexFiles> index = script ? searchIndexFiles(*script) : std::nullopt;
+  if (!index) return false;
+  std::vector<std::string> areas;
   for (const SiteArea& area : site.areas) {
-    if (!state.areas.contains(area.name)) continue;
-    const std::optional<std::string> text = wholeFileOrNothing(disk, pathIn(site, searchSourceName(area.name)));
-    std::optional<std::vector<SearchEntry>> entries = text ? readSearchSource(*text) : std::nullopt;
-    if (entries) areas.push_back({area.name, area.title, area.page, std::move(*entries)});
+    if (previous.areas.contains(area.name)) areas.push_back(area.name);
   }
-  for (const auto& shard : searchShards(areas)) {
-    const std::string& content = shard.second;
-    const std::string path = pathIn(site, std::string(searchFolder).append(1, '/').append(shard.first));
-    if (wholeFileOrNothing(disk, path) == content) continue;
-    if (auto failure = failureOf([&] { writeWholeFile(files, path, content); })) {
-      if (failure->subject.empty()) failure->subject = path;
-      report.boardFailures.push_back(*failure);
-    } else {
-      ++report.searchFilesWritten;
+  return index->areas == areas &&
+         std::ranges::all_of(index->files,
+                             [&](const std::string& name) { return disk.fileTime(searchPath(site, name)).has_value(); });
+}
+
+// Writes a file of the search's index when it differs from the one there;
+// whether it wrote it, and a failure into `failures`.
+bool writeSearchFile(BoardFiles& disk, FileSystem& files, const std::string& path, const std::string& content,
+                     std::vector<AreaResult>& failures) {
+  if (wholeFileOrNothing(disk, path) == content) return false;
+  if (auto failure = failureOf([&] { writeWholeFile(files, path, content); })) {
+    if (failure->subject.empty()) failure->subject = path;
+    failures.push_back(*failure);
+    return false;
+  }
+  return true;
+}
+
+// Makes the search's index on a thread of its own while the areas are
+// read, so that its work takes the time the build waits for the disk:
+// each area is added, in the site's order, once it is settled (skipped,
+// or its job ended) with what the search knows of it, or with nothing for
+// an area the build state will not have; each shard of records is written
+// once it is packed, the rest at the end.
+class SearchIndexThread {
+ public:
+  SearchIndexThread(BoardFiles& disk, const Site& site)
+      : disk_(disk), site_(site), settled_(site.areas.size(), false), known_(site.areas.size()) {
+    thread_ = std::thread([this] { run(); });
+  }
+  ~SearchIndexThread() {
+    {
+      std::lock_guard guard(mutex_);
+      cancelled_ = true;
+    }
+    changed_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+  SearchIndexThread(const SearchIndexThread&) = delete;
+  SearchIndexThread& operator=(const SearchIndexThread&) = delete;
+
+  void settle(std::size_t area, std::optional<SearchArea> known) {
+    {
+      std::lock_guard guard(mutex_);
+      known_[area] = std::move(known);
+      settled_[area] = true;
+    }
+    changed_.notify_all();
+  }
+
+  // Writes the rest of the index once every area is settled and removes
+  // what the index no longer has; raises what went wrong in making it.
+  void finish(BuildReport& report, FileSystem& files) {
+    thread_.join();
+    if (failure_) std::rethrow_exception(failure_);
+    report.boardFailures.insert(report.boardFailures.end(), failures_.begin(), failures_.end());
+    report.searchFilesWritten += written_;
+    for (const auto& [name, content] : rest_) {
+      names_.insert(name);
+      if (writeSearchFile(disk_, files, searchPath(site_, name), content, report.boardFailures)) {
+        ++report.searchFilesWritten;
+      }
+    }
+    const std::vector<std::string> names(names_.begin(), names_.end());
+    disk_.removeLeftovers(searchPath(site_), names);
+    disk_.removeFilesNamed(searchPath(site_), [&](std::string_view name) {
+      return isSearchFileName(name) && !names_.contains(std::string(name));
+    });
+  }
+
+  // After a stop: the index is made again by the next build, as some of
+  // its records may be written already.
+  void forget() {
+    {
+      std::lock_guard guard(mutex_);
+      cancelled_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+    disk_.removeFilesNamed(searchPath(site_), [](std::string_view name) { return name == "areas.js"; });
+  }
+
+ private:
+  void run() {
+    try {
+      std::unique_ptr<FileSystem> files = disk_.jobFiles();
+      SearchIndexMaker maker;
+      for (std::size_t at = 0; at < settled_.size(); ++at) {
+        std::optional<SearchArea> known;
+        {
+          std::unique_lock guard(mutex_);
+          changed_.wait(guard, [&] { return cancelled_ || settled_[at]; });
+          if (cancelled_) return;
+          known = std::move(known_[at]);
+        }
+        if (!known) continue;
+        maker.add(std::move(*known));
+        for (const auto& [name, content] : maker.take()) {
+          names_.insert(name);
+          if (writeSearchFile(disk_, *files, searchPath(site_, name), content, failures_)) ++written_;
+        }
+      }
+      rest_ = maker.finish();
+    } catch (...) {
+      failure_ = std::current_exception();
     }
   }
-}
+
+  BoardFiles& disk_;
+  const Site& site_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool cancelled_ = false;
+  std::vector<bool> settled_;
+  std::vector<std::optional<SearchArea>> known_;
+  // The thread's own until it ends.
+  std::set<std::string> names_;
+  std::vector<AreaResult> failures_;
+  int written_ = 0;
+  std::map<std::string, std::string> rest_;
+  std::exception_ptr failure_;
+  std::thread thread_;  // last: started once the rest is there
+};
 
 // How the pages in the output folder link the board's search.
 BoardSearch boardSearchOf(const Site& site) {
@@ -603,7 +723,7 @@ BuildReport buildBoard(const BuildRequest& request) {
   BoardFiles& disk = request.files;
   disk.makeFolder(site.output.string());
   disk.removeLeftovers(site.output.string(), boardOutputNames(site));
-  if (boardHasSearch(site)) disk.makeFolder(pathIn(site, std::string(searchFolder)));
+  if (boardHasSearch(site)) disk.makeFolder(searchPath(site));
 
   const std::string statePath = pathIn(site, std::string(buildStateName));
   BuildReport report;
@@ -622,9 +742,10 @@ BuildReport buildBoard(const BuildRequest& request) {
     std::optional<AreaRecord> record;
     if (auto found = previous.areas.find(area.name); found != previous.areas.end()) record = found->second;
     // A lost list of the area's files is made again with its page.
+    // The search reads a skipped area's files from its JSON list.
     const bool listThere = (!site.json || disk.fileTime(pathIn(site, areaListName(area.name))).has_value()) &&
                            (!area.files || !request.folders || disk.fileTime(pathIn(site, areaSumsName(area.name)))) &&
-                           (!boardHasSearch(site) || disk.fileTime(pathIn(site, searchSourceName(area.name))));
+                           (!boardHasSearch(site) || site.json);
     const bool forced = request.force || (request.forcedAreas != nullptr && request.forcedAreas->contains(area.name));
     const std::optional<FileTime> pageTime = disk.fileTime(pathIn(site, area.page));
     bool upToDate = !forced && listThere &&
@@ -658,6 +779,26 @@ BuildReport buildBoard(const BuildRequest& request) {
       jobs.push_back(AreaJob{at, {}, std::nullopt, std::move(folder)});
     }
   }
+  // The search's index is made again when an area is converted, when an
+  // area is gone from the site, or when the index is lost; then every
+  // skipped area's files are read from its JSON list, and an area whose
+  // list cannot be read is converted too.
+  const bool searchLost = boardHasSearch(site) && !searchIndexAsLeft(disk, site, previous);
+  const bool searchMade = boardHasSearch(site) && (!jobs.empty() || searchLost);
+  std::optional<SearchIndexThread> searchIndex;
+  if (searchMade) {
+    searchIndex.emplace(disk, site);
+    for (std::size_t at = 0; at < site.areas.size(); ++at) {
+      if (report.areas[at].outcome != AreaOutcome::skipped) continue;
+      std::optional<SearchArea> known = searchAreaOfList(disk, site, site.areas[at]);
+      if (known) {
+        searchIndex->settle(at, std::move(known));
+      } else {
+        report.areas[at] = {};
+        jobs.push_back(AreaJob{at, {}, std::nullopt});
+      }
+    }
+  }
   if (request.progress != nullptr) request.progress->areasToConvert.store(static_cast<int>(jobs.size()));
   {
     // Syncing and renaming wait for the disk, not the processor: as many
@@ -665,7 +806,18 @@ BuildReport buildBoard(const BuildRequest& request) {
     const std::size_t workers = std::max(request.jobs, 1u);
     CommitQueue committer(workers, workers * outputsWaitingPerJob,
                           [&](const std::string& folder) { disk.syncFolder(folder); });
-    convertAreas(request, known, committer, jobs);
+    // A failed area the build state keeps keeps its last list, and so its
+    // place in the search.
+    convertAreas(request, known, committer, jobs, [&](AreaJob& job) {
+      if (!searchIndex) return;
+      const SiteArea& area = site.areas[job.area];
+      if (job.search) {
+        searchIndex->settle(job.area, std::move(job.search));
+      } else {
+        searchIndex->settle(job.area, previous.areas.contains(area.name) ? searchAreaOfList(disk, site, area)
+                                                                         : std::nullopt);
+      }
+    });
     settleCommits(request, committer, jobs);
   }
 
@@ -752,9 +904,6 @@ BuildReport buildBoard(const BuildRequest& request) {
     boardFilesAsLeft = boardFilesAsLeft && now && stamp != previous.boardFiles.end() && stampOf(now) == stamp->second;
   }
   state.boardFiles = previous.boardFiles;
-  // The list of the search's areas stands for its whole index.
-  const bool searchLost =
-      boardHasSearch(site) && !disk.fileTime(pathIn(site, std::string(searchFolder).append("/areas.js")));
   if (state == previous && jobs.empty() && boardFilesAsLeft && !searchLost) return report;
 
   auto files = disk.jobFiles();
@@ -766,10 +915,13 @@ BuildReport buildBoard(const BuildRequest& request) {
     report.boardFailures.push_back(*failure);
     return report;
   }
-  if (report.stopped) return report;
+  if (report.stopped) {
+    if (searchIndex) searchIndex->forget();
+    return report;
+  }
 
   // The search's index before the pages that link to it.
-  if (boardHasSearch(site)) writeSearchIndex(report, disk, *files, site, state);
+  if (searchIndex) searchIndex->finish(report, *files);
   writeBoardFiles(report, state, disk, *files, site, boardFiles);
   if (auto failure = failureOf([&] { writeWholeFile(*files, statePath, stateText(state)); })) {
     report.boardFailures.push_back(*failure);

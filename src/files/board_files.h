@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "files/file_system.h"
@@ -81,6 +82,11 @@ class BoardFiles {
   // are regular files of the running user and older than this build.
   // Nothing else is touched, and no link is followed.
   virtual void removeLeftovers(const std::string& folder, const std::vector<std::string>& names) = 0;
+  // Removes from `folder` the regular files of the running user whose
+  // names `stale` accepts. Nothing else is touched and no link is followed,
+  // `folder` itself included: a folder that is a link is left alone.
+  virtual void removeFilesNamed(const std::string& folder,
+                                const std::function<bool(std::string_view)>& stale) = 0;
 };
 
 }  // namespace dirlume

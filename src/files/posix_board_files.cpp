@@ -235,4 +235,24 @@ void PosixBoardFiles::removeLeftovers(const std::string& folder, const std::vect
   removeLeftoversIn(folder, names, startedNanoseconds_);
 }
 
+void PosixBoardFiles::removeFilesNamed(const std::string& folder,
+                                       const std::function<bool(std::string_view)>& stale) {
+  const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (folderFd < 0) return;
+  DIR* entries = ::fdopendir(folderFd);
+  if (entries == nullptr) {
+    ::close(folderFd);
+    return;
+  }
+  const uid_t user = ::geteuid();
+  while (const dirent* entry = ::readdir(entries)) {
+    if (!stale(entry->d_name)) continue;
+    struct stat info {};
+    if (::fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISREG(info.st_mode) || info.st_uid != user) continue;
+    ::unlinkat(folderFd, entry->d_name, 0);
+  }
+  ::closedir(entries);
+}
+
 }  // namespace dirlume

@@ -33,6 +33,7 @@ class PosixBoardFiles final : public BoardFiles {
   // A file system without locks builds without one.
   std::unique_ptr<BuildLock> lockFolder(const std::string& folder, const LockWait& wait) override;
   void removeLeftovers(const std::string& folder, const std::vector<std::string>& names) override;
+  void removeFilesNamed(const std::string& folder, const std::function<bool(std::string_view)>& stale) override;
 
  private:
   PosixFileSystem::Settings jobSettings_;

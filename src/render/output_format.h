@@ -1,9 +1,7 @@
 // The outputs one listing can be written as, and their names as the command
 // line and the site file spell them. A page format is one a board's pages
 // and index can have; the JSON list is an output of its own, written beside
-// every page of a board or alone by `convert`. The board's search file of
-// an area is one more output of its listing, written only by a build and
-// named nowhere.
+// every page of a board or alone by `convert`.
 #pragma once
 
 #include <optional>
@@ -17,14 +15,13 @@ enum class OutputFormat {
   classic,  // the old layout, byte for byte
   modern,   // HTML5 in UTF-8: the banner, colours, sorting and a filter
   json,     // the list of the listing's files
-  search,   // what the board's search knows of the listing's files
 };
 
 std::string_view nameOf(OutputFormat format);
 // Whether a board's pages, index and new-files page can have the format.
 bool isPageFormat(OutputFormat format);
 
-// The format of a name; nothing for none (and for the search file).
+// The format of a name; nothing for none.
 std::optional<OutputFormat> outputFormatNamed(std::string_view name);
 // The same, for page formats only.
 std::optional<OutputFormat> pageFormatNamed(std::string_view name);

@@ -9,7 +9,6 @@
 #include "render/modern/modern_index.h"
 #include "render/modern/modern_new_files.h"
 #include "render/modern/modern_page.h"
-#include "render/search/search_source.h"
 #include "text/choices.h"
 
 namespace dirlume {
@@ -36,16 +35,11 @@ std::unique_ptr<ListingOutput> jsonListing(OutputWriter& file, const PageSetting
   return jsonList(file, settings);
 }
 
-std::unique_ptr<ListingOutput> searchFile(OutputWriter& file, const PageSettings& settings, const CalendarDate&) {
-  return searchSource(file, settings);
-}
-
 // One row per output.
 constexpr Renderer renderers[] = {
     {OutputFormat::classic, "classic", classicPage, writeClassicIndexPage, writeClassicNewFilesPage, true},
     {OutputFormat::modern, "modern", modernPage, writeModernIndexPage, writeModernNewFilesPage, false},
     {OutputFormat::json, "json", jsonListing, nullptr, nullptr, false},
-    {OutputFormat::search, "search", searchFile, nullptr, nullptr, false, false},
 };
 
 const Renderer& rendererOf(OutputFormat format) {

@@ -329,6 +329,9 @@ class CrashingCommits final : public BoardFiles {
   void removeLeftovers(const std::string& folder, const std::vector<std::string>& names) override {
     files_.removeLeftovers(folder, names);
   }
+  void removeFilesNamed(const std::string& folder, const std::function<bool(std::string_view)>& stale) override {
+    files_.removeFilesNamed(folder, stale);
+  }
 
  private:
   class Crashing final : public PendingOutput {
@@ -434,6 +437,9 @@ class EveryJobAtOnce final : public BoardFiles {
   }
   void removeLeftovers(const std::string& folder, const std::vector<std::string>& names) override {
     files_.removeLeftovers(folder, names);
+  }
+  void removeFilesNamed(const std::string& folder, const std::function<bool(std::string_view)>& stale) override {
+    files_.removeFilesNamed(folder, stale);
   }
   // How many jobs gave up waiting for the others.
   int tiredOfWaiting() const { return tiredOfWaiting_; }

@@ -3,6 +3,7 @@
 // after one listing changed, only what that area touches written again.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <string>
 #include <vector>
@@ -36,6 +37,10 @@ MemoryBoard& setUp(MemoryBoard& board) {
 // The word shard that words beginning with `key` are in.
 std::string wordShard(std::string_view key) { return std::string("www/search/w-").append(std::to_string(searchBucket(key))).append(".js"); }
 
+// The shard of the records of the first group of areas: the sample's two
+// areas, utils and games, are one group unless utils ends it.
+std::string recordShard() { return "www/search/r-utils.0.js"; }
+
 BuildReport build(MemoryBoard& board, const Site& site) { return buildBoard({site, board, today, 1, false}); }
 
 // Every file of the search folder with its time.
@@ -59,13 +64,11 @@ TEST(BoardSearch, AModernBoardGetsItsSearchAndEveryPageLinksIt) {
   EXPECT_EQ(report.written, (std::vector<std::string>{"www/new.html", "www/new.xml", "www/site.json",
                                                       "www/search.html", "www/opensearch.xml", "www/index.html"}));
   const auto files = searchFiles(board);
-  for (const std::string& path : {std::string("www/search/utils.txt"), std::string("www/search/games.txt"),
-                                  std::string("www/search/areas.js"), std::string("www/search/r-utils-0.js"),
-                                  std::string("www/search/r-games-0.js"), wordShard("pa"), wordShard("do"),
-                                  wordShard("ar")}) {
+  for (const std::string& path : {std::string("www/search/areas.js"), recordShard(), wordShard("pa"),
+                                  wordShard("do"), wordShard("ar")}) {
     EXPECT_TRUE(files.contains(path)) << path;
   }
-  EXPECT_EQ(report.searchFilesWritten, static_cast<int>(files.size() - 2)) << "all but the areas' own files";
+  EXPECT_EQ(report.searchFilesWritten, static_cast<int>(files.size())) << "the index and nothing else";
   const std::string headLink =
       "<link rel=\"search\" type=\"application/opensearchdescription+xml\" title=\"Lantern Room\" "
       "href=\"opensearch.xml\">";
@@ -130,15 +133,15 @@ TEST(BoardSearch, AfterOneListingChangedOnlyTheShardsItTouchesAreWritten) {
     if (!before.contains(path) || before.at(path) != time) timeChanged.push_back(path);
     if (!bytesBefore.contains(path) || bytesBefore.at(path) != *board.contents(path)) bytesChanged.push_back(path);
   }
-  const std::vector<std::string> touched = {"www/search/r-utils-0.js", "www/search/utils.txt", wordShard("pa")};
+  const std::vector<std::string> touched = {recordShard(), wordShard("pa")};
   EXPECT_EQ(timeChanged, touched);
   EXPECT_EQ(bytesChanged, touched);
   EXPECT_EQ(report.searchFilesWritten, 2);
-  EXPECT_TRUE(holds(board, wordShard("pa"), "pager\\t0.0"));
+  EXPECT_TRUE(holds(board, wordShard("pa"), "pager 00"));
 }
 
 TEST(BoardSearch, TheSearchPageOrItsIndexLostIsWrittenAgainWithoutConvertingAnArea) {
-  for (const char* lost : {"www/search.html", "www/search/areas.js"}) {
+  for (const char* lost : {"www/search.html", "www/search/areas.js", "www/search/r-utils.0.js"}) {
     SCOPED_TRACE(lost);
     const Site site = modernSite();
     MemoryBoard board;
@@ -151,15 +154,81 @@ TEST(BoardSearch, TheSearchPageOrItsIndexLostIsWrittenAgainWithoutConvertingAnAr
   }
 }
 
-TEST(BoardSearch, AnAreaWhoseSearchFileIsLostIsConvertedAgain) {
+TEST(BoardSearch, ASkippedAreaIsReadFromItsJsonListOrConvertedAgainWhenThatCannotBeRead) {
   const Site site = modernSite();
   MemoryBoard board;
   build(setUp(board), site);
-  board.remove("www/search/games.txt");
-  const BuildReport report = build(board, site);
+  const auto before = searchFiles(board);
+  std::map<std::string, std::string> bytesBefore;
+  for (const auto& [path, time] : before) bytesBefore[path] = *board.contents(path);
+
+  // The index lost: made again from the areas' lists, the same.
+  board.remove("www/search/areas.js");
+  board.remove(wordShard("do"));
+  BuildReport report = build(board, site);
   EXPECT_EQ(report.areas[0].outcome, AreaOutcome::skipped);
+  EXPECT_EQ(report.areas[1].outcome, AreaOutcome::skipped);
+  for (const auto& [path, bytes] : bytesBefore) EXPECT_EQ(board.contents(path), bytes) << path;
+
+  // utils changed, and games' list is no list: games is converted again.
+  board.write("utils.lst", utilsListing + boardFileLine("NEW.ZIP", 5, "03-02-24", "New"));
+  board.write("www/games.json", "{\"files\":");
+  report = build(board, site);
+  EXPECT_EQ(report.areas[0].outcome, AreaOutcome::written);
   EXPECT_EQ(report.areas[1].outcome, AreaOutcome::written);
-  EXPECT_TRUE(holds(board, "www/search/games.txt", "DOOM.ZIP"));
+  EXPECT_TRUE(holds(board, wordShard("do"), "doom 1"));
+  EXPECT_TRUE(holds(board, wordShard("ne"), "new 05"));
+}
+
+TEST(BoardSearch, TheShardsAnIndexNoLongerHasAreRemovedAndNoOtherFile) {
+  MemoryBoard board;
+  setUp(board);
+  board.write("bulk.lst", "Bulk\r\n" + boardFileLine("XYZZY.ZIP", 1, "01-01-99", "Quux"));
+  // bulk the first area, so that its group's shard is named after it.
+  std::string threeText = modernSampleSiteText;
+  threeText.insert(threeText.find("[[area]]"), "[[area]]\nname = \"bulk\"\ntitle = \"Bulk\"\nlisting = \"bulk.lst\"\n");
+  const Site three = parseSite(threeText, "board.toml");
+  ASSERT_EQ(buildExitStatus(build(board, three)), 0);
+  ASSERT_TRUE(board.contents("www/search/r-bulk.0.js").has_value()) << "bulk begins the first group";
+  // What an older build left, and what is not the index's.
+  for (const char* kept : {"www/search/notes.md", "www/search/w-x.js", "www/search/sub/w-3.js"}) board.write(kept, "x");
+  for (const char* old : {"www/search/utils.txt", "www/search/r-utils-0.js"}) board.write(old, "old");
+
+  const Site two = modernSite();
+  const BuildReport second = build(board, two);
+  ASSERT_EQ(buildExitStatus(second), 0);
+  const auto files = searchFiles(board);
+  EXPECT_FALSE(files.contains("www/search/r-bulk.0.js"));
+  EXPECT_FALSE(files.contains("www/search/utils.txt"));
+  EXPECT_FALSE(files.contains("www/search/r-utils-0.js"));
+  for (const char* kept : {"www/search/notes.md", "www/search/w-x.js", "www/search/sub/w-3.js"}) {
+    EXPECT_TRUE(files.contains(kept)) << kept;
+  }
+  EXPECT_TRUE(files.contains(recordShard()));
+  EXPECT_FALSE(holds(board, "www/search/areas.js", "bulk"));
+}
+
+TEST(BoardSearch, AfterAStopTheIndexIsMadeAgainByTheNextBuild) {
+  const Site site = modernSite();
+  MemoryBoard board;
+  ASSERT_EQ(buildExitStatus(build(setUp(board), site)), 0);
+  board.write("utils.lst", utilsListing + boardFileLine("LHA.EXE", 512, "03-09-24", "Another packer"));
+  board.write("games.lst", gamesListing + boardFileLine("QUAKE.ZIP", 4096, "06-22-96", "Quake"));
+  // The stop comes once the first area is done, as the second opens its listing.
+  std::atomic<bool> stop{false};
+  board.whenOpened("games.lst", [&] { stop = true; });
+  const BuildReport stopped = buildBoard({site, board, today, 1, false, &stop});
+  ASSERT_TRUE(stopped.stopped);
+  EXPECT_FALSE(board.contents("www/search/areas.js").has_value())
+      << "records of the first area may be written already: the index is told lost";
+
+  board.whenOpened("games.lst", {});
+  const BuildReport next = build(board, site);
+  EXPECT_EQ(next.areas[0].outcome, AreaOutcome::skipped);
+  EXPECT_EQ(next.areas[1].outcome, AreaOutcome::written);
+  EXPECT_TRUE(board.contents("www/search/areas.js").has_value());
+  EXPECT_TRUE(holds(board, wordShard("lh"), "lha 05"));
+  EXPECT_TRUE(holds(board, wordShard("qu"), "quake 13"));
 }
 
 }  // namespace

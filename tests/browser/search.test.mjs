@@ -26,9 +26,10 @@ const java = process.env.DIRLUME_JAVA || '/usr/bin/java';
 const line = (name, size, date, text) => `${name.padEnd(12)} ${String(size).padStart(8)}  ${date} ${text}\r\n`;
 const more = (text) => `${' '.repeat(31)}| ${text}\r\n`;
 
-// Three areas: one with accents, a continuation line and an odd name; one
-// with a heading between its sections; one of 130 files, in three shards of
-// rows and two blocks of the page.
+// Four areas: one with accents, a continuation line and an odd name; one
+// with a heading between its sections; one of 130 files, in two blocks of
+// the page; one of more files than a shard of records holds, parted into
+// shards of its own.
 function buildSearchBoard() {
   const board = path.join(scratchDir(), 'search-board');
   mkdirSync(board, { recursive: true });
@@ -41,16 +42,21 @@ function buildSearchBoard() {
     line('A&B #1%?.ZIP', 10, '02-01-97', 'Ampersand and friends')));
   writeFileSync(path.join(board, 'games.lst'),
     'Games\r\n' + line('DOOM.ZIP', 2048, '12-31-93', 'Shareware episode') +
-    '-- Arcade classics --\r\n' + line('PACMAN.ZIP', 4096, '06-01-94', 'Yellow hero eats dots'));
+    '-- Arcade classics --\r\n' + line('PACMAN.ZIP', 4096, '06-01-94', 'Yellow hero eats dots') +
+    line('DOOM.ZIP', 4096, '01-01-95', 'Registered episodes'));
   let bulk = 'Bulk\r\n';
   for (let n = 1; n <= 130; ++n) bulk += line(`FILE${String(n).padStart(3, '0')}.ZIP`, n, '01-01-99', `Bulk file number ${n}`);
   writeFileSync(path.join(board, 'bulk.lst'), bulk);
+  let huge = 'Huge\r\n';
+  for (let n = 1; n <= 4010; ++n) huge += line(`BIG${String(n).padStart(4, '0')}.ZIP`, n, '01-01-99', `Big file number ${n}`);
+  writeFileSync(path.join(board, 'huge.lst'), huge);
   writeFileSync(path.join(board, 'board.toml'), [
     'title = "Lantern & <Co>"', 'output = "www"', 'format = "modern"', 'link_prefix = "files/{name}/"',
     'header_lines = 1', 'base_url = "https://bbs.example.org/"',
     '[[area]]', 'name = "utils"', 'title = "Utilities & Tools"', 'listing = "utils.lst"',
     '[[area]]', 'name = "games"', 'title = "Games"', 'listing = "games.lst"',
-    '[[area]]', 'name = "bulk"', 'title = "Bulk"', 'listing = "bulk.lst"', '',
+    '[[area]]', 'name = "bulk"', 'title = "Bulk"', 'listing = "bulk.lst"',
+    '[[area]]', 'name = "huge"', 'title = "Huge"', 'listing = "huge.lst"', '',
   ].join('\n'));
   execFileSync(dirlumeBinary(), ['build', 'board.toml'], { cwd: board, stdio: ['ignore', 'pipe', 'pipe'], timeout: 60_000 });
   return path.join(board, 'www');
@@ -164,6 +170,15 @@ for (const kind of browsers) {
           await tab.click('#more button');
           await tab.waitForFunction(() => document.querySelectorAll('#results tbody tr').length === 50);
           assert.equal(await tab.evaluate(() => document.activeElement.textContent), 'FILE026.ZIP');
+
+          // A name met again in its area links to its own row.
+          const { rows: [again] } = await searchFor(tab, 'registered');
+          assert.equal(again.link, 'games.html#f-DOOM.ZIP~2');
+
+          // A file in the second shard of an area parted into shards.
+          const { rows: [big] } = await searchFor(tab, 'big4005');
+          assert.deepEqual(big.cells, ['BIG4005.ZIP', 'Huge', '3.9 KB', '01-01-99', 'Big file number 4005']);
+          assert.equal(big.link, 'huge.html#f-BIG4005.ZIP');
 
           // The result's link opens the file's row on its page, marked.
           await searchFor(tab, 'file120');

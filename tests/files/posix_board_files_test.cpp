@@ -237,5 +237,27 @@ TEST_F(PosixBoardFilesTest, LeftoversAreOnlyTheWritersOwnOldRegularHiddenFiles) 
   EXPECT_EQ(readFile(scratch / "elsewhere.txt"), "kept");
 }
 
+TEST_F(PosixBoardFilesTest, FilesRemovedByNameAreOnlyRegularFilesAndNoLinkIsFollowed) {
+  const fs::path folder = scratch / "search";
+  fs::create_directory(folder);
+  fs::create_directory(scratch / "elsewhere");
+  writeFile(scratch / "elsewhere" / "w-1.js", "kept");
+  writeFile(folder / "w-1.js", "stale");
+  writeFile(folder / "w-2.js", "wanted");
+  fs::create_symlink(scratch / "elsewhere" / "w-1.js", folder / "w-3.js");
+  fs::create_directory(folder / "w-4.js");
+  // A folder that is a link is not entered.
+  fs::create_directory_symlink(scratch / "elsewhere", scratch / "linked");
+  const auto stale = [](std::string_view name) { return name != "w-2.js"; };
+  files.removeFilesNamed(folder.string(), stale);
+  files.removeFilesNamed((scratch / "linked").string(), stale);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(folder / "w-1.js")));
+  EXPECT_EQ(readFile(folder / "w-2.js"), "wanted");
+  EXPECT_TRUE(fs::is_symlink(folder / "w-3.js")) << "a link is no regular file";
+  EXPECT_TRUE(fs::is_directory(folder / "w-4.js"));
+  EXPECT_EQ(readFile(scratch / "elsewhere" / "w-1.js"), "kept");
+  files.removeFilesNamed(path("missing"), stale);  // nothing to do, nothing raised
+}
+
 }  // namespace
 }  // namespace dirlume

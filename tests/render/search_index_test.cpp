@@ -1,17 +1,20 @@
 // The board's search as the build writes it: the rows' ids, the words a
-// file is found by, an area's search file read back, the shards of the
-// index with hostile text, the search page and the OpenSearch description.
+// file is found by, what an area's reading and its JSON list give, the
+// shards of the index with hostile text, the search folder's names, the
+// search page and the OpenSearch description.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/listing_job.h"
 #include "render/row_ids.h"
 #include "render/search/search_index.h"
+#include "render/search/search_packing.h"
 #include "render/search/search.js.h"
 #include "render/search/search_page.h"
 #include "render/search/search_source.h"
@@ -108,7 +111,7 @@ const std::string areaListing =
 
 struct WrittenArea {
   std::string page;
-  std::string search;
+  SearchArea search;
 };
 
 WrittenArea writeArea() {
@@ -119,55 +122,97 @@ WrittenArea writeArea() {
   settings.format = OutputFormat::modern;
   MemoryFileSystem files;
   files.files[settings.sourceFile] = areaListing;
-  writeOutputs(settings, files, CalendarDate{2026, 12, 24},
-               {{OutputFormat::modern, "area.html"}, {OutputFormat::search, "search/area.txt"}});
-  return {files.files.at("area.html"), files.files.at("search/area.txt")};
+  WrittenArea area;
+  SearchGatherer gatherer(area.search);
+  writeOutputs(settings, files, CalendarDate{2026, 12, 24}, {{OutputFormat::modern, "area.html"}}, &gatherer);
+  area.page = files.files.at("area.html");
+  return area;
 }
 
-TEST(SearchSource, EveryFileWithItsRowsIdAndTheWordsOfEveryLine) {
-  const WrittenArea area = writeArea();
-  const auto entries = readSearchSource(area.search);
-  ASSERT_TRUE(entries.has_value());
-  ASSERT_EQ(entries->size(), 3U);
+// A column's values.
+std::vector<std::string> valuesOf(const SearchArea& area, SearchColumn column) {
+  std::vector<std::string> values;
+  const std::string whole = searchColumnsOf(area)[static_cast<std::size_t>(column)];
+  std::string_view text = whole;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    values.emplace_back(text.substr(0, end));
+    text.remove_prefix(end + 1);
+  }
+  return values;
+}
 
+// Each file's words, the name's first: "word" or "word*" for one of the name.
+std::vector<std::vector<std::string>> wordsOf(const SearchArea& area) {
+  std::vector<std::vector<std::string>> files(area.files);
+  SearchFileWords().tell(
+      area,
+      [](void* context, std::uint32_t row, std::string_view word, bool inName) {
+        (*static_cast<std::vector<std::vector<std::string>>*>(context))[row].push_back(std::string(word) +
+                                                                                        (inName ? "*" : ""));
+      },
+      &files);
+  return files;
+}
+
+TEST(SearchGatherer, EveryFileWithWhatAResultShowsAndTheWordsOfEveryLine) {
+  const WrittenArea area = writeArea();
+  ASSERT_EQ(area.search.files, 3U);
+  EXPECT_EQ(valuesOf(area.search, SearchColumn::name),
+            (std::vector<std::string>{"CAFE.ZIP", "A&B #1%?.ZIP", "CAFE.ZIP"}));
+  const std::vector<std::string> descriptions = valuesOf(area.search, SearchColumn::description);
+  EXPECT_EQ(descriptions[0], "Caf\xC3\xA9 menus and recipes continued with zeppelin") << "a tab is a blank";
+  EXPECT_LE(descriptions[1].size(), searchDescriptionStart);
+  EXPECT_TRUE(descriptions[1].ends_with("x\xE2\x80\xA6")) << descriptions[1];
+  EXPECT_EQ(valuesOf(area.search, SearchColumn::size), (std::vector<std::string>{"2.0 KB", "10 bytes", ""}));
+  EXPECT_EQ(valuesOf(area.search, SearchColumn::date), (std::vector<std::string>{"1996-03-05", "2002-01-15", ""}));
+  EXPECT_EQ(valuesOf(area.search, SearchColumn::repeat), (std::vector<std::string>{"", "", "2"}))
+      << "the second CAFE.ZIP's row is f-CAFE.ZIP~2";
+
+  // The rows' ids the page's script makes from the names are the page's.
   std::vector<std::string> pageIds;
   const std::regex rowId("<tr(?: class=\"offline\")? id=\"([^\"]+)\">");
   for (auto at = std::sregex_iterator(area.page.begin(), area.page.end(), rowId); at != std::sregex_iterator(); ++at) {
     pageIds.push_back((*at)[1]);
   }
-  std::vector<std::string> searchIds;
-  for (const SearchEntry& entry : *entries) searchIds.push_back(entry.id);
-  EXPECT_EQ(searchIds, pageIds) << "the search links to the rows the page has";
-  EXPECT_EQ(searchIds, (std::vector<std::string>{"f-CAFE.ZIP", "f-A_26B_20_231_25_3F.ZIP", "f-CAFE.ZIP~2"}));
+  EXPECT_EQ(pageIds, (std::vector<std::string>{"f-CAFE.ZIP", "f-A_26B_20_231_25_3F.ZIP", "f-CAFE.ZIP~2"}));
 
-  const SearchEntry& cafe = (*entries)[0];
-  EXPECT_EQ(cafe.name, "CAFE.ZIP");
-  EXPECT_EQ(cafe.size, "2048");
-  EXPECT_EQ(cafe.date, "1996-03-05");
-  EXPECT_EQ(cafe.description, "Caf\xC3\xA9 menus and recipes continued with zeppelin") << "a tab is a blank";
-  EXPECT_EQ(cafe.nameWords, (std::vector<std::string>{"cafe", "zip"}));
-  EXPECT_EQ(cafe.otherWords, (std::vector<std::string>{"menus", "and", "recipes", "continued", "with", "zeppelin"}))
+  const auto words = wordsOf(area.search);
+  EXPECT_EQ(words[0], (std::vector<std::string>{"cafe*", "zip*", "menus", "and", "recipes", "continued", "with",
+                                                "zeppelin"}))
       << "café is a name word already";
-
-  const SearchEntry& odd = (*entries)[1];
-  EXPECT_EQ(odd.name, "A&B #1%?.ZIP");
-  EXPECT_EQ(odd.nameWords, (std::vector<std::string>{"a", "b", "1", "zip"}));
-  EXPECT_LE(odd.description.size(), searchDescriptionStart);
-  EXPECT_TRUE(odd.description.ends_with("x\xE2\x80\xA6")) << odd.description;
-  EXPECT_EQ(odd.otherWords.back(), "end") << "words are found past the start that a result shows";
-
-  const SearchEntry& gone = (*entries)[2];
-  EXPECT_EQ(gone.size, "");
-  EXPECT_EQ(gone.date, "");
+  EXPECT_EQ(words[1].front(), "a*");
+  EXPECT_EQ(words[1].back(), "end") << "words are found past the start that a result shows";
+  EXPECT_EQ(words[2], (std::vector<std::string>{"cafe*", "zip*", "again"}));
 }
 
-TEST(SearchSource, AFileOfAnotherKindOrCutShortIsNone) {
-  const std::string whole = writeArea().search;
-  ASSERT_TRUE(readSearchSource(whole).has_value());
-  EXPECT_FALSE(readSearchSource("").has_value());
-  EXPECT_FALSE(readSearchSource("dirlume search 0\n").has_value());
-  EXPECT_FALSE(readSearchSource(whole.substr(0, whole.size() - 1)).has_value());
-  EXPECT_FALSE(readSearchSource("dirlume search 1\nf-A\tA\t1\t\t\tzip\n").has_value()) << "a field missing";
+TEST(SearchGatherer, AnAreasJsonListGivesWhatItsReadingGave) {
+  PageSettings settings;
+  settings.sourceFile = "area.lst";
+  settings.outputFile = "area.html";
+  settings.headerLinesToSkip = 1;
+  settings.format = OutputFormat::modern;
+  settings.listName = "area";
+  settings.listPage = "area.html";
+  MemoryFileSystem files;
+  files.files[settings.sourceFile] = areaListing;
+  SearchArea read;
+  SearchGatherer gatherer(read);
+  writeOutputs(settings, files, CalendarDate{2026, 12, 24},
+               {{OutputFormat::modern, "area.html"}, {OutputFormat::json, "area.json"}}, &gatherer);
+  SearchArea again;
+  SearchGatherer fromList(again);
+  ASSERT_TRUE(gatherSearchList(files.files.at("area.json"), fromList));
+  EXPECT_TRUE(again == read);
+  EXPECT_EQ(searchColumnsOf(again), searchColumnsOf(read));
+
+  for (const char* broken : {"", "[]", "{\"files\":[{\"name\":\"A\"}]}", "{\"files\":[1]}",
+                             "{\"files\":[{\"name\":\"A\",\"permalink\":\"a.html\",\"size\":1,\"date\":null,"
+                             "\"description\":[]}]}"}) {
+    SearchArea none;
+    SearchGatherer nothing(none);
+    EXPECT_FALSE(gatherSearchList(broken, nothing)) << broken;
+  }
 }
 
 // A shard's name and data, read back as JSON: dirlumeSearch(NAME,DATA);
@@ -178,65 +223,140 @@ nlohmann::json shardData(const std::string& script, const std::string& name) {
   return nlohmann::json::parse(script.substr(start.size(), script.size() - start.size() - 3));
 }
 
-SearchEntry entry(std::string id, std::string name, std::vector<std::string> nameWords,
-                  std::vector<std::string> otherWords, std::string description = "") {
-  return {std::move(id), std::move(name), "2048", "1996-03-05", std::move(description), std::move(nameWords),
-          std::move(otherWords)};
+// The lines of a record shard, unpacked.
+std::vector<std::string> recordLines(const std::map<std::string, std::string>& shards, const std::string& name) {
+  const std::string packed = shardData(shards.at(name + ".js"), name).get<std::string>();
+  const std::optional<std::string> text = unpackedText(packed, 1 << 24);
+  EXPECT_TRUE(text.has_value()) << name;
+  std::vector<std::string> lines;
+  const std::string whole = text.value_or("");
+  std::string_view rest = whole;
+  while (!rest.empty()) {
+    const std::size_t end = rest.find('\n');
+    lines.emplace_back(rest.substr(0, end));
+    rest.remove_prefix(end + 1);
+  }
+  return lines;
+}
+
+SearchArea searchArea(std::string name, std::string title,
+                      const std::vector<std::tuple<std::string, std::string, std::vector<std::string>>>& files) {
+  SearchArea area;
+  area.page = name + ".html";
+  area.name = std::move(name);
+  area.title = std::move(title);
+  SearchGatherer gatherer(area);
+  for (const auto& [file, description, lines] : files) {
+    gatherer.add("f-" + file, file, 2048, "1996-03-05", lines.empty() ? std::vector<std::string>{description} : lines);
+  }
+  return area;
 }
 
 TEST(SearchShards, TheBucketOfAKeyIsTheOneThePageCounts) {
-  // As search.js counts: ((99 * 31) + 97) % 128 for "ca".
-  EXPECT_EQ(searchBucket("ca"), 94U);
-  EXPECT_EQ(searchBucket("c"), 99U);
+  // As search.js counts: ((99 * 31) + 97) % 32 for "ca".
+  EXPECT_EQ(searchBucket("ca"), (99U * 31 + 97) % searchBuckets);
+  EXPECT_EQ(searchBucket("c"), 99U % searchBuckets);
   EXPECT_EQ(searchBucket("__"), (95U * 31 + 95) % searchBuckets);
 }
 
-TEST(SearchShards, WordsByTheirFirstLettersFilesByAreaAndRows) {
-  std::vector<SearchArea> areas = {
-      {"utils", "Utilities & <Tools>", "utils.html",
-       {entry("f-CAFE.ZIP", "CAFE.ZIP", {"cafe", "zip"}, {"menus"}),
-        entry("f-MENU.ARJ", "MENU.ARJ", {"menu", "arj"}, {"cafe", "calendar"}, "</script> \"q\" \\ \xE2\x80\xA8")}},
-      {"games-2", "Games", "games.html", {}},
-  };
+// The first area's name that ends a group, and one that does not.
+std::pair<std::string, std::string> groupNames() {
+  std::string ends;
+  std::string goesOn;
+  for (int n = 0; ends.empty() || goesOn.empty(); ++n) {
+    const std::string name = "area" + std::to_string(n);
+    (endsSearchGroup(name) ? ends : goesOn) = name;
+  }
+  return {ends, goesOn};
+}
+
+TEST(SearchShards, WordsByTheirFirstLettersFilesByAreaAndRowsRecordsByGroupsOfAreas) {
+  const auto [ends, goesOn] = groupNames();
+  std::vector<std::tuple<std::string, std::string, std::vector<std::string>>> bulk;
   const std::size_t games = searchRowsPerShard + 10;
   for (std::size_t row = 0; row < games; ++row) {
-    const std::string name = row < 60 ? std::string("g").append(std::to_string(row)) : "h";
-    areas[1].files.push_back(entry(std::string("f-G").append(std::to_string(row)), std::string("G").append(std::to_string(row)), {name},
-                                   row % 3 == 0 ? std::vector<std::string>{"bulk"} : std::vector<std::string>{}));
+    const std::string name = row < 60 ? "G" + std::to_string(row) : "H";
+    bulk.emplace_back(name, row % 3 == 0 ? "bulk" : "", std::vector<std::string>{});
   }
+  // goesOn and ends make one group, the next area begins another; ends is
+  // an area of shards of its own.
+  const std::vector<SearchArea> areas = {
+      searchArea(goesOn, "Utilities & <Tools>",
+                 {{"CAFE.ZIP", "menus", {}}, {"MENU.ARJ", "", {"Cafe calendar", "</script> \"q\" \\ \xE2\x80\xA8"}}}),
+      searchArea(ends, "Games", bulk),
+      searchArea("last", "Last", {{"ZZ.ZIP", "cafe", {}}}),
+      searchArea("after", "After", {{"AA.ZIP", "", {}}}),
+  };
   const auto shards = searchShards(areas);
 
   const nlohmann::json list = shardData(shards.at("areas.js"), "areas");
-  EXPECT_EQ(list["areas"], nlohmann::json::parse(R"([["utils","Utilities & <Tools>","utils.html",2],
-                                                      ["games-2","Games","games.html",)" + std::to_string(games).append("]]")));
+  EXPECT_EQ(list["areas"], nlohmann::json::parse(R"([[")" + goesOn + R"(","Utilities & <Tools>",")" + goesOn +
+                                                 R"(.html",2,0,0],[")" + ends + R"(","Games",")" + ends + ".html\"," +
+                                                 std::to_string(games) + R"(,1,0],["last","Last","last.html",1,3,0],)" +
+                                                 R"(["after","After","after.html",1,3,1]])"));
+  EXPECT_EQ(list["shards"], nlohmann::json::parse(R"([["r-)" + goesOn + R"(.0",2],["r-)" + ends + ".0\"," +
+                                                  std::to_string(searchRowsPerShard) + R"(],["r-)" + ends +
+                                                  R"(.1",10],["r-last.0",2]])"));
   EXPECT_EQ(list["rows"], searchRowsPerShard);
   EXPECT_EQ(list["of"], searchBuckets);
-  std::size_t shardCount = 0;
+  std::size_t wordShards = 0;
   for (const auto& bucket : list["buckets"]) {
-    EXPECT_TRUE(shards.contains(std::string("w-").append(std::to_string(bucket.get<int>())).append(".js"))) << bucket;
-    ++shardCount;
+    EXPECT_TRUE(shards.contains("w-" + std::to_string(bucket.get<int>()) + ".js")) << bucket;
+    ++wordShards;
   }
-  EXPECT_EQ(shardCount + 1 + 3, shards.size()) << "the word shards, areas.js and the rows' shards";
+  EXPECT_EQ(wordShards + 1 + 4, shards.size()) << "the word shards, areas.js and the records' shards";
   const auto words = [&](std::string_view key) {
-    const std::string name = std::string("w-").append(std::to_string(searchBucket(key)));
-    return shardData(shards.at(std::string(name).append(".js")), name).get<std::string>();
+    const std::string name = "w-" + std::to_string(searchBucket(key));
+    const std::string text = shardData(shards.at(name + ".js"), name).get<std::string>();
+    // The entries of the key.
+    std::vector<std::string> entries;
+    std::string_view rest = text;
+    while (!rest.empty()) {
+      const std::size_t end = std::min(rest.find(','), rest.size());
+      const std::string_view entry = rest.substr(0, end);
+      if (searchKey(entry.substr(0, entry.find(' '))) == key) entries.emplace_back(entry);
+      rest.remove_prefix(std::min(end + 1, rest.size()));
+    }
+    return entries;
   };
-
-  // cafe: in the first file's name (row 0 * 2 + 1) and the second's description (1 row on, * 2).
-  EXPECT_EQ(words("ca"), "cafe\t0.1,2\ncalendar\t0.2\n");
-  EXPECT_EQ(words("g5"), "g5\t1.b\ng50\t1.2t\ng51\t1.2v\n"
-            "g52\t1.2x\ng53\t1.2z\ng54\t1.31\ng55\t1.33\ng56\t1.35\ng57\t1.37\ng58\t1.39\ng59\t1.3b\n");
+  // cafe: in the first file's name (row 0 * 2 + 1) and the second's
+  // description (1 row on, * 2), then in the third area's first row.
+  EXPECT_EQ(words("ca"), (std::vector<std::string>{"cafe 012;20", "calendar 02"}));
   // Every third row: the first row, then three rows on each time.
-  EXPECT_NE(words("bu").find("bulk\t1.0,6,6,6,"), std::string::npos);
+  const std::vector<std::string> bulkWords = words("bu");
+  ASSERT_EQ(bulkWords.size(), 1U);
+  EXPECT_TRUE(bulkWords[0].starts_with("bulk 10666")) << bulkWords[0];
+  // g59 in row 59's name: 118 + 1 = 3 * 32 + 23, the low digit first
+  // (searchDigits[32 + 23]).
+  EXPECT_EQ(words("g5").back(), "g59 1T3");
 
-  const nlohmann::json first = shardData(shards.at("r-utils-0.js"), "r-utils-0");
-  ASSERT_EQ(first.size(), 2U);
-  EXPECT_EQ(first[1], nlohmann::json::parse(R"(["f-MENU.ARJ","MENU.ARJ","2.0 KB","1996-03-05",
-                                              "</script> \"q\" \\ \u2028"])"));
-  EXPECT_EQ(shardData(shards.at("r-games-2-0.js"), "r-games-2-0").size(), searchRowsPerShard);
-  EXPECT_EQ(shardData(shards.at("r-games-2-1.js"), "r-games-2-1").size(), 10U);
-  EXPECT_FALSE(shards.contains("r-games-2-2.js"));
-  EXPECT_EQ(shards.at("r-utils-0.js").find('\xE2'), std::string::npos) << "U+2028 escaped, as a script needs";
+  EXPECT_EQ(recordLines(shards, "r-" + goesOn + ".0"),
+            (std::vector<std::string>{"CAFE.ZIP", "MENU.ARJ", "menus", "Cafe calendar </script> \"q\" \\ \xE2\x80\xA8",
+                                      "2.0 KB", "2.0 KB", "1996-03-05", "1996-03-05", "", ""}));
+  const std::vector<std::string> bulkFirst = recordLines(shards, "r-" + ends + ".0");
+  ASSERT_EQ(bulkFirst.size(), searchRowsPerShard * searchColumnCount);
+  EXPECT_EQ(bulkFirst[0], "G0");
+  EXPECT_EQ(bulkFirst[searchRowsPerShard], "bulk");
+  const std::vector<std::string> bulkLast = recordLines(shards, "r-" + ends + ".1");
+  ASSERT_EQ(bulkLast.size(), 10U * searchColumnCount);
+  EXPECT_EQ(bulkLast[0], "H") << "the rows on from the first part's";
+  EXPECT_EQ(bulkLast[10], searchRowsPerShard % 3 == 0 ? "bulk" : "");
+  EXPECT_EQ(recordLines(shards, "r-last.0"),
+            (std::vector<std::string>{"ZZ.ZIP", "AA.ZIP", "cafe", "", "2.0 KB", "2.0 KB", "1996-03-05", "1996-03-05", "", ""}))
+      << "a small area after a parted one begins a shard";
+  for (const auto& [name, script] : shards) {
+    EXPECT_EQ(script.find("\xE2\x80\xA8"), std::string::npos) << name << ": U+2028 escaped, as a script needs";
+  }
+}
+
+TEST(SearchShards, OnlyTheSearchFoldersOwnNamesAreItsFiles) {
+  for (const char* name : {"areas.js", "w-0.js", "w-31.js", "r-utils.0.js", "r-old-area-2.js", "utils.txt"}) {
+    EXPECT_TRUE(isSearchFileName(name)) << name;
+  }
+  for (const char* name : {"index.html", "w-.js", "w-x.js", "r-.js", "r-a/b.js", "notes.md", ".txt", "areas.js~",
+                           ".w-1.js.tmp", "a b.txt"}) {
+    EXPECT_FALSE(isSearchFileName(name)) << name;
+  }
 }
 
 TEST(SearchPage, ItsOwnScriptTheIndexWithoutScriptsAndTheDescriptionInItsHead) {
@@ -269,20 +389,3 @@ TEST(OpenSearch, TheBoardsNameShortAndTheSearchPageAsItsTemplate) {
 }  // namespace
 }  // namespace dirlume
 
-namespace dirlume {
-namespace {
-
-// A search file is the output folder's: whoever can write there may leave
-// any size in it.
-TEST(SearchShards, ASizeThatIsNoNumberOrTooLargeShowsNone) {
-  SearchEntry file = entry("f-A", "A", {"a"}, {});
-  for (const char* size : {"99999999999999999999999", "12a", "-5", ""}) {
-    SCOPED_TRACE(size);
-    file.size = size;
-    const auto shards = searchShards({{"area", "Area", "area.html", {file}}});
-    EXPECT_EQ(shardData(shards.at("r-area-0.js"), "r-area-0")[0][2], nullptr);
-  }
-}
-
-}  // namespace
-}  // namespace dirlume

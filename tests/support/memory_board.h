@@ -242,6 +242,16 @@ class MemoryBoard : public BoardFiles {
     std::lock_guard guard(mutex_);
     for (const std::string& name : names) leftoversRemoved_.push_back(folder + "/" + name);
   }
+  // The files directly in `folder` whose names `stale` accepts are removed.
+  void removeFilesNamed(const std::string& folder, const std::function<bool(std::string_view)>& stale) override {
+    std::lock_guard guard(mutex_);
+    const std::string start = folder + "/";
+    std::erase_if(files_, [&](const auto& entry) {
+      const std::string& path = entry.first;
+      return path.starts_with(start) && path.find('/', start.size()) == std::string::npos &&
+             stale(std::string_view(path).substr(start.size()));
+    });
+  }
   // The outputs whose leftovers the build asked to remove, in order.
   std::vector<std::string> leftoversRemoved() const {
     std::lock_guard guard(mutex_);

@@ -34,6 +34,7 @@
   var shards = {};
   var matches = {};
   var areas = [];
+  var recordShards = [];
   var buckets = [];
   var bucketCount;
   var latest = 0;
@@ -42,11 +43,31 @@
   var results = [];
   var showing = 0;
 
-  window.dirlumeSearch = function (name, value) {
+  function arrived(name, value) {
     data[name] = value;
     var calls = waiting[name] || [];
     delete waiting[name];
     calls.forEach(function (call) { call(); });
+  }
+
+  // A shard of records is packed (raw DEFLATE in base64): unpacked, its
+  // lines are the columns of its rows one after the other (name,
+  // description, size, date, the number of a name met again).
+  window.dirlumeSearch = function (name, value) {
+    if (name.lastIndexOf("r-", 0) !== 0 || typeof value !== "string") return arrived(name, value);
+    try {
+      var bytes = Uint8Array.from(atob(value), function (c) { return c.charCodeAt(0); });
+      var stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream("deflate-raw"));
+      new Response(stream).text().then(function (text) {
+        var lines = text.split("\n");
+        var count = Math.floor(lines.length / 5);
+        arrived(name, function (at) {
+          return at < count ? [lines[at], lines[count + at], lines[2 * count + at], lines[3 * count + at], lines[4 * count + at]] : null;
+        });
+      }, function () { arrived(name, null); });
+    } catch (error) {
+      arrived(name, null);
+    }
   };
 
   function load(name, done) {
@@ -55,7 +76,7 @@
     waiting[name] = [done];
     var script = document.createElement("script");
     script.src = "search/" + name + ".js";
-    script.onerror = function () { window.dirlumeSearch(name, null); };
+    script.onerror = function () { arrived(name, null); };
     document.head.appendChild(script);
   }
 
@@ -96,12 +117,32 @@
   function shardOf(bucket) {
     if (!shards[bucket]) {
       var text = data["w-" + bucket] || "";
-      shards[bucket] = text.split("\n").filter(Boolean).map(function (line) {
-        var tab = line.indexOf("\t");
-        return [fold(line.slice(0, tab)), line.slice(tab + 1)];
+      shards[bucket] = text.split(",").filter(Boolean).map(function (entry) {
+        var blank = entry.indexOf(" ");
+        return [fold(entry.slice(0, blank)), entry.slice(blank + 1)];
       });
     }
     return shards[bucket];
+  }
+
+  // The numbers of the word shards: 0-9 a-v end a number, w-z A-Z - _
+  // stand for 0 to 31 with more digits after them, least significant first.
+  var digits = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ-_";
+
+  function numbersOf(text) {
+    var numbers = [];
+    for (var at = 0, value = 0, shift = 1; at < text.length; ++at) {
+      var digit = digits.indexOf(text.charAt(at));
+      if (digit < 32) {
+        numbers.push(value + digit * shift);
+        value = 0;
+        shift = 1;
+      } else {
+        value += (digit - 32) * shift;
+        shift *= 32;
+      }
+    }
+    return numbers;
   }
 
   // The files a word matches: area * 2^20 + row, each to whether it is in the name.
@@ -111,23 +152,44 @@
     bucketsOf(word).forEach(function (bucket) {
       shardOf(bucket).forEach(function (entry) {
         if (entry[0].lastIndexOf(word, 0) !== 0) return;
+        var area = 0;
         entry[1].split(";").forEach(function (group) {
-          var dot = group.indexOf(".");
-          var file = parseInt(group.slice(0, dot), 36) * 1048576;
-          group.slice(dot + 1).split(",").forEach(function (value) {
-            var n = parseInt(value, 36);
+          var numbers = numbersOf(group);
+          area += numbers[0];
+          var file = area * 1048576;
+          for (var at = 1; at < numbers.length; ++at) {
+            var n = numbers[at];
             file += n >> 1;
             files.set(file, files.get(file) || n % 2 === 1);
-          });
+          }
         });
       });
     });
     return (matches[word] = files);
   }
 
-  function recordShard(file) {
+  // Where a file's record is: its shard's name and its place there. An
+  // area of more rows than a shard holds has shards of its own, one after
+  // the other; a smaller one is in one shard, from its place there on.
+  function recordPlace(file) {
     var area = areas[Math.floor(file / 1048576)];
-    return "r-" + area[0] + "-" + Math.floor((file % 1048576) / rowsPerShard);
+    var row = file % 1048576;
+    if (area[3] > rowsPerShard) return [recordShards[area[4] + Math.floor(row / rowsPerShard)][0], row % rowsPerShard];
+    return [recordShards[area[4]][0], area[5] + row];
+  }
+
+  function recordShard(file) { return recordPlace(file)[0]; }
+
+  // The id of a row, as the area's page has it: "f-" and the name's UTF-8
+  // bytes, A-Z a-z 0-9 - . as they are and every other as "_" and two hex
+  // digits, and "~N" after a name met again.
+  function rowId(name, repeat) {
+    var id = "f-";
+    new TextEncoder().encode(name).forEach(function (byte) {
+      var c = String.fromCharCode(byte);
+      id += /[A-Za-z0-9.-]/.test(c) ? c : "_" + (byte < 16 ? "0" : "") + byte.toString(16).toUpperCase();
+    });
+    return repeat ? id + "~" + repeat : id;
   }
 
   function cell(row, name, content) {
@@ -146,12 +208,12 @@
 
   function rowOf(file) {
     var area = areas[Math.floor(file / 1048576)];
-    var at = file % 1048576;
-    var record = data[recordShard(file)];
-    record = record && record[at % rowsPerShard];
+    var place = recordPlace(file);
+    var record = data[place[0]];
+    record = record && record(place[1]);
     var row = document.createElement("tr");
     if (!record) return row;
-    cell(row, "name", link(area[2] + "#" + record[0], record[1]));
+    cell(row, "name", link(area[2] + "#" + rowId(record[0], record[4]), record[0]));
     cell(row, "area", link(area[2], area[1]));
     cell(row, "size", record[2] || "");
     var date = cell(row, "date");
@@ -161,7 +223,7 @@
       time.textContent = record[3].slice(5, 7) + "-" + record[3].slice(8, 10) + "-" + record[3].slice(2, 4);
       date.append(time);
     }
-    cell(row, "desc", record[4]);
+    cell(row, "desc", record[1]);
     return row;
   }
 
@@ -209,6 +271,7 @@
         return;
       }
       areas = list.areas;
+      recordShards = list.shards;
       buckets = list.buckets;
       rowsPerShard = list.rows;
       bucketCount = list.of;

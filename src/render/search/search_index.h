@@ -1,22 +1,36 @@
-// The index the search page loads, made from the areas' search files: small
-// scripts in the search folder that the page adds as it needs them, so that
-// it works from any web server and from a disk (file://), where a page may
-// load scripts but fetch nothing:
-// - areas.js: every area (name, title, page, files), the numbers of the
-//   word shards there are, searchRowsPerShard and searchBuckets;
+// The index the search page loads, made from the areas' search data
+// (search_source.h): a few scripts in the search folder that the page adds
+// as it needs them, so that it works from any web server and from a disk
+// (file://), where a page may load scripts but fetch nothing:
+// - areas.js: every area (name, title, page, files, and where its records
+//   are: the number of its first record shard and its first row's place
+//   there), the record shards (name and rows), the numbers of the word
+//   shards there are, searchRowsPerShard and searchBuckets;
 // - w-N.js: the words whose key (search_words.h) falls in bucket N
-//   (searchBucket), each with the files it is in: by area number, then the
-//   area's first file's row times two, plus one when the word is in the
-//   name, and for each later file the rows since the one before, the same;
-//   numbers in base 36;
-// - r-NAME-N.js: the N-th searchRowsPerShard files of area NAME, what a
-//   result shows of each: its row's id, name, size as the page shows it,
-//   date (YYYY-MM-DD) and the start of its description.
+//   (searchBucket), in the order first met, each with the files it is in,
+//   as one text: entries
+//   "WORD FILES" parted by ",", FILES the areas parted by ";", each the
+//   area's number (after the first, how many on from the one before) and
+//   then the rows: the first row times two, plus one when the word is in
+//   the name, and for each later file the rows since the one before, the
+//   same; every number in searchDigits, least significant first;
+// - r-AREA.K.js: records, what a result shows of each file: the columns
+//   (SearchColumn), each row's value and a line end, column after column,
+//   packed (search_packing.h). Whole areas one after the other, from AREA
+//   on, until the shard holds searchRowsPerShard rows or an area's name
+//   ends its group (one in searchGroupSpread, by a hash); an area of more
+//   rows is parted into shards of its own (K its part). A change of one
+//   area so moves no other area's rows but those after it in its group,
+//   and mostly none but its own.
 // Each script calls dirlumeSearch(its name, its data).
 #pragma once
 
 #include <cstddef>
+#include <array>
+#include <cstdint>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,26 +39,90 @@
 
 namespace dirlume {
 
-// The files of an area in one shard of rows.
-inline constexpr std::size_t searchRowsPerShard = 250;
+// The rows of one record shard.
+inline constexpr std::size_t searchRowsPerShard = 4000;
 // How many word shards the keys are spread over: few enough that a build
 // writes few files, many enough that a query loads little.
-inline constexpr std::size_t searchBuckets = 128;
+inline constexpr std::size_t searchBuckets = 24;
+// One area in this many ends a group, by its name's hash.
+inline constexpr std::uint32_t searchGroupSpread = 16;
+// The digits of the numbers of the word shards: the first 32 end a number
+// (0 to 31), the others stand for 0 to 31 with more digits after them.
+inline constexpr std::string_view searchDigits = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ-_";
 
 // The word shard of a key: its characters' codes, each step the number
 // before times 31 plus the code, modulo searchBuckets. The page's script
 // counts the same.
 std::size_t searchBucket(std::string_view key);
 
-struct SearchArea {
-  std::string name;
-  std::string title;
-  std::string page;  // relative to the output folder
-  std::vector<SearchEntry> files;
+// Whether the group of areas ends after the area `name`.
+bool endsSearchGroup(std::string_view name);
+
+class WordNumbers;
+
+// Makes the index an area at a time, in the order of the site, so that a
+// build can make it as the areas are read: each area's words coded as it
+// comes, each shard of records packed once its last area has come.
+class SearchIndexMaker {
+ public:
+  SearchIndexMaker();
+  ~SearchIndexMaker();
+  SearchIndexMaker(const SearchIndexMaker&) = delete;
+  SearchIndexMaker& operator=(const SearchIndexMaker&) = delete;
+
+  void add(SearchArea area);
+  // The files made since the last take: shards of records once packed.
+  std::map<std::string, std::string> take();
+  // The files of the index not taken yet, by their names in the search
+  // folder: the rest of the records, the words and areas.js.
+  std::map<std::string, std::string> finish();
+
+ private:
+  struct AreaPlace {
+    std::string name;
+    std::string title;
+    std::string page;
+    std::size_t files = 0;
+    std::size_t shard = 0;   // its first record shard
+    std::size_t offset = 0;  // its first row's place there
+  };
+  // A word's files so far, coded, and the last of them.
+  struct WordFiles {
+    std::string coded;
+    std::uint32_t area = 0;
+    std::uint32_t row = 0;
+  };
+  void closeShard();
+  void pack(const std::string& name, std::size_t rows, std::string_view text);
+
+  std::unique_ptr<WordNumbers> numbers_;
+  std::vector<WordFiles> postings_;
+  std::vector<AreaPlace> areas_;
+  std::vector<std::pair<std::string, std::size_t>> shards_;  // the record shards: name, rows
+  // The areas of the shard being filled.
+  struct OpenArea {
+    std::string name;
+    std::array<std::string, searchColumnCount> columns;
+  };
+  std::vector<OpenArea> open_;
+  std::size_t openRows_ = 0;
+  std::map<std::string, std::string> files_;
 };
 
-// Every file of the index by its name in the search folder, in the areas'
-// order (an area's number is its place in `areas`).
-std::map<std::string, std::string> searchShards(const std::vector<SearchArea>& areas);
+// Every file of the index by its name in the search folder; an area's
+// number is its place in `areas`.
+std::map<std::string, std::string> searchShards(std::vector<SearchArea> areas);
+
+// What an index's areas.js tells of it: its areas' names in order and the
+// names of its files; nothing when the script is no such list.
+struct SearchIndexFiles {
+  std::vector<std::string> areas;
+  std::vector<std::string> files;
+};
+std::optional<SearchIndexFiles> searchIndexFiles(std::string_view areasScript);
+
+// Whether `name` is of the search folder's own naming: areas.js, a word
+// or record shard, or an area's search file of an older build (AREA.txt).
+bool isSearchFileName(std::string_view name);
 
 }  // namespace dirlume

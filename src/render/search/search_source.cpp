@@ -1,152 +1,207 @@
 #include "render/search/search_source.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 
-#include "render/file_records.h"
+#include <nlohmann/json.hpp>
+
 #include "render/search/search_words.h"
+#include "render/size_text.h"
 #include "text/utf8.h"
 
 namespace dirlume {
 namespace {
 
-// The first line of every search file: a file that does not begin with it
-// is read as none, and its area converted again.
-constexpr std::string_view firstLine = "dirlume search 1\n";
-constexpr char fieldEnd = '\t';
 constexpr char lineEnd = '\n';
-constexpr std::size_t fieldsPerLine = 7;
+constexpr char wordEnd = ' ';
+constexpr char repeatMark = '~';
 constexpr std::string_view ellipsis = "\xE2\x80\xA6";
 
-// A text as one field: tabs and line ends as blanks.
-void appendField(std::string& out, std::string_view text) {
-  for (const char c : text) out += c == fieldEnd || c == lineEnd || c == '\r' ? ' ' : c;
-}
-
-void appendWords(std::string& out, const std::vector<std::string>& words) {
-  for (std::size_t at = 0; at < words.size(); ++at) {
-    if (at > 0) out += ' ';
-    out += words[at];
+// A text as one value of a column: line ends as blanks.
+void appendValue(std::string& out, std::string_view text) {
+  const std::size_t from = out.size();
+  out.append(text);
+  // An empty text may have no bytes at all to look at.
+  if (!text.empty() &&
+      (std::memchr(text.data(), lineEnd, text.size()) != nullptr || std::memchr(text.data(), '\r', text.size()) != nullptr)) {
+    for (std::size_t at = from; at < out.size(); ++at) {
+      if (out[at] == lineEnd || out[at] == '\r') out[at] = ' ';
+    }
   }
+  out += lineEnd;
 }
 
 // The description's lines joined, every run of blanks one blank, cut at
 // a character's end.
-std::string descriptionStart(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) {
+void setDescriptionStart(std::string& text, const std::vector<std::string_view>& lines) {
+  // Enough for the start and a character more, to know whether it is cut.
+  constexpr std::size_t room = searchDescriptionStart + 8;
+  char start[room];
+  std::size_t length = 0;
+  bool blank = true;  // the text so far ends in a blank, or is empty
+  for (const std::string_view line : lines) {
     for (const char c : line) {
-      const bool blank = c == ' ' || c == fieldEnd;
-      if (blank && (text.empty() || text.back() == ' ')) continue;
-      text += blank ? ' ' : c;
+      if (c == ' ' || c == '\t') {
+        if (blank) continue;
+        start[length++] = ' ';
+        blank = true;
+      } else {
+        start[length++] = c;
+        blank = false;
+      }
+      if (length > searchDescriptionStart) break;
     }
-    if (!text.empty() && text.back() != ' ') text += ' ';
-    if (text.size() > searchDescriptionStart) break;
+    if (length > searchDescriptionStart) break;
+    if (!blank) {
+      start[length++] = ' ';
+      blank = true;
+    }
   }
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  if (text.size() <= searchDescriptionStart) return text;
+  while (length > 0 && start[length - 1] == ' ') --length;
+  text.assign(start, length);
+  if (length <= searchDescriptionStart) return;
   std::size_t cut = 0;
   for (std::size_t at = 0; at < text.size();) {
-    const std::size_t length = std::max<std::size_t>(validUtf8Length(std::string_view(text).substr(at)), 1);
-    if (at + length > searchDescriptionStart - ellipsis.size()) break;
-    at += length;
+    const std::size_t size = std::max<std::size_t>(validUtf8Length(std::string_view(text).substr(at)), 1);
+    if (at + size > searchDescriptionStart - ellipsis.size()) break;
+    at += size;
     cut = at;
   }
   text.resize(cut);
   while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text.append(ellipsis);
-}
-
-// The words, each once, in the order first met.
-void keepFirst(std::vector<std::string>& words, const std::vector<std::string>& before = {}) {
-  std::vector<std::string> kept;
-  for (std::string& word : words) {
-    if (std::find(kept.begin(), kept.end(), word) == kept.end() &&
-        std::find(before.begin(), before.end(), word) == before.end()) {
-      kept.push_back(std::move(word));
-    }
-  }
-  words = std::move(kept);
-}
-
-class SearchSource final : public ListingOutput, FileListener {
- public:
-  explicit SearchSource(OutputWriter& file) : file_(file) {}
-
-  void start() override { file_.writeText(firstLine); }
-  FileListener* records() override { return this; }
-  void file(const FileRecord& file) override {
-    nameWords_.clear();
-    otherWords_.clear();
-    appendSearchWords(nameWords_, file.name);
-    for (const std::string& line : file.description) appendSearchWords(otherWords_, line);
-    keepFirst(nameWords_);
-    keepFirst(otherWords_, nameWords_);
-    line_.clear();
-    appendField(line_, file.anchor);
-    line_ += fieldEnd;
-    appendField(line_, file.name);
-    line_ += fieldEnd;
-    if (file.size) line_ += std::to_string(*file.size);
-    line_ += fieldEnd;
-    if (file.date) line_ += isoDateText(*file.date);
-    line_ += fieldEnd;
-    appendField(line_, descriptionStart(file.description));
-    line_ += fieldEnd;
-    appendWords(line_, nameWords_);
-    line_ += fieldEnd;
-    appendWords(line_, otherWords_);
-    line_ += lineEnd;
-    file_.writeText(line_);
-  }
-  void finish(const ListingSummary&) override {}
-
- private:
-  OutputWriter& file_;
-  std::vector<std::string> nameWords_;
-  std::vector<std::string> otherWords_;
-  std::string line_;  // kept for its room
-};
-
-std::vector<std::string> wordsOf(std::string_view field) {
-  std::vector<std::string> words;
-  while (!field.empty()) {
-    const std::size_t end = std::min(field.find(' '), field.size());
-    if (end > 0) words.emplace_back(field.substr(0, end));
-    field.remove_prefix(std::min(end + 1, field.size()));
-  }
-  return words;
+  text.append(ellipsis);
 }
 
 }  // namespace
 
-std::string searchSourceName(std::string_view areaName) {
-  return std::string(searchFolder).append(1, '/').append(areaName).append(".txt");
-}
-
-std::unique_ptr<ListingOutput> searchSource(OutputWriter& file, const PageSettings&) {
-  return std::make_unique<SearchSource>(file);
-}
-
-std::optional<std::vector<SearchEntry>> readSearchSource(std::string_view text) {
-  if (!text.starts_with(firstLine)) return std::nullopt;
-  text.remove_prefix(firstLine.size());
-  std::vector<SearchEntry> entries;
-  while (!text.empty()) {
-    const std::size_t end = text.find(lineEnd);
-    if (end == std::string_view::npos) return std::nullopt;
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(end + 1);
-    std::string_view fields[fieldsPerLine];
-    for (std::size_t at = 0; at < fieldsPerLine; ++at) {
-      const std::size_t tab = line.find(fieldEnd);
-      if ((tab == std::string_view::npos) != (at + 1 == fieldsPerLine)) return std::nullopt;
-      fields[at] = line.substr(0, tab);
-      line.remove_prefix(tab == std::string_view::npos ? line.size() : tab + 1);
-    }
-    entries.push_back({std::string(fields[0]), std::string(fields[1]), std::string(fields[2]),
-                       std::string(fields[3]), std::string(fields[4]), wordsOf(fields[5]), wordsOf(fields[6])});
+void SearchGatherer::file(const FileRecord& file) {
+  decltype(isoDateChars({})) iso{};
+  std::string_view date;
+  if (file.date) {
+    iso = isoDateChars(*file.date);
+    date = std::string_view(iso.data(), iso.size());
   }
-  return entries;
+  add(file.anchor, file.name, file.size, date, file.description);
+}
+
+void SearchGatherer::add(std::string_view id, std::string_view name, std::optional<std::int64_t> size,
+                         std::string_view date, const std::vector<std::string>& description) {
+  area_.texts.append(name);
+  area_.textEnds.push_back(area_.texts.size());
+  for (std::size_t line = 0; line < description.size(); ++line) {
+    if (line > 0) area_.texts += lineEnd;
+    area_.texts.append(description[line]);
+  }
+  area_.textEnds.push_back(area_.texts.size());
+  area_.sizes.push_back(size && *size >= 0 ? *size : -1);
+  area_.dates.append(date.size() == searchDateLength ? date : std::string_view("          "));
+  // A name's own id holds no "~" (row_ids.h): one there is a repeat's.
+  std::uint32_t repeat = 0;
+  if (const std::size_t mark = id.rfind(repeatMark); mark != std::string_view::npos) {
+    const std::string_view digits = id.substr(mark + 1);
+    std::from_chars(digits.data(), digits.data() + digits.size(), repeat);
+  }
+  area_.repeats.push_back(repeat);
+  ++area_.files;
+}
+
+std::array<std::string, searchColumnCount> searchColumnsOf(const SearchArea& area) {
+  std::array<std::string, searchColumnCount> columns;
+  auto& names = columns[static_cast<std::size_t>(SearchColumn::name)];
+  auto& descriptions = columns[static_cast<std::size_t>(SearchColumn::description)];
+  auto& sizes = columns[static_cast<std::size_t>(SearchColumn::size)];
+  auto& dates = columns[static_cast<std::size_t>(SearchColumn::date)];
+  auto& repeats = columns[static_cast<std::size_t>(SearchColumn::repeat)];
+  const std::string_view texts = area.texts;
+  std::string start;
+  std::vector<std::string_view> lines;
+  std::size_t from = 0;
+  for (std::size_t file = 0; file < area.files; ++file) {
+    const std::size_t nameEnd = std::min(area.textEnds.at(2 * file), texts.size());
+    const std::size_t end = std::min(area.textEnds.at(2 * file + 1), texts.size());
+    appendValue(names, texts.substr(from, nameEnd - std::min(from, nameEnd)));
+    lines.clear();
+    for (std::string_view rest = texts.substr(nameEnd, end - std::min(nameEnd, end));;) {
+      const std::size_t lineAt = rest.find(lineEnd);
+      lines.push_back(rest.substr(0, lineAt));
+      if (lineAt == std::string_view::npos) break;
+      rest.remove_prefix(lineAt + 1);
+    }
+    setDescriptionStart(start, lines);
+    appendValue(descriptions, start);
+    const std::int64_t size = area.sizes.at(file);
+    appendValue(sizes, size >= 0 ? readableSizeText(size).text() : std::string_view());
+    const std::string_view date = std::string_view(area.dates).substr(file * searchDateLength, searchDateLength);
+    appendValue(dates, date.front() == ' ' ? std::string_view() : date);
+    if (area.repeats.at(file) > 0) repeats += std::to_string(area.repeats[file]);
+    repeats += lineEnd;
+    from = end;
+  }
+  return columns;
+}
+
+void SearchFileWords::tell(const SearchArea& area, Take take, void* context) {
+  take_ = take;
+  context_ = context;
+  std::size_t from = 0;
+  for (std::size_t file = 0; file < area.files && 2 * file + 1 < area.textEnds.size(); ++file) {
+    seen_.clear();
+    spans_.clear();
+    row_ = static_cast<std::uint32_t>(file);
+    for (const bool name : {true, false}) {
+      const std::size_t end = std::min(area.textEnds[2 * file + (name ? 0 : 1)], area.texts.size());
+      inName_ = name;
+      split(std::string_view(area.texts).substr(std::min(from, end), end - std::min(from, end)));
+      from = end;
+    }
+  }
+}
+
+// A word of the file kept once: a name's word once, a description's when
+// neither the name nor the description before has it.
+void SearchFileWords::take(std::string_view word) {
+  for (const auto& [at, length] : spans_) {
+    if (length == word.size() && std::string_view(seen_).substr(at, length) == word) return;
+  }
+  spans_.emplace_back(seen_.size(), word.size());
+  seen_.append(word).append(1, wordEnd);
+  take_(context_, row_, word, inName_);
+}
+
+bool gatherSearchList(std::string_view json, SearchGatherer& gatherer) {
+  const nlohmann::json list = nlohmann::json::parse(json, nullptr, false);
+  if (!list.is_object()) return false;
+  const auto files = list.find("files");
+  if (files == list.end() || !files->is_array()) return false;
+  std::vector<std::string> description;
+  for (const nlohmann::json& file : *files) {
+    if (!file.is_object()) return false;
+    const auto name = file.find("name");
+    const auto permalink = file.find("permalink");
+    const auto size = file.find("size");
+    const auto date = file.find("date");
+    const auto lines = file.find("description");
+    if (name == file.end() || !name->is_string() || permalink == file.end() || !permalink->is_string() ||
+        size == file.end() || !(size->is_null() || size->is_number_integer()) || date == file.end() ||
+        !(date->is_null() || date->is_string()) || lines == file.end() || !lines->is_array()) {
+      return false;
+    }
+    const std::string& link = permalink->get_ref<const std::string&>();
+    const std::size_t hash = link.find('#');
+    if (hash == std::string::npos) return false;
+    description.clear();
+    for (const nlohmann::json& line : *lines) {
+      if (!line.is_string()) return false;
+      description.push_back(line.get<std::string>());
+    }
+    const std::optional<std::int64_t> bytes =
+        size->is_null() ? std::nullopt : std::optional<std::int64_t>(size->get<std::int64_t>());
+    gatherer.add(std::string_view(link).substr(hash + 1), name->get_ref<const std::string&>(), bytes,
+                 date->is_null() ? std::string_view() : std::string_view(date->get_ref<const std::string&>()),
+                 description);
+  }
+  return true;
 }
 
 }  // namespace dirlume

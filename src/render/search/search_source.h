@@ -1,46 +1,98 @@
-// What the board's search knows of one area, written as the area's listing
-// is read: search/NAME.txt in the output folder, one line per file with
-// what a result shows and the words it is found by. The build reads these
-// files back to make the index the search page loads (search_index.h), so
-// that an area skipped as up to date is not read again.
+// What the board's search knows of one area, gathered in memory as the
+// area's listing is read (a FileListener beside the page's outputs) or,
+// for an area the build skips as up to date, from the area's JSON list
+// that the same reading wrote: what a result shows of each file, in
+// columns, and the words each file is found by. The index the search page
+// loads is made of these (search_index.h); nothing of them is written
+// twice.
 #pragma once
 
-#include <memory>
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "render/listing_output.h"
-#include "render/page_settings.h"
-#include "system/output_writer.h"
+#include "render/file_records.h"
+#include "render/search/search_words.h"
 
 namespace dirlume {
 
-// The folder of the index in the output folder, and the area's file in it.
+// The folder of the index in the output folder.
 inline constexpr std::string_view searchFolder = "search";
-std::string searchSourceName(std::string_view areaName);
 
 // How much of a description a result shows, in bytes.
 inline constexpr std::size_t searchDescriptionStart = 80;
 
-// One file as the search knows it; every text UTF-8.
-struct SearchEntry {
-  std::string id;           // of its row (row_ids.h)
+// The columns of what a result shows, each value ending in a line end:
+// the name, the start of the description (its lines joined, cut at
+// searchDescriptionStart), the size as the page shows it, the date
+// (YYYY-MM-DD), and for a name met again in the area the number its row's
+// id ends with (row_ids.h; empty for the first), since the page's script
+// makes the id of a row from its name.
+enum class SearchColumn : std::size_t { name, description, size, date, repeat };
+inline constexpr std::size_t searchColumnCount = 5;
+
+struct SearchArea {
   std::string name;
-  std::string size;         // the bytes in decimal; empty when there is no number
-  std::string date;         // YYYY-MM-DD; empty when there is none
-  std::string description;  // its start: the lines joined, cut at searchDescriptionStart
-  std::vector<std::string> nameWords;   // folded, each once
-  std::vector<std::string> otherWords;  // those of the description that the name has not
-  friend bool operator==(const SearchEntry&, const SearchEntry&) = default;
+  std::string title;
+  std::string page;  // relative to the output folder
+  std::size_t files = 0;
+  // Each file's name, then its description's lines joined by line ends,
+  // and where each of the two ends: what it is found by, and most of what
+  // a result shows.
+  std::string texts = {};
+  std::vector<std::size_t> textEnds = {};
+  // The rest of it, a file at a time: the size in bytes (-1 for none), the
+  // date (YYYY-MM-DD, or empty) and the number of a repeated name (0 for none).
+  std::vector<std::int64_t> sizes = {};
+  std::string dates = {};  // searchDateLength characters a file, blanks for none
+  std::vector<std::uint32_t> repeats = {};
+  friend bool operator==(const SearchArea&, const SearchArea&) = default;
 };
 
-// The area's search file as an output of its listing.
-std::unique_ptr<ListingOutput> searchSource(OutputWriter& file, const PageSettings& settings);
+inline constexpr std::size_t searchDateLength = 10;
 
-// The entries of a search file; nothing when it is not one (of an older
-// program, or cut short).
-std::optional<std::vector<SearchEntry>> readSearchSource(std::string_view text);
+// The columns of what a result shows of the area's files.
+std::array<std::string, searchColumnCount> searchColumnsOf(const SearchArea& area);
+
+// Tells every word of an area's files to `take(row, word, inName)`, in the
+// files' order: a file's words folded (search_words.h), each once, the
+// name's first and then those of the description the name has not.
+class SearchFileWords : SearchWordSplitter {
+ public:
+  using Take = void (*)(void* context, std::uint32_t row, std::string_view word, bool inName);
+  void tell(const SearchArea& area, Take take, void* context);
+
+ private:
+  void take(std::string_view word) override;
+
+  std::string seen_;  // the file's words so far, each ending in a blank
+  std::vector<std::pair<std::size_t, std::size_t>> spans_;
+  Take take_ = nullptr;
+  void* context_ = nullptr;
+  std::uint32_t row_ = 0;
+  bool inName_ = false;
+};
+
+// Gathers an area's files as they are read.
+class SearchGatherer final : public FileListener {
+ public:
+  explicit SearchGatherer(SearchArea& area) : area_(area) {}
+  void file(const FileRecord& file) override;
+  // One file: its row's id, name, size in bytes, date (YYYY-MM-DD or
+  // empty) and description lines.
+  void add(std::string_view id, std::string_view name, std::optional<std::int64_t> size, std::string_view date,
+           const std::vector<std::string>& description);
+
+ private:
+  SearchArea& area_;
+};
+
+// The files of an area's JSON list (json_list.h) told to `gatherer`; false,
+// and maybe some of them told, when the text is no such list.
+bool gatherSearchList(std::string_view json, SearchGatherer& gatherer);
 
 }  // namespace dirlume

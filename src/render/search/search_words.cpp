@@ -1,6 +1,7 @@
 #include "render/search/search_words.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 
 #include "render/search/fold_table.h"
@@ -15,6 +16,15 @@ constexpr char32_t lastCombiningMark = 0x36F;
 constexpr char32_t lastAscii = 0x7F;
 
 bool isAsciiWordChar(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
+
+// Each ASCII letter and digit as it folds (lower case); 0 for every other byte.
+constexpr std::array<char, 256> asciiWordTable = [] {
+  std::array<char, 256> table{};
+  for (char c = 'a'; c <= 'z'; ++c) table[static_cast<unsigned char>(c)] = c;
+  for (char c = 'A'; c <= 'Z'; ++c) table[static_cast<unsigned char>(c)] = static_cast<char>(c - 'A' + 'a');
+  for (char c = '0'; c <= '9'; ++c) table[static_cast<unsigned char>(c)] = c;
+  return table;
+}();
 
 // The ASCII character `c` folds to; 0 for a character beyond ASCII that
 // folds to none.
@@ -32,19 +42,40 @@ std::size_t characterLength(std::string_view text) {
 
 }  // namespace
 
-void appendSearchWords(std::vector<std::string>& words, std::string_view text) {
-  std::string word;
+void SearchWordSplitter::split(std::string_view text) {
+  word_.clear();
   std::size_t characters = 0;
   auto end = [&] {
-    if (!word.empty()) words.push_back(std::move(word));
-    word.clear();
+    if (!word_.empty()) take(word_);
+    word_.clear();
     characters = 0;
   };
-  auto add = [&](std::string_view character) {
-    if (characters < longestSearchWord) word.append(character);
-    ++characters;
-  };
   for (std::size_t at = 0; at < text.size();) {
+    const auto first = static_cast<unsigned char>(text[at]);
+    // A run of ASCII letters and digits, the most of every listing, at once.
+    if (characters == 0 && asciiWordTable[first] != 0) {
+      std::size_t end = at + 1;
+      while (end < text.size() && asciiWordTable[static_cast<unsigned char>(text[end])] != 0) ++end;
+      if (end == text.size() || static_cast<unsigned char>(text[end]) <= lastAscii) {
+        const std::size_t length = std::min(end - at, longestSearchWord);
+        word_.resize(length);
+        for (std::size_t i = 0; i < length; ++i) word_[i] = asciiWordTable[static_cast<unsigned char>(text[at + i])];
+        take(word_);
+        word_.clear();
+        at = end;
+        continue;
+      }
+    }
+    if (first <= lastAscii) {
+      ++at;
+      const char folded = first >= 'A' && first <= 'Z' ? static_cast<char>(first - 'A' + 'a') : static_cast<char>(first);
+      if (isAsciiWordChar(static_cast<unsigned char>(folded))) {
+        if (characters++ < longestSearchWord) word_ += folded;
+      } else {
+        end();
+      }
+      continue;
+    }
     const std::size_t length = validUtf8Length(text.substr(at));
     if (length == 0) {
       end();
@@ -53,10 +84,9 @@ void appendSearchWords(std::vector<std::string>& words, std::string_view text) {
     }
     const std::string_view bytes = text.substr(at, length);
     at += length;
-    char32_t c = 0;
     Utf8Character decoded(static_cast<std::uint8_t>(bytes[0]));
     for (std::size_t i = 1; i < bytes.size(); ++i) decoded.take(static_cast<std::uint8_t>(bytes[i]));
-    c = decoded.value().value_or(0);
+    const char32_t c = decoded.value().value_or(0);
     if (c >= firstCombiningMark && c <= lastCombiningMark) continue;
     if (c == noBreakSpace) {
       end();
@@ -65,17 +95,29 @@ void appendSearchWords(std::vector<std::string>& words, std::string_view text) {
     const char ascii = foldedAscii(c);
     if (ascii != '\0') {
       if (isAsciiWordChar(static_cast<unsigned char>(ascii))) {
-        add(std::string_view(&ascii, 1));
+        if (characters++ < longestSearchWord) word_ += ascii;
       } else {
         end();
       }
     } else if (c > lastAscii) {
-      add(bytes);
+      if (characters++ < longestSearchWord) word_.append(bytes);
     } else {
       end();
     }
   }
   end();
+}
+
+void appendSearchWords(std::vector<std::string>& words, std::string_view text) {
+  class Appender final : public SearchWordSplitter {
+   public:
+    explicit Appender(std::vector<std::string>& words) : words_(words) {}
+
+   private:
+    void take(std::string_view word) override { words_.emplace_back(word); }
+    std::vector<std::string>& words_;
+  };
+  Appender(words).split(text);
 }
 
 std::string searchKey(std::string_view word) {

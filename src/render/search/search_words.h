@@ -18,8 +18,19 @@ inline constexpr std::size_t longestSearchWord = 32;
 // How many characters of a word name its shard of the index.
 inline constexpr std::size_t searchKeyLength = 2;
 
-// The folded words of UTF-8 `text` in order, added to `words`. Bytes that
-// are not UTF-8 end a word.
+// Tells the folded words of UTF-8 texts in order, each to take(). Bytes
+// that are not UTF-8 end a word.
+class SearchWordSplitter {
+ public:
+  virtual ~SearchWordSplitter() = default;
+  void split(std::string_view text);
+
+ private:
+  virtual void take(std::string_view word) = 0;
+  std::string word_;  // kept for its room
+};
+
+// The folded words of `text` in order, added to `words`.
 void appendSearchWords(std::vector<std::string>& words, std::string_view text);
 
 // The shard of the index that `word` (folded, not empty) is in: its first
