@@ -1,34 +1,91 @@
 #include "render/row_ids.h"
 
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <functional>
+#include <limits>
+
 namespace dirlume {
 namespace {
 
-bool keptInId(unsigned char byte) {
-  return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
-         byte == '-' || byte == '.';
-}
+// Whether a byte stands in an id as it is.
+constexpr std::array<bool, 256> keptBytes = [] {
+  std::array<bool, 256> kept{};
+  for (int byte = 0; byte < 256; ++byte) {
+    kept[static_cast<std::size_t>(byte)] = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+                                           (byte >= '0' && byte <= '9') || byte == '-' || byte == '.';
+  }
+  return kept;
+}();
 
 constexpr std::string_view hexDigits = "0123456789ABCDEF";
 constexpr unsigned nibbleBits = 4;
 constexpr unsigned nibbleMask = 0xF;
+// The most bytes a name's byte takes in its id: "_" and two hex digits.
+constexpr std::size_t longestByteInId = 3;
+// "~" and the count of a name met again.
+constexpr std::size_t longestSuffix = 1 + std::numeric_limits<std::uint32_t>::digits10 + 1;
+// The table's first size, and how full it may get: taken * fullDenominator
+// <= slots * fullNumerator.
+constexpr std::size_t firstSlots = 64;
+constexpr std::size_t fullNumerator = 1;
+constexpr std::size_t fullDenominator = 2;
 
 }  // namespace
 
-std::string RowIds::next(std::string_view utf8Name) {
-  std::string id(rowIdStart);
+std::uint64_t rowIdHash(std::string_view id) { return std::hash<std::string_view>{}(id); }
+
+std::string_view RowIds::next(std::string_view utf8Name) {
+  const std::size_t room = rowIdStart.size() + longestByteInId * utf8Name.size() + longestSuffix;
+  if (id_.size() < room) id_.resize(room);
+  char* const start = id_.data();
+  char* out = start;
+  for (const char c : rowIdStart) *out++ = c;
   for (const char c : utf8Name) {
     const auto byte = static_cast<unsigned char>(c);
-    if (keptInId(byte)) {
-      id += c;
+    if (keptBytes[byte]) {
+      *out++ = c;
     } else {
-      id += '_';
-      id += hexDigits[byte >> nibbleBits];
-      id += hexDigits[byte & nibbleMask];
+      *out++ = '_';
+      *out++ = hexDigits[byte >> nibbleBits];
+      *out++ = hexDigits[byte & nibbleMask];
     }
   }
-  const int times = ++seen_[id];
-  if (times > 1) id.append(1, '~').append(std::to_string(times));
-  return id;
+  const std::uint32_t times = meet({start + rowIdStart.size(), static_cast<std::size_t>(out - start) - rowIdStart.size()});
+  if (times > 1) {
+    *out++ = '~';
+    out = std::to_chars(out, start + room, times).ptr;
+  }
+  return {start, static_cast<std::size_t>(out - start)};
+}
+
+std::uint32_t RowIds::meet(std::string_view id) {
+  if ((used_ + 1) * fullDenominator > slots_.size() * fullNumerator) growTable();
+  const std::uint64_t hash = hash_(id);
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t at = static_cast<std::size_t>(hash) & mask;; at = (at + 1) & mask) {
+    Slot& slot = slots_[at];
+    if (slot.times == 0) {
+      slot = {hash, met_.size(), static_cast<std::uint32_t>(id.size()), 1};
+      met_.append(id);
+      ++used_;
+      return 1;
+    }
+    if (slot.hash == hash && std::string_view(met_).substr(slot.start, slot.length) == id) return ++slot.times;
+  }
+}
+
+void RowIds::growTable() {
+  std::vector<Slot> old(std::max(firstSlots, slots_.size() * 2));
+  old.swap(slots_);
+  const std::size_t mask = slots_.size() - 1;
+  for (const Slot& slot : old) {
+    if (slot.times == 0) continue;
+    std::size_t at = static_cast<std::size_t>(slot.hash) & mask;
+    while (slots_[at].times != 0) at = (at + 1) & mask;
+    slots_[at] = slot;
+  }
 }
 
 }  // namespace dirlume

@@ -39,7 +39,7 @@ TEST(RowIds, MadeFromTheNameUniqueAndNeedingNoEncoding) {
   std::set<std::string> seen;
   for (const auto& [name, id] : cases) {
     SCOPED_TRACE(name);
-    const std::string made = ids.next(name);
+    const std::string made(ids.next(name));
     EXPECT_EQ(made, id);
     EXPECT_TRUE(seen.insert(made).second) << "ids are unique within a page";
     EXPECT_TRUE(std::regex_match(made, std::regex("[A-Za-z0-9._~-]+"))) << "an id is a plain fragment";
