@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <functional>
+#include <cstring>
 #include <limits>
 
 namespace dirlume {
@@ -31,10 +31,29 @@ constexpr std::size_t longestSuffix = 1 + std::numeric_limits<std::uint32_t>::di
 constexpr std::size_t firstSlots = 64;
 constexpr std::size_t fullNumerator = 1;
 constexpr std::size_t fullDenominator = 2;
+// The hash's odd multiplier (2^64 over the golden ratio), and how far its
+// high bits are shifted down onto the low ones.
+constexpr std::uint64_t hashMultiplier = 0x9E3779B97F4A7C15;
+constexpr unsigned hashFold = 32;
 
 }  // namespace
 
-std::uint64_t rowIdHash(std::string_view id) { return std::hash<std::string_view>{}(id); }
+// Eight bytes at a time, each word mixed in by a multiplication, the high
+// bits folded into the low ones that pick the slot.
+std::uint64_t rowIdHash(std::string_view id) {
+  std::uint64_t hash = id.size() * hashMultiplier;
+  std::size_t at = 0;
+  for (; id.size() - at >= sizeof(std::uint64_t); at += sizeof(std::uint64_t)) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, id.data() + at, sizeof word);
+    hash = (hash ^ word) * hashMultiplier;
+    hash ^= hash >> hashFold;
+  }
+  std::uint64_t rest = 0;
+  std::memcpy(&rest, id.data() + at, id.size() - at);
+  hash = (hash ^ rest) * hashMultiplier;
+  return hash ^ (hash >> hashFold);
+}
 
 std::string_view RowIds::next(std::string_view utf8Name) {
   const std::size_t room = rowIdStart.size() + longestByteInId * utf8Name.size() + longestSuffix;
