@@ -19,6 +19,9 @@ constexpr std::array<bool, 256> keptBytes = [] {
   return kept;
 }();
 
+// Ends each id in the buffer of those met: no id holds it.
+constexpr char metEnd = '\0';
+
 constexpr std::string_view hexDigits = "0123456789ABCDEF";
 constexpr unsigned nibbleBits = 4;
 constexpr unsigned nibbleMask = 0xF;
@@ -81,17 +84,21 @@ std::string_view RowIds::next(std::string_view utf8Name) {
 
 std::uint32_t RowIds::meet(std::string_view id) {
   if ((used_ + 1) * fullDenominator > slots_.size() * fullNumerator) growTable();
-  const std::uint64_t hash = hash_(id);
+  const auto hash = static_cast<std::uint32_t>(hash_(id));
   const std::size_t mask = slots_.size() - 1;
-  for (std::size_t at = static_cast<std::size_t>(hash) & mask;; at = (at + 1) & mask) {
+  for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
     Slot& slot = slots_[at];
     if (slot.times == 0) {
-      slot = {hash, met_.size(), static_cast<std::uint32_t>(id.size()), 1};
-      met_.append(id);
+      slot = {met_.size(), hash, 1};
+      met_.append(id).push_back(metEnd);
       ++used_;
       return 1;
     }
-    if (slot.hash == hash && std::string_view(met_).substr(slot.start, slot.length) == id) return ++slot.times;
+    // The id met there, up to its end: the same when its bytes and length are.
+    if (slot.hash == hash && met_.size() - slot.start > id.size() && met_[slot.start + id.size()] == metEnd &&
+        std::memcmp(met_.data() + slot.start, id.data(), id.size()) == 0) {
+      return ++slot.times;
+    }
   }
 }
 
@@ -101,7 +108,7 @@ void RowIds::growTable() {
   const std::size_t mask = slots_.size() - 1;
   for (const Slot& slot : old) {
     if (slot.times == 0) continue;
-    std::size_t at = static_cast<std::size_t>(slot.hash) & mask;
+    std::size_t at = slot.hash & mask;
     while (slots_[at].times != 0) at = (at + 1) & mask;
     slots_[at] = slot;
   }

@@ -25,9 +25,10 @@ std::uint64_t rowIdHash(std::string_view id);
 // no encoding in an address; a name met again gets "~2", "~3" ... after it,
 // which no name's own id can end with.
 //
-// The ids met are kept one after another in one buffer and found through
-// a flat table of their hashes, so that a file costs no allocation of its
-// own; two ids of the same hash are told apart by their bytes.
+// The ids met are kept one after another in one buffer, each ended by a
+// byte no id holds, and found through a flat table of their hashes, so that
+// a file costs no allocation of its own; two ids of the same hash are told
+// apart by their bytes.
 class RowIds {
  public:
   explicit RowIds(RowIdHash hash = rowIdHash) : hash_(hash) {}
@@ -37,9 +38,8 @@ class RowIds {
 
  private:
   struct Slot {
-    std::uint64_t hash = 0;
-    std::size_t start = 0;      // of the id in met_
-    std::uint32_t length = 0;   // of the id
+    std::uint64_t start = 0;    // of the id in met_
+    std::uint32_t hash = 0;     // the low bits of the id's
     std::uint32_t times = 0;    // the id was given; 0: the slot is free
   };
   // How often the id has been met, counting this time.
@@ -48,7 +48,7 @@ class RowIds {
 
   RowIdHash hash_;
   std::string id_;            // the id being made, its room kept from file to file
-  std::string met_;           // every id met once, one after another
+  std::string met_;           // every id met once, each ended by metEnd
   std::vector<Slot> slots_;   // open addressing, a power of two long
   std::size_t used_ = 0;      // slots taken
 };

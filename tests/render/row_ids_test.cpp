@@ -1,6 +1,6 @@
 // The rows' ids when names collide in the table they are found by: every
-// hash the same, or only a few, gives the ids a good hash gives, through
-// the table's growth.
+// hash the same, or only a few, gives the ids a good hash gives, names that
+// begin alike included, through the table's growth.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -23,6 +23,9 @@ TEST(RowIdsHashed, NamesOfOneHashToldApartByTheirBytes) {
       {"A.ZIP", "f-A.ZIP"},   {"B.ZIP", "f-B.ZIP"},         {"A.ZIP", "f-A.ZIP~2"},
       {"A ZIP", "f-A_20ZIP"}, {"A.ZIP~2", "f-A.ZIP_7E2"},   {"B.ZIP", "f-B.ZIP~2"},
       {"", "f-"},             {"", "f-~2"},                 {"A.ZIP", "f-A.ZIP~3"},
+      // One id the start of another, each way round.
+      {"A.ZI", "f-A.ZI"},     {"A.ZIPS", "f-A.ZIPS"},       {"A.ZI", "f-A.ZI~2"},
+      {"A.ZIPS", "f-A.ZIPS~2"},
   };
   for (const auto& [label, hash] : hashes) {
     SCOPED_TRACE(label);
