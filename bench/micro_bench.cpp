@@ -81,7 +81,9 @@ BENCHMARK(BM_SplitListingLine);
 
 // The whole conversion as `convert` does it, less the files: the layout
 // chosen as the settings ask (found from the listing for modern and json),
-// the listing read once into the output and the summary every run counts.
+// the listing read once into the output, and the summary counted where the
+// output shows it (the classic page alone does not, and `convert` reads it
+// by its own rules only).
 void BM_Convert(benchmark::State& state) {
   const auto format = static_cast<dirlume::OutputFormat>(state.range(0));
   const std::string listing = makeListing(static_cast<std::size_t>(state.range(1)));
@@ -103,7 +105,10 @@ void BM_Convert(benchmark::State& state) {
     const std::unique_ptr<dirlume::ListingOutput> output = dirlume::listingOutput(format, file, settings, today);
     output->start();
     dirlume::ListingOutput* const outputs[] = {output.get()};
-    const dirlume::ListingSummary summary = dirlume::readIntoOutputs(settings, reading, reader, outputs);
+    const dirlume::SummaryUse use =
+        format == dirlume::OutputFormat::classic ? dirlume::SummaryUse::unused : dirlume::SummaryUse::counted;
+    const dirlume::ListingSummary summary =
+        dirlume::readIntoOutputs(settings, reading, reader, outputs, nullptr, nullptr, use);
     output->finish(summary);
     file.close();
   }

@@ -1,8 +1,11 @@
 #include "listing/layouts.h"
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "errors/run_error.h"
 #include "listing/listing_reader.h"
@@ -84,6 +87,34 @@ class FileCount final : public ListingEvents {
   std::int64_t files = 0;
 };
 
+// Tells every line of one reading to each of several readers of lines, in
+// the order they were added.
+class EveryReader final : public ListingLines {
+ public:
+  void add(ListingLines& reader) { readers_.push_back(&reader); }
+
+  void headerLine(std::string_view line) override {
+    for (ListingLines* reader : readers_) reader->headerLine(line);
+  }
+  void headerEnd() override {
+    for (ListingLines* reader : readers_) reader->headerEnd();
+  }
+  void bodyLine(std::string_view line) override {
+    for (ListingLines* reader : readers_) reader->bodyLine(line);
+  }
+  void end() override {
+    for (ListingLines* reader : readers_) reader->end();
+  }
+  void endMark() override {
+    for (ListingLines* reader : readers_) reader->endMark();
+  }
+
+ private:
+  std::vector<ListingLines*> readers_;
+};
+
+constexpr std::size_t layoutCount = std::size(layouts);
+
 }  // namespace
 
 std::string_view nameOf(ListingLayout layout) { return rowOf(layout).name; }
@@ -132,22 +163,30 @@ ListingLayout detectLayout(const SampledListing& listing, float headerLines, con
     const std::size_t lastEnd = sample.find_last_of("\r\n");
     sample = lastEnd == std::string_view::npos ? std::string_view{} : sample.substr(0, lastEnd + 1);
   }
+  // The sample is read once, each of its lines told to every layout's
+  // reader.
+  std::array<FileCount, layoutCount> counts;
+  std::array<std::unique_ptr<ListingLines>, layoutCount> readers;
+  EveryReader every;
+  for (std::size_t at = 0; at < layoutCount; ++at) {
+    const Layout& row = layouts[at];
+    const MakeReader make = !listing.whole && row.cutSampleReader ? row.cutSampleReader : row.reader;
+    readers[at] = make(counts[at], rules);
+    every.add(*readers[at]);
+  }
+  ListingReader lines(std::make_unique<ByteView>(sample));
+  try {
+    readListingLines(lines, headerLines, every);
+  } catch (const RunError&) {
+    // A sample shorter than the header, or a line too long: what was read
+    // so far counts.
+  }
   ListingLayout best = layouts[0].layout;
   std::int64_t bestFiles = -1;
-  for (const Layout& row : layouts) {
-    FileCount count;
-    const MakeReader make = !listing.whole && row.cutSampleReader ? row.cutSampleReader : row.reader;
-    const std::unique_ptr<ListingLines> reader = make(count, rules);
-    ListingReader lines(std::make_unique<ByteView>(sample));
-    try {
-      readListingLines(lines, headerLines, *reader);
-    } catch (const RunError&) {
-      // A sample shorter than the header, or a line too long: what was read
-      // so far counts.
-    }
-    if (count.files > bestFiles) {
-      best = row.layout;
-      bestFiles = count.files;
+  for (std::size_t at = 0; at < layoutCount; ++at) {
+    if (counts[at].files > bestFiles) {
+      best = layouts[at].layout;
+      bestFiles = counts[at].files;
     }
   }
   return best;

@@ -51,7 +51,8 @@ struct SampledListing {
 SampledListing sampleListing(std::unique_ptr<ByteSource> source);
 
 // The layout whose reader reads the most file lines from the sample, its
-// first `headerLines` lines left out; the first in the table on a tie.
+// first `headerLines` lines left out; the first in the table on a tie. The
+// sample is read once, every line told to each layout's reader.
 ListingLayout detectLayout(const SampledListing& listing, float headerLines, const ReadingRules& rules);
 
 // How a listing is read: its layout and rules, each as asked for or, where

@@ -55,15 +55,40 @@ int numberOf(std::string_view digits) {
 }
 
 // The form nearly every listing writes, "01-15-96", read without taking it
-// apart group by group; nothing for any other text.
-std::optional<std::array<std::string_view, 3>> plainDateGroups(std::string_view text) {
+// apart group by group: the three numbers in the order written; nothing for
+// any other text.
+std::optional<std::array<int, 3>> plainDateNumbers(std::string_view text) {
   constexpr std::size_t plainLength = 8;
   if (text.size() != plainLength || text[2] != text[5] || !isDateMark(text[2])) return std::nullopt;
-  for (std::size_t at : {0, 1, 3, 4, 6, 7}) {
-    if (!isDigit(text[at])) return std::nullopt;
+  const auto digit = [&](std::size_t at) { return static_cast<unsigned>(text[at] - '0'); };
+  const unsigned digits[] = {digit(0), digit(1), digit(3), digit(4), digit(6), digit(7)};
+  for (unsigned value : digits) {
+    if (value > 9) return std::nullopt;
   }
-  return std::array<std::string_view, 3>{text.substr(0, 2), text.substr(3, 2), text.substr(6, 2)};
+  return std::array<int, 3>{static_cast<int>(digits[0] * 10 + digits[1]), static_cast<int>(digits[2] * 10 + digits[3]),
+                            static_cast<int>(digits[4] * 10 + digits[5])};
 }
+
+// Where the year, the month and the day stand in `order`.
+struct GroupPlaces {
+  std::size_t year;
+  std::size_t month;
+  std::size_t day;
+};
+
+constexpr GroupPlaces placesOf(DateOrder order) {
+  switch (order) {
+    case DateOrder::dmy:
+      return {2, 1, 0};
+    case DateOrder::ymd:
+      return {0, 1, 2};
+    case DateOrder::mdy:
+      break;
+  }
+  return {2, 0, 1};
+}
+
+int fullYearOf(int twoDigits) { return twoDigits + (twoDigits < centuryPivot ? 2000 : 1900); }
 
 }  // namespace
 
@@ -88,22 +113,28 @@ std::vector<std::string> dateOrderNames() {
 }
 
 DateText readDateText(std::string_view text, DateOrder order) {
-  auto groups = plainDateGroups(text);
-  if (!groups) groups = dateGroups(text);
+  const GroupPlaces places = placesOf(order);
+  if (const auto numbers = plainDateNumbers(text)) {
+    // Two digits in every group: a year of two digits, a month and a day.
+    const int year = fullYearOf((*numbers)[places.year]);
+    const int month = (*numbers)[places.month];
+    const int day = (*numbers)[places.day];
+    DateText read{true, std::nullopt};
+    if (isCalendarDay(year, month, day)) read.date = CalendarDate{year, month, day};
+    return read;
+  }
+  const auto groups = dateGroups(text);
   if (!groups) return {};
-  const std::size_t yearAt = order == DateOrder::ymd ? 0 : 2;
-  const std::size_t monthAt = order == DateOrder::dmy ? 1 : order == DateOrder::mdy ? 0 : 1;
-  const std::size_t dayAt = order == DateOrder::dmy ? 0 : order == DateOrder::mdy ? 1 : 2;
-  const std::string_view year = (*groups)[yearAt];
-  const std::string_view month = (*groups)[monthAt];
-  const std::string_view day = (*groups)[dayAt];
+  const std::string_view year = (*groups)[places.year];
+  const std::string_view month = (*groups)[places.month];
+  const std::string_view day = (*groups)[places.day];
   // Days and months have one or two digits, years two or four: anything
   // else is a date written wrong, kept as it stands.
   if (month.size() > 2 || day.size() > 2 || year.size() < 2 || year.size() > 4) return {};
   DateText read{true, std::nullopt};
   if (year.size() == 3) return read;
   int fullYear = numberOf(year);
-  if (year.size() == 2) fullYear += fullYear < centuryPivot ? 2000 : 1900;
+  if (year.size() == 2) fullYear = fullYearOf(fullYear);
   if (isCalendarDay(fullYear, numberOf(month), numberOf(day))) {
     read.date = CalendarDate{fullYear, numberOf(month), numberOf(day)};
   }

@@ -30,6 +30,18 @@ std::optional<CalendarDate> listingDate(std::string_view text) {
 std::optional<std::int64_t> listingSize(std::string_view text) {
   text = trimBlanks(text);
   if (text.empty()) return std::nullopt;
+  // Digits alone, too few to overflow: the size nearly every line has.
+  constexpr std::size_t surelyFitting = std::numeric_limits<std::int64_t>::digits10;
+  if (text.size() <= surelyFitting) {
+    // Unsigned, so that the sum of a text that is no number wraps harmlessly.
+    std::uint64_t bytes = 0;
+    bool digits = true;
+    for (char c : text) {
+      digits = digits && isDigit(c);
+      bytes = bytes * 10 + static_cast<unsigned char>(c - '0');
+    }
+    if (digits) return static_cast<std::int64_t>(bytes);
+  }
   // With thousands separators, every group after the first has three digits.
   const bool grouped = text.find(',') != std::string_view::npos;
   std::int64_t bytes = 0;

@@ -30,7 +30,6 @@ void raiseHeaderPastEnd(std::int64_t linesRead, float headerLines, bool atEndMar
 }
 
 void readListingLines(ListingReader& listing, float headerLines, ListingLines& lines) {
-  std::string line;
   bool markTold = false;
   const auto tellEndMark = [&] {
     if (!markTold && listing.pastEndMark()) {
@@ -42,14 +41,12 @@ void readListingLines(ListingReader& listing, float headerLines, ListingLines& l
   for (float counter = 1; counter <= headerLines; counter += 1, ++read) {
     tellEndMark();
     if (listing.atEnd()) raiseHeaderPastEnd(read, headerLines);
-    listing.readLine(line);
-    lines.headerLine(line);
+    lines.headerLine(listing.nextLine());
   }
   lines.headerEnd();
   while (!listing.atEnd()) {
     tellEndMark();
-    listing.readLine(line);
-    lines.bodyLine(line);
+    lines.bodyLine(listing.nextLine());
   }
   lines.end();
 }

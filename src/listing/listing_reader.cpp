@@ -5,6 +5,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "errors/run_error.h"
 
 namespace dirlume {
@@ -13,10 +17,28 @@ namespace {
 constexpr bool isLineStop(char byte) { return byte == '\r' || byte == '\n' || byte == '\0' || byte == 26; }
 
 // The first byte from `from` on that stops the copying of a line run. All of
-// them are below 27, so a word is tested for such a byte at once; in a
-// little-endian word the lowest byte the test flags is exactly the first
-// byte below 27 (bytes above it may be flagged falsely).
+// them are below 27, so a block of bytes is tested for such a byte at once,
+// and only a byte the test flags is looked at alone: sixteen at a time with
+// SSE2, else eight in a word (in a little-endian word the lowest byte the
+// test flags is exactly the first byte below 27; bytes above it may be
+// flagged falsely).
 const char* findLineStop(const char* from, const char* end) {
+#if defined(__SSE2__)
+  constexpr int blockSize = 16;
+  const __m128i highestFlagged = _mm_set1_epi8(26);
+  while (end - from >= blockSize) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    // A byte at most 26 is its own minimum with 26.
+    auto flagged = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(block, highestFlagged), block)));
+    while (flagged != 0) {
+      const char* candidate = from + std::countr_zero(flagged);
+      if (isLineStop(*candidate)) return candidate;
+      flagged &= flagged - 1;
+    }
+    from += blockSize;
+  }
+#else
   if constexpr (std::endian::native == std::endian::little) {
     constexpr std::uint64_t ones = 0x0101010101010101;
     constexpr std::uint64_t highBits = 0x8080808080808080;
@@ -33,6 +55,7 @@ const char* findLineStop(const char* from, const char* end) {
       from = candidate + 1;
     }
   }
+#endif
   while (from != end && !isLineStop(*from)) ++from;
   return from;
 }
@@ -72,6 +95,25 @@ bool ListingReader::refill() {
   // Ctrl-Z's at the start of a line are passed over.
   if (buffer_[position_] == endOfFileMark) passEndMarks();
   return !ended_;
+}
+
+std::string_view ListingReader::nextLine() {
+  if (!byteAvailable()) raiseError(inputPastEnd);
+  const char* start = buffer_.get() + position_;
+  const char* end = buffer_.get() + count_;
+  const char* stop = findLineStop(start, end);
+  // A line ended by LF, or by CR with the byte after it in the buffer too:
+  // nothing to gather, and nothing to read past it that would refill the
+  // buffer under the view.
+  if (stop != end && (*stop == '\n' || (*stop == '\r' && stop + 1 != end))) {
+    const auto length = static_cast<std::size_t>(stop - start);
+    if (length > static_cast<std::size_t>(maxTextLength)) raiseError(illegalFunctionCall);
+    position_ += length + 1;
+    if (*stop == '\r' && stop[1] == '\n') ++position_;
+    return {start, length};
+  }
+  readLine(crossing_);
+  return crossing_;
 }
 
 void ListingReader::readLine(std::string& line) {

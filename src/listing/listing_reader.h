@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "system/byte_stream.h"
 
@@ -24,6 +25,10 @@ class ListingReader {
   // passed over. Raises error 62 when no byte is left and error 5 when the
   // line would grow beyond 32,767 bytes.
   void readLine(std::string& line);
+
+  // The same line as a view, valid until the next line is read: into the
+  // read buffer when the line stands whole in it, so that it is not copied.
+  std::string_view nextLine();
 
   // True when nothing is left but Ctrl-Z's and NULs; stays true from then
   // on. Otherwise the next byte stays unread.
@@ -60,6 +65,7 @@ class ListingReader {
   std::size_t position_ = 0;  // the next unread byte
   bool ended_ = false;        // the physical end, or Ctrl-Z's with nothing after them, has been met
   bool markPassed_ = false;   // a Ctrl-Z with more text after it has been passed
+  std::string crossing_;      // a line that does not stand whole in the buffer, gathered
 };
 
 }  // namespace dirlume

@@ -78,7 +78,7 @@ class LineColumns {
   static constexpr std::size_t countedColumns = pcboardDescriptionColumns.first;
   std::string_view line_;
   bool counted_ = false;
-  std::size_t starts_[countedColumns] = {};
+  std::size_t starts_[countedColumns];  // set only when counted_
 };
 bool isDateMark(char c) { return c == '-' || c == '.' || c == '/'; }
 
@@ -128,6 +128,7 @@ DateField columnDate(std::string_view line, const LineColumns& columns, DateOrde
     text.remove_suffix(1);
     end = static_cast<std::size_t>(text.data() + text.size() - line.data());
   }
+  if (text.empty()) return {text, end, {}};
   return {text, end, readDateText(text, order)};
 }
 
@@ -162,7 +163,8 @@ std::optional<std::size_t> countEnd(std::string_view line, std::size_t at, std::
 ListedFile fileOf(std::string_view line, std::string_view name, std::string_view size, const DateField& date,
                   std::size_t descriptionFrom) {
   ListedFile file{name, size, date.text, {}, date.read.date, listingSize(size)};
-  file.offline = isOneOf(date.text, offlineMarks) || isOneOf(size, offlineSizes);
+  // A date-shaped text is no offline mark, and a number no offline size.
+  file.offline = (!date.read.shaped && isOneOf(date.text, offlineMarks)) || (!file.bytes && isOneOf(size, offlineSizes));
   std::size_t at = date.end;
   if (at < line.size() && line[at] == newMark) {
     file.markedNew = true;

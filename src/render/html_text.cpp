@@ -1,6 +1,13 @@
 #include "render/html_text.h"
 
 #include <array>
+#include <bit>
+#include <mutex>
+#include <optional>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "text/utf8.h"
 
@@ -28,13 +35,122 @@ constexpr std::array<std::string_view, 256> referenceOfByte = [] {
   return table;
 }();
 
-// The first byte from `at` on that cannot be copied as it is.
-std::size_t plainRunEnd(std::string_view text, std::size_t at) {
-  while (at < text.size() && isPlainHtmlByte(static_cast<unsigned char>(text[at]))) ++at;
+constexpr unsigned char firstMultiByteLead = 0x80;
+
+HtmlGlyphs glyphsOf(Charset charset) {
+  const CharsetDecoder& decoder = charsetDecoder(charset);
+  HtmlGlyphs table;
+  for (std::size_t byte = 0; byte < table.glyphs.size(); ++byte) {
+    if (charset == Charset::utf8 && byte >= firstMultiByteLead) continue;
+    const char code = static_cast<char>(byte);
+    std::string_view text = referenceOfByte[byte];
+    if (text.empty()) text = decoder.first(std::string_view(&code, 1)).utf8;
+    HtmlGlyph& glyph = table.glyphs[byte];
+    text.copy(glyph.text.data(), glyph.text.size());
+    glyph.length = static_cast<std::uint8_t>(text.size());
+  }
+  return table;
+}
+
+#if defined(__SSE2__)
+constexpr std::size_t vectorBytes = 16;
+
+// Copies 1 to 16 bytes with no call: two moves that overlap where the count
+// is no power of two.
+void copyShort(char* to, const char* from, std::size_t count) {
+  constexpr std::size_t word = 8;
+  constexpr std::size_t half = 4;
+  if (count >= word) {
+    std::uint64_t first = 0;
+    std::uint64_t last = 0;
+    std::memcpy(&first, from, word);
+    std::memcpy(&last, from + count - word, word);
+    std::memcpy(to, &first, word);
+    std::memcpy(to + count - word, &last, word);
+  } else if (count >= half) {
+    std::uint32_t first = 0;
+    std::uint32_t last = 0;
+    std::memcpy(&first, from, half);
+    std::memcpy(&last, from + count - half, half);
+    std::memcpy(to, &first, half);
+    std::memcpy(to + count - half, &last, half);
+  } else {
+    for (std::size_t at = 0; at < count; ++at) to[at] = from[at];
+  }
+}
+
+// A bit for each of the 16 bytes that is not printable ASCII standing for
+// itself: below a blank, DEL and above, the four markup bytes and "@", which
+// may start a code.
+unsigned notPlainBytes(__m128i bytes) {
+  // As signed bytes, those from 128 up are below 0.
+  const __m128i printable =
+      _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(' ' - 1)), _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x7F)));
+  const __m128i marked = _mm_or_si128(
+      _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('&')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('<'))),
+      _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('>')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'))),
+                   _mm_cmpeq_epi8(bytes, _mm_set1_epi8('@'))));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(marked, printable))) ^ 0xFFFFu;
+}
+#endif
+
+}  // namespace
+
+std::size_t putGlyphRun(char*& out, std::string_view text, std::size_t at, std::size_t most,
+                        const HtmlGlyphs& glyphs) {
+  const std::size_t end = at + most < text.size() ? at + most : text.size();
+  char* to = out;
+#if defined(__SSE2__)
+  // 16 bytes copied at once; those up to the first that is not plain count.
+  while (at + vectorBytes <= end) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), bytes);
+    const unsigned notPlain = notPlainBytes(bytes);
+    if (notPlain == 0) {
+      at += vectorBytes;
+      to += vectorBytes;
+      continue;
+    }
+    const auto plain = static_cast<std::size_t>(std::countr_zero(notPlain));
+    at += plain;
+    to += plain;
+    const HtmlGlyph& glyph = glyphs[static_cast<unsigned char>(text[at])];
+    if (glyph.length == 0) {
+      out = to;
+      return at;
+    }
+    to = HtmlGlyphs::put(to, glyph);
+    ++at;
+  }
+  // The last bytes of a text of 16 or more: the 16 that end where the run
+  // must, read at once, tell whether those from `at` on are all plain; if
+  // so, they are copied in two overlapping moves.
+  if (at < end && end >= vectorBytes) {
+    const std::size_t left = end - at;
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + end - vectorBytes));
+    if ((notPlainBytes(bytes) >> (vectorBytes - left)) == 0) {
+      copyShort(to, text.data() + at, left);
+      out = to + left;
+      return end;
+    }
+  }
+#endif
+  for (; at < end; ++at) {
+    const HtmlGlyph& glyph = glyphs[static_cast<unsigned char>(text[at])];
+    if (glyph.length == 0) break;
+    to = HtmlGlyphs::put(to, glyph);
+  }
+  out = to;
   return at;
 }
 
-}  // namespace
+const HtmlGlyphs& htmlGlyphs(Charset charset) {
+  static std::array<std::once_flag, charsetNames.size()> made;
+  static std::array<std::optional<HtmlGlyphs>, charsetNames.size()> tables;
+  const auto at = static_cast<std::size_t>(charset);
+  std::call_once(made[at], [&] { tables[at].emplace(glyphsOf(charset)); });
+  return *tables[at];
+}
 
 bool isUtf8(std::string_view text) {
   for (std::size_t at = 0; at < text.size();) {
@@ -56,14 +172,20 @@ std::size_t writeListingCharacter(OutputWriter& page, std::string_view text, con
   return character.length;
 }
 
-void writeListingHtml(OutputWriter& page, std::string_view text, Charset charset) {
-  const CharsetDecoder& decoder = charsetDecoder(charset);
+void writeListingHtml(OutputWriter& page, std::string_view text, const HtmlGlyphs& glyphs,
+                      const CharsetDecoder& decoder) {
   for (std::size_t at = 0; at < text.size();) {
-    const std::size_t end = plainRunEnd(text, at);
-    page.writeText(text.substr(at, end - at));
-    if (end == text.size()) break;
-    at = end + writeListingCharacter(page, text.substr(end), decoder);
+    char* out = page.room();
+    at = putGlyphRun(out, text, at, glyphRunLimit, glyphs);
+    page.wrote(out);
+    if (at < text.size() && glyphs[static_cast<unsigned char>(text[at])].length == 0) {
+      at += writeListingCharacter(page, text.substr(at), decoder);
+    }
   }
+}
+
+void writeListingHtml(OutputWriter& page, std::string_view text, Charset charset) {
+  writeListingHtml(page, text, htmlGlyphs(charset), charsetDecoder(charset));
 }
 
 void writeSettingHtml(OutputWriter& page, std::string_view text) {

@@ -1,6 +1,10 @@
 #include "render/link_address.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
+#include <mutex>
+#include <optional>
 
 #include "render/html_text.h"
 
@@ -41,10 +45,6 @@ class Segment {
     keep(hexDigits[byte & 0x0F]);
   }
   bool roomForOneMore() const { return size_ + longestEncodedCharacter <= chars_.size(); }
-  void writeTo(OutputWriter& page) {
-    page.writeText({chars_.data(), size_});
-    size_ = 0;
-  }
   void appendTo(std::string& text) {
     text.append(chars_.data(), size_);
     size_ = 0;
@@ -94,26 +94,93 @@ std::string encodedPrefix(std::string_view prefix, std::string_view ampersand) {
   return markup;
 }
 
-// Each piece of the encoded name to `flush`, at most a segment at a time.
-template <class Flush>
-void encodeName(std::string_view name, LinkCase linkCase, Charset charset, Flush flush) {
+}  // namespace
+
+// A name's byte encoded alone, as a link name writes it: at most a
+// character of three UTF-8 bytes, each as %XX. `length` is 0 for a lead
+// byte of a UTF-8 name, whose character the bytes after it decide.
+struct LinkGlyph {
+  std::array<char, 15> text{};
+  std::uint8_t length = 0;
+};
+static_assert(sizeof(LinkGlyph) == 16);
+
+struct LinkGlyphs {
+  std::array<LinkGlyph, 256> glyphs{};
+};
+
+namespace {
+
+constexpr unsigned char firstMultiByteLead = 0x80;
+
+LinkGlyphs linkGlyphsOf(Charset charset, LinkCase linkCase) {
   const CharsetDecoder& decoder = charsetDecoder(charset);
-  Segment segment;
-  for (std::size_t at = 0; at < name.size();) {
-    auto byte = static_cast<unsigned char>(name[at]);
+  LinkGlyphs table;
+  for (std::size_t value = 0; value < table.glyphs.size(); ++value) {
+    if (charset == Charset::utf8 && value >= firstMultiByteLead) continue;
+    auto byte = static_cast<unsigned char>(value);
     if (linkCase == LinkCase::lower && byte >= 'A' && byte <= 'Z') byte = static_cast<unsigned char>(byte - 'A' + 'a');
+    Segment segment;
     if (isUnreserved(byte)) {
       segment.keep(static_cast<char>(byte));
-      ++at;
     } else if (byte >= 32 && byte < 127) {
       segment.encode(byte);
-      ++at;
     } else {
-      at += encodeCharacter(segment, name.substr(at), decoder);
+      const char code = static_cast<char>(byte);
+      encodeCharacter(segment, std::string_view(&code, 1), decoder);
     }
-    if (!segment.roomForOneMore()) flush(segment);
+    std::string text;
+    segment.appendTo(text);
+    LinkGlyph& glyph = table.glyphs[value];
+    text.copy(glyph.text.data(), glyph.text.size());
+    glyph.length = static_cast<std::uint8_t>(text.size());
   }
-  flush(segment);
+  return table;
+}
+
+const LinkGlyphs& linkGlyphs(Charset charset, LinkCase linkCase) {
+  constexpr std::size_t cases = 2;
+  static std::array<std::once_flag, charsetNames.size() * cases> made;
+  static std::array<std::optional<LinkGlyphs>, charsetNames.size() * cases> tables;
+  const std::size_t at = static_cast<std::size_t>(charset) * cases + (linkCase == LinkCase::lower ? 1 : 0);
+  std::call_once(made[at], [&] { tables[at].emplace(linkGlyphsOf(charset, linkCase)); });
+  return *tables[at];
+}
+
+// The most a byte of a name adds to its link: U+FFFD for a byte of no
+// valid UTF-8, three bytes as %XX.
+constexpr std::size_t widestLinkByte = 9;
+// How many bytes of a name one room of the page takes: each may add
+// `widestLinkByte`, a character of several bytes a whole character past
+// the last, and a glyph is stored 16 bytes at a time.
+constexpr std::size_t linkRunLimit =
+    (OutputWriter::roomLimit - sizeof(LinkGlyph) - longestEncodedCharacter) / widestLinkByte;
+
+// Encodes name[at, end) (and the rest of a character that starts before
+// `end`) at `out`; gives where it stopped in the name and moves `out` past
+// what it wrote.
+std::size_t putLinkName(char*& out, std::string_view name, std::size_t at, std::size_t end,
+                        const LinkGlyphs& glyphs, const CharsetDecoder& decoder) {
+  char* to = out;
+  while (at < end) {
+    const LinkGlyph& glyph = glyphs.glyphs[static_cast<unsigned char>(name[at])];
+    if (glyph.length != 0) {
+      std::memcpy(to, &glyph, sizeof glyph);
+      to += glyph.length;
+      ++at;
+      continue;
+    }
+    const ListedCharacter character = decoder.first(name.substr(at));
+    for (char utf8 : character.utf8) {
+      const auto byte = static_cast<unsigned char>(utf8);
+      *to++ = '%';
+      *to++ = hexDigits[byte >> 4];
+      *to++ = hexDigits[byte & 0x0F];
+    }
+    at += character.length;
+  }
+  out = to;
+  return at;
 }
 
 }  // namespace
@@ -149,14 +216,72 @@ void writeLinkedSetting(OutputWriter& page, std::string_view address, std::strin
   page.writeText("</a>");
 }
 
+LinkNames::LinkNames(LinkCase linkCase, Charset charset)
+    : glyphs_(linkGlyphs(charset, linkCase)), decoder_(charsetDecoder(charset)), lower_(linkCase == LinkCase::lower) {}
+
+namespace {
+
+using Word = std::uint64_t;
+constexpr Word everyByte = 0x0101010101010101;
+constexpr Word highBits = 0x8080808080808080;
+
+// Eight ASCII bytes with A-Z lower-cased: a byte plus 0x80 - 'A' reaches the
+// high bit from "A" on, plus 0x80 - '[' from "[" on, and no sum carries into
+// the next byte.
+Word lowerCased(Word bytes) {
+  constexpr Word fromA = everyByte * (0x80 - 'A');
+  constexpr Word pastZ = everyByte * (0x80 - 'Z' - 1);
+  constexpr unsigned toCaseBit = 2;  // 0x80 >> 2 is 0x20, the case bit
+  const Word upper = (bytes + fromA) & ~(bytes + pastZ) & highBits;
+  return bytes | (upper >> toCaseBit);
+}
+
+void putWord(char* to, const char* from, bool lower) {
+  Word bytes = 0;
+  std::memcpy(&bytes, from, sizeof bytes);
+  if (lower) bytes = lowerCased(bytes);
+  std::memcpy(to, &bytes, sizeof bytes);
+}
+
+}  // namespace
+
+void LinkNames::writeUnreserved(OutputWriter& page, std::string_view name) const {
+  constexpr std::size_t word = sizeof(Word);
+  if (name.size() < word || name.size() > OutputWriter::roomLimit) {
+    write(page, name);
+    return;
+  }
+  // Whole words, the last one ending where the name ends; the words that
+  // overlap write the same bytes twice.
+  char* const out = page.room();
+  for (std::size_t at = 0; at + word < name.size(); at += word) putWord(out + at, name.data() + at, lower_);
+  putWord(out + name.size() - word, name.data() + name.size() - word, lower_);
+  page.wrote(out + name.size());
+}
+
+void LinkNames::write(OutputWriter& page, std::string_view name) const {
+  for (std::size_t at = 0; at < name.size();) {
+    char* out = page.room();
+    at = putLinkName(out, name, at, std::min(name.size(), at + linkRunLimit), glyphs_, decoder_);
+    page.wrote(out);
+  }
+}
+
 void writeLinkName(OutputWriter& page, std::string_view name, LinkCase linkCase, Charset charset) {
-  encodeName(name, linkCase, charset, [&](Segment& segment) { segment.writeTo(page); });
+  LinkNames(linkCase, charset).write(page, name);
 }
 
 std::string encodedLinkPrefix(std::string_view prefix) { return encodedPrefix(prefix, "&"); }
 
 void appendLinkName(std::string& address, std::string_view name, LinkCase linkCase, Charset charset) {
-  encodeName(name, linkCase, charset, [&](Segment& segment) { segment.appendTo(address); });
+  const LinkGlyphs& glyphs = linkGlyphs(charset, linkCase);
+  const CharsetDecoder& decoder = charsetDecoder(charset);
+  const std::size_t start = address.size();
+  // Room for the widest encoding, and for the last glyph's whole 16 bytes.
+  address.resize(start + name.size() * widestLinkByte + sizeof(LinkGlyph));
+  char* out = address.data() + start;
+  putLinkName(out, name, 0, name.size(), glyphs, decoder);
+  address.resize(static_cast<std::size_t>(out - address.data()));
 }
 
 }  // namespace dirlume

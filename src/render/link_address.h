@@ -29,6 +29,22 @@ void writeLinkedSetting(OutputWriter& page, std::string_view address, std::strin
 // are lower-cased first unless `linkCase` says as-is.
 void writeLinkName(OutputWriter& page, std::string_view name, LinkCase linkCase, Charset charset);
 
+// writeLinkName for the many names of one page, its tables looked up once.
+struct LinkGlyphs;
+class LinkNames {
+ public:
+  LinkNames(LinkCase linkCase, Charset charset);
+  void write(OutputWriter& page, std::string_view name) const;
+  // The same for a name of A-Z a-z 0-9 - . _ ~ alone, which only the case
+  // changes: 8 bytes at a time.
+  void writeUnreserved(OutputWriter& page, std::string_view name) const;
+
+ private:
+  const LinkGlyphs& glyphs_;
+  const CharsetDecoder& decoder_;
+  bool lower_;
+};
+
 // A page of the board (a plain file name in the output folder) as the
 // address that links to it from beside it: "%", "#", "?", ":", "&" and '"'
 // written as %XX, so that the name is one path segment and never reads as a

@@ -1,6 +1,7 @@
 #include "render/pcboard_text.h"
 
 #include <array>
+#include <mutex>
 
 #include "listing/display_macros.h"
 #include "render/html_text.h"
@@ -23,20 +24,33 @@ int hexValue(char c) {
   return -1;
 }
 
-// The bytes that are copied as they are: those that stand for themselves
-// in HTML, but "@", which may start a code. A table, since every byte of a
-// listing's text is looked up in it.
-constexpr std::array<bool, 256> runBytes = [] {
+// The bytes that appendPlainText copies as they are: printable ASCII but
+// "@", which may start a code.
+constexpr std::array<bool, 256> plainBytes = [] {
   std::array<bool, 256> table{};
-  for (std::size_t byte = 0; byte < table.size(); ++byte) {
-    table[byte] = isPlainHtmlByte(static_cast<unsigned char>(byte)) && byte != '@';
-  }
+  for (std::size_t byte = ' '; byte < 127; ++byte) table[byte] = byte != '@';
   return table;
 }();
 
-bool isRunByte(unsigned char byte) { return runBytes[byte]; }
+bool isPlainByte(char byte) { return plainBytes[static_cast<unsigned char>(byte)]; }
 
 }  // namespace
+
+PcboardText::PcboardText(OutputWriter& page, Charset charset)
+    : page_(page), decoder_(charsetDecoder(charset)), glyphs_(glyphsOf(charset)) {}
+
+const PcboardText::Glyphs& PcboardText::glyphsOf(Charset charset) {
+  static std::array<std::once_flag, charsetNames.size()> made;
+  static std::array<std::optional<Glyphs>, charsetNames.size()> tables;
+  const auto at = static_cast<std::size_t>(charset);
+  std::call_once(made[at], [&] {
+    Glyphs& glyphs = tables[at].emplace(Glyphs{htmlGlyphs(charset), htmlGlyphs(charset)});
+    glyphs.cell.glyphs['@'].length = 0;
+    glyphs.banner.glyphs['@'].length = 0;
+    glyphs.banner.glyphs[static_cast<unsigned char>(ansi::escape)].length = 0;
+  });
+  return *tables[at];
+}
 
 std::size_t colourCodeLength(std::string_view text) {
   constexpr std::size_t length = 4;
@@ -61,7 +75,6 @@ bool showsText(std::string_view line, bool banner) {
 }
 
 void appendPlainText(std::string& plain, std::string_view text, Charset charset, bool replace, PlainBlanks trim) {
-  const CharsetDecoder& decoder = charsetDecoder(charset);
   if (replace) plain.clear();
   const std::size_t start = plain.size();
   // Blanks at the start are left out as they come.
@@ -70,7 +83,7 @@ void appendPlainText(std::string& plain, std::string_view text, Charset charset,
   }
   for (std::size_t at = 0; at < text.size();) {
     std::size_t run = at;
-    while (run < text.size() && text[run] >= ' ' && text[run] < 127 && text[run] != '@') ++run;
+    while (run < text.size() && isPlainByte(text[run])) ++run;
     plain.append(text.substr(at, run - at));
     if (run == text.size()) break;
     const std::string_view rest = text.substr(run);
@@ -80,7 +93,7 @@ void appendPlainText(std::string& plain, std::string_view text, Charset charset,
         continue;
       }
     }
-    const ListedCharacter character = decoder.first(rest);
+    const ListedCharacter character = charsetDecoder(charset).first(rest);
     plain.append(character.utf8);
     at = run + character.length;
   }
@@ -88,27 +101,42 @@ void appendPlainText(std::string& plain, std::string_view text, Charset charset,
   plain.resize(last == std::string::npos || last < start ? start : last + 1);
 }
 
+std::string_view plainTextOf(std::string& scratch, std::string_view text, Charset charset) {
+  bool plain = text.empty() || (text.front() != ' ' && text.back() != ' ');
+  for (std::size_t at = 0; plain && at < text.size(); ++at) plain = isPlainByte(text[at]);
+  if (plain) return text;
+  appendPlainText(scratch, text, charset, true);
+  return scratch;
+}
+
 void PcboardText::render(std::string_view text, Mode mode) {
+  const HtmlGlyphs& glyphs = mode.ansi ? glyphs_.banner : glyphs_.cell;
   std::size_t at = 0;
   while (at < text.size()) {
-    std::size_t end = at;
-    while (end < text.size() && isRunByte(static_cast<unsigned char>(text[end]))) ++end;
-    if (end > at && mode.write) {
-      showColour();
-      page_.writeText(text.substr(at, end - at));
-    }
-    if (end == text.size()) break;
-    if (const std::size_t code = takeCode(text.substr(end), mode)) {
-      at = end + code;
+    if (glyphs[static_cast<unsigned char>(text[at])].length == 0) {
+      if (const std::size_t code = takeCode(text.substr(at), mode)) {
+        at += code;
+        continue;
+      }
+      if (mode.write) {
+        showColour();
+        at += writeListingCharacter(page_, text.substr(at), decoder_);
+      } else {
+        // Byte by byte: no byte of a character of several is "@" or ESC.
+        ++at;
+      }
       continue;
     }
-    if (mode.write) {
-      showColour();
-      at = end + writeListingCharacter(page_, text.substr(end), decoder_);
-    } else {
-      // Byte by byte: no byte of a character of several is "@" or ESC.
-      at = end + 1;
+    if (!mode.write) {
+      ++at;
+      continue;
     }
+    // Glyphs up to the next byte that may start a code or a character of
+    // several bytes, in the colour of the text before them.
+    showColour();
+    char* out = page_.room();
+    at = putGlyphRun(out, text, at, glyphRunLimit, glyphs);
+    page_.wrote(out);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "render/html_text.h"
 #include "system/output_writer.h"
 #include "text/ansi_sequences.h"
 #include "text/charsets.h"
@@ -34,6 +35,11 @@ enum class PlainBlanks { bothEnds, trailing };
 void appendPlainText(std::string& plain, std::string_view text, Charset charset, bool replace = false,
                      PlainBlanks trim = PlainBlanks::bothEnds);
 
+// The same plain text of a name or a short field: the text itself when it
+// is printable ASCII without "@" and with no blank at either end (so that
+// it needs no change), else made in `scratch`.
+std::string_view plainTextOf(std::string& scratch, std::string_view text, Charset charset);
+
 class PcboardText {
  public:
   // A text-mode attribute, shown with blinking off: the background in the
@@ -41,7 +47,7 @@ class PcboardText {
   using Attribute = TextAttribute;
 
   // The listing's text is read in `charset`.
-  PcboardText(OutputWriter& page, Charset charset) : page_(page), decoder_(charsetDecoder(charset)) {}
+  PcboardText(OutputWriter& page, Charset charset);
 
   // Text of a cell: the listing's text with @X codes; display macros left out.
   void write(std::string_view text) { render(text, Mode{false, true}); }
@@ -73,8 +79,17 @@ class PcboardText {
   }
   void switchSpan();
 
+  // The glyphs of a cell's text and of the banner's: those of the charset,
+  // but none for the bytes that may start a code ("@", and ESC in the banner).
+  struct Glyphs {
+    HtmlGlyphs cell;
+    HtmlGlyphs banner;
+  };
+  static const Glyphs& glyphsOf(Charset charset);
+
   OutputWriter& page_;
   const CharsetDecoder& decoder_;
+  const Glyphs& glyphs_;
   std::optional<Attribute> colour_;  // empty: the page's own colours
   std::optional<Attribute> saved_;   // what @X00 saved, for @XFF
   std::optional<Attribute> shown_;   // the colour of the open span; empty: none open

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,42 +16,67 @@ namespace dirlume {
 // What every row id begins with.
 inline constexpr std::string_view rowIdStart = "f-";
 
-// The hash the ids met so far are found by.
-using RowIdHash = std::uint64_t (*)(std::string_view id);
-std::uint64_t rowIdHash(std::string_view id);
-
 // Gives each file of one listing its id, in listing order: "f-" and the
 // name's UTF-8 bytes, A-Z a-z 0-9 "-" and "." as they are and every other
 // byte as "_" and two hex digits ("_20" for a blank), so that the id needs
 // no encoding in an address; a name met again gets "~2", "~3" ... after it,
 // which no name's own id can end with.
 //
-// The ids met are kept one after another in one buffer, each ended by a
-// byte no id holds, and found through a flat table of their hashes, so that
-// a file costs no allocation of its own; two ids of the same hash are told
-// apart by their bytes.
+// Every id of the listing is kept, so that a name met again is known: in
+// blocks of memory, each id once with how often it was met (8 bytes more),
+// found through an open table of 9 bytes a slot, at most 5 in 8 taken.
 class RowIds {
  public:
-  explicit RowIds(RowIdHash hash = rowIdHash) : hash_(hash) {}
+  RowIds();
+  // The id of the next file; it stays as it is until the next call.
+  const std::string& next(std::string_view utf8Name) {
+    prepare(utf8Name);
+    suffix();
+    return id_;
+  }
 
-  // The next file's id: valid until the next call.
-  std::string_view next(std::string_view utf8Name);
+  // The same in two steps, so that a page can write more while the table is
+  // fetched from memory: prepare() makes the id as if the name were new
+  // (base) and starts fetching its slot; suffix() then looks it up and
+  // gives what follows the base for a name met again ("~2" ...), or nothing.
+  // id() is the base after prepare(), the whole id after suffix().
+  void prepare(std::string_view utf8Name);
+  const std::string& id() const { return id_; }
+  std::string_view suffix();
 
  private:
-  struct Slot {
-    std::uint64_t start = 0;    // of the id in met_
-    std::uint32_t hash = 0;     // the low bits of the id's
-    std::uint32_t times = 0;    // the id was given; 0: the slot is free
+  // Where the kept ids are: blocks of `blockSize` (one of its own for a
+  // longer id), each id a count, a length and its bytes.
+  struct Block {
+    std::unique_ptr<char[]> bytes;
+    std::size_t size = 0;  // used
+    std::size_t capacity = 0;
   };
-  // How often the id has been met, counting this time.
-  std::uint32_t meet(std::string_view id);
-  void growTable();
+  static constexpr std::size_t blockSize = std::size_t{1} << 20;
 
-  RowIdHash hash_;
-  std::string id_;            // the id being made, its room kept from file to file
-  std::string met_;           // every id met once, each ended by metEnd
-  std::vector<Slot> slots_;   // open addressing, a power of two long
-  std::size_t used_ = 0;      // slots taken
+  // The kept id a slot points to, and its count.
+  const char* keptAt(std::uint64_t slot) const;
+  std::string_view keptId(std::uint64_t slot) const;
+  char* countOf(std::uint64_t slot);
+  // Keeps `id` met once; gives the slot that points to it, without the tag.
+  std::uint64_t keep(std::string_view id);
+  std::size_t firstSlot(std::uint64_t hash) const;
+  static std::uint8_t markOf(std::uint64_t hash);
+  void place(std::uint64_t slot, std::uint64_t hash);
+  void grow();
+
+  std::string id_;  // the last id given
+  std::uint64_t hash_ = 0;  // of the prepared id
+  std::vector<Block> blocks_;
+  // 0 for a free slot; else the block (bits 20-39) and the place in it
+  // (bits 0-19) of an id, plus one, with the top 24 bits of its hash; an id
+// is first looked for at the slot its hash's top bits number.
+  std::vector<std::uint64_t> slots_;
+  // A byte of each slot's hash, 0 for a free slot: the table looked through,
+  // eight times smaller than the slots, which are read only where it matches.
+  std::vector<std::uint8_t> marks_;
+  unsigned slotBits_;     // slots_ has 2 to this power
+  std::size_t kept_ = 0;  // ids in the table
 };
 
 }  // namespace dirlume

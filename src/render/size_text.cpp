@@ -1,22 +1,26 @@
 #include "render/size_text.h"
 
-#include <charconv>
+#include <cstring>
+
+#include "text/decimal_digits.h"
 
 namespace dirlume {
+namespace {
 
-SizeText readableSizeText(std::int64_t bytes) {
+constexpr unsigned groupDigits = 3;
+
+char* putWords(char* out, std::string_view words) {
+  std::memcpy(out, words.data(), words.size());
+  return out + words.size();
+}
+
+char* putBytesWord(char* out, std::int64_t bytes) { return putWords(out, bytes == 1 ? " byte" : " bytes"); }
+
+}  // namespace
+
+char* putReadableSize(char* out, std::int64_t bytes) {
   constexpr std::array<std::string_view, 4> units{"KB", "MB", "GB", "TB"};
-  SizeText text;
-  char* const first = text.chars.data();
-  char* const last = first + text.chars.size();
-  auto append = [&](char* at, std::string_view words) {
-    for (char c : words) *at++ = c;
-    text.size = static_cast<std::size_t>(at - first);
-  };
-  if (bytes < 1024) {
-    append(std::to_chars(first, last, bytes).ptr, bytes == 1 ? " byte" : " bytes");
-    return text;
-  }
+  if (bytes < 1024) return putBytesWord(putDecimal(out, bytes), bytes);
   // The unit is chosen on the size as a double; each step divides by a
   // power of two, so `value` stays the exact quotient of that double.
   constexpr unsigned bitsPerUnit = 10;
@@ -44,28 +48,53 @@ SizeText readableSizeText(std::int64_t bytes) {
   }
   const std::uint64_t half = std::uint64_t{1} << (shift - 1);
   if (below > half || (below == half && rounded % 2 == 1)) ++rounded;
-  char* end = first;
+  char* end = out;
   if (decimal) {
-    end = std::to_chars(end, last, rounded / 10).ptr;
+    const std::uint64_t whole = rounded / 10;
+    end = putDigits(end, whole, decimalDigitCount(whole));
     *end++ = '.';
     *end++ = static_cast<char>('0' + rounded % 10);
   } else {
-    end = std::to_chars(end, last, rounded).ptr;
+    end = putDigits(end, rounded, decimalDigitCount(rounded));
   }
   *end++ = ' ';
-  append(end, units[unit]);
+  return putWords(end, units[unit]);
+}
+
+char* putExactSize(char* out, std::string_view decimal, std::int64_t bytes) {
+  if (!decimal.empty() && decimal.front() == '-') {
+    *out++ = '-';
+    decimal.remove_prefix(1);
+  }
+  // In groups of three with a comma before each group but the first, which
+  // has one to three digits.
+  const auto count = static_cast<unsigned>(decimal.size());
+  const unsigned first = (count - 1) % groupDigits + 1;
+  for (unsigned at = 0; at < first; ++at) out[at] = decimal[at];
+  char* end = out + first;
+  for (unsigned at = first; at < count; at += groupDigits) {
+    *end = ',';
+    std::memcpy(end + 1, decimal.data() + at, groupDigits);
+    end += groupDigits + 1;
+  }
+  return putBytesWord(end, bytes);
+}
+
+char* putExactSize(char* out, std::int64_t bytes) {
+  std::array<char, 24> digits{};
+  const char* const end = putDecimal(digits.data(), bytes);
+  return putExactSize(out, {digits.data(), static_cast<std::size_t>(end - digits.data())}, bytes);
+}
+
+SizeText readableSizeText(std::int64_t bytes) {
+  SizeText text;
+  text.size = static_cast<std::size_t>(putReadableSize(text.chars.data(), bytes) - text.chars.data());
   return text;
 }
 
 SizeText exactSizeText(std::int64_t bytes) {
-  std::array<char, 24> digits{};
-  const auto count = static_cast<std::size_t>(std::to_chars(digits.begin(), digits.end(), bytes).ptr - digits.begin());
   SizeText text;
-  for (std::size_t at = 0; at < count; ++at) {
-    if (at > 0 && digits[at - 1] != '-' && (count - at) % 3 == 0) text.chars[text.size++] = ',';
-    text.chars[text.size++] = digits[at];
-  }
-  for (char c : std::string_view(bytes == 1 ? " byte" : " bytes")) text.chars[text.size++] = c;
+  text.size = static_cast<std::size_t>(putExactSize(text.chars.data(), bytes) - text.chars.data());
   return text;
 }
 

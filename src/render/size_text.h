@@ -22,4 +22,12 @@ SizeText readableSizeText(std::int64_t bytes);
 // The exact size with a comma between groups of three digits: "48,128 bytes", "1 byte".
 SizeText exactSizeText(std::int64_t bytes);
 
+// The same two texts put at `out`, which has room for a SizeText's chars;
+// each gives the end of what it put.
+char* putReadableSize(char* out, std::int64_t bytes);
+char* putExactSize(char* out, std::int64_t bytes);
+// The exact size from its decimal digits as already written (a "-" first
+// for a negative one), which `out` does not overlap.
+char* putExactSize(char* out, std::string_view decimal, std::int64_t bytes);
+
 }  // namespace dirlume

@@ -8,15 +8,18 @@
 namespace dirlume {
 
 OutputWriter::OutputWriter(std::unique_ptr<ByteSink> sink)
-    : sink_(std::move(sink)), buffer_(std::make_unique_for_overwrite<char[]>(bufferSize)) {}
+    // Room past the end for what is put straight in (room) before it is written out.
+    : sink_(std::move(sink)), buffer_(std::make_unique_for_overwrite<char[]>(bufferSize + roomLimit)) {}
 
 void OutputWriter::writeLine(std::string_view text) {
   writeText(text);
   writeText("\r\n");
 }
 
+void OutputWriter::refuseClosed() { raiseError(badFileNameOrNumber); }
+
 void OutputWriter::writeFillingBuffers(std::string_view text) {
-  if (!sink_) raiseError(badFileNameOrNumber);
+  if (!sink_) refuseClosed();
   while (!text.empty()) {
     std::size_t count = std::min(bufferSize - used_, text.size());
     std::copy_n(text.data(), count, buffer_.get() + used_);
@@ -26,12 +29,26 @@ void OutputWriter::writeFillingBuffers(std::string_view text) {
   }
 }
 
+char* OutputWriter::roomAfterWriteOut() {
+  if (!sink_) raiseError(badFileNameOrNumber);
+  writeOut();
+  return buffer_.get();
+}
+
 void OutputWriter::close() {
   if (!sink_) return;
   writeOut();
   // Taken out first so that a failing commit lets the sink go as well.
   std::unique_ptr<ByteSink> sink = std::move(sink_);
   sink->commit();
+}
+
+void OutputWriter::writeOutFull() {
+  const std::size_t past = used_ - bufferSize;
+  used_ = bufferSize;
+  writeOut();
+  std::copy_n(buffer_.get() + bufferSize, past, buffer_.get());
+  used_ = past;
 }
 
 void OutputWriter::writeOut() {

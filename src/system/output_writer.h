@@ -35,6 +35,31 @@ class OutputWriter {
       writeFillingBuffers(text);
     }
   }
+  // Room for `count` bytes (at most bufferSize) in the buffer, written out
+  // first when it has less, so that a caller makes its bytes in place; it
+  // then tells with wrote() how many of them it made.
+  char* room(std::size_t count) {
+    if (sink_ && count <= bufferSize - used_) return buffer_.get() + used_;
+    return roomAfterWriteOut();
+  }
+  void wrote(std::size_t count) { used_ += count; }
+  // The other way straight into the buffer, for a page that makes its
+  // markup in place without knowing its length first: room() gives where the next byte goes, with at least roomLimit bytes
+  // free from there, and wrote(end) counts what was put up to `end`. The
+  // buffer is written out only when full, as with writeText.
+  static constexpr std::size_t roomLimit = 4 * 1024;
+  char* room() {
+    if (!sink_) refuseClosed();
+    return buffer_.get() + used_;
+  }
+  // How many bytes may still be put or written before the buffer is
+  // written out: until then, what was put stays where room() gave it.
+  std::size_t roomBeforeWriteOut() const { return bufferSize - used_; }
+  void wrote(const char* end) {
+    used_ = static_cast<std::size_t>(end - buffer_.get());
+    if (used_ >= bufferSize) writeOutFull();
+  }
+
   // Writes out the buffer and commits the sink, which makes the page the
   // file's new content. Nothing is appended. Does nothing once closed.
   void close();
@@ -43,6 +68,10 @@ class OutputWriter {
   // Fills the buffer, writing it out each time it is full.
   void writeFillingBuffers(std::string_view text);
   void writeOut();
+  char* roomAfterWriteOut();
+  // Writes out a full buffer and keeps what went past it.
+  void writeOutFull();
+  [[noreturn]] static void refuseClosed();
 
   std::unique_ptr<ByteSink> sink_;
   std::unique_ptr<char[]> buffer_;

@@ -3,6 +3,7 @@
 // glyphs, colours, the landmarks, the narrow screen and the page without
 // scripts.
 import assert from 'node:assert/strict';
+import { readFileSync, writeFileSync } from 'node:fs';
 import { after, before, describe, test } from 'node:test';
 
 import { decodeCp437, glyphs } from './lib/cp437.mjs';
@@ -132,6 +133,18 @@ describe('sorting', () => {
       });
     }
   }
+
+  test('a table without rows sorts again and again without an error', async () => {
+    // The sorting fixture's page with its rows cut out: the script meets an
+    // empty table body.
+    const empty = pages['sorting.lst'].replace(/[.]html$/, '-empty.html');
+    writeFileSync(empty, readFileSync(pages['sorting.lst'], 'utf8').replace(/<tbody>.*<\/tbody>/s, '<tbody></tbody>'));
+    await withPage(empty, {}, async (tab) => {
+      for (const column of ['name', 'name', 'size']) await sortWays.click(tab, column);
+      assert.deepEqual(await ariaSorts(tab), { name: null, size: 'ascending', date: null, desc: null });
+      assert.equal(await tab.$$eval('#files tbody tr', (rows) => rows.length), 0);
+    });
+  });
 
   test('sorting by another column moves aria-sort there', async () => {
     await withPage(pages['sorting.lst'], {}, async (tab) => {

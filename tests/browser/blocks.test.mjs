@@ -1,7 +1,8 @@
 // A modern page of many rows in headless Chromium with its accessibility
-// on: each heading's section of rows is its own <tbody> block, and every
-// row is laid out, near the view or not. Sorting and the filter must work
-// across the blocks, and every row must stay in the accessibility tree that
+// on: each heading's section of rows is its own <tbody> block, and the rows
+// far from the view wait to be laid out (Chromium alone keeps their text in
+// its accessibility tree). Sorting and the filter must work across the
+// blocks, and every row must stay in the accessibility tree that
 // a screen reader gets, with nothing between the rows, out of view, sorted
 // and filtered. (tests/browser/atspi.test.mjs reads Firefox's and WebKit's.)
 import assert from 'node:assert/strict';
@@ -74,14 +75,17 @@ const accessibleRows = async (cdp) => (await accessibleTable(cdp)).rows;
 const accessibleNames = async (cdp) => (await accessibleRows(cdp)).slice(1).filter((cells) => cells.length === 4).map((cells) => cells[0].toLowerCase());
 
 describe('a table of many rows', () => {
-  test('is written a block for each heading\'s section, every row laid out, nothing between the rows', async () => {
+  test('is written a block for each heading\'s section, every row in the accessibility tree, nothing between the rows', async () => {
     await withPage(async (tab, cdp) => {
       const blocks = await tab.$$eval('#files tbody', (bodies) => bodies.map((body) => [body.rows.length, body.rows[0].classList.contains('heading')]));
       assert.deepEqual(blocks, [[headingAfter, false], [fileCount - headingAfter + 1, true]]);
       assert.equal(await tab.$$eval('#files tbody, #files tr', (nodes) => nodes.filter((node) => [...node.childNodes].some((child) => child.nodeType === Node.TEXT_NODE)).length), 0,
         'no text between rows or blocks');
-      assert.equal(await tab.$eval('#files tbody:last-of-type tr:last-child', (row) => row.checkVisibility({ contentVisibilityAuto: true })), true,
-        'the last row is laid out far from the view');
+      // Chromium keeps the text of rows whose layout waits for the view in
+      // its tree (the rows are read below), so its page may skip them.
+      assert.equal(await tab.evaluate(() => document.documentElement.className), 'skim', 'the page marked for skipping');
+      assert.equal(await tab.$eval('#files tbody:last-of-type tr:last-child td', (cell) => cell.checkVisibility({ contentVisibilityAuto: true })), false,
+        'the last row waits for the view');
       const { rows, stray } = await accessibleTable(cdp);
       assert.equal(stray, 0, 'no text of white space in the accessibility tree');
       assert.deepEqual(rows[0], ['File', 'Size', 'Date', 'Description']);
@@ -109,12 +113,22 @@ describe('a table of many rows', () => {
       await tab.click('#files thead th.name button');
       assert.deepEqual(await shownNames(tab), lowerNames(byName));
       assert.deepEqual(await accessibleNames(cdp), lowerNames(byName));
-      assert.deepEqual(await tab.$$eval('#files tbody', (bodies) => bodies.map((body) => body.rows.length)), [headingAfter, fileCount - headingAfter],
-        'each block holds its share of the order, the heading row left out');
+      assert.equal((await shownRows(tab)).filter((row) => row.heading).length, 0, 'the heading row left out');
+      assert.ok(await tab.$$eval('#files tbody', (bodies) => bodies.length > 2 && bodies.every((body) => body.rows.length <= 200)),
+        'the rows in blocks small enough to wait for the view');
 
       await tab.click('#files thead th.name button');
       assert.deepEqual(await shownNames(tab), lowerNames(byName).reverse());
       assert.deepEqual(await accessibleNames(cdp), lowerNames(byName).reverse());
+
+      // Filtered once sorted: the rows left out leave the tree too, those
+      // of blocks far from the view included.
+      await tab.type('#filter', 'kestrel');
+      const kept = new Set(lowerNames(matching('kestrel')));
+      const expected = lowerNames(byName).reverse().filter((name) => kept.has(name));
+      assert.deepEqual(await shownNames(tab), expected);
+      await tab.waitForFunction((text) => document.querySelector('#shown').textContent.trim() === text, {}, `${kept.size} of ${fileCount} files shown`);
+      assert.deepEqual(await accessibleNames(cdp), expected);
     });
   });
 

@@ -19,11 +19,18 @@ ListingReader readerOf(std::string content, std::size_t chunkSize = wholeContent
   return ListingReader(std::make_unique<MemorySource>(std::move(content), chunkSize));
 }
 
+// How the lines are taken: copied into a string, or as views.
+enum class Taken { copied, viewed };
+
 // Every line up to the end, then the check that nothing more can be read.
-std::vector<std::string> allLines(ListingReader& reader) {
+std::vector<std::string> allLines(ListingReader& reader, Taken taken = Taken::copied) {
   std::vector<std::string> lines;
   std::string line;
   while (!reader.atEnd()) {
+    if (taken == Taken::viewed) {
+      lines.emplace_back(reader.nextLine());
+      continue;
+    }
     reader.readLine(line);
     lines.push_back(line);
   }
@@ -67,8 +74,11 @@ TEST(ListingReaderTest, SplitsLinesByTheLineEndRules) {
   };
   for (const Case& c : cases) {
     for (std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5}, wholeContent}) {
-      ListingReader reader = readerOf(c.content, chunk);
-      EXPECT_EQ(allLines(reader), c.lines) << c.label << ", chunks of " << chunk;
+      for (const Taken taken : {Taken::copied, Taken::viewed}) {
+        ListingReader reader = readerOf(c.content, chunk);
+        EXPECT_EQ(allLines(reader, taken), c.lines)
+            << c.label << ", chunks of " << chunk << (taken == Taken::viewed ? ", viewed" : "");
+      }
     }
   }
 }
@@ -106,15 +116,24 @@ TEST(ListingReaderTest, ReadsAcrossItsOwnBufferBoundary) {
   // A CR as the last byte of the first buffer, its LF first in the next.
   const std::string first(32767, 'a');
   const std::string second(size - 1 - (first.size() + 2), 'b');
-  ListingReader crLf = readerOf(first + "\r\n" + second + "\r\ntail");
-  EXPECT_EQ(allLines(crLf), (std::vector<std::string>{first, second, "tail"}));
-
   // A line that begins 10 bytes before the end of the first buffer.
   const std::string z(size - 10 - (32766 + 2), 'z');
   const std::string y(32766, 'y');
   const std::string across = "0123456789abcdefghij";
-  ListingReader spanning = readerOf(z + "\n" + y + "\r" + across + "\r\n");
-  EXPECT_EQ(allLines(spanning), (std::vector<std::string>{z, y, across}));
+  // A Ctrl-Z as the last byte of the first buffer, and one with only NULs
+  // and Ctrl-Z's after it across the boundary.
+  const std::string before(32767, 'p');
+  const std::string marked(size - 1 - (before.size() + 1), 'm');
+  for (const Taken taken : {Taken::copied, Taken::viewed}) {
+    ListingReader crLf = readerOf(first + "\r\n" + second + "\r\ntail");
+    EXPECT_EQ(allLines(crLf, taken), (std::vector<std::string>{first, second, "tail"}));
+    ListingReader spanning = readerOf(z + "\n" + y + "\r" + across + "\r\n");
+    EXPECT_EQ(allLines(spanning, taken), (std::vector<std::string>{z, y, across}));
+    ListingReader markAtEdge = readerOf(before + "\n" + marked + "\x1a" "after\r\nlast");
+    EXPECT_EQ(allLines(markAtEdge, taken), (std::vector<std::string>{before, marked, "after", "last"}));
+    ListingReader endAcross = readerOf(before + "\n" + marked + "\x1a" + std::string(10, '\0') + "\x1a");
+    EXPECT_EQ(allLines(endAcross, taken), (std::vector<std::string>{before, marked}));
+  }
 }
 
 TEST(ListingReaderTest, LimitsALineTo32767Bytes) {

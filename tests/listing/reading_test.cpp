@@ -5,10 +5,12 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <string>
 
 #include "listing/layouts.h"
 #include "listing/listing_dates.h"
+#include "listing/listing_fields.h"
 #include "listing/reading_report.h"
 #include "support/listing_lines.h"
 #include "support/memory_streams.h"
@@ -38,6 +40,13 @@ TEST(ListingDates, EachOrderReadsItsGroupsAndKeepsTheShapeOfDatesThatAreNone) {
       {"OFF-LINE", DateOrder::mdy, false, std::nullopt},
       {"123-1-96", DateOrder::mdy, false, std::nullopt},
       {"", DateOrder::mdy, false, std::nullopt},
+      // The plain form of two digits each in every order.
+      {"31.12.96", DateOrder::dmy, true, CalendarDate{1996, 12, 31}},
+      {"12-31-96", DateOrder::dmy, true, std::nullopt},
+      {"96/01/15", DateOrder::ymd, true, CalendarDate{1996, 1, 15}},
+      {"05-01-15", DateOrder::ymd, true, CalendarDate{2005, 1, 15}},
+      {"01-15-9x", DateOrder::mdy, false, std::nullopt},
+      {"01-15.96", DateOrder::mdy, false, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -45,6 +54,25 @@ TEST(ListingDates, EachOrderReadsItsGroupsAndKeepsTheShapeOfDatesThatAreNone) {
     EXPECT_EQ(read.shaped, c.shaped);
     EXPECT_EQ(read.date, c.date);
   }
+}
+
+TEST(ListingSizes, DigitsWithOrWithoutGroupsAreANumberAndNothingElseIs) {
+  const std::pair<const char*, std::optional<std::int64_t>> cases[] = {
+      {"  561942", 561942},
+      {"0", 0},
+      {"23,680", 23680},
+      {"1,234,567", 1234567},
+      {"999999999999999999", 999999999999999999},        // eighteen digits
+      {"9223372036854775799", 9223372036854775799},      // the largest read
+      {"9223372036854775800", std::nullopt},             // one more
+      {"23,68", std::nullopt},
+      {",680", std::nullopt},
+      {"12a4", std::nullopt},
+      {"\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff", std::nullopt},
+      {"OFFLINE", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& [text, bytes] : cases) EXPECT_EQ(listingSize(text), bytes) << text;
 }
 
 TEST(ListingDates, TheOrderIsFoundFromTheDatesOfTheListing) {

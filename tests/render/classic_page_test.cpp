@@ -37,15 +37,30 @@ Conversion convert(std::unique_ptr<ByteSource> source, float headerLinesToSkip, 
   return result;
 }
 
-Conversion convert(std::string listing, float headerLinesToSkip, std::string fileLinkPrefix = "files/") {
-  // Small reads, so that lines and line ends are cut across reads throughout.
-  return convert(std::make_unique<MemorySource>(std::move(listing), 3), headerLinesToSkip, std::move(fileLinkPrefix));
+// Small reads, so that lines and line ends are cut across reads throughout;
+// or the listing in one read, so that its lines stand whole in the reader's
+// buffer.
+enum class Reads { small, whole };
+
+Conversion convert(std::string listing, float headerLinesToSkip, std::string fileLinkPrefix = "files/",
+                   Reads reads = Reads::small) {
+  const std::size_t readSize = reads == Reads::small ? 3 : listing.size() + 1;
+  return convert(std::make_unique<MemorySource>(std::move(listing), readSize), headerLinesToSkip,
+                 std::move(fileLinkPrefix));
 }
 
 std::string row(const std::string& address, const std::string& name, const std::string& size, const std::string& date,
                 const std::string& description) {
   return "<TR><TD ALIGN=LEFT VALIGN=TOP><a href=\"" + address + "\">" + name + "</TD><TD ALIGN=RIGHT VALIGN=TOP>" +
          size + "</TD><TD ALIGN=MIDDLE VALIGN=TOP>" + date + "</TD><TD>" + description;
+}
+
+// A line of every column: the name padded to its 12 columns, `gap` in
+// each column between the fields, a size and a date of 8 bytes each.
+std::string wholeLine(std::string name, const std::string& size, const std::string& date,
+                      const std::string& description, char gap = ' ') {
+  name.resize(12, ' ');
+  return name + gap + size + gap + gap + date + gap + description + "\r\n";
 }
 
 //                           1         2         3
@@ -98,11 +113,45 @@ TEST(ConvertListingTest, TurnsLinesIntoRowsAndContinuationText) {
       {"a colon after the prefix's folder", "A:B.ZIP\r\n", row("files/a:b.zip", "a:b.zip", "", "", "")},
       {"angle brackets in every field", "<A>.ZIP         <1>    <1-2-96> <b>\r\n",
        row("files/(a).zip", "(a).zip", "   (1)  ", "(1-2-96)", "(b)")},
+      // Lines with every column whole, the size and date columns filled to
+      // their last byte.
+      {"a whole line's every field cut and replaced", wholeLine(" <Ab>\"C\".Z", "<12345>y", "<1-2-96>", "<b>"),
+       row("files/(ab)%22c%22.z", "(ab)\"c\".z", "(12345)y", "(1-2-96)", "(b)")},
+      {"a whole line's scheme marks", wholeLine("JS:A&B.ZIP", "      10", "02-01-96", "x"),
+       row("js%3Aa%26b.zip", "js:a&b.zip", "      10", "02-01-96", "x"), ""},
+      {"a whole line's scheme marks after a folder", wholeLine("JS:A&B.ZIP", "      10", "02-01-96", "x"),
+       row("files/js:a&b.zip", "js:a&b.zip", "      10", "02-01-96", "x")},
+      {"letters above 127 and a tab in a whole line", wholeLine("\x8e" "B\tC.ZIP", "      10", "02-01-96", "\x8e\t"),
+       row("files/\x8e" "b\tc.zip", "\x8e" "b\tc.zip", "      10", "02-01-96", "\x8e\t")},
+      {"a whole line with nothing after the date", wholeLine("ONE.TXT", "      10", "02-01-96", ""),
+       row("files/one.txt", "one.txt", "      10", "02-01-96", "")},
+      {"a whole line of a name filling its columns", wholeLine("ABCDEFGH.ZIP", "      10", "02-01-96", "x", 'X'),
+       row("files/abcdefgh.zip", "abcdefgh.zip", "      10", "02-01-96", "x")},
+      {"a whole line of a blank name", wholeLine("", "      10", "02-01-96", "<x>"), "(x)"},
   };
   for (const Case& c : cases) {
-    Conversion result = convert(c.listing, 0, c.fileLinkPrefix);
-    EXPECT_EQ(result.error, 0) << c.label;
-    EXPECT_EQ(result.page, c.expected) << c.label;
+    for (const Reads reads : {Reads::small, Reads::whole}) {
+      Conversion result = convert(c.listing, 0, c.fileLinkPrefix, reads);
+      EXPECT_EQ(result.error, 0) << c.label;
+      EXPECT_EQ(result.page, c.expected) << c.label << (reads == Reads::whole ? ", read whole" : "");
+    }
+  }
+}
+
+TEST(ConvertListingTest, ReplacesTheAngleBracketsOfDescriptionsOfEveryLength) {
+  // Lengths around the blocks of eight and sixteen bytes the text is copied in.
+  for (std::size_t length = 0; length <= 40; ++length) {
+    std::string description;
+    for (std::size_t at = 0; at < length; ++at) description += "<a>b"[at % 4];
+    std::string shown = description;
+    std::replace(shown.begin(), shown.end(), '<', '(');
+    std::replace(shown.begin(), shown.end(), '>', ')');
+    const std::string listing = oneLine.substr(0, 32) + description + "\r\n" + docsLine.substr(0, 32) + description;
+    for (const Reads reads : {Reads::small, Reads::whole}) {
+      const Conversion result = convert(listing, 0, "files/", reads);
+      EXPECT_EQ(result.page, row("files/one.txt", "one.txt", "      10", "02-01-96", shown) + shown)
+          << "length " << length;
+    }
   }
 }
 

@@ -78,6 +78,31 @@ TEST(LinkAddress, TheNameIsOnePathSegment) {
   }
 }
 
+// A name of the bytes a segment keeps is written a word at a time, the
+// last word ending where the name does: the same as byte by byte, in both
+// cases, at every length.
+TEST(LinkAddress, ANameOfUnreservedBytesIsWrittenAsByteByByte) {
+  const std::string letters = "AZaz09-._~MixedCASE_Name.EXT[";
+  for (const LinkCase linkCase : {LinkCase::lower, LinkCase::asIs}) {
+    const LinkNames names(linkCase, Charset::cp437);
+    for (std::size_t length = 1; length < 40; ++length) {
+      std::string name;
+      for (std::size_t at = 0; at < length; ++at) name += letters[at % (letters.size() - 1)];
+      const std::string bytewise = writtenPage([&](OutputWriter& page) { names.write(page, name); });
+      EXPECT_EQ(writtenPage([&](OutputWriter& page) { names.writeUnreserved(page, name); }), bytewise) << name;
+      std::string expected = name;
+      if (linkCase == LinkCase::lower) {
+        for (char& c : expected) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+      }
+      EXPECT_EQ(bytewise, expected) << name;
+    }
+  }
+  // "@" and "[", next to the letters, stay as they are.
+  const LinkNames lower(LinkCase::lower, Charset::cp437);
+  EXPECT_EQ(writtenPage([&](OutputWriter& page) { lower.writeUnreserved(page, "@AZ[`az{@AZ[`az{"); }),
+            "@az[`az{@az[`az{");
+}
+
 // A page of the board is linked by its name: an ordinary name is its own
 // address, in both formats, and only what would change what the address
 // means is encoded.

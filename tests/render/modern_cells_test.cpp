@@ -46,6 +46,10 @@ TEST(ModernCells, DateCell) {
       {CalendarDate{2002, 1, 15}, "01-15-02", "<td class=\"date\"><time datetime=\"2002-01-15\">01-15-02</time></td>"},
       {CalendarDate{1980, 12, 31}, "", "<td class=\"date\"><time datetime=\"1980-12-31\">12-31-80</time></td>"},
       {CalendarDate{2000, 2, 29}, "", "<td class=\"date\"><time datetime=\"2000-02-29\">02-29-00</time></td>"},
+      // Years of fewer digits get leading zeros; one of five keeps its last four.
+      {CalendarDate{5, 3, 9}, "", "<td class=\"date\"><time datetime=\"0005-03-09\">03-09-05</time></td>"},
+      {CalendarDate{9999, 12, 31}, "", "<td class=\"date\"><time datetime=\"9999-12-31\">12-31-99</time></td>"},
+      {CalendarDate{12345, 1, 2}, "", "<td class=\"date\"><time datetime=\"2345-01-02\">01-02-45</time></td>"},
       {std::nullopt, "OFF-LINE", "<td class=\"date\">OFF-LINE</td>"},
       {std::nullopt, "\"soon\"", "<td class=\"date\">&quot;soon&quot;</td>"},
       {std::nullopt, "\x83\x8e\x84", "<td class=\"date\">\u00E2\u00C4\u00E4</td>"},

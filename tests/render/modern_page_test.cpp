@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -61,6 +62,41 @@ std::string modernPage(const PageSettings& settings, const std::string& listing,
 
 void expectHolds(const std::string& page, const std::vector<std::string>& fragments) {
   for (const std::string& fragment : fragments) EXPECT_NE(page.find(fragment), std::string::npos) << fragment;
+}
+
+// A page of many buffers in which names come again: each row whole and in
+// its place, the id of a name met again with its count, however the rows
+// fall on the buffers' ends.
+TEST(ModernPage, RowsOfNamesMetAgainAreWholeAcrossManyBuffers) {
+  PageSettings settings = hostileSettings();
+  settings.headerLinesToSkip = 0;
+  constexpr int files = 3000;
+  constexpr int names = 7;
+  std::string listing;
+  std::string rows;
+  for (int number = 0; number < files; ++number) {
+    const std::string name =
+        std::string("N").append(static_cast<std::size_t>(number % names), 'X').append(".ZIP");
+    const std::string numberText = std::to_string(number);
+    listing.append(fileLine(name, "1", "01-15-02", std::string("File ").append(numberText).append(" & more <text>")))
+        .append("\r\n");
+    const int seen = number / names + 1;
+    std::string lower = name;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    rows.append("<tr id=\"f-").append(name);
+    if (seen > 1) rows.append("~").append(std::to_string(seen));
+    rows.append("\"><td class=\"name\"><a href=\"https://bbs.example.org/my%20files/")
+        .append(lower)
+        .append("\">")
+        .append(name)
+        .append("</a></td><td class=\"size\" data-bytes=\"1\" title=\"1 byte\">1 byte</td><td class=\"date\">"
+                "<time datetime=\"2002-01-15\">01-15-02</time></td><td class=\"desc\">File ")
+        .append(numberText)
+        .append(" &amp; more &lt;text&gt;</td></tr>");
+  }
+  ASSERT_GT(rows.size(), 8 * OutputWriter::bufferSize);
+  const std::string page = modernPage(settings, listing);
+  EXPECT_NE(page.find(std::string("<tbody>").append(rows).append("</tbody>")), std::string::npos);
 }
 
 TEST(ModernPage, FrameHeadCaptionBackLinkAndFooter) {
@@ -139,7 +175,8 @@ TEST(ModernPage, CarriesTheStyleAndScriptFilesAsWritten) {
   const std::string script = assetText("page.js");
   ASSERT_FALSE(style.empty());
   ASSERT_FALSE(script.empty());
-  EXPECT_NE(page.find("</title>\n<style>" + style + std::string(modernColourStyle()) + "</style>\n</head>\n"),
+  EXPECT_NE(page.find("</title>\n<style>" + style + std::string(modernColourStyle()) + "</style>\n<script>" +
+                          std::string(modernHeadScript) + "</script>\n</head>\n"),
             std::string::npos);
   EXPECT_NE(page.find("</footer>\n<script>" + script + "</script>\n</body>\n"), std::string::npos);
 }

@@ -123,6 +123,47 @@ TEST(PcboardText, EveryByteFrom1To255IsItsGlyphWithMarkupEscaped) {
   }
 }
 
+// Text is copied many bytes at a time up to the first byte that needs more
+// than a copy, and the last bytes of a text in one go: a markup byte, a
+// code, a byte beyond ASCII or a UTF-8 character at every place of texts of
+// every length up to past two such blocks is written as alone.
+TEST(PcboardText, EveryPlaceInALongTextIsWrittenAsAlone) {
+  struct Odd {
+    std::string bytes;
+    std::string html;
+    Charset charset = Charset::cp437;
+  };
+  const std::vector<Odd> odds = {
+      {"&", "&amp;"},
+      {"\"", "&quot;"},
+      {"@X1F", "<span class=\"bg1 fgF\">"},
+      {"@", "@"},
+      {"\x82", "\u00E9"},
+      {"\x01", "\u263A"},
+      {"\xc3\xa9", "\u00E9", Charset::utf8},
+      {"\xff", "\u00FF", Charset::iso8859_1},
+  };
+  constexpr std::size_t longest = 40;
+  for (const Odd& odd : odds) {
+    for (std::size_t length = 0; length <= longest; ++length) {
+      for (std::size_t at = 0; at <= length; ++at) {
+        std::string text(length, 'a');
+        for (std::size_t i = 0; i < length; ++i) text[i] = static_cast<char>('a' + i % 26);
+        // A colour opens its span before the next glyph, if one follows.
+        const bool colour = odd.bytes.starts_with("@X");
+        std::string expected = text.substr(0, at) + (colour && at == length ? "" : odd.html) + text.substr(at);
+        if (colour && at < length) expected += "</span>";
+        text.insert(at, odd.bytes);
+        ASSERT_EQ(cellOf(text, false, odd.charset), expected) << odd.bytes << " at " << at << " of " << length;
+        if (!odd.bytes.starts_with("@")) {
+          EXPECT_EQ(writtenPage([&](OutputWriter& page) { writeListingHtml(page, text, odd.charset); }), expected)
+              << odd.bytes << " at " << at << " of " << length;
+        }
+      }
+    }
+  }
+}
+
 TEST(PcboardText, CellsAndPlainTextAreReadInTheListingsCharset) {
   struct CharsetCase {
     Charset charset;

@@ -39,13 +39,34 @@ TEST(RowIds, MadeFromTheNameUniqueAndNeedingNoEncoding) {
   std::set<std::string> seen;
   for (const auto& [name, id] : cases) {
     SCOPED_TRACE(name);
-    const std::string made(ids.next(name));
+    const std::string made = ids.next(name);
     EXPECT_EQ(made, id);
     EXPECT_TRUE(seen.insert(made).second) << "ids are unique within a page";
     EXPECT_TRUE(std::regex_match(made, std::regex("[A-Za-z0-9._~-]+"))) << "an id is a plain fragment";
   }
   RowIds again;
   EXPECT_EQ(again.next("UTILS.ZIP"), "f-UTILS.ZIP") << "the same from build to build";
+}
+
+// Every id of a long listing is kept: names met again after the table of
+// ids has grown many times, and a name longer than a block of kept ids,
+// get their count.
+TEST(RowIds, ANameMetAgainIsKnownHoweverManyCameBetween) {
+  constexpr int names = 100000;
+  RowIds ids;
+  const std::string longName(3 << 20, 'L');
+  const std::string longId = std::string("f-").append(longName);
+  EXPECT_EQ(ids.next(longName), longId);
+  for (int round = 1; round <= 3; ++round) {
+    for (int number = 0; number < names; ++number) {
+      const std::string name = std::string("N").append(std::to_string(number)).append(".ZIP");
+      std::string expected = std::string("f-").append(name);
+      if (round > 1) expected.append("~").append(std::to_string(round));
+      ASSERT_EQ(ids.next(name), expected);
+    }
+  }
+  EXPECT_EQ(ids.next(longName), std::string(longId).append("~2"));
+  EXPECT_EQ(ids.next("N0.ZIP"), "f-N0.ZIP~4");
 }
 
 TEST(SearchWords, FoldedAndCutAsTheSearchPageCutsAQuery) {

@@ -29,6 +29,16 @@ TEST(SizeText, ReadableAndExactSizes) {
       {1048525, "1.0 MB", "1,048,525 bytes"},
       {1258291, "1.2 MB", "1,258,291 bytes"},
       {3650722201, "3.4 GB", "3,650,722,201 bytes"},
+      // Every count of digits in its groups, and the signs.
+      {100, "100 bytes", "100 bytes"},
+      {100000, "98 KB", "100,000 bytes"},
+      {999999, "977 KB", "999,999 bytes"},
+      {12345678901234, "11 TB", "12,345,678,901,234 bytes"},
+      {std::numeric_limits<std::int64_t>::max(), "8388608 TB", "9,223,372,036,854,775,807 bytes"},
+      {-1, "-1 bytes", "-1 bytes"},
+      {-1234, "-1234 bytes", "-1,234 bytes"},
+      {-123456, "-123456 bytes", "-123,456 bytes"},
+      {std::numeric_limits<std::int64_t>::min(), "-9223372036854775808 bytes", "-9,223,372,036,854,775,808 bytes"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(readableSize(c.bytes), c.readable) << c.bytes;

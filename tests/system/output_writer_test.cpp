@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,6 +67,48 @@ TEST(PageWriterTest, WritesOutWholeBuffersAndTheRestAtClosing) {
   EXPECT_EQ(record.bytes.substr(block - 2, 3), "yzz");
   EXPECT_TRUE(record.committed);
   EXPECT_FALSE(record.open) << "a closed writer lets its sink go";
+}
+
+TEST(PageWriterTest, GivesRoomInTheBufferWrittenOutFirstWhenItHasTooLittle) {
+  SinkRecord record;
+  OutputWriter page(std::make_unique<MemorySink>(record));
+  page.writeText(std::string(block - 10, 'x'));
+  char* room = page.room(10);
+  std::memcpy(room, "0123456789", 10);
+  page.wrote(10);
+  EXPECT_TRUE(record.writeSizes.empty()) << "the room that was left was enough";
+
+  room = page.room(11);
+  ASSERT_EQ(record.writeSizes, std::vector<std::size_t>{block}) << "too little room: the buffer written out first";
+  std::memcpy(room, "abc", 3);
+  page.wrote(3);
+  page.writeText("d");
+  page.close();
+  EXPECT_EQ(record.bytes, std::string(block - 10, 'x') + "0123456789abcd");
+  EXPECT_EQ(errorOf([&] { page.room(1); }), badFileNameOrNumber) << "room in a closed writer";
+}
+
+// Markup put straight into the buffer may run past its end: the buffer is
+// still written out whole, and what went past begins the next one.
+TEST(PageWriterTest, BytesPutInItsRoomCountAsWrittenTexts) {
+  SinkRecord record;
+  OutputWriter page(std::make_unique<MemorySink>(record));
+  std::string expected;
+  std::size_t piece = 0;
+  while (record.writeSizes.size() < 3) {
+    const std::size_t count = OutputWriter::roomLimit - piece % 7;
+    char* const out = page.room();
+    for (std::size_t at = 0; at < count; ++at) out[at] = static_cast<char>('a' + (piece + at) % 26);
+    expected.append(out, count);
+    page.wrote(out + count);
+    page.writeText("|");
+    expected += '|';
+    ++piece;
+  }
+  page.close();
+  EXPECT_EQ(record.bytes, expected);
+  for (std::size_t at = 0; at + 1 < record.writeSizes.size(); ++at) EXPECT_EQ(record.writeSizes[at], block);
+  EXPECT_EQ(errorOf([&] { page.room(); }), badFileNameOrNumber) << "a closed writer gives no room";
 }
 
 TEST(PageWriterTest, DestroyedWithoutCloseCommitsNothing) {

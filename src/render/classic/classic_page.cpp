@@ -6,31 +6,18 @@
 #include "errors/run_error.h"
 #include "listing/listing_lines.h"
 #include "render/classic/classic_markup.h"
-#include "render/classic/listing_entry.h"
+#include "render/classic/classic_row.h"
 
 namespace dirlume {
 namespace {
-
-// One file's row: the linked name, the size, the date and the description,
-// with the description cell left open for the continuation lines.
-void writeFileRow(OutputWriter& page, std::string_view linkPrefix, const ListingEntry& entry) {
-  page.writeText(RowMarkup::rowStart);
-  page.writeText("<a href=\"");
-  writeLinkAddress(page, linkPrefix, entry.name);
-  page.writeText("\">");
-  page.writeText(entry.name);
-  page.writeText(RowMarkup::nameEnd);
-  writeSizeCell(page, entry.size);
-  writeDateCell(page, entry.date);
-  page.writeText(entry.description);
-}
 
 // The rows, from the lines: the header lines are left out. The page ends
 // at the listing's first Ctrl-Z: a header that runs past it is error 62,
 // and no line after it is a row.
 class ClassicRows final : public ListingLines {
  public:
-  ClassicRows(const PageSettings& settings, OutputWriter& page) : settings_(settings), page_(page) {}
+  ClassicRows(const PageSettings& settings, OutputWriter& page)
+      : settings_(settings), page_(page), rows_(settings.fileLinkPrefix) {}
 
   void headerLine(std::string_view) override { ++headerRead_; }
   void headerEnd() override { inBody_ = true; }
@@ -39,24 +26,14 @@ class ClassicRows final : public ListingLines {
     ended_ = true;
   }
   void bodyLine(std::string_view line) override {
-    if (ended_) return;
-    // The rules change the line (the brackets, the case of the name), and
-    // other readers of the same line see it as listed.
-    line_.assign(line);
-    const ListingEntry entry = splitListingLine(line_);
-    if (entry.name.empty()) {
-      // More description for the row above, directly after what it has.
-      page_.writeText(entry.description);
-    } else {
-      writeFileRow(page_, settings_.fileLinkPrefix, entry);
-    }
+    if (!ended_) rows_.write(page_, line);
   }
   void end() override {}
 
  private:
   const PageSettings& settings_;
   OutputWriter& page_;
-  std::string line_;  // the line being cut, kept for its room
+  ClassicRowWriter rows_;
   std::int64_t headerRead_ = 0;
   bool inBody_ = false;
   bool ended_ = false;  // the first Ctrl-Z has been passed

@@ -26,11 +26,13 @@ struct ListedText {
 // <td class="size" data-bytes="48128" title="48,128 bytes">47 KB</td> for a
 // size in bytes; without one, the size as listed in <td class="size">.
 void writeSizeCell(OutputWriter& page, std::optional<std::int64_t> bytes, ListedText listed = {});
+void writeSizeCell(OutputWriter& page, std::int64_t bytes);
 
 // <td class="date"><time datetime="2002-01-15">01-15-02</time></td> for a
 // date; without one, the date column as listed (such as "OFF-LINE") in
 // <td class="date">.
 void writeDateCell(OutputWriter& page, const std::optional<CalendarDate>& date, ListedText listed = {});
+void writeDateCell(OutputWriter& page, const CalendarDate& date);
 
 inline constexpr std::string_view descriptionCellStart = "<td class=\"desc\">";
 

@@ -1,5 +1,7 @@
 #include "render/modern/modern_page.h"
 
+#include <array>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -34,6 +36,27 @@ constexpr std::string_view bannerStart = "<pre class=\"banner\" tabindex=\"0\" r
 // After the name of a listed file that the area's files folder lacks.
 constexpr std::string_view unavailableMark = " <small class=\"unavailable\">(not available)</small>";
 
+// What a file's name needs beyond a copy of its bytes, a bit for each
+// byte that needs it: the plain text of its row's id (a byte beyond
+// printable ASCII, a blank, or "@", which may start a code), escaping in the
+// page, encoding in its link (all but A-Z a-z 0-9 - . _ ~).
+constexpr unsigned plainWork = 1;
+constexpr unsigned escaping = 2;
+constexpr unsigned linkEncoding = 4;
+
+constexpr std::array<unsigned char, 256> nameNeeds = [] {
+  std::array<unsigned char, 256> needs{};
+  for (std::size_t byte = 0; byte < needs.size(); ++byte) {
+    const bool printable = byte > ' ' && byte < 127 && byte != '@';
+    const bool markup = byte == '&' || byte == '<' || byte == '>' || byte == '"';
+    const bool unreserved = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+                            (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' || byte == '~';
+    needs[byte] = static_cast<unsigned char>((printable ? 0U : plainWork) | (markup ? escaping : 0U) |
+                                             (unreserved ? 0U : linkEncoding));
+  }
+  return needs;
+}();
+
 // Writes the page's part of the listing from its events.
 class ModernRows final : public ListingEvents {
  public:
@@ -42,6 +65,10 @@ class ModernRows final : public ListingEvents {
         today_(today),
         page_(page),
         text_(page, settings.charset),
+        glyphs_(htmlGlyphs(settings.charset)),
+        decoder_(charsetDecoder(settings.charset)),
+        linkNames_(settings.linkCase, settings.charset),
+        diskLinkNames_(LinkCase::asIs, settings.charset),
         linkStart_("<a href=\"" + linkPrefixMarkup(settings.fileLinkPrefix)) {
     if (settings.disk) {
       for (const DiskFile& file : settings.disk->files) onDisk_.emplace(file.name, &file);
@@ -84,37 +111,29 @@ class ModernRows final : public ListingEvents {
     const bool ownPage = linked && hasFilePage(file.diskName);
     sections_.fileStart();
     page_.writeText(file.offline ? "<tr class=\"offline\" id=\"" : file.unavailable ? "<tr class=\"unavailable\" id=\"" : "<tr id=\"");
-    appendPlainText(plainName_, file.name, settings_.charset, true);
-    page_.writeText(ids_.next(plainName_));
-    page_.writeText("\"><td class=\"name\"");
-    // Hex digits: nothing to escape.
-    if (!file.sha256.empty()) {
-      page_.writeText(" data-sha256=\"");
-      page_.writeText(file.sha256);
-      page_.writeText("\"");
-    }
-    page_.writeText(">");
-    if (linked) {
-      page_.writeText(linkStart_);
-      // The name as the files folder spells it, when the area has one.
-      if (file.diskName.empty()) {
-        writeLinkName(page_, file.name, settings_.linkCase, settings_.charset);
-      } else {
-        writeLinkName(page_, file.diskName, LinkCase::asIs, settings_.charset);
+    // What the name needs beyond a copy, found in one look at its bytes.
+    unsigned needs = 0;
+    for (const char c : file.name) needs |= nameNeeds[static_cast<unsigned char>(c)];
+    ids_.prepare((needs & plainWork) != 0 ? plainTextOf(plainName_, file.name, settings_.charset) : file.name);
+    // While the table of ids is fetched from memory, the rest of the row's
+    // start is written after the id as if the name were new, and what a name
+    // met again adds is put in after it; unless the buffer could be written
+    // out before that.
+    if (!ownPage && mostOfRowStart(file) < page_.roomBeforeWriteOut()) {
+      page_.writeText(ids_.id());
+      char* const afterId = page_.room();
+      writeRowStart(file, needs, linked, false);
+      if (const std::string_view suffix = ids_.suffix(); !suffix.empty()) {
+        char* const end = page_.room();
+        std::memmove(afterId + suffix.size(), afterId, static_cast<std::size_t>(end - afterId));
+        std::memcpy(afterId, suffix.data(), suffix.size());
+        page_.wrote(end + suffix.size());
       }
-      page_.writeText("\">");
+    } else {
+      ids_.suffix();
+      page_.writeText(ids_.id());
+      writeRowStart(file, needs, linked, ownPage);
     }
-    writeListingHtml(page_, file.name, settings_.charset);
-    if (linked) page_.writeText("</a>");
-    if (ownPage) {
-      page_.writeText(" <a class=\"details\" href=\"");
-      page_.writeText(filePageAddress(settings_.listName, file.diskName));
-      page_.writeText("\">details</a>");
-    }
-    if (file.unavailable) page_.writeText(unavailableMark);
-    page_.writeText("</td>");
-    writeSizeCell(page_, file.bytes, {file.size, settings_.charset});
-    writeDateCell(page_, file.listed, {file.date, settings_.charset});
     page_.writeText(descriptionCellStart);
     description_ = DescriptionLines{};
     description_.lineStart(page_);
@@ -129,6 +148,65 @@ class ModernRows final : public ListingEvents {
           text_.write(line);
         }
       }
+    }
+  }
+
+  // The most the row's start after its id may take (writeRowStart, and a
+  // name's suffix): each byte of a name as 16 at most, of a listed size or
+  // date as 8.
+  std::size_t mostOfRowStart(const ListedFile& file) const {
+    constexpr std::size_t markup = 1024;
+    constexpr std::size_t perNameByte = 16;
+    constexpr std::size_t perListedByte = 8;
+    return markup + linkStart_.size() + file.sha256.size() + perNameByte * (file.name.size() + file.diskName.size()) +
+           perListedByte * (file.size.size() + file.date.size());
+  }
+
+  // The row's start after its id: the name's cell, linked, the size and the
+  // date, up to the description's cell.
+  void writeRowStart(const ListedFile& file, unsigned needs, bool linked, bool ownPage) {
+    page_.writeText("\"><td class=\"name\"");
+    // Hex digits: nothing to escape.
+    if (!file.sha256.empty()) {
+      page_.writeText(" data-sha256=\"");
+      page_.writeText(file.sha256);
+      page_.writeText("\"");
+    }
+    page_.writeText(">");
+    if (linked) {
+      page_.writeText(linkStart_);
+      // The name as the files folder spells it, when the area has one.
+      if (!file.diskName.empty()) {
+        diskLinkNames_.write(page_, file.diskName);
+      } else if ((needs & linkEncoding) == 0) {
+        linkNames_.writeUnreserved(page_, file.name);
+      } else {
+        linkNames_.write(page_, file.name);
+      }
+      page_.writeText("\">");
+    }
+    if ((needs & (plainWork | escaping)) == 0) {
+      page_.writeText(file.name);
+    } else {
+      writeListingHtml(page_, file.name, glyphs_, decoder_);
+    }
+    if (linked) page_.writeText("</a>");
+    if (ownPage) {
+      page_.writeText(" <a class=\"details\" href=\"");
+      page_.writeText(filePageAddress(settings_.listName, file.diskName));
+      page_.writeText("\">details</a>");
+    }
+    if (file.unavailable) page_.writeText(unavailableMark);
+    page_.writeText("</td>");
+    if (file.bytes) {
+      writeSizeCell(page_, *file.bytes);
+    } else {
+      writeSizeCell(page_, std::nullopt, {file.size, settings_.charset});
+    }
+    if (file.listed) {
+      writeDateCell(page_, *file.listed);
+    } else {
+      writeDateCell(page_, std::nullopt, {file.date, settings_.charset});
     }
   }
 
@@ -159,10 +237,14 @@ class ModernRows final : public ListingEvents {
   CalendarDate today_;
   OutputWriter& page_;
   PcboardText text_;
+  const HtmlGlyphs& glyphs_;  // of the names
+  const CharsetDecoder& decoder_;
+  const LinkNames linkNames_;      // of a listed name, in the link case
+  const LinkNames diskLinkNames_;  // of a name as the files folder spells it
   ModernSections sections_;
   DescriptionLines description_;  // of the open file's row
   RowIds ids_;
-  std::string plainName_;  // the open file's name as plain text, which its row's id is made from
+  std::string plainName_;  // room for a file's name as plain text, which its row's id is made from
   const std::string linkStart_;  // every file link up to its name: the same for every row
   std::unordered_map<std::string_view, const DiskFile*> onDisk_;  // the files folder's, by name
   bool bannerOpen_ = false;

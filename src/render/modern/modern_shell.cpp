@@ -80,7 +80,9 @@ void writeModernHead(OutputWriter& page, std::string_view language, std::string_
   page.writeText(modernStyle);
   page.writeText(modernColourStyle());
   page.writeText(extraStyle);
-  page.writeText("</style>\n</head>\n<body>\n<main>\n");
+  page.writeText("</style>\n<script>");
+  page.writeText(modernHeadScript);
+  page.writeText("</script>\n</head>\n<body>\n<main>\n");
 }
 
 void writeTitledTable(OutputWriter& page, std::string_view id, std::size_t widestTitle) {

@@ -17,10 +17,16 @@
 //   block (a heading's section) hosts as many rows of it as the page gave
 //   it, and holds those of them that are shown. A row not shown is taken
 //   out of the page, so that the table holds the shown rows alone, for the
-//   eye and in the accessibility tree. A block with nothing to show is
+//   eye and in the accessibility tree (Chromium keeps a hidden row of a
+//   block whose layout waits in its tree). A block with nothing to show is
 //   hidden whole.
 // - a sort fills every block anew; the search takes out and puts back only
-//   the rows whose state changes, each at its place.
+//   the rows whose state changes, each at its place. Sorted, the rows no
+//   longer follow their headings: they are moved into blocks of partRows
+//   rows (class part), out of the table while they are filled, so that the
+//   browser drops and makes their boxes once rather than row by row, and a
+//   block whose layout may wait for the view waits whole (page.css, .skim).
+//   Nodes go to a call batch at a time: engines cap a call's arguments.
 // - a text column's order is worked out once as numbers (ranksOf): the
 //   texts are sorted by keys made of each character's place in the
 //   collator's order of the characters they hold (their lower case when
@@ -38,7 +44,7 @@
   var blocks = Array.from(table.tBodies);
   var sizes = blocks.map(function (block) { return block.rows.length; });
   var rows = [];
-  blocks.forEach(function (block) { rows.push.apply(rows, block.rows); });
+  blocks.forEach(function (block) { Array.prototype.forEach.call(block.rows, function (row) { rows.push(row); }); });
   var files = [];
   var headings = [];
   var fileAt = new Map();
@@ -61,6 +67,9 @@
   var countPause = 400;
   var countTimer = 0;
   var countText = "";
+  var partRows = 200;
+  var parted = false;
+  var batch = 8192;
   var status = document.createElement("p");
   status.className = "status";
   status.setAttribute("role", "status");
@@ -124,15 +133,14 @@
     return at === undefined ? sortedBy < 0 && !matching : !matching || matching[at];
   }
 
-  // Puts into each block the shown rows of its share of the order (see
-  // above), every block anew when the order moved.
   function place(moved) {
     var end = 0;
     blocks.forEach(function (block, k) {
       var hosted = rows.slice(end, end += sizes[k]);
       var shown = hosted.filter(shows);
       if (moved) {
-        block.replaceChildren.apply(block, shown);
+        block.textContent = "";
+        for (var at = 0; at < shown.length; at += batch) block.append.apply(block, shown.slice(at, at + batch));
       } else {
         var next = block.firstChild;
         hosted.forEach(function (row) {
@@ -144,6 +152,23 @@
       }
       if (block.hidden !== !shown.length) block.hidden = !shown.length;
     });
+  }
+
+  function sortRows() {
+    blocks.forEach(function (block) { block.remove(); });
+    if (!parted) {
+      parted = true;
+      blocks = [];
+      sizes = [];
+      for (var at = 0; at < rows.length || !blocks.length; at += partRows) {
+        var part = document.createElement("tbody");
+        part.className = "part";
+        blocks.push(part);
+        sizes.push(Math.min(partRows, rows.length - at));
+      }
+    }
+    place(true);
+    for (var from = 0; from < blocks.length; from += batch) table.append.apply(table, blocks.slice(from, from + batch));
   }
 
   function sortBy(column) {
@@ -161,7 +186,7 @@
       return (descending ? -c : c) || a - b;
     });
     rows = order.map(function (at) { return files[at]; }).concat(headings);
-    place(true);
+    sortRows();
     headers.forEach(function (other) { if (other !== header) other.removeAttribute("aria-sort"); });
     header.setAttribute("aria-sort", descending ? "descending" : "ascending");
     status.textContent = "Sorted by " + header.textContent.trim().toLowerCase() + ", " + orders[kind][descending ? 1 : 0];
