@@ -35,11 +35,13 @@ ArchiveRecord archiveRecord(const DiskArchive& archive, Charset charset) {
   return record;
 }
 
-FileRecordMaker::FileRecordMaker(const PageSettings& settings, FileListener& listener)
+FileRecordMaker::FileRecordMaker(const PageSettings& settings, FileListener& listener, const std::string* rowId)
     : settings_(settings),
       listener_(listener),
       text_(settings.charset, TextEscapes::none),
-      prefix_(encodedLinkPrefix(settings.fileLinkPrefix)) {
+      prefix_(encodedLinkPrefix(settings.fileLinkPrefix)),
+      rowId_(rowId) {
+  if (rowId_ == nullptr) ids_.emplace();
   if (settings.disk) {
     for (const DiskFile& file : settings.disk->files) onDisk_.emplace(file.name, &file);
   }
@@ -54,7 +56,7 @@ void FileRecordMaker::setText(std::string& into, std::string_view text, PlainBla
 
 void FileRecordMaker::fileStart(const ListedFile& file) {
   setText(record_.name, file.name, PlainBlanks::bothEnds);
-  record_.anchor = ids_.next(record_.name);
+  record_.anchor = rowId_ != nullptr ? *rowId_ : ids_->next(record_.name);
   record_.offline = file.offline;
   // A date that is no date is kept as the listing writes it.
   if (!file.listed && !file.offline) {

@@ -3,6 +3,7 @@
 // made from the listing's events in the same reading as the page.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -46,10 +47,11 @@ ArchiveRecord archiveRecord(const DiskArchive& archive, Charset charset);
 // page has it, the size, the date and the description lines as plain text
 // (through the tables the JSON list reads the listing with),
 // the first trimmed at both ends, each later one at its end only; and the
-// id of its row.
+// id of its row: the one in `rowId` when a page that is told of each file
+// first gives it there (ListingOutput::rowId), else made here.
 class FileRecordMaker final : public ListingEvents {
  public:
-  FileRecordMaker(const PageSettings& settings, FileListener& listener);
+  FileRecordMaker(const PageSettings& settings, FileListener& listener, const std::string* rowId = nullptr);
 
   void fileStart(const ListedFile& file) override;
   void descriptionLine(std::string_view text) override;
@@ -65,7 +67,8 @@ class FileRecordMaker final : public ListingEvents {
   std::unordered_map<std::string_view, const DiskFile*> onDisk_;  // the files folder's, by name
   std::string prefix_;  // the link prefix, encoded once
   FileRecord record_;   // made anew for each file, in the room of the one before
-  RowIds ids_;
+  const std::string* rowId_;  // the page's, when it gives one
+  std::optional<RowIds> ids_;  // made here when no page gives them
   std::size_t lines_ = 0;  // description lines of the record so far
 };
 

@@ -4,6 +4,8 @@
 // own), the listing's events, or the files as records.
 #pragma once
 
+#include <string>
+
 #include "listing/listing_events.h"
 #include "listing/listing_lines.h"
 #include "listing/listing_summary.h"
@@ -22,6 +24,11 @@ class ListingOutput {
   virtual ListingLines* lines() { return nullptr; }
   virtual ListingEvents* events() { return nullptr; }
   virtual FileListener* records() { return nullptr; }
+  // For an output whose rows have ids (row_ids.h): the id of the row of the
+  // file it was last told of, which stays until it is told of the next one.
+  // Its events come before the records are made, so the records take the
+  // same id rather than making it again.
+  virtual const std::string* rowId() const { return nullptr; }
   // Everything after the listing, whose files `summary` now counts.
   virtual void finish(const ListingSummary& summary) = 0;
 };

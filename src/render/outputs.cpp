@@ -110,14 +110,18 @@ ListingSummary readIntoOutputs(const PageSettings& settings, const Reading& read
   }
   FileFanOut files;
   ListingLines* ownLines = nullptr;
+  const std::string* rowId = nullptr;  // of a page told of each file before the records are made
   for (ListingOutput* output : outputs) {
-    if (ListingEvents* wanted = output->events()) events.add(*wanted);
+    if (ListingEvents* wanted = output->events()) {
+      events.add(*wanted);
+      if (const std::string* id = output->rowId()) rowId = id;
+    }
     if (FileListener* wanted = output->records()) files.add(*wanted);
     // One page at most reads the lines by rules of its own.
     if (ListingLines* wanted = output->lines()) ownLines = wanted;
   }
   if (records != nullptr) files.add(*records);
-  FileRecordMaker recordMaker(settings, files);
+  FileRecordMaker recordMaker(settings, files, rowId);
   if (!files.empty()) events.add(recordMaker);
 
   if (ownLines != nullptr && events.empty()) {

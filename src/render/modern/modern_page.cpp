@@ -231,6 +231,7 @@ class ModernRows final : public ListingEvents {
   }
 
   void tableEnd() { page_.writeText("</tbody></table>\n"); }
+  const std::string& rowId() const { return ids_.id(); }
 
  private:
   const PageSettings& settings_;
@@ -261,6 +262,7 @@ class ModernPage final : public ListingOutput {
     writeModernHead(page_, settings_.language, settings_.pageTitle, settings_.board.feed, settings_.search);
   }
   ListingEvents* events() override { return &rows_; }
+  const std::string* rowId() const override { return &rows_.rowId(); }
   void finish(const ListingSummary&) override {
     rows_.tableEnd();
     writeModernBackLink(page_, settings_.backLinkText, settings_.backLinkTarget);

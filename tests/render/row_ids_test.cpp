@@ -1,0 +1,90 @@
+// The rows' ids: names that the table of ids met must tell apart by more
+// than their start, and the records of a reading taking the ids of the
+// page's rows, or making the same ones where no page gives rows ids.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <regex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "render/classic/classic_page.h"
+#include "render/modern/modern_page.h"
+#include "render/outputs.h"
+#include "render/row_ids.h"
+#include "support/memory_streams.h"
+
+namespace dirlume {
+namespace {
+
+TEST(RowIdsMet, NamesThatBeginAlikeKeepTheirOwnCounts) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"A.ZIP", "f-A.ZIP"},   {"B.ZIP", "f-B.ZIP"},       {"A.ZIP", "f-A.ZIP~2"},
+      {"A ZIP", "f-A_20ZIP"}, {"A.ZIP~2", "f-A.ZIP_7E2"}, {"B.ZIP", "f-B.ZIP~2"},
+      {"", "f-"},             {"", "f-~2"},               {"A.ZIP", "f-A.ZIP~3"},
+      {"A.ZI", "f-A.ZI"},     {"A.ZIPS", "f-A.ZIPS"},     {"A.ZI", "f-A.ZI~2"},
+      {"A.ZIPS", "f-A.ZIPS~2"},
+  };
+  RowIds ids;
+  for (const auto& [name, id] : cases) EXPECT_EQ(ids.next(name), id) << name;
+}
+
+struct RecordIds final : FileListener {
+  std::vector<std::string> ids;
+  void file(const FileRecord& record) override { ids.push_back(record.anchor); }
+};
+
+struct Read {
+  std::string page;
+  std::vector<std::string> recordIds;
+};
+
+Read readWithRecords(OutputFormat format, const std::string& listingText) {
+  PageSettings settings;
+  settings.format = format;
+  settings.pageTitle = "Files";
+  SinkRecord sink;
+  Read read;
+  {
+    OutputWriter file(std::make_unique<MemorySink>(sink));
+    const CalendarDate today{2026, 12, 25};
+    const std::unique_ptr<ListingOutput> page = format == OutputFormat::modern
+                                                    ? modernPage(file, settings, today)
+                                                    : classicPage(file, settings, today);
+    ListingOutput* const outputs[] = {page.get()};
+    RecordIds records;
+    ListingReader listing(std::make_unique<MemorySource>(listingText, 7));
+    page->start();
+    page->finish(readIntoOutputs(settings, Reading{}, listing, outputs, &records));
+    file.close();
+    read.recordIds = records.ids;
+  }
+  read.page = sink.bytes;
+  return read;
+}
+
+TEST(RowIdsRead, RecordsTakeTheIdsOfThePageRowsOrMakeTheSame) {
+  //                                 1         2         3
+  //                        123456789012345678901234567890123
+  const std::string listing = "ONE.ZIP           100  01-15-96 first\r\n"
+                              "CAF\x82.ZIP          200  02-15-96 cafe\r\n"
+                              "ONE.ZIP           300  03-15-96 again\r\n"
+                              "one.zip           400  04-15-96 lower\r\n"
+                              "CAF\x82.ZIP          500  05-15-96 cafe again\r\n";
+  const std::vector<std::string> ids = {"f-ONE.ZIP", "f-CAF_C3_A9.ZIP", "f-ONE.ZIP~2", "f-one.zip",
+                                        "f-CAF_C3_A9.ZIP~2"};
+  const Read modern = readWithRecords(OutputFormat::modern, listing);
+  EXPECT_EQ(modern.recordIds, ids);
+  std::vector<std::string> rowIds;
+  const std::regex rowId("<tr[^>]* id=\"([^\"]*)\"");
+  for (auto at = std::sregex_iterator(modern.page.begin(), modern.page.end(), rowId); at != std::sregex_iterator();
+       ++at) {
+    rowIds.push_back((*at)[1]);
+  }
+  EXPECT_EQ(rowIds, ids) << "the records link to the page's rows";
+  EXPECT_EQ(readWithRecords(OutputFormat::classic, listing).recordIds, ids) << "made without a page's ids";
+}
+
+}  // namespace
+}  // namespace dirlume
