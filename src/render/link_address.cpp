@@ -261,7 +261,7 @@ void LinkNames::writeUnreserved(OutputWriter& page, std::string_view name) const
   }
   // Whole words, the last one ending where the name ends; the words that
   // overlap write the same bytes twice.
-  char* const out = page.room();
+  char* const out = page.room(name.size());
   for (std::size_t at = 0; at + word < name.size(); at += word) putWord(out + at, name.data() + at, lower_);
   putWord(out + name.size() - word, name.data() + name.size() - word, lower_);
   page.wrote(out + name.size());
@@ -269,7 +269,7 @@ void LinkNames::writeUnreserved(OutputWriter& page, std::string_view name) const
 
 void LinkNames::write(OutputWriter& page, std::string_view name) const {
   for (std::size_t at = 0; at < name.size();) {
-    char* out = page.room();
+    char* out = page.room(OutputWriter::roomLimit);
     at = putLinkName(out, name, at, std::min(name.size(), at + linkRunLimit), glyphs_, decoder_);
     page.wrote(out);
   }
