@@ -39,6 +39,8 @@ FileRecordMaker::FileRecordMaker(const PageSettings& settings, FileListener& lis
     : settings_(settings),
       listener_(listener),
       text_(settings.charset, TextEscapes::none),
+      linkNames_(settings.linkCase, settings.charset),
+      diskLinkNames_(LinkCase::asIs, settings.charset),
       prefix_(encodedLinkPrefix(settings.fileLinkPrefix)),
       rowId_(rowId) {
   if (rowId_ == nullptr) ids_.emplace();
@@ -78,10 +80,9 @@ void FileRecordMaker::fileStart(const ListedFile& file) {
     // The name as the files folder spells it, when the area has one.
     const bool asOnDisk = !file.diskName.empty();
     const std::string_view name = asOnDisk ? file.diskName : file.name;
-    record_.link.resize(prefix_.size() + JsonListingText::room(name.size()));
+    record_.link.resize(prefix_.size() + LinkNames::room(name.size()));
     std::copy(prefix_.begin(), prefix_.end(), record_.link.begin());
-    char* const end = text_.writeLinkName(record_.link.data() + prefix_.size(), name,
-                                          asOnDisk ? LinkCase::asIs : settings_.linkCase);
+    char* const end = (asOnDisk ? diskLinkNames_ : linkNames_).put(record_.link.data() + prefix_.size(), name);
     record_.link.resize(static_cast<std::size_t>(end - record_.link.data()));
   }
   record_.size = file.bytes;

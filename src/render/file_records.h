@@ -12,6 +12,7 @@
 #include "listing/listing_events.h"
 #include "render/file_record.h"
 #include "render/json/json_listing_text.h"
+#include "render/link_address.h"
 #include "render/page_settings.h"
 #include "render/pcboard_text.h"
 #include "render/row_ids.h"
@@ -64,6 +65,8 @@ class FileRecordMaker final : public ListingEvents {
   const PageSettings& settings_;
   FileListener& listener_;
   const JsonListingText text_;  // the charset's tables, without escapes
+  const LinkNames linkNames_;      // of a listed name, in the link case
+  const LinkNames diskLinkNames_;  // of a name as the files folder spells it
   std::unordered_map<std::string_view, const DiskFile*> onDisk_;  // the files folder's, by name
   std::string prefix_;  // the link prefix, encoded once
   FileRecord record_;   // made anew for each file, in the room of the one before

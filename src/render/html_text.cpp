@@ -175,7 +175,7 @@ std::size_t writeListingCharacter(OutputWriter& page, std::string_view text, con
 void writeListingHtml(OutputWriter& page, std::string_view text, const HtmlGlyphs& glyphs,
                       const CharsetDecoder& decoder) {
   for (std::size_t at = 0; at < text.size();) {
-    char* out = page.room();
+    char* out = page.room(OutputWriter::roomLimit);
     at = putGlyphRun(out, text, at, glyphRunLimit, glyphs);
     page.wrote(out);
     if (at < text.size() && glyphs[static_cast<unsigned char>(text[at])].length == 0) {

@@ -103,10 +103,12 @@ struct LinkGlyph {
   std::array<char, 15> text{};
   std::uint8_t length = 0;
 };
-static_assert(sizeof(LinkGlyph) == 16);
+static_assert(sizeof(LinkGlyph) == LinkNames::glyphBytes);
 
 struct LinkGlyphs {
   std::array<LinkGlyph, 256> glyphs{};
+  // The byte a byte stays as when its glyph is one byte; 0 for the others.
+  std::array<char, 256> kept{};
 };
 
 namespace {
@@ -134,6 +136,7 @@ LinkGlyphs linkGlyphsOf(Charset charset, LinkCase linkCase) {
     LinkGlyph& glyph = table.glyphs[value];
     text.copy(glyph.text.data(), glyph.text.size());
     glyph.length = static_cast<std::uint8_t>(text.size());
+    if (text.size() == 1) table.kept[value] = text.front();
   }
   return table;
 }
@@ -147,14 +150,11 @@ const LinkGlyphs& linkGlyphs(Charset charset, LinkCase linkCase) {
   return *tables[at];
 }
 
-// The most a byte of a name adds to its link: U+FFFD for a byte of no
-// valid UTF-8, three bytes as %XX.
-constexpr std::size_t widestLinkByte = 9;
 // How many bytes of a name one room of the page takes: each may add
-// `widestLinkByte`, a character of several bytes a whole character past
-// the last, and a glyph is stored 16 bytes at a time.
+// `widestByte`, a character of several bytes a whole character past the
+// last, and a glyph is stored 16 bytes at a time.
 constexpr std::size_t linkRunLimit =
-    (OutputWriter::roomLimit - sizeof(LinkGlyph) - longestEncodedCharacter) / widestLinkByte;
+    (OutputWriter::roomLimit - sizeof(LinkGlyph) - longestEncodedCharacter) / LinkNames::widestByte;
 
 // Encodes name[at, end) (and the rest of a character that starts before
 // `end`) at `out`; gives where it stopped in the name and moves `out` past
@@ -163,6 +163,14 @@ std::size_t putLinkName(char*& out, std::string_view name, std::size_t at, std::
                         const LinkGlyphs& glyphs, const CharsetDecoder& decoder) {
   char* to = out;
   while (at < end) {
+    // Letters, digits and the few marks a segment keeps, a byte for a byte.
+    while (at < end) {
+      const char kept = glyphs.kept[static_cast<unsigned char>(name[at])];
+      if (kept == 0) break;
+      *to++ = kept;
+      ++at;
+    }
+    if (at == end) break;
     const LinkGlyph& glyph = glyphs.glyphs[static_cast<unsigned char>(name[at])];
     if (glyph.length != 0) {
       std::memcpy(to, &glyph, sizeof glyph);
@@ -253,7 +261,7 @@ void LinkNames::writeUnreserved(OutputWriter& page, std::string_view name) const
   }
   // Whole words, the last one ending where the name ends; the words that
   // overlap write the same bytes twice.
-  char* const out = page.room();
+  char* const out = page.room(name.size());
   for (std::size_t at = 0; at + word < name.size(); at += word) putWord(out + at, name.data() + at, lower_);
   putWord(out + name.size() - word, name.data() + name.size() - word, lower_);
   page.wrote(out + name.size());
@@ -261,10 +269,15 @@ void LinkNames::writeUnreserved(OutputWriter& page, std::string_view name) const
 
 void LinkNames::write(OutputWriter& page, std::string_view name) const {
   for (std::size_t at = 0; at < name.size();) {
-    char* out = page.room();
+    char* out = page.room(OutputWriter::roomLimit);
     at = putLinkName(out, name, at, std::min(name.size(), at + linkRunLimit), glyphs_, decoder_);
     page.wrote(out);
   }
+}
+
+char* LinkNames::put(char* out, std::string_view name) const {
+  putLinkName(out, name, 0, name.size(), glyphs_, decoder_);
+  return out;
 }
 
 void writeLinkName(OutputWriter& page, std::string_view name, LinkCase linkCase, Charset charset) {
@@ -274,14 +287,10 @@ void writeLinkName(OutputWriter& page, std::string_view name, LinkCase linkCase,
 std::string encodedLinkPrefix(std::string_view prefix) { return encodedPrefix(prefix, "&"); }
 
 void appendLinkName(std::string& address, std::string_view name, LinkCase linkCase, Charset charset) {
-  const LinkGlyphs& glyphs = linkGlyphs(charset, linkCase);
-  const CharsetDecoder& decoder = charsetDecoder(charset);
   const std::size_t start = address.size();
-  // Room for the widest encoding, and for the last glyph's whole 16 bytes.
-  address.resize(start + name.size() * widestLinkByte + sizeof(LinkGlyph));
-  char* out = address.data() + start;
-  putLinkName(out, name, 0, name.size(), glyphs, decoder);
-  address.resize(static_cast<std::size_t>(out - address.data()));
+  address.resize(start + LinkNames::room(name.size()));
+  char* const end = LinkNames(linkCase, charset).put(address.data() + start, name);
+  address.resize(static_cast<std::size_t>(end - address.data()));
 }
 
 }  // namespace dirlume

@@ -29,12 +29,24 @@ void writeLinkedSetting(OutputWriter& page, std::string_view address, std::strin
 // are lower-cased first unless `linkCase` says as-is.
 void writeLinkName(OutputWriter& page, std::string_view name, LinkCase linkCase, Charset charset);
 
-// writeLinkName for the many names of one page, its tables looked up once.
+// writeLinkName for the many names of one page or list, its table looked
+// up once: the one table of what each byte of a name becomes in a link.
 struct LinkGlyphs;
 class LinkNames {
  public:
+  // What one byte of a name adds at most (U+FFFD for a byte of no valid
+  // UTF-8: three bytes as %XX), and the bytes a byte's glyph is copied in.
+  static constexpr std::size_t widestByte = 9;
+  static constexpr std::size_t glyphBytes = 16;
+  // The most bytes `put` writes for a name of `bytes` bytes, with the room
+  // the copy of the last glyph's whole 16 bytes needs.
+  static constexpr std::size_t room(std::size_t bytes) { return bytes * widestByte + glyphBytes; }
+
   LinkNames(LinkCase linkCase, Charset charset);
   void write(OutputWriter& page, std::string_view name) const;
+  // The name as a path segment at `out`, which has room(name.size()) bytes;
+  // gives the end of what it wrote.
+  char* put(char* out, std::string_view name) const;
   // The same for a name of A-Z a-z 0-9 - . _ ~ alone, which only the case
   // changes: 8 bytes at a time.
   void writeUnreserved(OutputWriter& page, std::string_view name) const;

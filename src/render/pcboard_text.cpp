@@ -134,7 +134,7 @@ void PcboardText::render(std::string_view text, Mode mode) {
     // Glyphs up to the next byte that may start a code or a character of
     // several bytes, in the colour of the text before them.
     showColour();
-    char* out = page_.room();
+    char* out = page_.room(OutputWriter::roomLimit);
     at = putGlyphRun(out, text, at, glyphRunLimit, glyphs);
     page_.wrote(out);
   }

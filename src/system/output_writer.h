@@ -35,30 +35,29 @@ class OutputWriter {
       writeFillingBuffers(text);
     }
   }
-  // Room for `count` bytes (at most bufferSize) in the buffer, written out
-  // first when it has less, so that a caller makes its bytes in place; it
-  // then tells with wrote() how many of them it made.
+  // Straight into the buffer, for a caller that makes its bytes in place:
+  // room(count) gives where the next byte goes, with at least `count` bytes
+  // (at most bufferSize) free from there, and wrote(end) counts what was
+  // put up to `end`. Behind the buffer stand roomLimit spare bytes, so that
+  // what runs past its end needs no write-out first: wrote() then writes the
+  // buffer out whole and the bytes past it begin the next. Only a count
+  // beyond the buffer's free bytes and the spare ones writes it out before
+  // giving room.
+  static constexpr std::size_t roomLimit = 4 * 1024;
   char* room(std::size_t count) {
-    if (sink_ && count <= bufferSize - used_) return buffer_.get() + used_;
+    // Less than bufferSize is used between writes, so up to roomLimit
+    // always fits: for such a count known when compiled, the test goes.
+    if (sink_ && (count <= roomLimit || count <= bufferSize + roomLimit - used_)) return buffer_.get() + used_;
     return roomAfterWriteOut();
   }
-  void wrote(std::size_t count) { used_ += count; }
-  // The other way straight into the buffer, for a page that makes its
-  // markup in place without knowing its length first: room() gives where the next byte goes, with at least roomLimit bytes
-  // free from there, and wrote(end) counts what was put up to `end`. The
-  // buffer is written out only when full, as with writeText.
-  static constexpr std::size_t roomLimit = 4 * 1024;
-  char* room() {
-    if (!sink_) refuseClosed();
-    return buffer_.get() + used_;
-  }
-  // How many bytes may still be put or written before the buffer is
-  // written out: until then, what was put stays where room() gave it.
-  std::size_t roomBeforeWriteOut() const { return bufferSize - used_; }
   void wrote(const char* end) {
     used_ = static_cast<std::size_t>(end - buffer_.get());
     if (used_ >= bufferSize) writeOutFull();
   }
+  // How many bytes may still be put or written before the buffer is
+  // written out: until then, what was put stays where room() gave it (room
+  // of up to roomLimit never writes it out).
+  std::size_t roomBeforeWriteOut() const { return bufferSize - used_; }
 
   // Writes out the buffer and commits the sink, which makes the page the
   // file's new content. Nothing is appended. Does nothing once closed.

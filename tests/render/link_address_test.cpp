@@ -75,6 +75,10 @@ TEST(LinkAddress, TheNameIsOnePathSegment) {
   for (const NameCase& c : cases) {
     EXPECT_EQ(writtenPage([&](OutputWriter& page) { writeLinkName(page, c.name, c.linkCase, c.charset); }), c.segment)
         << c.name;
+    // The plain address of the JSON lists and the feed, after what stands before it.
+    std::string address = "/files/";
+    appendLinkName(address, c.name, c.linkCase, c.charset);
+    EXPECT_EQ(address, "/files/" + c.segment) << c.name;
   }
 }
 

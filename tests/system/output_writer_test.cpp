@@ -69,22 +69,24 @@ TEST(PageWriterTest, WritesOutWholeBuffersAndTheRestAtClosing) {
   EXPECT_FALSE(record.open) << "a closed writer lets its sink go";
 }
 
+// Room runs into the spare bytes behind the buffer; only more than those
+// and the buffer's free bytes together writes the buffer out first.
 TEST(PageWriterTest, GivesRoomInTheBufferWrittenOutFirstWhenItHasTooLittle) {
   SinkRecord record;
   OutputWriter page(std::make_unique<MemorySink>(record));
   page.writeText(std::string(block - 10, 'x'));
-  char* room = page.room(10);
-  std::memcpy(room, "0123456789", 10);
-  page.wrote(10);
-  EXPECT_TRUE(record.writeSizes.empty()) << "the room that was left was enough";
+  char* room = page.room(10 + OutputWriter::roomLimit);
+  std::memcpy(room, "012345678", 9);
+  page.wrote(room + 9);
+  EXPECT_TRUE(record.writeSizes.empty()) << "the free bytes and the spare ones were enough";
 
-  room = page.room(11);
-  ASSERT_EQ(record.writeSizes, std::vector<std::size_t>{block}) << "too little room: the buffer written out first";
+  room = page.room(2 + OutputWriter::roomLimit);
+  ASSERT_EQ(record.writeSizes, std::vector<std::size_t>{block - 1}) << "too little room: the buffer written out first";
   std::memcpy(room, "abc", 3);
-  page.wrote(3);
+  page.wrote(room + 3);
   page.writeText("d");
   page.close();
-  EXPECT_EQ(record.bytes, std::string(block - 10, 'x') + "0123456789abcd");
+  EXPECT_EQ(record.bytes, std::string(block - 10, 'x') + "012345678abcd");
   EXPECT_EQ(errorOf([&] { page.room(1); }), badFileNameOrNumber) << "room in a closed writer";
 }
 
@@ -97,7 +99,7 @@ TEST(PageWriterTest, BytesPutInItsRoomCountAsWrittenTexts) {
   std::size_t piece = 0;
   while (record.writeSizes.size() < 3) {
     const std::size_t count = OutputWriter::roomLimit - piece % 7;
-    char* const out = page.room();
+    char* const out = page.room(count);
     for (std::size_t at = 0; at < count; ++at) out[at] = static_cast<char>('a' + (piece + at) % 26);
     expected.append(out, count);
     page.wrote(out + count);
@@ -108,7 +110,7 @@ TEST(PageWriterTest, BytesPutInItsRoomCountAsWrittenTexts) {
   page.close();
   EXPECT_EQ(record.bytes, expected);
   for (std::size_t at = 0; at + 1 < record.writeSizes.size(); ++at) EXPECT_EQ(record.writeSizes[at], block);
-  EXPECT_EQ(errorOf([&] { page.room(); }), badFileNameOrNumber) << "a closed writer gives no room";
+  EXPECT_EQ(errorOf([&] { page.room(0); }), badFileNameOrNumber) << "a closed writer gives no room";
 }
 
 TEST(PageWriterTest, DestroyedWithoutCloseCommitsNothing) {

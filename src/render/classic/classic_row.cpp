@@ -97,8 +97,9 @@ void copyText(const char* from, std::size_t size, char* to) {
 
 void writeText(OutputWriter& page, std::string_view text) {
   if (text.empty()) return;
-  copyText(text.data(), text.size(), page.room(text.size()));
-  page.wrote(text.size());
+  char* const out = page.room(text.size());
+  copyText(text.data(), text.size(), out);
+  page.wrote(out + text.size());
 }
 
 // The first 16 bytes of a line as its name columns show: angle brackets
@@ -205,7 +206,7 @@ void ClassicRowWriter::write(OutputWriter& page, std::string_view line) {
   copyField(line.data() + dateAt, to);
   to = put(to + fieldWidth, RowMarkup::dateEnd);
   copyText(description.data(), description.size(), to);
-  page.wrote(static_cast<std::size_t>(to + description.size() - start));
+  page.wrote(to + description.size());
 }
 
 void ClassicRowWriter::writeCut(OutputWriter& page, std::string_view line) {

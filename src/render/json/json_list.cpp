@@ -89,6 +89,8 @@ class JsonList final : public ListingOutput, ListingEvents, FileListener {
       : list_(list),
         settings_(settings),
         text_(settings.charset),
+        linkNames_(settings.linkCase, settings.charset),
+        diskLinkNames_(LinkCase::asIs, settings.charset),
         prefix_(encodedLinkPrefix(settings.fileLinkPrefix)),
         permalinks_(settings.format == OutputFormat::modern && !settings.listPage.empty()),
         fromRecords_(!settings.listPage.empty()) {
@@ -181,8 +183,8 @@ class JsonList final : public ListingOutput, ListingEvents, FileListener {
       // The name as the files folder spells it, when the area has one.
       const bool asOnDisk = !file.diskName.empty();
       const std::string_view name = asOnDisk ? file.diskName : file.name;
-      char* at = line_.room(JsonListingText::room(name.size()) + 1);
-      at = text_.writeLinkName(at, name, asOnDisk ? LinkCase::asIs : settings_.linkCase);
+      char* at = line_.room(LinkNames::room(name.size()) + 1);
+      at = (asOnDisk ? diskLinkNames_ : linkNames_).put(at, name);
       *at++ = '"';
       line_.wroteTo(at);
     } else {
@@ -317,6 +319,8 @@ class JsonList final : public ListingOutput, ListingEvents, FileListener {
   OutputWriter& list_;
   const PageSettings& settings_;
   const JsonListingText text_;
+  const LinkNames linkNames_;      // of a listed name, in the link case
+  const LinkNames diskLinkNames_;  // of a name as the files folder spells it
   const std::string prefix_;  // the link prefix, encoded once
   // Whether each file links to its row on the page: only in a board, so
   // only for lines made from records, which carry the ids.

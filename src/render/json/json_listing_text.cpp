@@ -4,7 +4,6 @@
 #include <string>
 
 #include "listing/display_macros.h"
-#include "render/link_address.h"
 
 namespace dirlume {
 namespace {
@@ -13,9 +12,6 @@ constexpr std::size_t byteValues = 256;
 constexpr unsigned char firstPrintable = 0x20;
 constexpr unsigned char deleteByte = 0x7F;
 constexpr unsigned char firstLead = 0x80;
-constexpr std::string_view hexDigits = "0123456789ABCDEF";
-constexpr unsigned nibbleBits = 4;
-constexpr unsigned nibbleMask = 0xF;
 
 // Eight bytes at a time: whether each is printable ASCII but the quote, the
 // backslash and "@" (the bytes of plain_). Bit tricks on the word: a byte
@@ -69,32 +65,7 @@ JsonListingText::JsonListingText(Charset charset, TextEscapes escapes) : decoder
     } else {
       text_[value] = entryOf<Entry>(decoder_.first(alone).utf8);
     }
-    std::string link;
-    appendLinkName(link, alone, LinkCase::lower, charset);
-    lowerLink_[value] = entryOf<Entry>(link);
-    if (link.size() == 1) lowerLinkByte_[value] = link.front();
-    link.clear();
-    appendLinkName(link, alone, LinkCase::asIs, charset);
-    asIsLink_[value] = entryOf<Entry>(link);
-    if (link.size() == 1) asIsLinkByte_[value] = link.front();
   }
-}
-
-char* JsonListingText::writeDecoded(char* out, std::string_view text, std::size_t& taken, bool link) const {
-  const ListedCharacter character = decoder_.first(text);
-  taken = character.length;
-  if (!link) {
-    // Bytes of several-byte characters only: nothing to escape.
-    std::memcpy(out, character.utf8.data(), character.utf8.size());
-    return out + character.utf8.size();
-  }
-  for (const char c : character.utf8) {
-    const auto byte = static_cast<unsigned char>(c);
-    *out++ = '%';
-    *out++ = hexDigits[byte >> nibbleBits];
-    *out++ = hexDigits[byte & nibbleMask];
-  }
-  return out;
 }
 
 char* JsonListingText::writeText(char* out, std::string_view text, PlainBlanks trim) const {
@@ -135,40 +106,14 @@ char* JsonListingText::writeText(char* out, std::string_view text, PlainBlanks t
       at += code;
       continue;
     }
-    std::size_t taken = 0;
-    out = writeDecoded(out, rest, taken, false);
-    at += taken;
+    // A character of several bytes: nothing in it to escape.
+    const ListedCharacter character = decoder_.first(rest);
+    std::memcpy(out, character.utf8.data(), character.utf8.size());
+    out += character.utf8.size();
+    at += character.length;
   }
   // No byte of a character of several, nor of an escape, is a blank.
   while (out > start && out[-1] == ' ') --out;
-  return out;
-}
-
-char* JsonListingText::writeLinkName(char* out, std::string_view name, LinkCase linkCase) const {
-  const bool lower = linkCase == LinkCase::lower;
-  const std::array<Entry, byteValues>& table = lower ? lowerLink_ : asIsLink_;
-  const std::array<char, byteValues>& bytes = lower ? lowerLinkByte_ : asIsLinkByte_;
-  std::size_t at = 0;
-  while (at < name.size()) {
-    // Letters, digits and the few marks a segment keeps, a byte for a byte.
-    while (at < name.size()) {
-      const char kept = bytes[static_cast<unsigned char>(name[at])];
-      if (kept == 0) break;
-      *out++ = kept;
-      ++at;
-    }
-    if (at == name.size()) break;
-    const Entry& entry = table[static_cast<unsigned char>(name[at])];
-    if (entry.size != 0) {
-      std::memcpy(out, entry.bytes.data(), entry.bytes.size());
-      out += entry.size;
-      ++at;
-      continue;
-    }
-    std::size_t taken = 0;
-    out = writeDecoded(out, name.substr(at), taken, true);
-    at += taken;
-  }
   return out;
 }
 

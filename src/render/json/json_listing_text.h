@@ -1,8 +1,8 @@
 // A listing's text written straight into a JSON list: its bytes read
-// through tables made once per charset, into the inside of a JSON string
+// through a table made once per charset, into the inside of a JSON string
 // (UTF-8 with the quote and the backslash escaped, @X codes and display
-// macros left out) and into the path segment of a file's link. What the
-// tables give is valid UTF-8 a page may hold by how they are made, so it is
+// macros left out). A file's link is written by LinkNames
+// (render/link_address.h), as the pages write it. What the table gives is valid UTF-8 a page may hold by how they are made, so it is
 // written as it is, never checked again.
 #pragma once
 
@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "render/link_case.h"
 #include "render/pcboard_text.h"
 #include "text/charsets.h"
 
@@ -40,7 +39,7 @@ class JsonListingText {
  public:
   explicit JsonListingText(Charset charset, TextEscapes escapes = TextEscapes::json);
 
-  // The most bytes `writeText` or `writeLinkName` writes for a text of
+  // The most bytes `writeText` writes for a text of
   // `bytes` bytes, with the room each write of a whole table entry needs.
   static constexpr std::size_t room(std::size_t bytes) { return bytes * mostPerByte + sizeof(Entry::bytes); }
 
@@ -49,8 +48,6 @@ class JsonListingText {
   // string (without its quotes) when the tables escape; at `out`, which has room(text.size())
   // bytes. Gives the end of what it wrote.
   char* writeText(char* out, std::string_view text, PlainBlanks trim) const;
-  // The name as a link's path segment, as appendLinkName writes it.
-  char* writeLinkName(char* out, std::string_view name, LinkCase linkCase) const;
 
  private:
   // What one byte becomes; `size` 0 for a byte read by the decoder instead
@@ -60,20 +57,13 @@ class JsonListingText {
     std::array<char, 15> bytes{};
     std::uint8_t size = 0;
   };
-  // A byte of a UTF-8 character of up to three bytes as %XX each; a
-  // character of four comes from four bytes.
-  static constexpr std::size_t mostPerByte = 9;
-
-  char* writeDecoded(char* out, std::string_view text, std::size_t& taken, bool link) const;
+  // A byte of no valid UTF-8 as U+FFFD, three bytes; an escape is two, and
+  // a character of several bytes comes from as many.
+  static constexpr std::size_t mostPerByte = 3;
 
   const CharsetDecoder& decoder_;
   std::array<bool, 256> plain_{};  // printable ASCII that stands for itself in a JSON string
   std::array<Entry, 256> text_{};
-  std::array<Entry, 256> lowerLink_{};
-  std::array<Entry, 256> asIsLink_{};
-  // The byte a link's byte becomes when it stays one byte; 0 for the others.
-  std::array<char, 256> lowerLinkByte_{};
-  std::array<char, 256> asIsLinkByte_{};
 };
 
 }  // namespace dirlume

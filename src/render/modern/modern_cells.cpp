@@ -37,7 +37,7 @@ void writeSizeCell(OutputWriter& page, std::optional<std::int64_t> bytes, Listed
 }
 
 void writeSizeCell(OutputWriter& page, std::int64_t bytes) {
-  char* out = putMarkup(page.room(), "<td class=\"size\" data-bytes=\"");
+  char* out = putMarkup(page.room(OutputWriter::roomLimit), "<td class=\"size\" data-bytes=\"");
   const char* const digits = out;
   out = putDecimal(out, bytes);
   const std::string_view decimal(digits, static_cast<std::size_t>(out - digits));
@@ -57,7 +57,7 @@ void writeDateCell(OutputWriter& page, const std::optional<CalendarDate>& date, 
 }
 
 void writeDateCell(OutputWriter& page, const CalendarDate& date) {
-  char* out = putMarkup(page.room(), "<td class=\"date\"><time datetime=\"");
+  char* out = putMarkup(page.room(OutputWriter::roomLimit), "<td class=\"date\"><time datetime=\"");
   if (!isPlainDate(date)) {
     const std::array<char, 10> iso = isoDateChars(date);
     const std::array<char, 8> shown = listingDateChars(date);

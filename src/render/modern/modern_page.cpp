@@ -121,10 +121,12 @@ class ModernRows final : public ListingEvents {
     // out before that.
     if (!ownPage && mostOfRowStart(file) < page_.roomBeforeWriteOut()) {
       page_.writeText(ids_.id());
-      char* const afterId = page_.room();
+      // Where the next byte goes (room for none asked, so nothing is written out).
+      char* const afterId = page_.room(0);
       writeRowStart(file, needs, linked, false);
       if (const std::string_view suffix = ids_.suffix(); !suffix.empty()) {
-        char* const end = page_.room();
+        // A few bytes, within the spare room: nothing is written out.
+        char* const end = page_.room(suffix.size());
         std::memmove(afterId + suffix.size(), afterId, static_cast<std::size_t>(end - afterId));
         std::memcpy(afterId, suffix.data(), suffix.size());
         page_.wrote(end + suffix.size());
