@@ -434,21 +434,17 @@ AreaResult failedWith(const RunError& error) {
                     std::string(error.detail())};
 }
 
-// Makes every held file's bytes durable at once, a thread each: one wait
-// for the disk instead of one a file.
-void makeHeldFilesDurable(std::vector<HeldBoardFile>& held) {
-  std::vector<std::jthread> syncing;
-  syncing.reserve(held.size());
-  for (HeldBoardFile& file : held) {
-    if (!file.output || file.failure) continue;
-    syncing.emplace_back([&file] {
-      try {
-        runNumbered([&] { file.output->makeDurable(); });
-      } catch (const RunError& error) {
-        file.failure = failedWith(error);
-      }
-    });
-  }
+// Makes a held file's bytes durable, on a thread of its own: the syncs of
+// the files go on together, and while the next file is written.
+std::jthread makeDurableMeanwhile(HeldBoardFile& file) {
+  if (!file.output || file.failure) return {};
+  return std::jthread([&file] {
+    try {
+      runNumbered([&] { file.output->makeDurable(); });
+    } catch (const RunError& error) {
+      file.failure = failedWith(error);
+    }
+  });
 }
 
 // Puts the held files of one turn in place, each durable already, then
@@ -480,9 +476,9 @@ void placeTurn(BoardFiles& disk, std::span<HeldBoardFile> turn) {
 
 // The board's own files, the last of which is the index, after `first`
 // when there is one (the state file, which says the board's files are yet
-// to be written): all written and their bytes made durable together, then
-// put in place in three turns, each turn's folder synced before the next
-// turn's renames. `first` is in place before any board file, and when it
+// to be written): each synced on a thread of its own once written, while
+// the next is written; once all are durable, put in place in three turns,
+// each turn's folder synced before the next turn's renames. `first` is in place before any board file, and when it
 // fails nothing after it is placed; the index comes once everything it
 // links to is there. Those written are in the report and stamped in the
 // state, in their order; those that failed are in the report. Whether
@@ -493,16 +489,20 @@ bool writeBoardFiles(BuildReport& report, BuildState& state, BoardFiles& disk, c
   if (first) order.push_back(&*first);
   for (const BoardFile& file : boardFiles) order.push_back(&file);
   std::vector<HeldBoardFile> held(order.size());
-  for (std::size_t at = 0; at < order.size(); ++at) {
-    HeldBoardFile& file = held[at];
-    file.path = pathIn(site, order[at]->name);
-    const std::unique_ptr<FileSystem> handing =
-        disk.jobFiles([&file](std::unique_ptr<PendingOutput> output) { file.output = std::move(output); });
-    file.failure = writeBoardFile(*handing, file.path, order[at]->write);
-    // A file system that cannot hand over commits in place, in this order.
-    if (first && at == 0 && file.failure) break;
-  }
-  makeHeldFilesDurable(held);
+  {
+    std::vector<std::jthread> syncing;
+    syncing.reserve(order.size());
+    for (std::size_t at = 0; at < order.size(); ++at) {
+      HeldBoardFile& file = held[at];
+      file.path = pathIn(site, order[at]->name);
+      const std::unique_ptr<FileSystem> handing =
+          disk.jobFiles([&file](std::unique_ptr<PendingOutput> output) { file.output = std::move(output); });
+      file.failure = writeBoardFile(*handing, file.path, order[at]->write);
+      // A file system that cannot hand over commits in place, in this order.
+      if (first && at == 0 && file.failure) break;
+      syncing.push_back(makeDurableMeanwhile(file));
+    }
+  }  // every sync ended
 
   const std::size_t firstCount = first ? 1 : 0;
   const std::span<HeldBoardFile> all(held);
