@@ -243,6 +243,9 @@ TEST(BoardBuildInMemory, BoardFileThatFailsIsReportedUnderItsName) {
       // next build cannot know of.
       {"state file refused", [](MemoryBoard& board) { board.failOpening(statePath, tooManyFiles); },
        {AreaOutcome::failed, tooManyFiles, statePath}, {}},
+      // Synced with the board's files, but renamed before any of them.
+      {"state file not synced", [](MemoryBoard& board) { board.failCommitting(statePath, permissionDenied); },
+       {AreaOutcome::failed, permissionDenied, statePath}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -256,6 +259,9 @@ TEST(BoardBuildInMemory, BoardFileThatFailsIsReportedUnderItsName) {
     EXPECT_EQ(report.boardFailures[0].subject, c.failed.subject);
     EXPECT_EQ(report.written, c.written);
     EXPECT_EQ(buildExitStatus(report), c.failed.errorNumber);
+    for (const std::string name : {"www/new.html", "www/site.json", "www/index.html"}) {
+      EXPECT_EQ(board.contents(name).has_value(), std::ranges::count(c.written, name) == 1) << name;
+    }
   }
 }
 
