@@ -478,9 +478,9 @@ void placeTurn(BoardFiles& disk, std::span<HeldBoardFile> turn) {
 // when there is one (the state file, which says the board's files are yet
 // to be written): each synced on a thread of its own once written, while
 // the next is written; once all are durable, put in place in three turns,
-// each turn's folder synced before the next turn's renames. `first` is in place before any board file, and when it
-// fails nothing after it is placed; the index comes once everything it
-// links to is there. Those written are in the report and stamped in the
+// each turn's folder synced before the next turn's renames. `first` is in
+// place before any board file, and when it fails nothing after it is
+// placed; the index comes once everything it links to is there. Those written are in the report and stamped in the
 // state, in their order; those that failed are in the report. Whether
 // `first` was put in place (true when there is none).
 bool writeBoardFiles(BuildReport& report, BuildState& state, BoardFiles& disk, const Site& site,
