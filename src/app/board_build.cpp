@@ -6,6 +6,7 @@
 #include <functional>
 #include <mutex>
 #include <set>
+#include <span>
 #include <exception>
 #include <filesystem>
 #include <thread>
@@ -419,40 +420,108 @@ std::optional<AreaResult> writeBoardFile(FileSystem& files, const std::string& p
   return failure;
 }
 
-// The board's own files, the last of which is the index: the others are
-// synced and renamed at once by committers and their folder synced once,
-// then the index, once everything it links to is there. Those written are
-// in the report and stamped in the state, in their order; those that
-// failed are in the report.
-void writeBoardFiles(BuildReport& report, BuildState& state, BoardFiles& disk, FileSystem& files, const Site& site,
-                     const std::vector<BoardFile>& boardFiles) {
-  std::vector<std::optional<AreaResult>> failures(boardFiles.size());
-  std::vector<std::shared_ptr<CommitGroup>> commits(boardFiles.size());
-  {
-    const std::size_t before = boardFiles.size() - 1;
-    CommitQueue committer(before, before, [&](const std::string& folder) { disk.syncFolder(folder); });
-    for (std::size_t at = 0; at < before; ++at) {
-      commits[at] = committer.group();
-      const std::unique_ptr<FileSystem> handing = disk.jobFiles(committer.handoverTo(commits[at]));
-      failures[at] = writeBoardFile(*handing, pathIn(site, boardFiles[at].name), boardFiles[at].write);
+// One of the board's own files held complete until its turn to be put in
+// place: its path, what the file system handed over (nothing when it
+// committed it in place itself), and its failure.
+struct HeldBoardFile {
+  std::string path;
+  std::unique_ptr<PendingOutput> output = {};
+  std::optional<AreaResult> failure = {};
+};
+
+AreaResult failedWith(const RunError& error) {
+  return AreaResult{AreaOutcome::failed, error.number(), std::string(error.subject()), std::nullopt,
+                    std::string(error.detail())};
+}
+
+// Makes a held file's bytes durable, on a thread of its own: the syncs of
+// the files go on together, and while the next file is written.
+std::jthread makeDurableMeanwhile(HeldBoardFile& file) {
+  if (!file.output || file.failure) return {};
+  return std::jthread([&file] {
+    try {
+      runNumbered([&] { file.output->makeDurable(); });
+    } catch (const RunError& error) {
+      file.failure = failedWith(error);
     }
-    committer.settle();
+  });
+}
+
+// Puts the held files of one turn in place, each durable already, then
+// syncs their folders once for the turn; a folder that fails its sync
+// fails the files placed in it.
+void placeTurn(BoardFiles& disk, std::span<HeldBoardFile> turn) {
+  std::vector<std::string> folders;
+  for (HeldBoardFile& file : turn) {
+    if (!file.output || file.failure) continue;
+    try {
+      runNumbered([&] { file.output->place(); });
+      folders.push_back(file.output->folder());
+    } catch (const RunError& error) {
+      file.failure = failedWith(error);
+    }
   }
-  failures.back() = writeBoardFile(files, pathIn(site, boardFiles.back().name), boardFiles.back().write);
-  for (std::size_t at = 0; at < boardFiles.size(); ++at) {
-    const std::string path = pathIn(site, boardFiles[at].name);
-    if (!failures[at] && commits[at] && commits[at]->failure()) {
-      const RunError& error = *commits[at]->failure();
-      failures[at] = AreaResult{AreaOutcome::failed, error.number(), std::string(error.subject()), std::nullopt,
-                                std::string(error.detail())};
+  std::sort(folders.begin(), folders.end());
+  folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+  for (const std::string& folder : folders) {
+    try {
+      runNumbered([&] { disk.syncFolder(folder); });
+    } catch (const RunError& error) {
+      for (HeldBoardFile& file : turn) {
+        if (file.output && !file.failure && file.output->folder() == folder) file.failure = failedWith(error);
+      }
     }
-    if (failures[at]) {
-      report.boardFailures.push_back(*failures[at]);
+  }
+}
+
+// The board's own files, the last of which is the index, after `first`
+// when there is one (the state file, which says the board's files are yet
+// to be written): each synced on a thread of its own once written, while
+// the next is written; once all are durable, put in place in three turns,
+// each turn's folder synced before the next turn's renames. `first` is in
+// place before any board file, and when it fails nothing after it is
+// placed; the index comes once everything it links to is there. Those written are in the report and stamped in the
+// state, in their order; those that failed are in the report. Whether
+// `first` was put in place (true when there is none).
+bool writeBoardFiles(BuildReport& report, BuildState& state, BoardFiles& disk, const Site& site,
+                     const std::optional<BoardFile>& first, const std::vector<BoardFile>& boardFiles) {
+  std::vector<const BoardFile*> order;
+  if (first) order.push_back(&*first);
+  for (const BoardFile& file : boardFiles) order.push_back(&file);
+  std::vector<HeldBoardFile> held(order.size());
+  {
+    std::vector<std::jthread> syncing;
+    syncing.reserve(order.size());
+    for (std::size_t at = 0; at < order.size(); ++at) {
+      HeldBoardFile& file = held[at];
+      file.path = pathIn(site, order[at]->name);
+      const std::unique_ptr<FileSystem> handing =
+          disk.jobFiles([&file](std::unique_ptr<PendingOutput> output) { file.output = std::move(output); });
+      file.failure = writeBoardFile(*handing, file.path, order[at]->write);
+      // A file system that cannot hand over commits in place, in this order.
+      if (first && at == 0 && file.failure) break;
+      syncing.push_back(makeDurableMeanwhile(file));
+    }
+  }  // every sync ended
+
+  const std::size_t firstCount = first ? 1 : 0;
+  const std::span<HeldBoardFile> all(held);
+  placeTurn(disk, all.first(firstCount));
+  if (first && held.front().failure) {
+    report.boardFailures.push_back(*held.front().failure);
+    return false;
+  }
+  placeTurn(disk, all.subspan(firstCount, held.size() - firstCount - 1));
+  placeTurn(disk, all.last(1));
+  for (std::size_t at = firstCount; at < held.size(); ++at) {
+    if (held[at].failure) {
+      report.boardFailures.push_back(*held[at].failure);
       continue;
     }
-    report.written.push_back(path);
-    state.boardFiles[boardFiles[at].name] = stampOf(disk.fileTime(path));
+    report.written.push_back(held[at].path);
+    state.boardFiles[order[at]->name] = stampOf(disk.fileTime(held[at].path));
   }
+  return true;
 }
 
 // The state the last build left, of the areas the site still has; an empty
@@ -908,12 +977,21 @@ BuildReport buildBoard(const BuildRequest& request) {
 
   auto files = disk.jobFiles();
   // Written even after a stop, so that the pages already replaced are
-  // known; and before the board's files, which the next build writes again
-  // unless this one tells it they were all written.
+  // known; and in place before the board's files, which the next build
+  // writes again unless this one tells it they were all written. Every
+  // page it names is in place and its folder synced already (settleCommits).
   state.boardFiles.clear();
-  if (auto failure = failureOf([&] { writeWholeFile(*files, statePath, stateText(state)); })) {
-    report.boardFailures.push_back(*failure);
-    return report;
+  const std::string pendingState = stateText(state);
+  const BoardFile stateFile{std::string(buildStateName),
+                            [&](OutputWriter& file) { file.writeText(pendingState); }};
+  // With the search's index to write between them, the state file goes
+  // first on its own; otherwise it is synced with the board's files and
+  // only its rename goes first.
+  if (report.stopped || searchIndex) {
+    if (auto failure = failureOf([&] { writeWholeFile(*files, statePath, pendingState); })) {
+      report.boardFailures.push_back(*failure);
+      return report;
+    }
   }
   if (report.stopped) {
     if (searchIndex) searchIndex->forget();
@@ -922,7 +1000,9 @@ BuildReport buildBoard(const BuildRequest& request) {
 
   // The search's index before the pages that link to it.
   if (searchIndex) searchIndex->finish(report, *files);
-  writeBoardFiles(report, state, disk, *files, site, boardFiles);
+  const std::optional<BoardFile> first = searchIndex ? std::nullopt : std::optional<BoardFile>(stateFile);
+  if (!writeBoardFiles(report, state, disk, site, first, boardFiles)) return report;
+  // Last, once the files it stamps are in place and their folder synced.
   if (auto failure = failureOf([&] { writeWholeFile(*files, statePath, stateText(state)); })) {
     report.boardFailures.push_back(*failure);
   }

@@ -243,6 +243,9 @@ TEST(BoardBuildInMemory, BoardFileThatFailsIsReportedUnderItsName) {
       // next build cannot know of.
       {"state file refused", [](MemoryBoard& board) { board.failOpening(statePath, tooManyFiles); },
        {AreaOutcome::failed, tooManyFiles, statePath}, {}},
+      // Synced with the board's files, but renamed before any of them.
+      {"state file not synced", [](MemoryBoard& board) { board.failCommitting(statePath, permissionDenied); },
+       {AreaOutcome::failed, permissionDenied, statePath}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -256,6 +259,9 @@ TEST(BoardBuildInMemory, BoardFileThatFailsIsReportedUnderItsName) {
     EXPECT_EQ(report.boardFailures[0].subject, c.failed.subject);
     EXPECT_EQ(report.written, c.written);
     EXPECT_EQ(buildExitStatus(report), c.failed.errorNumber);
+    for (const std::string name : {"www/new.html", "www/site.json", "www/index.html"}) {
+      EXPECT_EQ(board.contents(name).has_value(), std::ranges::count(c.written, name) == 1) << name;
+    }
   }
 }
 
@@ -639,16 +645,65 @@ TEST(BoardBuildInMemory, UntilTheCommittersRenameTheOldPageStandsWhileTheWorkerG
   EXPECT_EQ(outcomes(report), "written, written");
   EXPECT_NE(board.contents("www/utils.html")->find("lha.exe"), std::string::npos);
   // Each page before its list, and the board's own files after every
-  // area's; the index is not the committers', it comes after all of them.
+  // area's; the index comes after all of them.
   std::vector<std::string> placed = board.placedInTurn();
   placed.erase(placed.begin(), placed.begin() + static_cast<std::ptrdiff_t>(placedBefore));
   const auto at = [&](const std::string& name) { return std::find(placed.begin(), placed.end(), name) - placed.begin(); };
   EXPECT_LT(at("www/utils.html"), at("www/utils.json"));
   EXPECT_LT(at("www/games.html"), at("www/games.json"));
   EXPECT_GT(std::min(at("www/new.html"), at("www/site.json")), std::max(at("www/utils.json"), at("www/games.json")));
-  EXPECT_EQ(placed.size(), 6u);
+  EXPECT_GT(at("www/index.html"), std::max(at("www/new.html"), at("www/site.json")));
+  EXPECT_EQ(placed.size(), 8u) << "the areas' four, the state file, the new-files page, site.json and the index";
   EXPECT_GE(board.folderSyncs("www"), 1);
   EXPECT_EQ(outcomes(build(board)), "skipped, skipped") << "the record has the page's stamp once in place";
+}
+
+// The board's own files and the state file before them are made durable
+// together, then renamed in turns, the folder synced after each turn: the
+// state file that says the board's files are yet to be written (every page
+// it names in place and synced already), then the files the index links
+// to, then the index, and last the state file that stamps them. A crash at
+// any point leaves a state file that claims nothing a crash could have
+// left old, and an index whose links are all in place.
+TEST(BoardBuildInMemory, BoardFilesAreSyncedTogetherAndRenamedInTurnsEachTurnsFolderSynced) {
+  MemoryBoard board;
+  setUpBoard(board);
+  ASSERT_EQ(outcomes(build(board)), "written, written");
+  board.write("utils.lst", utilsListing + boardFileLine("LHA.EXE", 512, "03-09-24", "Another packer"));
+  const std::size_t before = board.commitLog().size();
+  ASSERT_EQ(outcomes(build(board)), "written, skipped");
+  std::vector<std::string> log = board.commitLog();
+  log.erase(log.begin(), log.begin() + static_cast<std::ptrdiff_t>(before));
+
+  const auto at = [&](const std::string& entry) {
+    const auto found = std::find(log.begin(), log.end(), entry);
+    EXPECT_NE(found, log.end()) << entry;
+    return found - log.begin();
+  };
+  // The first folder sync after `entry`.
+  const auto syncedAfter = [&](const std::string& entry) {
+    const auto found = std::find(log.begin() + at(entry), log.end(), "synced www");
+    EXPECT_NE(found, log.end()) << "no folder sync after " << entry;
+    return found - log.begin();
+  };
+  const std::vector<std::string> board_files = {"www/new.html", "www/site.json"};
+  for (const std::string& name : {statePath, board_files[0], board_files[1], std::string("www/index.html")}) {
+    SCOPED_TRACE(name);
+    EXPECT_LT(at("durable " + name), at("placed " + name));
+    // All durable together, before the first of them is renamed.
+    EXPECT_LT(at("durable " + name), at("placed " + statePath));
+  }
+  EXPECT_LT(syncedAfter("placed www/utils.json"), at("placed " + statePath)) << "the pages it names are in place";
+  for (const std::string& name : board_files) {
+    SCOPED_TRACE(name);
+    EXPECT_LT(syncedAfter("placed " + statePath), at("placed " + name));
+    EXPECT_LT(syncedAfter("placed " + name), at("placed www/index.html"));
+  }
+  EXPECT_LT(syncedAfter("placed www/index.html"), at("committed " + statePath));
+  EXPECT_EQ(log.back(), "committed " + statePath);
+  EXPECT_EQ(std::count(log.begin() + at("placed " + statePath), log.end(), "synced www"), 3)
+      << "one folder sync a turn";
+  EXPECT_EQ(outcomes(build(board)), "skipped, skipped");
 }
 
 // A page whose sync fails keeps its old self, and so does its list, which

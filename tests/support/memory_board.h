@@ -162,6 +162,14 @@ class MemoryBoard : public BoardFiles {
     std::lock_guard guard(mutex_);
     return placed_;
   }
+  // What made the outputs durable and put them in place, in order:
+  // "durable NAME" and "placed NAME" for an output handed over, "committed
+  // NAME" for one committed in place (all three at once), "synced FOLDER"
+  // for a folder's renames made durable.
+  std::vector<std::string> commitLog() const {
+    std::lock_guard guard(mutex_);
+    return commitLog_;
+  }
 
   // The program's side.
   std::unique_ptr<FileSystem> jobFiles() override { return std::make_unique<JobFiles>(*this, OutputHandover{}); }
@@ -174,6 +182,7 @@ class MemoryBoard : public BoardFiles {
       throw RunError(failing->second, folder);
     }
     ++folderSyncs_[folder];
+    commitLog_.push_back("synced " + folder);
   }
 
   std::optional<FileTime> fileTime(const std::string& path) override {
@@ -279,6 +288,8 @@ class MemoryBoard : public BoardFiles {
           failure_(failure) {}
     void makeDurable() override {
       if (failure_) throw RunError(*failure_, name_);
+      std::lock_guard guard(board_.mutex_);
+      board_.commitLog_.push_back("durable " + name_);
     }
     void place() override {
       std::unique_lock guard(board_.mutex_);
@@ -287,6 +298,7 @@ class MemoryBoard : public BoardFiles {
       --board_.outputsHeld_;
       board_.store(name_, std::move(bytes_));
       board_.placed_.push_back(name_);
+      board_.commitLog_.push_back("placed " + name_);
     }
     const std::string& folder() const override { return folder_; }
 
@@ -320,6 +332,8 @@ class MemoryBoard : public BoardFiles {
       }
       if (committing_) throw RunError(*committing_, name_);
       board_.write(name_, record_.bytes);
+      std::lock_guard guard(board_.mutex_);
+      board_.commitLog_.push_back("committed " + name_);
     }
 
    private:
@@ -451,6 +465,7 @@ class MemoryBoard : public BoardFiles {
   std::map<std::string, int> folderSyncs_;
   std::map<std::string, int> syncFailures_;
   std::vector<std::string> placed_;
+  std::vector<std::string> commitLog_;
   // Some time in 2024, in nanoseconds since the epoch.
   std::int64_t clock_ = 1'710'000'000'000'000'000;
   std::map<std::string, File> files_;
