@@ -223,7 +223,7 @@ ListingGuess guessReading(std::unique_ptr<ByteSource> listing) {
   LineCount count;
   FirstFile first(count);
   const std::unique_ptr<ListingLines> layout = layoutReader(guess.layout, first, rules);
-  BothLines lines(count, *layout);
+  EveryLines lines{&count, layout.get()};
   ListingReader reader(std::make_unique<ByteView>(sampled.sample));
   try {
     readListingLines(reader, 0, lines);

@@ -6,8 +6,12 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <functional>
+#include <limits>
+#include <memory>
 #include <thread>
 
 #include "files/folder_access.h"
@@ -85,28 +89,36 @@ class PosixBuildLock final : public BuildLock {
   int fd_;
 };
 
-// Removes in `folder` the leftovers of `names` changed before `before`.
-void removeLeftoversIn(const std::string& folder, const std::vector<std::string>& names, std::int64_t before) {
-  const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+// Removes in `folder` (opened with `openFlags`) the regular files of this
+// user that `named` names and that were changed before `before`; no link is
+// followed.
+void removeOwnFiles(const std::string& folder, int openFlags, const std::function<bool(std::string_view)>& named,
+                    std::int64_t before) {
+  const int folderFd = ::open(folder.c_str(), openFlags);
   if (folderFd < 0) return;
-  DIR* entries = ::fdopendir(folderFd);
+  const std::unique_ptr<DIR, int (*)(DIR*)> entries(::fdopendir(folderFd), ::closedir);
   if (entries == nullptr) {
     ::close(folderFd);
     return;
   }
   const uid_t user = ::geteuid();
-  while (const dirent* entry = ::readdir(entries)) {
-    const std::string_view name = entry->d_name;
-    if (!name.starts_with('.')) continue;
-    bool ours = false;
-    for (const std::string& output : names) ours = ours || isHiddenNameOf(name, output);
-    if (!ours) continue;
+  while (const dirent* entry = ::readdir(entries.get())) {
+    if (!named(entry->d_name)) continue;
     struct stat info {};
     if (::fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
     if (!S_ISREG(info.st_mode) || info.st_uid != user || nanosecondsOf(info.st_mtim) >= before) continue;
     ::unlinkat(folderFd, entry->d_name, 0);
   }
-  ::closedir(entries);
+}
+
+// Removes in `folder` the leftovers of `names` changed before `before`.
+void removeLeftoversIn(const std::string& folder, const std::vector<std::string>& names, std::int64_t before) {
+  const auto leftover = [&](std::string_view name) {
+    if (!name.starts_with('.')) return false;
+    return std::any_of(names.begin(), names.end(),
+                       [&](const std::string& output) { return isHiddenNameOf(name, output); });
+  };
+  removeOwnFiles(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC, leftover, before);
 }
 
 // A file open for reading, closed with the object.
@@ -237,22 +249,9 @@ void PosixBoardFiles::removeLeftovers(const std::string& folder, const std::vect
 
 void PosixBoardFiles::removeFilesNamed(const std::string& folder,
                                        const std::function<bool(std::string_view)>& stale) {
-  const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (folderFd < 0) return;
-  DIR* entries = ::fdopendir(folderFd);
-  if (entries == nullptr) {
-    ::close(folderFd);
-    return;
-  }
-  const uid_t user = ::geteuid();
-  while (const dirent* entry = ::readdir(entries)) {
-    if (!stale(entry->d_name)) continue;
-    struct stat info {};
-    if (::fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (!S_ISREG(info.st_mode) || info.st_uid != user) continue;
-    ::unlinkat(folderFd, entry->d_name, 0);
-  }
-  ::closedir(entries);
+  // A folder that is a link is not entered.
+  removeOwnFiles(folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, stale,
+                 std::numeric_limits<std::int64_t>::max());
 }
 
 }  // namespace dirlume

@@ -87,32 +87,6 @@ class FileCount final : public ListingEvents {
   std::int64_t files = 0;
 };
 
-// Tells every line of one reading to each of several readers of lines, in
-// the order they were added.
-class EveryReader final : public ListingLines {
- public:
-  void add(ListingLines& reader) { readers_.push_back(&reader); }
-
-  void headerLine(std::string_view line) override {
-    for (ListingLines* reader : readers_) reader->headerLine(line);
-  }
-  void headerEnd() override {
-    for (ListingLines* reader : readers_) reader->headerEnd();
-  }
-  void bodyLine(std::string_view line) override {
-    for (ListingLines* reader : readers_) reader->bodyLine(line);
-  }
-  void end() override {
-    for (ListingLines* reader : readers_) reader->end();
-  }
-  void endMark() override {
-    for (ListingLines* reader : readers_) reader->endMark();
-  }
-
- private:
-  std::vector<ListingLines*> readers_;
-};
-
 constexpr std::size_t layoutCount = std::size(layouts);
 
 }  // namespace
@@ -167,7 +141,7 @@ ListingLayout detectLayout(const SampledListing& listing, float headerLines, con
   // reader.
   std::array<FileCount, layoutCount> counts;
   std::array<std::unique_ptr<ListingLines>, layoutCount> readers;
-  EveryReader every;
+  EveryLines every;
   for (std::size_t at = 0; at < layoutCount; ++at) {
     const Layout& row = layouts[at];
     const MakeReader make = !listing.whole && row.cutSampleReader ? row.cutSampleReader : row.reader;

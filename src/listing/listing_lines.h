@@ -4,9 +4,10 @@
 // the lines by rules of its own (the classic page).
 #pragma once
 
-#include <array>
+#include <initializer_list>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "listing/listing_reader.h"
 
@@ -38,10 +39,13 @@ void readListingLines(ListingReader& listing, float headerLines, ListingLines& l
 // (where the classic page ends it).
 [[noreturn]] void raiseHeaderPastEnd(std::int64_t linesRead, float headerLines, bool atEndMark = false);
 
-// Hands every line to two readers of lines, the first first.
-class BothLines final : public ListingLines {
+// Hands every line to each of several readers of lines, in the order given.
+class EveryLines final : public ListingLines {
  public:
-  BothLines(ListingLines& first, ListingLines& second) : readers_{&first, &second} {}
+  EveryLines() = default;
+  EveryLines(std::initializer_list<ListingLines*> readers) : readers_(readers) {}
+  void add(ListingLines& reader) { readers_.push_back(&reader); }
+
   void headerLine(std::string_view line) override {
     for (ListingLines* reader : readers_) reader->headerLine(line);
   }
@@ -59,7 +63,7 @@ class BothLines final : public ListingLines {
   }
 
  private:
-  std::array<ListingLines*, 2> readers_;
+  std::vector<ListingLines*> readers_;
 };
 
 }  // namespace dirlume

@@ -134,7 +134,7 @@ ListingSummary readIntoOutputs(const PageSettings& settings, const Reading& read
   ListingEvents& told = disk ? static_cast<ListingEvents&>(*disk) : events;
   const std::unique_ptr<ListingLines> reader = layoutReader(reading.layout, told, reading.rules);
   if (ownLines != nullptr) {
-    BothLines both(*reader, *ownLines);
+    EveryLines both{reader.get(), ownLines};
     readListingLines(listing, settings.headerLinesToSkip, both);
   } else {
     readListingLines(listing, settings.headerLinesToSkip, *reader);

@@ -113,13 +113,7 @@ class JsonList final : public ListingOutput, ListingEvents, FileListener {
   // decode), so only its quotes and backslashes are escaped; the archive's
   // come from the disk and are escaped in full.
   void file(const FileRecord& file) override {
-    line_.clear();
-    if (first_) {
-      line_.append("{\"name\":\"");
-    } else {
-      line_.append(",{\"name\":\"");
-    }
-    first_ = false;
+    startFile();
     writeOwnText(file.name);
     line_.append("\",\"link\":");
     if (file.link.empty()) {
@@ -168,13 +162,7 @@ class JsonList final : public ListingOutput, ListingEvents, FileListener {
   void finish(const ListingSummary& summary) override { list_.writeText(areaJsonEnd(summary)); }
 
   void fileStart(const ListedFile& file) override {
-    line_.clear();
-    if (first_) {
-      line_.append("{\"name\":\"");
-    } else {
-      line_.append(",{\"name\":\"");
-    }
-    first_ = false;
+    startFile();
     writeText(file.name, PlainBlanks::bothEnds);
     line_.append("\",\"link\":");
     if (!file.offline && !file.unavailable && !file.name.empty()) {
@@ -223,6 +211,16 @@ class JsonList final : public ListingOutput, ListingEvents, FileListener {
   }
 
  private:
+  // A file's object begins; the list's first has no comma before it.
+  void startFile() {
+    line_.clear();
+    if (first_) {
+      line_.append("{\"name\":\"");
+    } else {
+      line_.append(",{\"name\":\"");
+    }
+    first_ = false;
+  }
   void writeDate(const std::optional<CalendarDate>& date) {
     if (!date) {
       line_.append("null");
