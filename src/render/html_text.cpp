@@ -55,25 +55,25 @@ HtmlGlyphs glyphsOf(Charset charset) {
 #if defined(__SSE2__)
 constexpr std::size_t vectorBytes = 16;
 
+// The first and the last `sizeof(Word)` bytes of a run of `count` (at
+// least that many), which together cover it.
+template <typename Word>
+void copyEnds(char* to, const char* from, std::size_t count) {
+  Word first = 0;
+  Word last = 0;
+  std::memcpy(&first, from, sizeof first);
+  std::memcpy(&last, from + count - sizeof last, sizeof last);
+  std::memcpy(to, &first, sizeof first);
+  std::memcpy(to + count - sizeof last, &last, sizeof last);
+}
+
 // Copies 1 to 16 bytes with no call: two moves that overlap where the count
 // is no power of two.
 void copyShort(char* to, const char* from, std::size_t count) {
-  constexpr std::size_t word = 8;
-  constexpr std::size_t half = 4;
-  if (count >= word) {
-    std::uint64_t first = 0;
-    std::uint64_t last = 0;
-    std::memcpy(&first, from, word);
-    std::memcpy(&last, from + count - word, word);
-    std::memcpy(to, &first, word);
-    std::memcpy(to + count - word, &last, word);
-  } else if (count >= half) {
-    std::uint32_t first = 0;
-    std::uint32_t last = 0;
-    std::memcpy(&first, from, half);
-    std::memcpy(&last, from + count - half, half);
-    std::memcpy(to, &first, half);
-    std::memcpy(to + count - half, &last, half);
+  if (count >= sizeof(std::uint64_t)) {
+    copyEnds<std::uint64_t>(to, from, count);
+  } else if (count >= sizeof(std::uint32_t)) {
+    copyEnds<std::uint32_t>(to, from, count);
   } else {
     for (std::size_t at = 0; at < count; ++at) to[at] = from[at];
   }

@@ -303,22 +303,11 @@ TEST_F(HostileBuild, BuildKilledOutrightLeavesHiddenFilesThatTheNextBuildRemoves
   EXPECT_EQ(readFile(scratch / "www" / unrelated), "the sysop's");
 }
 
-// The real board files, whose process is killed outright (SIGKILL, as a
-// power cut ends it) at a moment of the committer's: when the first output
-// a worker finished comes to be synced, before anything of it is in place,
-// or just after its rename.
-enum class CrashMoment { beforeSync, afterRename };
-
-class CrashingCommits final : public BoardFiles {
+// Board files that hand everything but their jobs' files to `files`; the
+// wrappers below change only how a job writes.
+class ForwardingBoardFiles : public BoardFiles {
  public:
-  CrashingCommits(BoardFiles& files, CrashMoment moment) : files_(files), moment_(moment) {}
-  std::unique_ptr<FileSystem> jobFiles() override { return files_.jobFiles(); }
-  std::unique_ptr<FileSystem> jobFiles(OutputHandover handover) override {
-    return files_.jobFiles([this, handover](std::unique_ptr<PendingOutput> output) {
-      handover(std::make_unique<Crashing>(std::move(output), moment_));
-    });
-  }
-  void syncFolder(const std::string& folder) override { files_.syncFolder(folder); }
+  explicit ForwardingBoardFiles(BoardFiles& files) : files_(files) {}
   std::optional<FileTime> fileTime(const std::string& path) override { return files_.fileTime(path); }
   void makeFolder(const std::string& path) override { files_.makeFolder(path); }
   void refuseForeignLinks(const std::string& path) override { files_.refuseForeignLinks(path); }
@@ -332,6 +321,27 @@ class CrashingCommits final : public BoardFiles {
   void removeFilesNamed(const std::string& folder, const std::function<bool(std::string_view)>& stale) override {
     files_.removeFilesNamed(folder, stale);
   }
+
+ protected:
+  BoardFiles& files_;
+};
+
+// The real board files, whose process is killed outright (SIGKILL, as a
+// power cut ends it) at a moment of the committer's: when the first output
+// a worker finished comes to be synced, before anything of it is in place,
+// or just after its rename.
+enum class CrashMoment { beforeSync, afterRename };
+
+class CrashingCommits final : public ForwardingBoardFiles {
+ public:
+  CrashingCommits(BoardFiles& files, CrashMoment moment) : ForwardingBoardFiles(files), moment_(moment) {}
+  std::unique_ptr<FileSystem> jobFiles() override { return files_.jobFiles(); }
+  std::unique_ptr<FileSystem> jobFiles(OutputHandover handover) override {
+    return files_.jobFiles([this, handover](std::unique_ptr<PendingOutput> output) {
+      handover(std::make_unique<Crashing>(std::move(output), moment_));
+    });
+  }
+  void syncFolder(const std::string& folder) override { files_.syncFolder(folder); }
 
  private:
   class Crashing final : public PendingOutput {
@@ -352,7 +362,6 @@ class CrashingCommits final : public BoardFiles {
     CrashMoment moment_;
   };
 
-  BoardFiles& files_;
   CrashMoment moment_;
 };
 
@@ -424,23 +433,10 @@ TEST_F(HostileBuild, CrashBetweenAWorkersWriteAndTheCommittersRenameLeavesTheOld
 // The real board files, whose jobs all wait, once their outputs are open,
 // until every job has its outputs open: as many temporary files at once as
 // the build can have.
-class EveryJobAtOnce final : public BoardFiles {
+class EveryJobAtOnce final : public ForwardingBoardFiles {
  public:
-  EveryJobAtOnce(BoardFiles& files, int jobs) : files_(files), jobs_(jobs) {}
+  EveryJobAtOnce(BoardFiles& files, int jobs) : ForwardingBoardFiles(files), jobs_(jobs) {}
   std::unique_ptr<FileSystem> jobFiles() override { return std::make_unique<Job>(files_.jobFiles(), *this); }
-  std::optional<FileTime> fileTime(const std::string& path) override { return files_.fileTime(path); }
-  void makeFolder(const std::string& path) override { files_.makeFolder(path); }
-  void refuseForeignLinks(const std::string& path) override { files_.refuseForeignLinks(path); }
-  std::unique_ptr<ByteSource> openFile(const std::string& path) override { return files_.openFile(path); }
-  std::unique_ptr<BuildLock> lockFolder(const std::string& folder, const LockWait& wait) override {
-    return files_.lockFolder(folder, wait);
-  }
-  void removeLeftovers(const std::string& folder, const std::vector<std::string>& names) override {
-    files_.removeLeftovers(folder, names);
-  }
-  void removeFilesNamed(const std::string& folder, const std::function<bool(std::string_view)>& stale) override {
-    files_.removeFilesNamed(folder, stale);
-  }
   // How many jobs gave up waiting for the others.
   int tiredOfWaiting() const { return tiredOfWaiting_; }
 
@@ -461,7 +457,6 @@ class EveryJobAtOnce final : public BoardFiles {
     EveryJobAtOnce& board_;
   };
 
-  BoardFiles& files_;
   int jobs_;
   std::atomic<int> arrived_{0};
   std::atomic<int> tiredOfWaiting_{0};

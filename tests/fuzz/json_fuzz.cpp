@@ -21,6 +21,7 @@
 #include <nlohmann/json.hpp>
 
 #include "fuzz_require.h"
+#include "fuzz_string_sink.h"
 #include "render/file_records.h"
 #include "render/json/json_list.h"
 #include "render/link_address.h"
@@ -31,19 +32,10 @@
 namespace {
 
 using dirlume::fuzz::require;
+using dirlume::fuzz::StringSink;
 
 constexpr char fileSeparator = '\xFE';
 constexpr char fieldSeparator = '\xFD';
-
-class StringSink final : public dirlume::ByteSink {
- public:
-  explicit StringSink(std::string& bytes) : bytes_(bytes) {}
-  void write(const char* data, std::size_t size) override { bytes_.append(data, size); }
-  void commit() override {}
-
- private:
-  std::string& bytes_;
-};
 
 std::vector<std::string_view> split(std::string_view text, char separator) {
   std::vector<std::string_view> parts;

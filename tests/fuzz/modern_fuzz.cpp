@@ -23,6 +23,7 @@
 #include "system/output_writer.h"
 #include "errors/run_error.h"
 #include "fuzz_require.h"
+#include "fuzz_string_sink.h"
 #include "system/byte_stream.h"
 #include "text/charsets.h"
 #include "text/utf8.h"
@@ -30,6 +31,7 @@
 namespace {
 
 using dirlume::fuzz::require;
+using dirlume::fuzz::StringSink;
 
 // The listings grow no longer than this, so that a run stays quick.
 constexpr std::size_t largestListing = 64 * 1024;
@@ -46,16 +48,6 @@ class BytesSource final : public dirlume::ByteSource {
 
  private:
   std::string_view bytes_;
-};
-
-class StringSink final : public dirlume::ByteSink {
- public:
-  explicit StringSink(std::string& bytes) : bytes_(bytes) {}
-  void write(const char* data, std::size_t size) override { bytes_.append(data, size); }
-  void commit() override {}
-
- private:
-  std::string& bytes_;
 };
 
 // The body the page writes for `listing`, and the error it raised (0 for none).
