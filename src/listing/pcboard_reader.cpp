@@ -195,8 +195,10 @@ std::optional<ListedFile> longNameFile(std::string_view line, DateOrder order) {
 
 std::optional<ListedFile> readFileLine(std::string_view line, DateOrder order, ColumnUnit unit) {
   const LineColumns columns(line, unit);
-  const bool longName =
-      !line.empty() && line.front() != ' ' && columns.width(0, wordEnd(line, 0)) > pcboardNameColumns.width;
+  // A blank in column 13, where nearly every line has one, ends the first
+  // word within the name's columns.
+  const bool longName = line.size() > pcboardNameColumns.width && line[pcboardNameColumns.width] != ' ' &&
+                        line.front() != ' ' && columns.width(0, wordEnd(line, 0)) > pcboardNameColumns.width;
   if (longName) {
     if (auto file = longNameFile(line, order)) return file;
   }
