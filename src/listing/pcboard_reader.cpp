@@ -129,7 +129,7 @@ DateField columnDate(std::string_view line, const LineColumns& columns, DateOrde
     end = static_cast<std::size_t>(text.data() + text.size() - line.data());
   }
   if (text.empty()) return {text, end, {}};
-  return {text, end, readDateText(text, order)};
+  return {text, end, readPlainDateText(text, order)};
 }
 
 // The date word that starts at `at`: digits and the marks "-", "." and "/"
@@ -210,6 +210,13 @@ std::optional<ListedFile> readFileLine(std::string_view line, DateOrder order, C
 
 bool isOmitted(std::string_view line) { return line.starts_with('%') || line.starts_with('!'); }
 
+// What follows the "|" at `bar`, less one blank after it.
+std::string_view textAfterBar(std::string_view line, std::size_t bar) {
+  std::string_view text = line.substr(bar + 1);
+  if (text.starts_with(' ')) text.remove_prefix(1);
+  return text;
+}
+
 bool isSecondary(std::string_view line) { return line.starts_with(' ') && line.find('|') != std::string_view::npos; }
 
 }  // namespace
@@ -228,9 +235,7 @@ ListedFile pcboardFile(std::string_view line, DateOrder order, ColumnUnit unit) 
 std::string_view secondaryText(std::string_view line) {
   const std::size_t bar = line.find('|');
   if (bar == std::string_view::npos) return {};
-  std::string_view text = line.substr(bar + 1);
-  if (text.starts_with(' ')) text.remove_prefix(1);
-  return text;
+  return textAfterBar(line, bar);
 }
 
 std::string_view expandTabs(std::string_view line, std::string& expanded, ColumnUnit unit) {
@@ -262,11 +267,12 @@ void PcboardReader::bodyLine(std::string_view listed) {
     if (inRecord_) events_.fileEnd();
     inRecord_ = true;
     events_.fileStart(*file);
-  } else if (isSecondary(line)) {
+  } else if (const std::size_t bar = line.starts_with(' ') ? line.find('|') : std::string_view::npos;
+             bar != std::string_view::npos) {
     if (inRecord_) {
-      events_.descriptionLine(secondaryText(line));
+      events_.descriptionLine(textAfterBar(line, bar));
     } else {
-      events_.heading(secondaryText(line));
+      events_.heading(textAfterBar(line, bar));
     }
   } else {
     if (inRecord_) events_.fileEnd();
