@@ -42,12 +42,41 @@ static_assert([] {
   return true;
 }());
 
+#if defined(__SSE2__)
+// The bytes of `text` from `at` to its end, fewer than sixteen, as a block
+// with noughts after them. Read as two words that end where the text ends
+// where it is long enough, whose bytes before `at` are shifted out (the
+// words are little-endian, as on every processor with SSE2).
+__m128i shortBlock(std::string_view text, std::size_t at) {
+  static_assert(std::endian::native == std::endian::little);
+  constexpr std::size_t wordSize = sizeof(Word);
+  constexpr std::size_t byteBits = 8;
+  const std::size_t left = text.size() - at;
+  const char* const end = text.data() + text.size();
+  Word low = 0;
+  Word high = 0;
+  if (left >= wordSize) {
+    std::memcpy(&low, text.data() + at, wordSize);
+    if (left > wordSize) {
+      std::memcpy(&high, end - wordSize, wordSize);
+      high >>= byteBits * (2 * wordSize - left);
+    }
+  } else if (text.size() >= wordSize) {
+    std::memcpy(&low, end - wordSize, wordSize);
+    low >>= byteBits * (wordSize - left);
+  } else {
+    std::memcpy(&low, text.data() + at, left);
+  }
+  return _mm_set_epi64x(static_cast<long long>(high), static_cast<long long>(low));
+}
+#endif
+
 // The run of plain bytes of `text` from `at` copied to `out`; gives the
 // index of the first byte after it. With SSE2 sixteen bytes are tested at
 // once and copied whole (the room of writeText allows what is copied past
 // the run, since every byte takes at least one byte of it): the rest of a
-// text shorter than a block is tested in a block of its own, padded with
-// bytes that are not plain.
+// text shorter than a block is tested in a block of its own, filled up
+// with noughts, which are not plain.
 std::size_t copyPlain(std::string_view text, std::size_t at, char*& out) {
 #if defined(__SSE2__)
   constexpr std::size_t blockSize = 16;
@@ -70,9 +99,7 @@ std::size_t copyPlain(std::string_view text, std::size_t at, char*& out) {
     if (left >= blockSize) {
       block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
     } else {
-      alignas(blockSize) char padded[blockSize] = {};
-      std::memcpy(padded, text.data() + at, left);
-      block = _mm_load_si128(reinterpret_cast<const __m128i*>(padded));
+      block = shortBlock(text, at);
     }
     const unsigned stops = notPlain(block);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
