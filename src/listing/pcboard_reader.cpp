@@ -262,7 +262,9 @@ void PcboardReader::headerLine(std::string_view line) {
 void PcboardReader::bodyLine(std::string_view listed) {
   if (isOmitted(listed)) return;
   const ColumnUnit unit = columnUnitOf(rules_);
-  const std::string_view line = expandTabs(listed, expanded_, unit);
+  // Looked for here, so that a line without a TAB costs no call.
+  const std::string_view line =
+      listed.find('\t') == std::string_view::npos ? listed : expandTabs(listed, expanded_, unit);
   if (const std::optional<ListedFile> file = readFileLine(line, rules_.dateOrder, unit)) {
     if (inRecord_) events_.fileEnd();
     inRecord_ = true;
