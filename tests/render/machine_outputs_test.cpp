@@ -171,7 +171,7 @@ TEST(AreaJson, OneFilePerLineAndTheCountsAfterThem) {
 // decoding, codes, macros, blanks, escapes and links, in every charset.
 TEST(AreaJson, EachLineSaysWhatTheRecordSays) {
   using namespace std::string_view_literals;
-  const std::string longLine = std::string(5000, 'w') + "\"\\@X1F\x85" + std::string(3000, ' ') + "end  ";
+  const std::string longLine = std::string(2000, 'w') + "\"\\@X1F" + std::string(40000, '\xFF') + "  end  ";
   const std::vector<ToldFile> files = {
       {{"  @X0FArj@X07.EXE  ", "1000", "01-15-96", "  @X1FPacker@X07 \"fast\" \\ tool  @X07 ",
         CalendarDate{1996, 1, 15}, 1000},
@@ -187,7 +187,7 @@ TEST(AreaJson, EachLineSaysWhatTheRecordSays) {
       {{"arj.exe", "1", "01-15-96", "again", CalendarDate{1996, 1, 15}, 1}, {"", "  "}},
       // Texts of more than a block of sixteen bytes, with quotes,
       // backslashes, codes and bytes beyond ASCII at a block's last and
-      // first bytes, and a line longer than the list's room for one part.
+      // first bytes, and a line that may take more than the list's buffer.
       {{"a-name-longer-than-sixteen\"bytes.zip", "7", "03-04-96", "0123456789abcde\"0123456789abcdef\\@X0Fx\xE9yz  ",
         CalendarDate{1996, 3, 4}, 7},
        {longLine, "   0123456789abcd\x01@USER@ 0123456789abcdefghijk  "}},
@@ -207,6 +207,9 @@ TEST(AreaJson, EachLineSaysWhatTheRecordSays) {
       {Charset::iso8859_1, LinkCase::lower, OutputFormat::modern, "\xE9/", "area #1.html"},
       {Charset::cp1252, LinkCase::asIs, OutputFormat::classic, "", "area.html"},
       {Charset::cp866, LinkCase::lower, OutputFormat::json, "/", ""},
+      // A prefix longer than the block the link's start is copied in.
+      {Charset::cp437, LinkCase::asIs, OutputFormat::json,
+       "https://downloads.board.example/areas/utilities/files/of/this/area/\"a\"/", ""},
   };
   for (const Setting& tried : settingsTried) {
     SCOPED_TRACE(std::string(nameOf(tried.charset)) + " " + std::string(tried.prefix));

@@ -92,7 +92,7 @@ class JsonList final : public ListingOutput, ListingEvents, FileListener {
         text_(settings.charset),
         linkNames_(settings.linkCase, settings.charset),
         diskLinkNames_(LinkCase::asIs, settings.charset),
-        prefix_(encodedLinkPrefix(settings.fileLinkPrefix)),
+        linkStart_(std::string("\",\"link\":\"").append(encodedLinkPrefix(settings.fileLinkPrefix))),
         permalinks_(settings.format == OutputFormat::modern && !settings.listPage.empty()),
         fromRecords_(!settings.listPage.empty()) {
     if (permalinks_) {
@@ -100,6 +100,7 @@ class JsonList final : public ListingOutput, ListingEvents, FileListener {
       permalinkStart_ = jsonString(std::string(settings.listPage).append(1, '#'));
       permalinkStart_.pop_back();
     }
+    std::copy_n(linkStart_.begin(), std::min(linkStart_.size(), linkStartBlock), linkStartBlock_.begin());
     if (settings.disk) {
       for (const DiskFile& file : settings.disk->files) onDisk_.emplace(file.name, &file);
     }
@@ -179,7 +180,8 @@ class JsonList final : public ListingOutput, ListingEvents, FileListener {
     // The name as the files folder spells it, when the area has one.
     const bool asOnDisk = !file.diskName.empty();
     const std::string_view linkName = asOnDisk ? file.diskName : file.name;
-    const std::size_t bound = fixedKeysRoom + JsonListingText::room(file.name.size()) + prefix_.size() +
+    const std::size_t bound = fixedKeysRoom + JsonListingText::room(file.name.size()) +
+                              std::max(linkStart_.size(), linkStartBlock) +
                               LinkNames::room(linkName.size()) + JsonListingText::room(file.date.size()) +
                               file.sha256.size() + (onDisk != nullptr ? archive_.size() : 0) +
                               JsonListingText::room(file.description.size());
@@ -187,14 +189,18 @@ class JsonList final : public ListingOutput, ListingEvents, FileListener {
     at = first_ ? put(at, "{\"name\":\"") : put(at, ",{\"name\":\"");
     first_ = false;
     at = text_.writeText(at, file.name, PlainBlanks::bothEnds);
-    at = put(at, "\",\"link\":");
     if (linked) {
-      *at++ = '"';
-      at = put(at, prefix_);
+      if (linkStart_.size() <= linkStartBlock) {
+        // The whole block, whose size is known when compiled; the room allows it.
+        std::memcpy(at, linkStartBlock_.data(), linkStartBlock);
+        at += linkStart_.size();
+      } else {
+        at = put(at, linkStart_);
+      }
       at = (asOnDisk ? diskLinkNames_ : linkNames_).put(at, linkName);
       *at++ = '"';
     } else {
-      at = put(at, "null");
+      at = put(at, "\",\"link\":null");
     }
     at = put(at, ",\"size\":");
     if (file.bytes) {
@@ -218,7 +224,11 @@ class JsonList final : public ListingOutput, ListingEvents, FileListener {
         at = at == textStart ? before : put(at, "\"");
       }
     }
-    at = put(at, file.offline ? std::string_view(",\"offline\":true") : std::string_view(",\"offline\":false"));
+    if (file.offline) {
+      at = put(at, ",\"offline\":true");
+    } else {
+      at = put(at, ",\"offline\":false");
+    }
     if (file.unavailable) at = put(at, ",\"available\":false");
     // Hex digits: nothing to escape.
     if (!file.sha256.empty()) {
@@ -252,10 +262,11 @@ class JsonList final : public ListingOutput, ListingEvents, FileListener {
   static constexpr std::size_t lineRoom = 4;
 
   // Room of at least `bytes` for one event's part of a file's line: in the
-  // list's own buffer, or for a part too long for that (a line of
-  // thousands of bytes) in a room of its own, written out when closed.
+  // list's own buffer, or for a part that may be longer than that (a line
+  // of tens of thousands of bytes) in a room of its own, written out when
+  // closed.
   char* openPart(std::size_t bytes) {
-    staged_ = bytes > OutputWriter::roomLimit;
+    staged_ = bytes > OutputWriter::bufferSize;
     if (staged_) {
       line_.clear();
       return line_.room(bytes);
@@ -375,7 +386,12 @@ class JsonList final : public ListingOutput, ListingEvents, FileListener {
   const JsonListingText text_;
   const LinkNames linkNames_;      // of a listed name, in the link case
   const LinkNames diskLinkNames_;  // of a name as the files folder spells it
-  const std::string prefix_;  // the link prefix, encoded once
+  // What comes between the name and the encoded name of a link: the key and
+  // the link prefix, encoded once, and the same in a block of fixed size
+  // when it fits.
+  static constexpr std::size_t linkStartBlock = 64;
+  const std::string linkStart_;
+  std::array<char, linkStartBlock> linkStartBlock_{};
   // Whether each file links to its row on the page: only in a board, so
   // only for lines made from records, which carry the ids.
   const bool permalinks_;
