@@ -60,11 +60,12 @@ int numberOf(std::string_view digits) {
 std::optional<std::array<int, 3>> plainDateNumbers(std::string_view text) {
   constexpr std::size_t plainLength = 8;
   if (text.size() != plainLength || text[2] != text[5] || !isDateMark(text[2])) return std::nullopt;
-  const auto digit = [&](std::size_t at) { return static_cast<unsigned>(text[at] - '0'); };
+  const auto digit = [&](std::size_t at) { return static_cast<unsigned>(static_cast<unsigned char>(text[at]) - '0'); };
   const unsigned digits[] = {digit(0), digit(1), digit(3), digit(4), digit(6), digit(7)};
-  for (unsigned value : digits) {
-    if (value > 9) return std::nullopt;
-  }
+  // Tested all at once: a byte that is no digit gives a value above 9.
+  bool allDigits = true;
+  for (unsigned value : digits) allDigits &= value <= 9;
+  if (!allDigits) return std::nullopt;
   return std::array<int, 3>{static_cast<int>(digits[0] * 10 + digits[1]), static_cast<int>(digits[2] * 10 + digits[3]),
                             static_cast<int>(digits[4] * 10 + digits[5])};
 }

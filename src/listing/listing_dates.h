@@ -31,6 +31,49 @@ struct DateText {
 };
 DateText readDateText(std::string_view text, DateOrder order);
 
+// readDateText in one step for the form nearly every listing writes, two
+// digits in each group ("01-15-96"); any other text by readDateText.
+inline DateText readPlainDateText(std::string_view text, DateOrder order) {
+  constexpr std::size_t plainLength = 8;
+  constexpr std::size_t firstMark = 2;
+  constexpr std::size_t secondMark = 5;
+  if (text.size() != plainLength || text[firstMark] != text[secondMark] ||
+      (text[firstMark] != '-' && text[firstMark] != '.' && text[firstMark] != '/')) {
+    return readDateText(text, order);
+  }
+  const auto digit = [&](std::size_t at) { return static_cast<unsigned>(static_cast<unsigned char>(text[at]) - '0'); };
+  const unsigned digits[] = {digit(0), digit(1), digit(3), digit(4), digit(6), digit(7)};
+  bool allDigits = true;
+  for (unsigned value : digits) allDigits &= value <= 9;
+  if (!allDigits) return readDateText(text, order);
+  constexpr unsigned base = 10;
+  const int groups[] = {static_cast<int>(digits[0] * base + digits[1]), static_cast<int>(digits[2] * base + digits[3]),
+                        static_cast<int>(digits[4] * base + digits[5])};
+  // Where the year, the month and the day stand.
+  int year = groups[2];
+  int month = groups[0];
+  int day = groups[1];
+  if (order == DateOrder::dmy) {
+    month = groups[1];
+    day = groups[0];
+  } else if (order == DateOrder::ymd) {
+    year = groups[0];
+    month = groups[1];
+    day = groups[2];
+  }
+  // Years below 80 are 20YY.
+  constexpr int centuryPivot = 80;
+  year += year < centuryPivot ? 2000 : 1900;
+  // Every month has its first 28 days.
+  constexpr int monthsInYear = 12;
+  constexpr int daysInEveryMonth = 28;
+  DateText read{true, std::nullopt};
+  if ((month >= 1 && month <= monthsInYear && day >= 1 && day <= daysInEveryMonth) || isCalendarDay(year, month, day)) {
+    read.date = CalendarDate{year, month, day};
+  }
+  return read;
+}
+
 // The order the dates of `sample` are written in: day first when a first
 // group above 12 appears, year first when one has four digits, otherwise
 // month first.

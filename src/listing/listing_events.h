@@ -52,12 +52,16 @@ class ListingEvents {
   virtual void heading(std::string_view) {}
 };
 
+struct ListingSummary;
+
 // Tells every event to each of several listeners, in the order they were
-// added.
+// added; and counts each file into a summary first, when given one, without
+// a listener of its own.
 class EventFanOut final : public ListingEvents {
  public:
   void add(ListingEvents& listener) { listeners_.push_back(&listener); }
-  bool empty() const { return listeners_.empty(); }
+  void countInto(ListingSummary& summary) { summary_ = &summary; }
+  bool empty() const { return listeners_.empty() && summary_ == nullptr; }
 
   void bannerLine(std::string_view line) override {
     for (ListingEvents* listener : listeners_) listener->bannerLine(line);
@@ -65,9 +69,7 @@ class EventFanOut final : public ListingEvents {
   void bannerEnd() override {
     for (ListingEvents* listener : listeners_) listener->bannerEnd();
   }
-  void fileStart(const ListedFile& file) override {
-    for (ListingEvents* listener : listeners_) listener->fileStart(file);
-  }
+  void fileStart(const ListedFile& file) override;
   void descriptionLine(std::string_view text) override {
     for (ListingEvents* listener : listeners_) listener->descriptionLine(text);
   }
@@ -80,6 +82,7 @@ class EventFanOut final : public ListingEvents {
 
  private:
   std::vector<ListingEvents*> listeners_;
+  ListingSummary* summary_ = nullptr;
 };
 
 }  // namespace dirlume

@@ -28,7 +28,7 @@ std::optional<CalendarDate> listingDate(std::string_view text) {
 }
 
 std::optional<std::int64_t> listingSize(std::string_view text) {
-  text = trimBlanks(text);
+  if (!text.empty() && (text.front() == ' ' || text.back() == ' ')) text = trimBlanks(text);
   if (text.empty()) return std::nullopt;
   // Digits alone, too few to overflow: the size nearly every line has.
   constexpr std::size_t surelyFitting = std::numeric_limits<std::int64_t>::digits10;
@@ -37,8 +37,9 @@ std::optional<std::int64_t> listingSize(std::string_view text) {
     std::uint64_t bytes = 0;
     bool digits = true;
     for (char c : text) {
-      digits = digits && isDigit(c);
-      bytes = bytes * 10 + static_cast<unsigned char>(c - '0');
+      const auto digit = static_cast<unsigned char>(c - '0');
+      digits &= digit <= 9;
+      bytes = bytes * 10 + digit;
     }
     if (digits) return static_cast<std::int64_t>(bytes);
   }

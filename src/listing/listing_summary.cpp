@@ -8,4 +8,9 @@ void ListingSummary::count(std::optional<std::int64_t> bytes, const std::optiona
   if (date && (!newest || *date > *newest)) newest = date;
 }
 
+void EventFanOut::fileStart(const ListedFile& file) {
+  if (summary_ != nullptr) summary_->count(file.bytes, file.listed);
+  for (ListingEvents* listener : listeners_) listener->fileStart(file);
+}
+
 }  // namespace dirlume

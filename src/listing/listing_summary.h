@@ -20,14 +20,4 @@ struct ListingSummary {
   friend bool operator==(const ListingSummary&, const ListingSummary&) = default;
 };
 
-// Counts every file it is told of into `summary`.
-class SummaryCount final : public ListingEvents {
- public:
-  explicit SummaryCount(ListingSummary& summary) : summary_(summary) {}
-  void fileStart(const ListedFile& file) override { summary_.count(file.bytes, file.listed); }
-
- private:
-  ListingSummary& summary_;
-};
-
 }  // namespace dirlume

@@ -129,7 +129,7 @@ DateField columnDate(std::string_view line, const LineColumns& columns, DateOrde
     end = static_cast<std::size_t>(text.data() + text.size() - line.data());
   }
   if (text.empty()) return {text, end, {}};
-  return {text, end, readDateText(text, order)};
+  return {text, end, readPlainDateText(text, order)};
 }
 
 // The date word that starts at `at`: digits and the marks "-", "." and "/"
@@ -195,8 +195,10 @@ std::optional<ListedFile> longNameFile(std::string_view line, DateOrder order) {
 
 std::optional<ListedFile> readFileLine(std::string_view line, DateOrder order, ColumnUnit unit) {
   const LineColumns columns(line, unit);
-  const bool longName =
-      !line.empty() && line.front() != ' ' && columns.width(0, wordEnd(line, 0)) > pcboardNameColumns.width;
+  // A blank in column 13, where nearly every line has one, ends the first
+  // word within the name's columns.
+  const bool longName = line.size() > pcboardNameColumns.width && line[pcboardNameColumns.width] != ' ' &&
+                        line.front() != ' ' && columns.width(0, wordEnd(line, 0)) > pcboardNameColumns.width;
   if (longName) {
     if (auto file = longNameFile(line, order)) return file;
   }
@@ -207,6 +209,13 @@ std::optional<ListedFile> readFileLine(std::string_view line, DateOrder order, C
 }
 
 bool isOmitted(std::string_view line) { return line.starts_with('%') || line.starts_with('!'); }
+
+// What follows the "|" at `bar`, less one blank after it.
+std::string_view textAfterBar(std::string_view line, std::size_t bar) {
+  std::string_view text = line.substr(bar + 1);
+  if (text.starts_with(' ')) text.remove_prefix(1);
+  return text;
+}
 
 bool isSecondary(std::string_view line) { return line.starts_with(' ') && line.find('|') != std::string_view::npos; }
 
@@ -226,9 +235,7 @@ ListedFile pcboardFile(std::string_view line, DateOrder order, ColumnUnit unit) 
 std::string_view secondaryText(std::string_view line) {
   const std::size_t bar = line.find('|');
   if (bar == std::string_view::npos) return {};
-  std::string_view text = line.substr(bar + 1);
-  if (text.starts_with(' ')) text.remove_prefix(1);
-  return text;
+  return textAfterBar(line, bar);
 }
 
 std::string_view expandTabs(std::string_view line, std::string& expanded, ColumnUnit unit) {
@@ -255,16 +262,19 @@ void PcboardReader::headerLine(std::string_view line) {
 void PcboardReader::bodyLine(std::string_view listed) {
   if (isOmitted(listed)) return;
   const ColumnUnit unit = columnUnitOf(rules_);
-  const std::string_view line = expandTabs(listed, expanded_, unit);
+  // Looked for here, so that a line without a TAB costs no call.
+  const std::string_view line =
+      listed.find('\t') == std::string_view::npos ? listed : expandTabs(listed, expanded_, unit);
   if (const std::optional<ListedFile> file = readFileLine(line, rules_.dateOrder, unit)) {
     if (inRecord_) events_.fileEnd();
     inRecord_ = true;
     events_.fileStart(*file);
-  } else if (isSecondary(line)) {
+  } else if (const std::size_t bar = line.starts_with(' ') ? line.find('|') : std::string_view::npos;
+             bar != std::string_view::npos) {
     if (inRecord_) {
-      events_.descriptionLine(secondaryText(line));
+      events_.descriptionLine(textAfterBar(line, bar));
     } else {
-      events_.heading(secondaryText(line));
+      events_.heading(textAfterBar(line, bar));
     }
   } else {
     if (inRecord_) events_.fileEnd();

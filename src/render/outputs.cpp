@@ -99,9 +99,8 @@ ListingSummary readIntoOutputs(const PageSettings& settings, const Reading& read
                                std::span<ListingOutput* const> outputs, FileListener* records,
                                ReadingReport* report, SummaryUse use) {
   ListingSummary summary;
-  SummaryCount count(summary);
   EventFanOut events;
-  if (use == SummaryUse::counted) events.add(count);
+  if (use == SummaryUse::counted) events.countInto(summary);
   std::optional<ReadingCount> reportCount;
   if (report != nullptr) {
     report->layout = reading.layout;

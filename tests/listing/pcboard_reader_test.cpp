@@ -217,10 +217,9 @@ struct RecordLog final : ListingEvents {
 std::vector<std::string> recordsOf(const std::string& listingText, float headerLines, ListingSummary& summary) {
   ListingReader listing(std::make_unique<MemorySource>(listingText, 7));
   RecordLog log;
-  SummaryCount count(summary);
   EventFanOut events;
   events.add(log);
-  events.add(count);
+  events.countInto(summary);
   PcboardReader reader(events, ReadingRules{});
   readListingLines(listing, headerLines, reader);
   return log.events;

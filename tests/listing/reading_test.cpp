@@ -47,12 +47,23 @@ TEST(ListingDates, EachOrderReadsItsGroupsAndKeepsTheShapeOfDatesThatAreNone) {
       {"05-01-15", DateOrder::ymd, true, CalendarDate{2005, 1, 15}},
       {"01-15-9x", DateOrder::mdy, false, std::nullopt},
       {"01-15.96", DateOrder::mdy, false, std::nullopt},
+      // The days at the ends of months, and groups of nought.
+      {"02-29-96", DateOrder::mdy, true, CalendarDate{1996, 2, 29}},
+      {"02-29-97", DateOrder::mdy, true, std::nullopt},
+      {"29.02.00", DateOrder::dmy, true, CalendarDate{2000, 2, 29}},
+      {"04-31-96", DateOrder::mdy, true, std::nullopt},
+      {"00-10-96", DateOrder::mdy, true, std::nullopt},
+      {"10-00-96", DateOrder::mdy, true, std::nullopt},
+      {"96/12/00", DateOrder::ymd, true, std::nullopt},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    const DateText read = readDateText(c.text, c.order);
-    EXPECT_EQ(read.shaped, c.shaped);
-    EXPECT_EQ(read.date, c.date);
+  // The reading of the plain form in one step reads every text alike.
+  for (const auto read : {readDateText, readPlainDateText}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.text);
+      const DateText date = read(c.text, c.order);
+      EXPECT_EQ(date.shaped, c.shaped);
+      EXPECT_EQ(date.date, c.date);
+    }
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include "render/feed/atom_feed.h"
 #include "render/file_records.h"
+#include "render/json/json_digits.h"
 #include "render/json/json_list.h"
 #include "render/json/json_text.h"
 #include "render/json/listing_json.h"
@@ -170,6 +171,7 @@ TEST(AreaJson, OneFilePerLineAndTheCountsAfterThem) {
 // decoding, codes, macros, blanks, escapes and links, in every charset.
 TEST(AreaJson, EachLineSaysWhatTheRecordSays) {
   using namespace std::string_view_literals;
+  const std::string longLine = std::string(2000, 'w') + "\"\\@X1F" + std::string(40000, '\xFF') + "  end  ";
   const std::vector<ToldFile> files = {
       {{"  @X0FArj@X07.EXE  ", "1000", "01-15-96", "  @X1FPacker@X07 \"fast\" \\ tool  @X07 ",
         CalendarDate{1996, 1, 15}, 1000},
@@ -183,6 +185,12 @@ TEST(AreaJson, EachLineSaysWhatTheRecordSays) {
       {{"missing.zip", "5", "02-01-96", "", CalendarDate{1996, 2, 1}, 5, false, false, std::nullopt, "", true}},
       {{"", "", "", "no name", std::nullopt, std::nullopt}},
       {{"arj.exe", "1", "01-15-96", "again", CalendarDate{1996, 1, 15}, 1}, {"", "  "}},
+      // Texts of more than a block of sixteen bytes, with quotes,
+      // backslashes, codes and bytes beyond ASCII at a block's last and
+      // first bytes, and a line that may take more than the list's buffer.
+      {{"a-name-longer-than-sixteen\"bytes.zip", "7", "03-04-96", "0123456789abcde\"0123456789abcdef\\@X0Fx\xE9yz  ",
+        CalendarDate{1996, 3, 4}, 7},
+       {longLine, "   0123456789abcd\x01@USER@ 0123456789abcdefghijk  "}},
   };
   struct Setting {
     Charset charset;
@@ -199,6 +207,9 @@ TEST(AreaJson, EachLineSaysWhatTheRecordSays) {
       {Charset::iso8859_1, LinkCase::lower, OutputFormat::modern, "\xE9/", "area #1.html"},
       {Charset::cp1252, LinkCase::asIs, OutputFormat::classic, "", "area.html"},
       {Charset::cp866, LinkCase::lower, OutputFormat::json, "/", ""},
+      // A prefix longer than the block the link's start is copied in.
+      {Charset::cp437, LinkCase::asIs, OutputFormat::json,
+       "https://downloads.board.example/areas/utilities/files/of/this/area/\"a\"/", ""},
   };
   for (const Setting& tried : settingsTried) {
     SCOPED_TRACE(std::string(nameOf(tried.charset)) + " " + std::string(tried.prefix));
@@ -210,7 +221,7 @@ TEST(AreaJson, EachLineSaysWhatTheRecordSays) {
     settings.listName = "area";
     settings.pageTitle = "Area \"A\"";
     settings.listPage = tried.page;
-    const std::string list = jsonListOf(settings, files, {8, 1018, CalendarDate{1996, 2, 1}});
+    const std::string list = jsonListOf(settings, files, {9, 1025, CalendarDate{1996, 3, 4}});
     const nlohmann::json parsed = nlohmann::json::parse(list);
     const std::vector<FileRecord> records = recordsOf(settings, files);
     const std::string rowPage = tried.format == OutputFormat::modern ? settings.listPage : std::string();
@@ -222,6 +233,20 @@ TEST(AreaJson, EachLineSaysWhatTheRecordSays) {
     }
     // The members in the order the list has always written them.
     EXPECT_NE(list.find("\"offline\":false,\"sha256\":\"ab12\",\"new\":true,\"downloads\":42,"), std::string::npos);
+  }
+}
+
+// The list's dates by the table of digit pairs, as every other output
+// writes them.
+TEST(AreaJson, DatesAsIsoDateCharsWritesThem) {
+  const CalendarDate dates[] = {{0, 1, 1}, {1996, 1, 15}, {2079, 12, 31}, {9999, 9, 9}, {10000, 1, 1}, {-5, 1, 1}};
+  std::vector<CalendarDate> tried(std::begin(dates), std::end(dates));
+  for (int year = 0; year <= 9999; year += 7) tried.push_back({year, 1 + year % 12, 1 + year % 31});
+  for (const CalendarDate& date : tried) {
+    const std::array<char, 10> expected = isoDateChars(date);
+    std::array<char, 10> written{};
+    EXPECT_EQ(putIsoDate(written.data(), date), written.data() + written.size());
+    EXPECT_EQ(written, expected) << date.year << "-" << date.month << "-" << date.day;
   }
 }
 

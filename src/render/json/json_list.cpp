@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "render/file_records.h"
+#include "render/json/json_digits.h"
 #include "render/json/json_listing_text.h"
 #include "render/json/json_text.h"
 #include "render/json/listing_json.h"
@@ -91,7 +92,7 @@ class JsonList final : public ListingOutput, ListingEvents, FileListener {
         text_(settings.charset),
         linkNames_(settings.linkCase, settings.charset),
         diskLinkNames_(LinkCase::asIs, settings.charset),
-        prefix_(encodedLinkPrefix(settings.fileLinkPrefix)),
+        linkStart_(std::string("\",\"link\":\"").append(encodedLinkPrefix(settings.fileLinkPrefix))),
         permalinks_(settings.format == OutputFormat::modern && !settings.listPage.empty()),
         fromRecords_(!settings.listPage.empty()) {
     if (permalinks_) {
@@ -99,6 +100,7 @@ class JsonList final : public ListingOutput, ListingEvents, FileListener {
       permalinkStart_ = jsonString(std::string(settings.listPage).append(1, '#'));
       permalinkStart_.pop_back();
     }
+    std::copy_n(linkStart_.begin(), std::min(linkStart_.size(), linkStartBlock), linkStartBlock_.begin());
     if (settings.disk) {
       for (const DiskFile& file : settings.disk->files) onDisk_.emplace(file.name, &file);
     }
@@ -161,56 +163,152 @@ class JsonList final : public ListingOutput, ListingEvents, FileListener {
   }
   void finish(const ListingSummary& summary) override { list_.writeText(areaJsonEnd(summary)); }
 
+  // A listed file's line is put straight into the list's buffer, each
+  // event's part in one room: the fixed keys copied with their sizes known
+  // when compiled, the texts through the tables.
   void fileStart(const ListedFile& file) override {
-    startFile();
-    writeText(file.name, PlainBlanks::bothEnds);
-    line_.append("\",\"link\":");
-    if (!file.offline && !file.unavailable && !file.name.empty()) {
-      line_.append("\"");
-      line_.append(prefix_);
-      // The name as the files folder spells it, when the area has one.
-      const bool asOnDisk = !file.diskName.empty();
-      const std::string_view name = asOnDisk ? file.diskName : file.name;
-      char* at = line_.room(LinkNames::room(name.size()) + 1);
-      at = (asOnDisk ? diskLinkNames_ : linkNames_).put(at, name);
-      *at++ = '"';
-      line_.wroteTo(at);
-    } else {
-      line_.append("null");
+    const DiskFile* onDisk = nullptr;
+    if (!file.diskName.empty()) {
+      const auto found = onDisk_.find(file.diskName);
+      if (found != onDisk_.end() && found->second->archive) onDisk = found->second;
     }
-    line_.append(",\"size\":");
-    line_.appendOptionalNumber(file.bytes);
-    line_.append(",\"date\":");
-    writeDate(file.listed);
-    // A date that is no date is kept as the listing writes it.
-    if (!file.listed && !file.offline) {
-      const std::size_t before = line_.size();
-      line_.append(",\"listedDate\":\"");
-      const std::size_t textStart = line_.size();
-      writeText(file.date, PlainBlanks::bothEnds);
-      if (line_.size() == textStart) {
-        line_.cut(before);
+    if (onDisk != nullptr) {
+      archive_.clear();
+      appendArchiveJson(archive_, archiveRecord(*onDisk->archive, settings_.charset));
+    }
+    const bool linked = !file.offline && !file.unavailable && !file.name.empty();
+    // The name as the files folder spells it, when the area has one.
+    const bool asOnDisk = !file.diskName.empty();
+    const std::string_view linkName = asOnDisk ? file.diskName : file.name;
+    const std::size_t bound = fixedKeysRoom + JsonListingText::room(file.name.size()) +
+                              std::max(linkStart_.size(), linkStartBlock) +
+                              LinkNames::room(linkName.size()) + JsonListingText::room(file.date.size()) +
+                              file.sha256.size() + (onDisk != nullptr ? archive_.size() : 0) +
+                              JsonListingText::room(file.description.size());
+    char* at = openPart(bound);
+    at = first_ ? put(at, "{\"name\":\"") : put(at, ",{\"name\":\"");
+    first_ = false;
+    at = text_.writeText(at, file.name, PlainBlanks::bothEnds);
+    if (linked) {
+      if (linkStart_.size() <= linkStartBlock) {
+        // The whole block, whose size is known when compiled; the room allows it.
+        std::memcpy(at, linkStartBlock_.data(), linkStartBlock);
+        at += linkStart_.size();
       } else {
-        line_.append("\"");
+        at = put(at, linkStart_);
+      }
+      at = (asOnDisk ? diskLinkNames_ : linkNames_).put(at, linkName);
+      *at++ = '"';
+    } else {
+      at = put(at, "\",\"link\":null");
+    }
+    at = put(at, ",\"size\":");
+    if (file.bytes) {
+      at = std::to_chars(at, at + longestNumber, *file.bytes).ptr;
+    } else {
+      at = put(at, "null");
+    }
+    at = put(at, ",\"date\":");
+    if (file.listed) {
+      *at++ = '"';
+      at = putIsoDate(at, *file.listed);
+      *at++ = '"';
+    } else {
+      at = put(at, "null");
+      // A date that is no date is kept as the listing writes it.
+      if (!file.offline) {
+        char* const before = at;
+        at = put(at, ",\"listedDate\":\"");
+        char* const textStart = at;
+        at = text_.writeText(at, file.date, PlainBlanks::bothEnds);
+        at = at == textStart ? before : put(at, "\"");
       }
     }
-    writeFlags(file.offline, file.unavailable, file.sha256);
-    if (!file.diskName.empty()) writeArchive(file.diskName);
-    writeCounts(file.markedNew, file.downloads);
+    if (file.offline) {
+      at = put(at, ",\"offline\":true");
+    } else {
+      at = put(at, ",\"offline\":false");
+    }
+    if (file.unavailable) at = put(at, ",\"available\":false");
+    // Hex digits: nothing to escape.
+    if (!file.sha256.empty()) {
+      at = put(at, ",\"sha256\":\"");
+      at = put(at, file.sha256);
+      *at++ = '"';
+    }
+    if (onDisk != nullptr) at = put(at, archive_);
+    if (file.markedNew) at = put(at, ",\"new\":true");
+    if (file.downloads) {
+      at = put(at, ",\"downloads\":");
+      at = std::to_chars(at, at + longestNumber, *file.downloads).ptr;
+    }
+    at = put(at, ",\"description\":[");
     lines_ = 0;
     // An empty first line is no line.
-    writeLine(file.description, PlainBlanks::bothEnds, false);
+    closePart(putLine(at, file.description, PlainBlanks::bothEnds, false));
   }
 
   // A line after a "|" keeps its indent.
-  void descriptionLine(std::string_view text) override { writeLine(text, PlainBlanks::trailing, true); }
-
-  void fileEnd() override {
-    line_.append("]}\n");
-    list_.writeText(line_.text());
+  void descriptionLine(std::string_view text) override {
+    closePart(putLine(openPart(lineRoom + JsonListingText::room(text.size())), text, PlainBlanks::trailing, true));
   }
 
+  void fileEnd() override { list_.writeText("]}\n"); }
+
  private:
+  // The most the fixed keys of a file's line, its numbers and its quotes
+  // take, and those of one description line.
+  static constexpr std::size_t fixedKeysRoom = 256;
+  static constexpr std::size_t lineRoom = 4;
+
+  // Room of at least `bytes` for one event's part of a file's line: in the
+  // list's own buffer, or for a part that may be longer than that (a line
+  // of tens of thousands of bytes) in a room of its own, written out when
+  // closed.
+  char* openPart(std::size_t bytes) {
+    staged_ = bytes > OutputWriter::bufferSize;
+    if (staged_) {
+      line_.clear();
+      return line_.room(bytes);
+    }
+    return list_.room(bytes);
+  }
+  void closePart(char* end) {
+    if (staged_) {
+      line_.wroteTo(end);
+      list_.writeText(line_.text());
+    } else {
+      list_.wrote(end);
+    }
+  }
+  template <std::size_t size>
+  static char* put(char* at, const char (&text)[size]) {
+    constexpr std::size_t length = size - 1;
+    std::memcpy(at, text, length);
+    return at + length;
+  }
+  static char* put(char* at, std::string_view text) {
+    std::memcpy(at, text.data(), text.size());
+    return at + text.size();
+  }
+
+  // One description line as a string of the array at `at`; an empty one
+  // only when `keepEmpty` says. The end.
+  char* putLine(char* at, std::string_view text, PlainBlanks trim, bool keepEmpty) {
+    char* const before = at;
+    if (lines_ == 0) {
+      *at++ = '"';
+    } else {
+      at = put(at, ",\"");
+    }
+    char* const textStart = at;
+    at = text_.writeText(at, text, trim);
+    if (at == textStart && !keepEmpty) return before;
+    *at++ = '"';
+    ++lines_;
+    return at;
+  }
+
   // A file's object begins; the list's first has no comma before it.
   void startFile() {
     line_.clear();
@@ -283,43 +381,17 @@ class JsonList final : public ListingOutput, ListingEvents, FileListener {
     line_.wroteTo(out);
   }
 
-  void writeText(std::string_view text, PlainBlanks trim) {
-    line_.wroteTo(text_.writeText(line_.room(JsonListingText::room(text.size())), text, trim));
-  }
-
-  // One description line as a string of the array; an empty one only when
-  // `keepEmpty` says.
-  void writeLine(std::string_view text, PlainBlanks trim, bool keepEmpty) {
-    const std::size_t before = line_.size();
-    if (lines_ == 0) {
-      line_.append("\"");
-    } else {
-      line_.append(",\"");
-    }
-    const std::size_t textStart = line_.size();
-    writeText(text, trim);
-    if (line_.size() == textStart && !keepEmpty) {
-      line_.cut(before);
-      return;
-    }
-    line_.append("\"");
-    ++lines_;
-  }
-
-  void writeArchive(std::string_view diskName) {
-    const auto found = onDisk_.find(diskName);
-    if (found == onDisk_.end() || !found->second->archive) return;
-    archive_.clear();
-    appendArchiveJson(archive_, archiveRecord(*found->second->archive, settings_.charset));
-    line_.append(archive_);
-  }
-
   OutputWriter& list_;
   const PageSettings& settings_;
   const JsonListingText text_;
   const LinkNames linkNames_;      // of a listed name, in the link case
   const LinkNames diskLinkNames_;  // of a name as the files folder spells it
-  const std::string prefix_;  // the link prefix, encoded once
+  // What comes between the name and the encoded name of a link: the key and
+  // the link prefix, encoded once, and the same in a block of fixed size
+  // when it fits.
+  static constexpr std::size_t linkStartBlock = 64;
+  const std::string linkStart_;
+  std::array<char, linkStartBlock> linkStartBlock_{};
   // Whether each file links to its row on the page: only in a board, so
   // only for lines made from records, which carry the ids.
   const bool permalinks_;
@@ -330,6 +402,7 @@ class JsonList final : public ListingOutput, ListingEvents, FileListener {
   std::string archive_;    // the open file's archive, when it is one
   std::size_t lines_ = 0;  // description lines of the open file so far
   bool first_ = true;
+  bool staged_ = false;  // the open part is in line_, not in the list's buffer
 };
 
 }  // namespace
