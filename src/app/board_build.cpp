@@ -745,6 +745,7 @@ PageSettings areaSettings(const Site& site, const SiteArea& area) {
   settings.listPage = area.page;
   settings.board = boardLinks(site);
   settings.search = boardSearchOf(site);
+  settings.pageFiles = site.format == OutputFormat::modern ? area.pageFiles : 0;
   return settings;
 }
 
