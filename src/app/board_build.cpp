@@ -236,6 +236,7 @@ void convertArea(const BuildRequest& request, const ChecksumCache& known, Commit
           const bool filePages = settings.disk && settings.format == OutputFormat::modern;
           if (filePages) records.add(pages);
           SearchArea search{area.name, area.title, area.page};
+          search.pageFiles = settings.pageFiles;
           SearchGatherer gatherer(search);
           if (boardHasSearch(site)) records.add(gatherer);
           ReadingReport read;
@@ -545,6 +546,34 @@ BuildState readPreviousState(BoardFiles& disk, const Site& site, const std::stri
   }
 }
 
+// Removes the numbered pages of the areas that have fewer now (the listing
+// shrank, or page_files grew): of each area the build state keeps, the
+// names of its page's numbered form beyond the pages its files now take,
+// as the area's record counts them. An area the state does not know is
+// left alone: what it has is not known. A file the board writes under its
+// own name is never one: the name of an area's page may be a numbered
+// page's of an area with page_files = 0.
+void removeStalePages(BoardFiles& disk, const Site& site, const BuildState& state) {
+  std::vector<std::string> written = boardOutputNames(site);
+  written.emplace_back(searchPageName);
+  written.emplace_back(openSearchName);
+  std::ranges::sort(written);
+  std::vector<std::pair<std::string_view, std::size_t>> pages;  // each page's name and how many it has
+  for (const SiteArea& area : site.areas) {
+    const auto record = state.areas.find(area.name);
+    if (record == state.areas.end()) continue;
+    const auto files = static_cast<std::size_t>(std::max<std::int64_t>(record->second.summary.files, 0));
+    pages.emplace_back(area.page, pageCount(files, areaSettings(site, area).pageFiles));
+  }
+  disk.removeFilesNamed(site.output.string(), [&](std::string_view name) {
+    if (std::ranges::binary_search(written, name)) return false;
+    for (const auto& [page, count] : pages) {
+      if (const std::optional<std::size_t> number = numberOfPage(name, page); number && *number > count) return true;
+    }
+    return false;
+  });
+}
+
 // What the board's search knows of an area the build did not convert: its
 // JSON list read again; nothing when there is none to read.
 std::optional<SearchArea> searchAreaOfList(BoardFiles& disk, const Site& site, const SiteArea& area) {
@@ -552,6 +581,7 @@ std::optional<SearchArea> searchAreaOfList(BoardFiles& disk, const Site& site, c
   const std::optional<std::string> list = wholeFileOrNothing(disk, pathIn(site, areaListName(area.name)));
   if (!list) return std::nullopt;
   SearchArea search{area.name, area.title, area.page};
+  search.pageFiles = areaSettings(site, area).pageFiles;
   SearchGatherer gatherer(search);
   if (!gatherSearchList(*list, gatherer)) return std::nullopt;
   return search;
@@ -902,6 +932,8 @@ BuildReport buildBoard(const BuildRequest& request) {
     if (job.record) state.areas[site.areas[job.area].name] = *job.record;
     if (job.result.outcome == AreaOutcome::stopped) report.stopped = true;
   }
+
+  removeStalePages(disk, site, state);
 
   // The checksums of the files still there; a failed or stopped area's
   // stay known too, as the folder may be the same at the next build.
