@@ -157,6 +157,26 @@ TEST(NumberedPages, AListingSplitsIntoPagesOfTheirNumberOfFiles) {
   }
 }
 
+TEST(NumberedPages, ThePagesTogetherHoldTheOnePagesRowsInOrder) {
+  const std::string listing = listingOf(9, {0, 2, 3, 7}, {1, 3, 8});
+  const std::vector<std::string> whole = rowsOf(writtenPages(pagedSettings(0), listing).at("out/files.html"));
+  for (std::size_t pageFiles = 1; pageFiles <= 10; ++pageFiles) {
+    const std::map<std::string, std::string> pages = writtenPages(pagedSettings(pageFiles), listing);
+    EXPECT_EQ(pages.size(), pageCount(9, pageFiles)) << pageFiles;
+    std::vector<std::string> joined;
+    for (std::size_t number = 1; number <= pages.size(); ++number) {
+      std::size_t files = 0;
+      for (const std::string& row : rowsOf(pages.at(numberedPageName("out/files.html", number)))) {
+        if (row.ends_with(" (continued)")) continue;
+        joined.push_back(row);
+        if (!row.starts_with("# ")) ++files;
+      }
+      EXPECT_EQ(files, number < pages.size() ? pageFiles : 9 - (pages.size() - 1) * pageFiles) << pageFiles;
+    }
+    EXPECT_EQ(joined, whole) << pageFiles;
+  }
+}
+
 TEST(NumberedPages, AnAreaOfAtMostAPageIsWrittenAsOnePageAlone) {
   for (const int files : {0, 1, 3}) {
     const std::string listing = listingOf(files, {1}, {0});
