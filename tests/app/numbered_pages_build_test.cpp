@@ -29,10 +29,13 @@ std::string siteText() {
          "[[area]]\nname = \"more\"\ntitle = \"More\"\nlisting = \"games.lst\"\npage = \"games-2.html\"\n";
 }
 
+// "F3.ZIP" (appended, not joined with +, which GCC 12 warns of wrongly).
+std::string fileName(int at) { return std::string("F").append(std::to_string(at)).append(".ZIP"); }
+
 std::string utilsListing(int files) {
   std::string listing = "Utilities\r\n";
   for (int at = 0; at < files; ++at) {
-    listing += boardFileLine("F" + std::to_string(at) + ".ZIP", 1000 + at, "03-02-24", "File " + std::to_string(at));
+    listing.append(boardFileLine(fileName(at), 1000 + at, "03-02-24", std::string("File ").append(std::to_string(at))));
   }
   return listing;
 }
@@ -46,7 +49,7 @@ struct Board {
     disk.write("board.toml", siteText());
     disk.write("utils.lst", utilsListing(files));
     disk.write("games.lst", "Games\r\n" + boardFileLine("DOOM.ZIP", 2048, "12-31-93", "Doom"));
-    for (int at = 0; at < files; ++at) folders.put("dl/utils", "F" + std::to_string(at) + ".ZIP", 1000 + at, 0);
+    for (int at = 0; at < files; ++at) folders.put("dl/utils", fileName(at), 1000 + at, 0);
   }
   BuildReport build() { return buildBoard({site, disk, today, 1, false, nullptr, nullptr, nullptr, &folders}); }
   bool holds(const std::string& path, const std::string& text) {

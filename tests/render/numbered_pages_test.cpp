@@ -64,13 +64,13 @@ std::string listingOf(int files, const std::vector<int>& headingsBefore, const s
   std::string listing;
   for (int at = 0; at < files; ++at) {
     for (const int heading : headingsBefore) {
-      if (heading == at) listing += "-- Section " + std::to_string(at) + " --\r\n";
+      if (heading == at) listing.append("-- Section ").append(std::to_string(at)).append(" --\r\n");
     }
     char name[16];
     std::snprintf(name, sizeof name, "F%04d.ZIP", at);
-    listing += fileLine(name, "1000", "01-15-02", "File " + std::to_string(at)) + "\r\n";
+    listing.append(fileLine(name, "1000", "01-15-02", std::string("File ").append(std::to_string(at)))).append("\r\n");
     for (const int line : continued) {
-      if (line == at) listing += secondaryLine("more of " + std::to_string(at)) + "\r\n";
+      if (line == at) listing.append(secondaryLine(std::string("more of ").append(std::to_string(at)))).append("\r\n");
     }
   }
   return listing;
