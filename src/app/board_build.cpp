@@ -973,8 +973,9 @@ BuildReport buildBoard(const BuildRequest& request) {
                           }});
   }
   if (writesFeed(site)) {
-    const FeedSettings feed{site.title, site.baseUrl, pageAddress(*site.feed),
-                            site.newPage ? pageAddress(*site.newPage) : std::string(), built};
+    FeedSettings feed{site.title, site.baseUrl, pageAddress(*site.feed),
+                      site.newPage ? pageAddress(*site.newPage) : std::string(), built};
+    feed.rowLinks = site.format == OutputFormat::modern;
     boardFiles.push_back({*site.feed, [&, feed](OutputWriter& page) { page.writeText(atomFeed(feed, newFiles)); }});
   } else if (site.feed) {
     report.feedWithoutAddress = true;

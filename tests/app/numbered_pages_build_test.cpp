@@ -22,7 +22,7 @@ const CalendarDate today{2024, 3, 10};
 // the first's would be.
 std::string siteText() {
   return "title = \"Lantern Room\"\noutput = \"www\"\nformat = \"modern\"\nlink_prefix = \"files/{name}/\"\n"
-         "header_lines = 1\n"
+         "header_lines = 1\nbase_url = \"https://bbs.example.org/\"\n"
          "[[area]]\nname = \"utils\"\ntitle = \"Utilities\"\nlisting = \"utils.lst\"\nfiles = \"dl/utils\"\n"
          "page_files = 2\n"
          "[[area]]\nname = \"games\"\ntitle = \"Games\"\nlisting = \"games.lst\"\npage_files = 0\n"
@@ -89,6 +89,22 @@ TEST(NumberedPagesBuild, EveryLinkToARowGoesToThePageThatHoldsIt) {
       {"search/areas.js", "[\"games\",\"Games\",\"games.html\",1,0,5,0]"},
   };
   for (const Link& link : links) EXPECT_TRUE(board.holds(link.file, link.text)) << link.file << ": " << link.text;
+
+  // The new-files page and the feed lead to the row, as the area's record
+  // keeps it: also once the area is skipped as up to date and another
+  // area's change writes them again.
+  const Link newLinks[] = {
+      {"new.html", "<td class=\"area\"><a href=\"utils-3.html#f-F4.ZIP\">Utilities</a>"},
+      {"new.html", "<td class=\"area\"><a href=\"utils.html#f-F0.ZIP\">Utilities</a>"},
+      {"new.xml", "<link rel=\"related\" type=\"text/html\" href=\"https://bbs.example.org/utils-3.html#f-F4.ZIP\"/>"},
+      {"new.xml", "<link rel=\"related\" type=\"text/html\" href=\"https://bbs.example.org/utils-2.html#f-F2.ZIP\"/>"},
+  };
+  for (const Link& link : newLinks) EXPECT_TRUE(board.holds(link.file, link.text)) << link.file << ": " << link.text;
+  board.disk.write("games.lst", "Games\r\n" + boardFileLine("QUAKE.ZIP", 4096, "03-05-24", "Quake"));
+  const BuildReport again = board.build();
+  ASSERT_EQ(again.areas[0].outcome, AreaOutcome::skipped);
+  EXPECT_TRUE(board.holds("new.html", "QUAKE.ZIP"));
+  for (const Link& link : newLinks) EXPECT_TRUE(board.holds(link.file, link.text)) << "again: " << link.text;
 }
 
 TEST(NumberedPagesBuild, ThePagesAnAreaNoLongerHasAreRemovedAndNothingElse) {
