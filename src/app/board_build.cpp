@@ -18,6 +18,7 @@
 #include "files/commit_queue.h"
 #include "render/checksum_list.h"
 #include "render/modern/modern_file_page.h"
+#include "render/page_numbers.h"
 #include "render/feed/atom_feed.h"
 #include "render/json/list_names.h"
 #include "render/json/listing_json.h"
@@ -546,6 +547,15 @@ BuildState readPreviousState(BoardFiles& disk, const Site& site, const std::stri
   }
 }
 
+// How many pages the area's files take, as `state` counts them; nothing
+// for an area it does not know.
+std::optional<std::size_t> pagesOf(const Site& site, const SiteArea& area, const BuildState& state) {
+  const auto record = state.areas.find(area.name);
+  if (record == state.areas.end()) return std::nullopt;
+  const auto files = static_cast<std::size_t>(std::max<std::int64_t>(record->second.summary.files, 0));
+  return pageCount(files, areaSettings(site, area).pageFiles);
+}
+
 // Removes the numbered pages of the areas that have fewer now (the listing
 // shrank, or page_files grew): of each area the build state keeps, the
 // names of its page's numbered form beyond the pages its files now take,
@@ -560,10 +570,7 @@ void removeStalePages(BoardFiles& disk, const Site& site, const BuildState& stat
   std::ranges::sort(written);
   std::vector<std::pair<std::string_view, std::size_t>> pages;  // each page's name and how many it has
   for (const SiteArea& area : site.areas) {
-    const auto record = state.areas.find(area.name);
-    if (record == state.areas.end()) continue;
-    const auto files = static_cast<std::size_t>(std::max<std::int64_t>(record->second.summary.files, 0));
-    pages.emplace_back(area.page, pageCount(files, areaSettings(site, area).pageFiles));
+    if (const std::optional<std::size_t> count = pagesOf(site, area, state)) pages.emplace_back(area.page, *count);
   }
   disk.removeFilesNamed(site.output.string(), [&](std::string_view name) {
     if (std::ranges::binary_search(written, name)) return false;
@@ -828,6 +835,13 @@ BuildReport buildBoard(const BuildRequest& request) {
   const std::string statePath = pathIn(site, std::string(buildStateName));
   BuildReport report;
   const BuildState previous = readPreviousState(disk, site, statePath, report.stateProblem);
+  // What a killed build left of the numbered pages the areas had.
+  std::vector<std::string> numbered;
+  for (const SiteArea& area : site.areas) {
+    const std::size_t pages = pagesOf(site, area, previous).value_or(1);
+    for (std::size_t number = 2; number <= pages; ++number) numbered.push_back(numberedPageName(area.page, number));
+  }
+  if (!numbered.empty()) disk.removeLeftovers(site.output.string(), numbered);
   const std::optional<FileTime> siteTime = disk.fileTime(site.file.string());
   const std::string cachePath = pathIn(site, std::string(checksumCacheName));
   const std::optional<std::string> cacheFile = wholeFileOrNothing(disk, cachePath);

@@ -3,6 +3,7 @@
 // are removed, nothing else.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -114,9 +115,14 @@ TEST(NumberedPagesBuild, ThePagesAnAreaNoLongerHasAreRemovedAndNothingElse) {
   for (const char* other : {"www/utils-03.html", "www/utils-4.htm", "www/utils-x.html", "www/sub/utils-3.html"}) {
     board.disk.write(other, "kept");
   }
-  // Up to date: skipped, and its pages stay.
+  // Up to date: skipped, and its pages stay; what a killed build would
+  // have left of them is looked for.
   ASSERT_EQ(buildExitStatus(board.build()), 0);
   EXPECT_TRUE(board.holds("utils-3.html", "f-F4.ZIP"));
+  const std::vector<std::string> looked = board.disk.leftoversRemoved();
+  for (const char* page : {"www/utils-2.html", "www/utils-3.html"}) {
+    EXPECT_NE(std::find(looked.begin(), looked.end(), page), looked.end()) << page;
+  }
 
   board.disk.write("utils.lst", utilsListing(3));
   ASSERT_EQ(buildExitStatus(board.build()), 0);
