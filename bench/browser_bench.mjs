@@ -3,7 +3,7 @@
 // browser with its accessibility off and on.
 //
 //   node bench/browser_bench.mjs [--dirlume PATH] [--generator PATH] [--runs N] [--files N,N]
-//                                [--browsers chromium,firefox] [--accessibility off,on]
+//                                [--browsers chromium,firefox] [--accessibility off,on] [--page-files N]
 //
 // For pages of 2,000 and 20,000 files (cut from bench/generate_listing's
 // listing) it measures, the median of N rounds (5):
@@ -21,6 +21,10 @@
 // measurement ends one double requestAnimationFrame after the changes stop.
 // The targets of the sort and the keystroke hold at 2,000 files (with the
 // accessibility on too); at 20,000 they are 250 and 50 ms, accessibility off.
+// A count of more than --page-files files (2000, a board's default; 0 for
+// none) is measured a second time as a board writes it by default: its
+// first numbered page (convert --page-files), against the floor of the same
+// rows, held to the targets of the whole count.
 // Prints a Markdown table; exits 1 when a target is missed.
 //
 // Accessibility on: Chromium with --force-renderer-accessibility, as when a
@@ -55,12 +59,14 @@ const { values: options } = parseArgs({
     browsers: { type: 'string', default: 'chromium,firefox' },
     accessibility: { type: 'string', default: 'off,on' },
     keep: { type: 'boolean', default: false },
+    'page-files': { type: 'string', default: '2000' },
   },
 });
 const runs = Number(options.runs);
 const fileCounts = options.files.split(',').map(Number);
 const browserNames = options.browsers.split(',');
 const accessibilityStates = options.accessibility.split(',');
+const pageFiles = Number(options['page-files']);
 // The targets by number of files; where one is missing there is none.
 const targets = {
   2000: { loadRatio: 1.25, sort: 100, keystroke: 16, accessibility: true },
@@ -121,11 +127,19 @@ function floorPage(lines, count) {
   return page;
 }
 
-function modernPage(listing, count) {
-  const page = path.join(work, `modern-${count}.html`);
+function modernPage(listing, count, paged = 0) {
+  const page = path.join(work, paged ? `modern-${count}-paged.html` : `modern-${count}.html`);
   execFileSync(options.dirlume, ['convert', listing, '--output', page, '--title', `${count} files`, '--link-prefix', 'files/',
-    '--back-text', 'Back', '--back-link', 'index.html', '--header-lines', String(headerLines), '--format', 'modern']);
+    '--back-text', 'Back', '--back-link', 'index.html', '--header-lines', String(headerLines), '--format', 'modern',
+    ...(paged ? ['--page-files', String(paged)] : [])]);
   return page;
+}
+
+// The lines of the listing up to its `count`th file, with its secondary lines.
+function firstFiles(lines, count) {
+  let files = 0;
+  const end = lines.findIndex((line, at) => at >= headerLines && isFileLine(line) && ++files > count);
+  return end < 0 ? lines : lines.slice(0, end);
 }
 
 // ---- The browsers ----
@@ -234,16 +248,20 @@ async function keystrokeTime(tab) {
 
 const results = [];
 const versions = {};
-const listings = fileCounts.map((count) => {
+const listings = fileCounts.flatMap((count) => {
   const { listing, lines } = listingOf(count);
-  return { count, pages: { modern: modernPage(listing, count), floor: floorPage(lines, count) } };
+  const whole = { count, pages: { modern: modernPage(listing, count), floor: floorPage(lines, count) } };
+  if (!(pageFiles > 0 && count > pageFiles)) return [whole];
+  const label = `${count.toLocaleString('en')}, first page (${pageFiles.toLocaleString('en')} files)`;
+  return [whole, { count, label, pages: { modern: modernPage(listing, count, pageFiles),
+    floor: floorPage(firstFiles(lines, pageFiles), `${count}-paged`) } }];
 });
 for (const name of browserNames) {
   for (const state of accessibilityStates) {
     const browser = await launch(name, state === 'on');
     versions[name] = await browser.version();
     try {
-      for (const { count, pages } of listings) {
+      for (const { count, label, pages } of listings) {
         const times = { modern: [], floor: [], sort: [], keystroke: [] };
         let shown = '';
         for (let run = 0; run < runs; ++run) {
@@ -266,7 +284,7 @@ for (const name of browserNames) {
         }
         const size = (page) => readFileSync(page).length;
         const medians = Object.fromEntries(Object.entries(times).map(([what, list]) => [what, median(list)]));
-        results.push({ browser: name, accessibility: state, count, ...medians, shown, modernBytes: size(pages.modern), floorBytes: size(pages.floor) });
+        results.push({ browser: name, accessibility: state, count, label, ...medians, shown, modernBytes: size(pages.modern), floorBytes: size(pages.floor) });
       }
     } finally {
       await browser.close();
@@ -290,10 +308,10 @@ for (const r of results) {
   for (const [value, limit] of [[ratio, target.loadRatio], [r.sort, target.sort], [r.keystroke, target.keystroke]]) {
     if (limit !== undefined && value > limit) missed = true;
   }
-  console.log(`| ${r.browser} | ${r.accessibility} | ${r.count.toLocaleString('en')} | ${r.modernBytes.toLocaleString('en')} / ${r.floorBytes.toLocaleString('en')} | ` +
+  console.log(`| ${r.browser} | ${r.accessibility} | ${r.label ?? r.count.toLocaleString('en')} | ${r.modernBytes.toLocaleString('en')} / ${r.floorBytes.toLocaleString('en')} | ` +
     `${ms(r.modern)} | ${ms(r.floor)} | ${ratio.toFixed(2)}${judged(ratio, target.loadRatio)} | ${ms(r.sort)}${judged(r.sort, target.sort)} | ` +
     `${ms(r.keystroke)}${judged(r.keystroke, target.keystroke)} |`);
 }
-const seen = [...new Set(results.map((r) => `${r.count}: ${r.shown}`))];
+const seen = [...new Set(results.map((r) => `${r.label ?? r.count}: ${r.shown}`))];
 console.log(`\nThe keystroke is "${searchKey}" in the empty search field (${seen.join('; ')}).`);
 process.exitCode = missed ? 1 : 0;

@@ -18,6 +18,7 @@
 #include "files/commit_queue.h"
 #include "render/checksum_list.h"
 #include "render/modern/modern_file_page.h"
+#include "render/page_numbers.h"
 #include "render/feed/atom_feed.h"
 #include "render/json/list_names.h"
 #include "render/json/listing_json.h"
@@ -236,6 +237,7 @@ void convertArea(const BuildRequest& request, const ChecksumCache& known, Commit
           const bool filePages = settings.disk && settings.format == OutputFormat::modern;
           if (filePages) records.add(pages);
           SearchArea search{area.name, area.title, area.page};
+          search.pageFiles = settings.pageFiles;
           SearchGatherer gatherer(search);
           if (boardHasSearch(site)) records.add(gatherer);
           ReadingReport read;
@@ -545,6 +547,40 @@ BuildState readPreviousState(BoardFiles& disk, const Site& site, const std::stri
   }
 }
 
+// How many pages the area's files take, as `state` counts them; nothing
+// for an area it does not know.
+std::optional<std::size_t> pagesOf(const Site& site, const SiteArea& area, const BuildState& state) {
+  const auto record = state.areas.find(area.name);
+  if (record == state.areas.end()) return std::nullopt;
+  const auto files = static_cast<std::size_t>(std::max<std::int64_t>(record->second.summary.files, 0));
+  return pageCount(files, areaSettings(site, area).pageFiles);
+}
+
+// Removes the numbered pages of the areas that have fewer now (the listing
+// shrank, or page_files grew): of each area the build state keeps, the
+// names of its page's numbered form beyond the pages its files now take,
+// as the area's record counts them. An area the state does not know is
+// left alone: what it has is not known. A file the board writes under its
+// own name is never one: the name of an area's page may be a numbered
+// page's of an area with page_files = 0.
+void removeStalePages(BoardFiles& disk, const Site& site, const BuildState& state) {
+  std::vector<std::string> written = boardOutputNames(site);
+  written.emplace_back(searchPageName);
+  written.emplace_back(openSearchName);
+  std::ranges::sort(written);
+  std::vector<std::pair<std::string_view, std::size_t>> pages;  // each page's name and how many it has
+  for (const SiteArea& area : site.areas) {
+    if (const std::optional<std::size_t> count = pagesOf(site, area, state)) pages.emplace_back(area.page, *count);
+  }
+  disk.removeFilesNamed(site.output.string(), [&](std::string_view name) {
+    if (std::ranges::binary_search(written, name)) return false;
+    for (const auto& [page, count] : pages) {
+      if (const std::optional<std::size_t> number = numberOfPage(name, page); number && *number > count) return true;
+    }
+    return false;
+  });
+}
+
 // What the board's search knows of an area the build did not convert: its
 // JSON list read again; nothing when there is none to read.
 std::optional<SearchArea> searchAreaOfList(BoardFiles& disk, const Site& site, const SiteArea& area) {
@@ -552,6 +588,7 @@ std::optional<SearchArea> searchAreaOfList(BoardFiles& disk, const Site& site, c
   const std::optional<std::string> list = wholeFileOrNothing(disk, pathIn(site, areaListName(area.name)));
   if (!list) return std::nullopt;
   SearchArea search{area.name, area.title, area.page};
+  search.pageFiles = areaSettings(site, area).pageFiles;
   SearchGatherer gatherer(search);
   if (!gatherSearchList(*list, gatherer)) return std::nullopt;
   return search;
@@ -745,6 +782,7 @@ PageSettings areaSettings(const Site& site, const SiteArea& area) {
   settings.listPage = area.page;
   settings.board = boardLinks(site);
   settings.search = boardSearchOf(site);
+  settings.pageFiles = site.format == OutputFormat::modern ? area.pageFiles : 0;
   return settings;
 }
 
@@ -797,6 +835,13 @@ BuildReport buildBoard(const BuildRequest& request) {
   const std::string statePath = pathIn(site, std::string(buildStateName));
   BuildReport report;
   const BuildState previous = readPreviousState(disk, site, statePath, report.stateProblem);
+  // What a killed build left of the numbered pages the areas had.
+  std::vector<std::string> numbered;
+  for (const SiteArea& area : site.areas) {
+    const std::size_t pages = pagesOf(site, area, previous).value_or(1);
+    for (std::size_t number = 2; number <= pages; ++number) numbered.push_back(numberedPageName(area.page, number));
+  }
+  if (!numbered.empty()) disk.removeLeftovers(site.output.string(), numbered);
   const std::optional<FileTime> siteTime = disk.fileTime(site.file.string());
   const std::string cachePath = pathIn(site, std::string(checksumCacheName));
   const std::optional<std::string> cacheFile = wholeFileOrNothing(disk, cachePath);
@@ -902,6 +947,8 @@ BuildReport buildBoard(const BuildRequest& request) {
     if (job.result.outcome == AreaOutcome::stopped) report.stopped = true;
   }
 
+  removeStalePages(disk, site, state);
+
   // The checksums of the files still there; a failed or stopped area's
   // stay known too, as the folder may be the same at the next build.
   ChecksumCache sums;
@@ -940,8 +987,9 @@ BuildReport buildBoard(const BuildRequest& request) {
                           }});
   }
   if (writesFeed(site)) {
-    const FeedSettings feed{site.title, site.baseUrl, pageAddress(*site.feed),
-                            site.newPage ? pageAddress(*site.newPage) : std::string(), built};
+    FeedSettings feed{site.title, site.baseUrl, pageAddress(*site.feed),
+                      site.newPage ? pageAddress(*site.newPage) : std::string(), built};
+    feed.rowLinks = site.format == OutputFormat::modern;
     boardFiles.push_back({*site.feed, [&, feed](OutputWriter& page) { page.writeText(atomFeed(feed, newFiles)); }});
   } else if (site.feed) {
     report.feedWithoutAddress = true;

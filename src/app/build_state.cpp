@@ -18,7 +18,7 @@ namespace {
 // The first line names the layout of the lines after it; a state of any
 // other layout is not read.
 constexpr std::string_view versionPrefix = "dirlume build state ";
-constexpr std::string_view header = "dirlume build state 3";
+constexpr std::string_view header = "dirlume build state 4";
 // The last line: the CRC-32 of every byte before it, in eight hex digits.
 constexpr std::string_view checksumLine = "checksum";
 constexpr int checksumDigits = 8;
@@ -33,7 +33,7 @@ constexpr std::string_view builtLine = "built";
 constexpr std::string_view boardLine = "board";
 constexpr std::size_t boardFields = 4;
 constexpr std::size_t areaFields = 14;
-constexpr std::size_t recentFields = 7;  // and one more per description line
+constexpr std::size_t recentFields = 9;  // and one more per description line
 
 // The texts of the state never hold a tab or a line end: names are checked
 // by the site file, and listing text is code page 437 decoded into glyphs.
@@ -127,6 +127,12 @@ bool readRecent(const std::vector<std::string_view>& fields, BuildState& state) 
   file.offline = fields[4] == "1";
   file.name = fields[5];
   file.link = fields[6];
+  // The id of its row and the numbered page that holds it, which the
+  // new-files page and the feed link to.
+  file.anchor = fields[7];
+  std::int64_t page = 0;
+  if (!readNumber(fields[8], page) || page < 1) return false;
+  file.page = static_cast<std::size_t>(page);
   for (std::size_t at = recentFields; at < fields.size(); ++at) file.description.emplace_back(fields[at]);
   area->second.recent.push_back(std::move(file));
   return true;
@@ -228,7 +234,8 @@ std::string stateText(const BuildState& state) {
     for (const FileRecord& file : record.recent) {
       text.append(recentLine);
       for (const std::string& field : {name, dateField(file.date), file.size ? std::to_string(*file.size) : std::string(noValue),
-                                       std::string(file.offline ? "1" : "0"), file.name, file.link}) {
+                                       std::string(file.offline ? "1" : "0"), file.name, file.link, file.anchor,
+                                       std::to_string(file.page)}) {
         appendField(text, field);
       }
       for (const std::string& line : file.description) appendField(text, line);

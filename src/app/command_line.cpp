@@ -204,6 +204,12 @@ struct Parser {
         ->type_name("N")
         ->check(wholeNumber(*countLimits(SiteKeyName::continuationColumn)));
     convert
+        ->add_option("--page-files", c.pageFiles,
+                     "The most files on one modern page: a listing of more is written as numbered pages, "
+                     "the first as OUTPUT and the next beside it (0, the default: one page)")
+        ->type_name("N")
+        ->check(wholeNumber(*countLimits(SiteKeyName::pageFiles)));
+    convert
         ->add_option("--charset", c.charset,
                      "The listing's character set, read by the modern page and the JSON list" +
                          defaultNote(nameOf(defaultCharset)))

@@ -37,6 +37,7 @@ struct ConvertOptions {
   std::string dateOrder{"mdy"};
   std::string continuation{nameOf(ContinuationMark::any)};  // of a FILES.BBS
   std::size_t continuationColumn = 0;                        // 0: any column
+  std::size_t pageFiles = 0;  // the most files on one modern page; 0: one page
   std::string charset{nameOf(defaultCharset)};    // what the listing's bytes are read as
 };
 

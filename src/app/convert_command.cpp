@@ -58,6 +58,7 @@ PageSettings settingsOf(const ConvertOptions& options) {
   settings.dateOrder = dateOrderNamed(options.dateOrder);
   settings.continuation = {continuationMarkNamed(options.continuation).value_or(ContinuationMark::any),
                            options.continuationColumn};
+  if (settings.format == OutputFormat::modern) settings.pageFiles = options.pageFiles;
   return settings;
 }
 

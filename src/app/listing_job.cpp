@@ -69,6 +69,10 @@ ListingSummary writeOutputs(const PageSettings& settings, FileSystem& files, con
   if (whenRead) whenRead(listingAsOpened);
   for (OpenOutput& output : open) {
     output.output->finish(summary);
+    // The numbered pages after an area's first are in place before it.
+    output.output->writeMorePages([&](const std::string& name) {
+      return std::make_unique<OutputWriter>(opened([&] { return files.createOutput(name); }, name));
+    });
     output.file->close();
   }
   return summary;

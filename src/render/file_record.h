@@ -46,6 +46,7 @@ struct FileRecord {
   // What is inside it, when it is an archive whose format is read.
   std::optional<ArchiveRecord> archive = {};
   std::string anchor = {};                     // the id of its row on the modern page (row_ids.h)
+  std::size_t page = 1;  // the numbered page of the area that holds the row (page_numbers.h), from 1
   friend bool operator==(const FileRecord&, const FileRecord&) = default;
 };
 

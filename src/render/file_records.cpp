@@ -1,5 +1,7 @@
 #include "render/file_records.h"
 
+#include "render/page_numbers.h"
+
 #include <algorithm>
 
 #include "render/diz_text.h"
@@ -42,7 +44,8 @@ FileRecordMaker::FileRecordMaker(const PageSettings& settings, FileListener& lis
       linkNames_(settings.linkCase, settings.charset),
       diskLinkNames_(LinkCase::asIs, settings.charset),
       prefix_(encodedLinkPrefix(settings.fileLinkPrefix)),
-      rowId_(rowId) {
+      rowId_(rowId),
+      pageFiles_(settings.pageFiles) {
   if (rowId_ == nullptr) ids_.emplace();
   if (settings.disk) {
     for (const DiskFile& file : settings.disk->files) onDisk_.emplace(file.name, &file);
@@ -59,6 +62,7 @@ void FileRecordMaker::setText(std::string& into, std::string_view text, PlainBla
 void FileRecordMaker::fileStart(const ListedFile& file) {
   setText(record_.name, file.name, PlainBlanks::bothEnds);
   record_.anchor = rowId_ != nullptr ? *rowId_ : ids_->next(record_.name);
+  record_.page = pageOfFile(files_++, pageFiles_);
   record_.offline = file.offline;
   // A date that is no date is kept as the listing writes it.
   if (!file.listed && !file.offline) {

@@ -73,6 +73,8 @@ class FileRecordMaker final : public ListingEvents {
   const std::string* rowId_;  // the page's, when it gives one
   std::optional<RowIds> ids_;  // made here when no page gives them
   std::size_t lines_ = 0;  // description lines of the record so far
+  std::size_t files_ = 0;  // told so far
+  std::size_t pageFiles_;  // the most files on one of the modern pages, or 0
 };
 
 }  // namespace dirlume

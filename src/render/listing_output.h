@@ -4,12 +4,15 @@
 // own), the listing's events, or the files as records.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "listing/listing_events.h"
 #include "listing/listing_lines.h"
 #include "listing/listing_summary.h"
 #include "render/file_records.h"
+#include "system/output_writer.h"
 
 namespace dirlume {
 
@@ -31,6 +34,11 @@ class ListingOutput {
   virtual const std::string* rowId() const { return nullptr; }
   // Everything after the listing, whose files `summary` now counts.
   virtual void finish(const ListingSummary& summary) = 0;
+  // After finish(), for an output of more than one file (the numbered
+  // pages of a large area): writes the others, each into the writer `open`
+  // gives for its name, and closes it.
+  using OpenPage = std::function<std::unique_ptr<OutputWriter>(const std::string& name)>;
+  virtual void writeMorePages(const OpenPage&) {}
 };
 
 }  // namespace dirlume

@@ -1,5 +1,7 @@
 #include "render/new_files.h"
 
+#include "render/page_numbers.h"
+
 #include <algorithm>
 #include <chrono>
 #include <string>
@@ -33,6 +35,11 @@ std::string daysText(int days) { return std::to_string(days) + (days == 1 ? " da
 void sortNewestFirst(std::vector<NewFile>& files) {
   std::stable_sort(files.begin(), files.end(),
                    [](const NewFile& a, const NewFile& b) { return *a.file.date > *b.file.date; });
+}
+
+std::string rowAddress(const NewFile& row) {
+  if (row.file.anchor.empty()) return row.areaPage;
+  return numberedPageName(row.areaPage, row.file.page).append(1, '#').append(row.file.anchor);
 }
 
 }  // namespace dirlume

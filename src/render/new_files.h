@@ -37,6 +37,11 @@ struct NewFile {
   FileRecord file;
 };
 
+// The address of the file's row on its area's modern page (rowAddress of
+// `areaPage`): the numbered page that holds it, "#" and the row's id; the
+// area's page alone for a file whose row has none.
+std::string rowAddress(const NewFile& row);
+
 // Newest first; files of the same date in the site's order of areas and the
 // listing's order within an area (a stable sort of files given in that order).
 void sortNewestFirst(std::vector<NewFile>& files);

@@ -49,6 +49,9 @@ struct PageSettings {
   // against (the modern page and the lists; the classic page is as ever).
   std::optional<AreaDisk> disk = {};
   BoardSearch search = {};  // of the board the page is part of
+  // The most files on one modern page: a listing of more is written as
+  // numbered pages (page_numbers.h); 0 for one page whatever its size.
+  std::size_t pageFiles = 0;
 };
 
 // How the settings ask for the listing to be read.

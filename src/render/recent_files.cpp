@@ -23,6 +23,9 @@ FileRecord shownAsNew(const FileRecord& file) {
                    file.listedDate,
                    file.markedNew,
                    file.downloads};
+  // Where its row is, which the new-files page and the feed link to.
+  shown.anchor = file.anchor;
+  shown.page = file.page;
   for (std::string& line : shown.description) {
     if (line.size() <= descriptionLineBytesShown) continue;
     std::size_t end = descriptionLineBytesShown;

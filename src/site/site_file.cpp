@@ -2,6 +2,7 @@
 
 #include <map>
 #include <utility>
+#include <vector>
 
 #include "render/board_search.h"
 #include "render/json/list_names.h"
@@ -109,12 +110,16 @@ class AreaReader {
     if (const Setting* unlisted = areaValue(own, siteSettings_, Key::unlisted)) {
       area.unlisted = *unlistedFilesNamed(unlisted->text);
     }
+    const Setting* pageFiles = areaValue(own, siteSettings_, Key::pageFiles);
+    if (pageFiles) area.pageFiles = std::stoul(pageFiles->text);
+    if (site_.format != OutputFormat::modern) area.pageFiles = 0;
 
     if (areaListName(area.name) == siteListName) {
       fail(name->place, "area name " + quotedText(area.name) + " would give its list the name of the site's list");
     }
     claimName(area, name->place);
     claimPage(area, page ? page->place : name->place);
+    claimNumberedPages(area, page ? page->place : name->place, pageFiles ? pageFiles->place : name->place);
     site_.areas.push_back(std::move(area));
   }
 
@@ -155,11 +160,45 @@ class AreaReader {
     if (!isNew) fail(place, ofArea + " is already the page of area " + quotedText(earlier->second));
   }
 
+  // The numbered pages of an area (page_files) take the names of its page
+  // with "-2", "-3", ... before the last dot: no other file of the site may
+  // have one of them, whatever the number of the area's files.
+  void claimNumberedPages(const SiteArea& area, SourcePlace pagePlace, SourcePlace pageFilesPlace) {
+    for (const auto& [page, owner] : pagedOwners_) {
+      if (const std::optional<std::size_t> number = numberOfPage(area.page, page)) {
+        fail(pagePlace, "page " + quotedText(area.page) + " of area " + quotedText(area.name) +
+                            " is the name of page " + std::to_string(*number) + " of area " + quotedText(owner) +
+                            "; give it another name, or set " + quoted(Key::pageFiles) + " = 0 in that area");
+      }
+    }
+    if (area.pageFiles == 0) return;
+    const std::string numbered = "the numbered pages of area " + quotedText(area.name) + " (" +
+                                 quoted(Key::pageFiles) + ") would be named as ";
+    const std::string hint = "; give one of them another name, or set " + quoted(Key::pageFiles) + " = 0 here";
+    for (const auto& [page, owner] : pageOwners_) {
+      if (numberOfPage(page, area.page)) {
+        fail(pageFilesPlace, numbered + "page " + quotedText(page) + " of area " + quotedText(owner) + hint);
+      }
+    }
+    std::vector<std::string> own = {site_.index};
+    if (site_.newPage) own.push_back(*site_.newPage);
+    if (site_.feed) own.push_back(*site_.feed);
+    if (boardHasSearch(site_)) {
+      own.emplace_back(searchPageName);
+      own.emplace_back(openSearchName);
+    }
+    for (const std::string& file : own) {
+      if (numberOfPage(file, area.page)) fail(pageFilesPlace, numbered + "the site's file " + quotedText(file) + hint);
+    }
+    pagedOwners_.emplace(area.page, area.name);
+  }
+
   Site& site_;
   const Settings& siteSettings_;
   std::filesystem::path folder_;
   std::map<std::string, int> areaLines_;          // area name: the line its table starts on
   std::map<std::string, std::string> pageOwners_;  // page: the area it belongs to
+  std::map<std::string, std::string> pagedOwners_;  // the page of an area of numbered pages: the area
 };
 
 // The new-files page and the feed are files of the site's own: each must

@@ -18,6 +18,7 @@
 #include "listing/listing_dates.h"
 #include "render/new_files.h"
 #include "render/output_format.h"
+#include "render/page_numbers.h"
 #include "render/page_defaults.h"
 #include "text/charsets.h"
 
@@ -52,6 +53,9 @@ struct SiteArea {
   // folder, every "{name}" replaced by the area name; nothing when not given.
   std::optional<std::filesystem::path> files = {};
   UnlistedFiles unlisted = UnlistedFiles::report;  // of an area with a files folder
+  // The most files on one of its modern pages, more written as numbered
+  // pages (render/page_numbers.h); 0 for one page. The classic board has one.
+  std::size_t pageFiles = defaultPageFiles;
   SourcePlace place;               // where the area's table starts
 };
 

@@ -53,6 +53,7 @@ constexpr SiteKey siteKeys[] = {
     {Name::continuationColumn, "continuation_column", count, site, area},
     {Name::files, "files", path, site, area},
     {Name::unlisted, "unlisted", KeyValue::unlisted, site, area},
+    {Name::pageFiles, "page_files", count, site, area},
 };
 
 // The limits of the count keys: the one table of them, which the site file
@@ -66,6 +67,7 @@ constexpr CountRow countRows[] = {
     {Name::headerLines, {0, maxKeyCount}},
     {Name::border, {0, maxKeyCount}},
     {Name::continuationColumn, {0, maxKeyCount}},
+    {Name::pageFiles, {0, maxPageFiles}},
 };
 
 // Every count key has its limits, and only count keys have.

@@ -48,6 +48,7 @@ enum class SiteKeyName : std::size_t {
   continuationColumn,
   files,
   unlisted,
+  pageFiles,
 
   count  // how many there are; not a key
 };
@@ -96,6 +97,9 @@ struct CountLimits {
   long long least = 0;
   long long most = 0;
 };
+
+// The most files on a modern page that page_files may set.
+inline constexpr long long maxPageFiles = 1000000;
 
 // The limits of a key whose value is a count; nothing for any other key.
 std::optional<CountLimits> countLimits(SiteKeyName name);

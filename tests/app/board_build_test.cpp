@@ -170,7 +170,7 @@ TEST_F(BoardBuild, StateNotTrustedIsSaidUnderVerboseAndEveryAreaIsConvertedAgain
   const Case cases[] = {
       {"a count changed", "\tutils.html\t2\t", "\tutils.html\t9\t",
        "state www/.dirlume-state is damaged: every area is converted\n"},
-      {"of another version", "state 3", "state 2",
+      {"of another version", "state 4", "state 3",
        "state www/.dirlume-state is of another version: every area is converted\n"},
       {"lost", "", "", ""},
   };
@@ -450,6 +450,10 @@ BuildState sampleState() {
   state.areas["utils"].recent = {
       {"arj.exe", "files/arj.exe", 1000, CalendarDate{2026, 12, 1}, false, {"Packer \xE2\x98\xBA", "two"}},
       {"gone.zip", "", std::nullopt, CalendarDate{2026, 12, 24}, true, {}}};
+  // The row of the first on the third of its area's numbered pages.
+  state.areas["utils"].recent[0].anchor = "f-arj.exe";
+  state.areas["utils"].recent[0].page = 3;
+  state.areas["utils"].recent[1].anchor = "f-gone.zip";
   state.areas["empty"] = {"empty.html", {0, 0, std::nullopt}, {10, 20}, {}};
   state.areas["utils"].listing = FileStamp{1000, 1234567890000, 2049, 123456};
   state.boardFiles["index.html"] = {300, 1234567890999};
@@ -491,7 +495,10 @@ TEST(BuildState, ReadsWhatItWroteAndNothingOfAStateChangedInAnyByte) {
         std::string("area\tutils\tutils.html\t1\t0\t2024-02-30\t0\t0\t-\t-\t-\t-\t-\t-\n"),
         std::string("area\tutils\tutils.html\t1\t0\t-\t0\t0\t-\t-\t-\t-\t-\n"),
         std::string("area\tutils\tutils.html\t1\t0\t-\t0\t0\t-\t-\t1\t2\t3\t-\n"),
-        utils + "recent\tutils\tnot a date\t-\t0\ta.zip\t\n", utils + "recent\tother\t2026-01-01\t-\t0\ta.zip\t\n",
+        utils + "recent\tutils\tnot a date\t-\t0\ta.zip\t\tf-a.zip\t1\n",
+        utils + "recent\tother\t2026-01-01\t-\t0\ta.zip\t\tf-a.zip\t1\n",
+        utils + "recent\tutils\t2026-01-01\t-\t0\ta.zip\t\tf-a.zip\t0\n",
+        utils + "recent\tutils\t2026-01-01\t-\t0\ta.zip\t\n",
         utils + utils, std::string("something else\n"), std::string("built\t2026-02-30\n")}) {
     EXPECT_EQ(parseState(sealedStateText(odd)).problem, StateProblem::damaged) << odd;
   }
@@ -508,7 +515,7 @@ TEST(BuildState, KeepsOnlyTheAreasWantedAndNoLineLongerThanAnyItWrites) {
 
   // No more files, or lines of a description, than the build keeps.
   const std::string utils = "area\tutils\tutils.html\t1\t0\t-\t0\t0\t2024-03-10\t-\t-\t-\t-\t-\n";
-  const std::string file = "recent\tutils\t2024-03-09\t-\t0\ta.zip\tfiles/a.zip";
+  const std::string file = "recent\tutils\t2024-03-09\t-\t0\ta.zip\tfiles/a.zip\tf-a.zip\t1";
   std::string full = utils;
   for (std::size_t count = 0; count < recentFilesKept; ++count) full += file + "\n";
   EXPECT_EQ(parseState(sealedStateText(full)).state.areas.at("utils").recent.size(), recentFilesKept);

@@ -83,19 +83,22 @@ TEST_P(BoardLinks, HostileNamesLinkToTheirOwnFilesEverywhere) {
 
   const std::string jsPage = "javascript%3Aalert(document.domain)";
   const std::string ampPage = "%26%23106;avascript%26colon;x%22y.html";
-  const std::vector<Link> expected = {
+  // The modern new-files page and feed lead to the file's row.
+  const std::string row = GetParam() == "modern" ? "#f-NEW.ZIP" : "";
+  std::vector<Link> expected = {
       {"b%41.html", jsPage},
       {"b%41.html", "a%3A1.html"},
       {"b%41.html", ampPage},
       {"b%41.html", "new%231.html"},
-      {"new#1.html", jsPage},
-      {"new#1.html", "a%3A1.html"},
+      {"new#1.html", jsPage + row},
+      {"new#1.html", "a%3A1.html" + row},
       {"new#1.html", "b%2541.html"},
       {"javascript:alert(document.domain)", "b%2541.html"},
       {"a:1.html", "b%2541.html"},
       {"f?d.xml", "https://bbs.example.org/files/f%3Fd.xml"},
       {"f?d.xml", "https://bbs.example.org/files/new%231.html"},
   };
+  if (!row.empty()) expected.push_back({"f?d.xml", "https://bbs.example.org/files/a%3A1.html" + row});
   for (const Link& link : expected) {
     const std::optional<std::string> file = board.contents("www/" + link.file);
     ASSERT_TRUE(file) << link.file;

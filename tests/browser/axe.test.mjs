@@ -6,7 +6,7 @@ import { after, before, test } from 'node:test';
 
 import { fixtures } from './fixtures/fixtures.mjs';
 import { convertManyFiles } from './fixtures/many_files.mjs';
-import { buildModernBoard, convertExample, convertFixture, launchBrowser, openPage, sourceDir } from './lib/pages.mjs';
+import { buildModernBoard, buildPagedBoard, convertExample, convertFixture, launchBrowser, openPage, sourceDir } from './lib/pages.mjs';
 
 const axeScript = path.join(sourceDir, 'node_modules/axe-core/axe.min.js');
 
@@ -19,6 +19,7 @@ before(async () => {
   pages['the board index'] = board.index;
   pages['the new-files page'] = board.newFiles;
   pages['many files'] = convertManyFiles();
+  pages['the second of numbered pages'] = buildPagedBoard().pages[1];
   browser = await launchBrowser();
 });
 after(async () => browser?.close());
@@ -44,6 +45,7 @@ for (const scheme of ['light', 'dark']) {
   cases.push({ page: 'names.lst', scheme, state: 'as loaded' });
   cases.push({ page: 'the board index', scheme, state: 'as loaded' });
   cases.push({ page: 'the new-files page', scheme, state: 'as loaded' });
+  cases.push({ page: 'the second of numbered pages', scheme, state: 'as loaded' });
   cases.push({
     page: 'many files', scheme, state: 'sorted by name, then filtered',
     act: async (tab) => {

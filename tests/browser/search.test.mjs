@@ -178,7 +178,8 @@ for (const kind of browsers) {
           // A file in the second shard of an area parted into shards.
           const { rows: [big] } = await searchFor(tab, 'big4005');
           assert.deepEqual(big.cells, ['BIG4005.ZIP', 'Huge', '3.9 KB', '01-01-99', 'Big file number 4005']);
-          assert.equal(big.link, 'huge.html#f-BIG4005.ZIP');
+          // On the third of the area's pages of 2,000 files.
+          assert.equal(big.link, 'huge-3.html#f-BIG4005.ZIP');
 
           // The result's link opens the file's row on its page, marked.
           await searchFor(tab, 'file120');

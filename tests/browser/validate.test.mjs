@@ -9,7 +9,7 @@ import { pathToFileURL } from 'node:url';
 
 import { fixtureBytes, fixtureDir, fixtures } from './fixtures/fixtures.mjs';
 import { convertManyFiles } from './fixtures/many_files.mjs';
-import { buildForbiddenBoard, buildModernBoard, convertExample, convertFixture, sourceDir } from './lib/pages.mjs';
+import { buildForbiddenBoard, buildModernBoard, buildPagedBoard, convertExample, convertFixture, sourceDir } from './lib/pages.mjs';
 
 const vnuJar = path.join(sourceDir, 'node_modules/vnu-jar/build/dist/vnu.jar');
 const java = process.env.DIRLUME_JAVA || 'java';
@@ -31,6 +31,10 @@ before(() => {
   forbidden.areas.forEach((page, at) => pages.set(`area ${at + 1} of forbidden characters`, page));
   pages.set('the search page', board.search);
   pages.set('an area page of the board', board.area);
+  const paged = buildPagedBoard();
+  pages.set('the first of numbered pages', paged.pages[0]);
+  pages.set('the second of numbered pages', paged.pages[1]);
+  pages.set('the last of numbered pages', paged.pages[2]);
   // One run of the checker for all pages; its JSON report goes to stderr.
   const run = spawnSync(java, ['-jar', vnuJar, '--format', 'json', '--also-check-css', ...pages.values()], {
     encoding: 'utf8',
@@ -57,7 +61,8 @@ const describe = (message) =>
 
 for (const source of [...fixtures.map((fixture) => fixture.file), 'examples/utilities.lst', 'the board index',
   'the new-files page', 'the index of forbidden characters', 'the new-files page of forbidden characters',
-  'area 1 of forbidden characters', 'area 2 of forbidden characters']) {
+  'area 1 of forbidden characters', 'area 2 of forbidden characters', 'the first of numbered pages',
+  'the second of numbered pages', 'the last of numbered pages']) {
   test(`the page of ${source} has no error and no warning`, () => {
     const url = pathToFileURL(pages.get(source)).href;
     const problems = (messages.get(url) ?? []).filter(isProblem);

@@ -74,6 +74,8 @@ BuildState stateOf(Input& input) {
       if (input.byte() % 2 == 1) file.size = input.number();
       file.date = input.date();
       file.offline = input.byte() % 2 == 1;
+      file.anchor = input.text(false);
+      file.page = 1 + input.byte() % 8;
       for (int lines = input.byte() % 3; lines > 0; --lines) file.description.push_back(input.text(false));
       record.recent.push_back(std::move(file));
     }

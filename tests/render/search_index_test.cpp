@@ -291,9 +291,9 @@ TEST(SearchShards, WordsByTheirFirstLettersFilesByAreaAndRowsRecordsByGroupsOfAr
 
   const nlohmann::json list = shardData(shards.at("areas.js"), "areas");
   EXPECT_EQ(list["areas"], nlohmann::json::parse(R"([[")" + goesOn + R"(","Utilities & <Tools>",")" + goesOn +
-                                                 R"(.html",2,0,0],[")" + ends + R"(","Games",")" + ends + ".html\"," +
-                                                 std::to_string(games) + R"(,1,0],["last","Last","last.html",1,3,0],)" +
-                                                 R"(["after","After","after.html",1,3,1]])"));
+                                                 R"(.html",2,0,0,0],[")" + ends + R"(","Games",")" + ends + ".html\"," +
+                                                 std::to_string(games) + R"(,1,0,0],["last","Last","last.html",1,3,0,0],)" +
+                                                 R"(["after","After","after.html",1,3,1,0]])"));
   EXPECT_EQ(list["shards"], nlohmann::json::parse(R"([["r-)" + goesOn + R"(.0",2],["r-)" + ends + ".0\"," +
                                                   std::to_string(searchRowsPerShard) + R"(],["r-)" + ends +
                                                   R"(.1",10],["r-last.0",2]])"));

@@ -151,6 +151,38 @@ TEST(SiteFileTest, TheContinuationMarkAndColumnAtTheTopAreEveryAreasDefault) {
   EXPECT_EQ(site.areas[1].continuation.column, 0u);
 }
 
+TEST(SiteFileTest, PageFilesAtTheTopAreEveryAreasDefaultOnAModernBoard) {
+  const std::string areas = std::string("[[area]]\nname = \"a\"\ntitle = \"A\"\nlisting = \"a.lst\"\n") +
+                            "[[area]]\nname = \"b\"\ntitle = \"B\"\nlisting = \"b.lst\"\npage_files = 0\n" +
+                            "[[area]]\nname = \"a-2\"\ntitle = \"A2\"\nlisting = \"c.lst\"\npage = \"b-2.html\"\n";
+  const std::string head = "title = \"Lantern\"\noutput = \"site\"\nlink_prefix = \"f/\"\n";
+  struct Case {
+    std::string top;
+    std::size_t a, b, c;
+  };
+  // The page of the third area is a numbered page of neither: "a-2.html"
+  // would be one of the first's, which the errors above show.
+  const Case cases[] = {
+      {"", defaultPageFiles, 0, defaultPageFiles},
+      {"page_files = 500\n", 500, 0, 500},
+      {"format = \"classic\"\npage_files = 500\n", 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const Site site = parseSite(c.top + head + areas, "bbs/site.toml");
+    ASSERT_EQ(site.areas.size(), 3u);
+    EXPECT_EQ(site.areas[0].pageFiles, c.a) << c.top;
+    EXPECT_EQ(site.areas[1].pageFiles, c.b) << c.top;
+    EXPECT_EQ(site.areas[2].pageFiles, c.c) << c.top;
+  }
+  // Without numbered pages, no name is taken.
+  EXPECT_NO_THROW(parseSite(head + "page_files = 0\n" + areas + "[[area]]\nname = \"d\"\ntitle = \"D\"\n"
+                                "listing = \"d.lst\"\npage = \"a-2.html\"\n",
+                            "bbs/site.toml"));
+  EXPECT_NO_THROW(parseSite("format = \"classic\"\n" + head + areas + "[[area]]\nname = \"d\"\ntitle = \"D\"\n"
+                                "listing = \"d.lst\"\npage = \"a-2.html\"\n",
+                            "bbs/site.toml"));
+}
+
 // The site keys every bad text below starts with: lines 1 to 3.
 constexpr const char* siteHead = "title = \"Lantern\"\noutput = \"site\"\nlink_prefix = \"f/\"\n";
 // One good area after siteHead: lines 4 to 7.
@@ -280,6 +312,20 @@ TEST(SiteFileTest, EveryMistakeIsReportedWhereItStands) {
       {"format = \"modern\"\nfeed = \"opensearch.xml\"\n" + head + utils,
        "bbs/site.toml:2:8: \"feed\" is a file of the board's search"},
       {"search = \"no\"\n" + head + utils, "bbs/site.toml:1:10: \"search\" must be true or false"},
+
+      // The numbered pages of an area take their names whatever its size.
+      {head + utils + "[[area]]\nname = \"more\"\ntitle = \"More\"\nlisting = \"m.lst\"\npage = \"utils-2.html\"\n",
+       "bbs/site.toml:12:8: page \"utils-2.html\" of area \"more\" is the name of page 2 of area \"utils\"; "
+       "give it another name, or set \"page_files\" = 0 in that area"},
+      {head + "[[area]]\nname = \"more\"\ntitle = \"More\"\nlisting = \"m.lst\"\npage = \"utils-13.html\"\n" + utils +
+           "page_files = 10\n",
+       "bbs/site.toml:13:14: the numbered pages of area \"utils\" (\"page_files\") would be named as page "
+       "\"utils-13.html\" of area \"more\"; give one of them another name, or set \"page_files\" = 0 here"},
+      {"index = \"utils-2.html\"\n" + head + utils,
+       "bbs/site.toml:6:8: the numbered pages of area \"utils\" (\"page_files\") would be named as the site's file "
+       "\"utils-2.html\"; give one of them another name, or set \"page_files\" = 0 here"},
+      {head + utils + "page_files = 1000001\n",
+       "bbs/site.toml:8:14: \"page_files\" must be a whole number from 0 to 1000000, not 1000001"},
 
       // What's new.
       {"new_page = true\n" + head + utils, "bbs/site.toml:1:12: \"new_page\" must be a plain file name or false"},

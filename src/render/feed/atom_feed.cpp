@@ -127,6 +127,11 @@ std::string atomFeed(const FeedSettings& settings, const std::vector<NewFile>& f
     feed += "<title>" + xmlText(file.name) + "</title>\n";
     feed += "<updated>" + timestamp(*file.date) + "</updated>\n";
     if (!file.link.empty()) feed += "<link href=\"" + xmlText(absoluteLink(settings.baseUrl, file.link)) + "\"/>\n";
+    if (settings.rowLinks && !file.anchor.empty()) {
+      feed.append("<link rel=\"related\" type=\"text/html\" href=\"")
+          .append(xmlText(absoluteLink(settings.baseUrl, rowAddress(entry))))
+          .append("\"/>\n");
+    }
     feed += "<category term=\"" + xmlText(entry.areaName) + "\" label=\"" + xmlText(entry.areaTitle) + "\"/>\n";
     std::string summary;
     for (const std::string& line : file.description) {

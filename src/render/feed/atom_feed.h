@@ -17,6 +17,9 @@ struct FeedSettings {
   std::string feedName;  // the address of the feed's file in the output folder (pageAddress)
   std::string pageName;  // the address of the new-files page, or empty when there is none
   CalendarDate built;
+  // Whether each entry links its file's row on the area's page too (the
+  // modern pages' rows have ids).
+  bool rowLinks = false;
 };
 
 // The host of an absolute http or https address; nothing for any other.

@@ -15,6 +15,7 @@
 #include "render/json/json_text.h"
 #include "render/json/listing_json.h"
 #include "render/link_address.h"
+#include "render/page_numbers.h"
 
 namespace dirlume {
 namespace {
@@ -128,7 +129,8 @@ class JsonList final : public ListingOutput, ListingEvents, FileListener {
     }
     if (permalinks_) {
       line_.append(",\"permalink\":");
-      line_.append(permalinkStart_);
+      // A row on a numbered page after the first is on a page of its own name.
+      line_.append(file.page > 1 ? numberedPermalinkStart(file.page) : permalinkStart_);
       // An id needs no escaping.
       line_.append(file.anchor);
       line_.append("\"");
@@ -397,6 +399,12 @@ class JsonList final : public ListingOutput, ListingEvents, FileListener {
   const bool permalinks_;
   const bool fromRecords_;    // in a board: the lines made from the records
   std::string permalinkStart_;  // "PAGE#, escaped, with its opening quote
+  // The same for a numbered page.
+  std::string numberedPermalinkStart(std::size_t page) const {
+    std::string start = jsonString(numberedPageName(settings_.listPage, page).append(1, '#'));
+    start.pop_back();
+    return start;
+  }
   std::unordered_map<std::string_view, const DiskFile*> onDisk_;  // the files folder's, by name
   LineRoom line_;
   std::string archive_;    // the open file's archive, when it is one

@@ -4,6 +4,7 @@
 
 #include "render/diz_text.h"
 #include "render/html_text.h"
+#include "render/page_numbers.h"
 #include "render/link_address.h"
 #include "render/modern/modern_cells.h"
 #include "render/modern/modern_shell.h"
@@ -128,7 +129,8 @@ void writeModernFilePage(OutputWriter& page, const PageSettings& settings, const
     page.writeText("<p class=\"contents\">Contents not shown.</p>\n");
   }
   page.writeText("<p class=\"back\"><a href=\"../");
-  writeLinkPrefix(page, settings.listPage);
+  // The row is on the numbered page that holds it.
+  writeLinkPrefix(page, numberedPageName(settings.listPage, file.page));
   page.writeText("#");
   page.writeText(file.anchor);
   page.writeText("\">Back to ");

@@ -36,7 +36,8 @@ void writeModernNewFilesPage(OutputWriter& page, const IndexSettings& settings, 
   for (const NewFile& row : files) {
     const FileRecord& file = row.file;
     page.writeText("<tr><td class=\"area\">");
-    writeLinkedSetting(page, row.areaPage, row.areaTitle);
+    // The area's title leads to the file's row, on the numbered page that holds it.
+    writeLinkedSetting(page, rowAddress(row), row.areaTitle);
     page.writeText("</td><td class=\"name\">");
     writeLinkedSetting(page, file.link, file.name);
     page.writeText("</td>");

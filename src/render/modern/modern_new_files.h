@@ -12,7 +12,7 @@
 namespace dirlume {
 
 // The new-files page: the search field, one row per file (its area's title
-// linked to the area page, the name linked to the file, the size, the date
+// linked to the file's row on the area's page that holds it, the name linked to the file, the size, the date
 // and the description), newest first and sortable; a line that says there
 // is nothing new when there is not; the link back and the footer.
 void writeModernNewFilesPage(OutputWriter& page, const IndexSettings& settings, const std::vector<NewFile>& files,

@@ -4,7 +4,10 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <optional>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "listing/layouts.h"
 #include "render/diz_text.h"
@@ -12,6 +15,7 @@
 #include "render/link_address.h"
 #include "render/modern/modern_cells.h"
 #include "render/modern/modern_file_page.h"
+#include "render/modern/modern_pages.h"
 #include "render/modern/modern_shell.h"
 #include "render/pcboard_text.h"
 #include "render/row_ids.h"
@@ -32,6 +36,14 @@ constexpr std::string_view columnHeads =
 // The banner: a region named for what it is, focusable so that the keyboard
 // can scroll a line wider than the view.
 constexpr std::string_view bannerStart = "<pre class=\"banner\" tabindex=\"0\" role=\"region\" aria-label=\"Banner\">";
+
+// A heading's row around its text.
+constexpr std::string_view headingRowStart = "<tr class=\"heading\"><th colspan=\"4\" scope=\"rowgroup\">";
+constexpr std::string_view headingRowEnd = "</th></tr>";
+// The heading of the section a numbered page begins inside, at its top.
+constexpr std::string_view continuedHeadingStart =
+    "<tr class=\"heading continued\"><th colspan=\"4\" scope=\"rowgroup\">";
+constexpr std::string_view continuedHeadingEnd = " <span class=\"continued\">(continued)</span></th></tr>";
 
 // After the name of a listed file that the area's files folder lacks.
 constexpr std::string_view unavailableMark = " <small class=\"unavailable\">(not available)</small>";
@@ -60,8 +72,11 @@ constexpr std::array<unsigned char, 256> nameNeeds = [] {
 // Writes the page's part of the listing from its events.
 class ModernRows final : public ListingEvents {
  public:
-  ModernRows(const PageSettings& settings, const CalendarDate& today, OutputWriter& page)
-      : settings_(settings),
+  // With `split`, the rows are held in `page` until the listing's end and
+  // `split` is told where each page of them ends.
+  ModernRows(const PageSettings& settings, const CalendarDate& today, OutputWriter& page, PageSplit* split = nullptr)
+      : split_(split),
+        settings_(settings),
         today_(today),
         page_(page),
         text_(page, settings.charset),
@@ -99,9 +114,11 @@ class ModernRows final : public ListingEvents {
       page_.writeText("</pre>\n");
     }
     writeModernFilter(page_, settings_.search);
+    if (split_) split_->tableStart();
     page_.writeText(tableHead);
     writeModernCaption(page_, settings_.pageTitle, today_);
     page_.writeText(columnHeads);
+    if (split_) split_->rowsStart();
   }
 
   void fileStart(const ListedFile& file) override {
@@ -109,6 +126,7 @@ class ModernRows final : public ListingEvents {
     // A download of the files folder has a page of its own, which links
     // back to its row.
     const bool ownPage = linked && hasFilePage(file.diskName);
+    if (split_) split_->fileStart();
     sections_.fileStart();
     page_.writeText(file.offline ? "<tr class=\"offline\" id=\"" : file.unavailable ? "<tr class=\"unavailable\" id=\"" : "<tr id=\"");
     // What the name needs beyond a copy, found in one look at its bytes.
@@ -225,17 +243,33 @@ class ModernRows final : public ListingEvents {
   // A line of nothing but blanks and codes is no heading: it is left out.
   void heading(std::string_view line) override {
     if (!showsText(line, false)) return;
+    if (!split_) {
+      sections_.headingStart(page_);
+      page_.writeText(headingRowStart);
+      text_.write(line);
+      text_.endCell();
+      page_.writeText(headingRowEnd);
+      return;
+    }
+    HeadingPlaces places;
+    places.groupEnd = split_->at();
     sections_.headingStart(page_);
-    page_.writeText("<tr class=\"heading\"><th colspan=\"4\" scope=\"rowgroup\">");
+    places.rowStart = split_->at();
+    page_.writeText(headingRowStart);
+    places.textStart = split_->at();
     text_.write(line);
     text_.endCell();
-    page_.writeText("</th></tr>");
+    places.textEnd = split_->at();
+    page_.writeText(headingRowEnd);
+    split_->heading(places);
   }
 
-  void tableEnd() { page_.writeText("</tbody></table>\n"); }
+  void tableEnd() { tableEnd(page_); }
+  static void tableEnd(OutputWriter& page) { page.writeText("</tbody></table>\n"); }
   const std::string& rowId() const { return ids_.id(); }
 
  private:
+  PageSplit* split_;
   const PageSettings& settings_;
   CalendarDate today_;
   OutputWriter& page_;
@@ -278,10 +312,86 @@ class ModernPage final : public ListingOutput {
   ModernRows rows_;
 };
 
+// The page of a listing that may take more than one: its rows held until
+// the listing's end, when the number of pages is known, then each page
+// written whole. One page is written as ModernPage writes it.
+class NumberedModernPages final : public ListingOutput {
+ public:
+  NumberedModernPages(OutputWriter& page, const PageSettings& settings, const CalendarDate& today)
+      : page_(page),
+        settings_(settings),
+        today_(today),
+        held_(std::make_unique<HeldBytes>(bytes_)),
+        split_(held_, bytes_, settings.pageFiles),
+        rows_(settings, today, held_, &split_) {}
+
+  // The head waits for the end, which knows the pages it links to.
+  void start() override { checkModernTitle(settings_.pageTitle, today_); }
+  ListingEvents* events() override { return &rows_; }
+  const std::string* rowId() const override { return &rows_.rowId(); }
+  void finish(const ListingSummary&) override {
+    held_.close();
+    const PageParts parts = split_.parts();
+    if (parts.pages.size() == 1) {
+      writeModernHead(page_, settings_.language, settings_.pageTitle, settings_.board.feed, settings_.search);
+      page_.writeText(bytes_);
+      rows_.tableEnd(page_);
+      writeModernBackLink(page_, settings_.backLinkText, settings_.backLinkTarget);
+      writeModernEnd(page_, settings_.board);
+      return;
+    }
+    const PageRun run{parts.pages.size(), split_.files(), settings_.outputFile};
+    writeNumberedPage(page_, run, parts, 1);
+    more_ = parts;
+  }
+  void writeMorePages(const OpenPage& open) override {
+    if (!more_) return;
+    const PageRun run{more_->pages.size(), split_.files(), settings_.outputFile};
+    for (std::size_t number = 2; number <= run.pages; ++number) {
+      std::unique_ptr<OutputWriter> page = open(numberedPageName(settings_.outputFile, number));
+      writeNumberedPage(*page, run, *more_, number);
+      page->close();
+    }
+  }
+
+ private:
+  // Page `number` of the run.
+  void writeNumberedPage(OutputWriter& page, const PageRun& run, const PageParts& parts, std::size_t number) {
+    const PageNeighbours neighbours = pageNeighbours(run, number);
+    writeModernHead(page, settings_.language, settings_.pageTitle, settings_.board.feed, settings_.search,
+                    numberedPagesStyle, neighbours);
+    const std::string_view held = bytes_;
+    page.writeText(held.substr(0, parts.tableStart));
+    const HeldPage& shown = parts.pages[number - 1];
+    writePageNavigation(page, run, number, shown.files, PagesPlace::aboveTable);
+    page.writeText(held.substr(parts.tableStart, parts.rowsStart - parts.tableStart));
+    if (shown.continued) {
+      page.writeText(continuedHeadingStart);
+      page.writeText(held.substr(shown.continued->first, shown.continued->second - shown.continued->first));
+      page.writeText(continuedHeadingEnd);
+    }
+    page.writeText(held.substr(shown.start, shown.end - shown.start));
+    rows_.tableEnd(page);
+    writePageNavigation(page, run, number, shown.files, PagesPlace::belowTable);
+    writeModernBackLink(page, settings_.backLinkText, settings_.backLinkTarget);
+    writeModernEnd(page, settings_.board);
+  }
+
+  OutputWriter& page_;
+  const PageSettings& settings_;
+  CalendarDate today_;
+  std::string bytes_;  // the banner, the filter, the table's start and every row, as the held writer wrote them
+  OutputWriter held_;
+  PageSplit split_;
+  ModernRows rows_;
+  std::optional<PageParts> more_;  // the parts, once the first of several pages is written
+};
+
 }  // namespace
 
 std::unique_ptr<ListingOutput> modernPage(OutputWriter& page, const PageSettings& settings,
                                           const CalendarDate& today) {
+  if (settings.pageFiles > 0) return std::make_unique<NumberedModernPages>(page, settings, today);
   return std::make_unique<ModernPage>(page, settings, today);
 }
 

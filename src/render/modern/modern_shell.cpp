@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "build_settings.h"
 #include "render/date_stamp.h"
@@ -54,7 +55,8 @@ void writeModernFilter(OutputWriter& page, const BoardSearch& search) {
 }
 
 void writeModernHead(OutputWriter& page, std::string_view language, std::string_view title,
-                     std::string_view feed, const BoardSearch& search, std::string_view extraStyle) {
+                     std::string_view feed, const BoardSearch& search, std::string_view extraStyle,
+                     const PageNeighbours& neighbours) {
   page.writeText("<!DOCTYPE html>\n<html lang=\"");
   writeSettingHtml(page, language.empty() ? defaultLanguage : language);
   page.writeText(
@@ -74,6 +76,15 @@ void writeModernHead(OutputWriter& page, std::string_view language, std::string_
     writeSettingHtml(page, shownTitle(search.title));
     page.writeText("\" href=\"");
     writeLinkPrefix(page, search.description);
+    page.writeText("\">\n");
+  }
+  for (const auto& [rel, address] : {std::pair<std::string_view, std::string_view>{"prev", neighbours.previous},
+                                     std::pair<std::string_view, std::string_view>{"next", neighbours.next}}) {
+    if (address.empty()) continue;
+    page.writeText("<link rel=\"");
+    page.writeText(rel);
+    page.writeText("\" href=\"");
+    writeLinkPrefix(page, address);
     page.writeText("\">\n");
   }
   page.writeText("<style>");

@@ -3,6 +3,7 @@
 // stamp, the back link, the credit footer and the inline script.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "render/board_links.h"
@@ -41,13 +42,22 @@ class ModernSections {
 // which the style makes the column of titles as wide as.
 void writeTitledTable(OutputWriter& page, std::string_view id, std::size_t widestTitle);
 
+// The addresses of the pages before and after a numbered page of an area;
+// empty where there is none.
+struct PageNeighbours {
+  std::string previous;
+  std::string next;
+};
+
 // <!DOCTYPE html> up to and with <main>. An empty title (or one of blanks)
 // would make the page invalid, so the page is then called "File listing".
 // With a feed, the head links to it as the page's Atom alternate, so that
 // browsers and feed readers find it; with `search.description`, it links
 // the board's OpenSearch description. `extraStyle` follows the modern style.
+// A numbered page links its neighbours as rel="prev" and rel="next".
 void writeModernHead(OutputWriter& page, std::string_view language, std::string_view title,
-                     std::string_view feed = {}, const BoardSearch& search = {}, std::string_view extraStyle = {});
+                     std::string_view feed = {}, const BoardSearch& search = {}, std::string_view extraStyle = {},
+                     const PageNeighbours& neighbours = {});
 
 // <caption> with the title as the page's heading and "(Last updated on the
 // 5th of March 1996)", the date in a <time>.

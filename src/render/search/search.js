@@ -192,6 +192,13 @@
     return repeat ? id + "~" + repeat : id;
   }
 
+  // The page holding row `row`: page N of area[6] rows has "-N" before the last dot.
+  function pageOf(area, row) {
+    var n = area[6] ? Math.floor(row / area[6]) + 1 : 1, p = area[2], dot = p.lastIndexOf(".");
+    if (dot < 1) dot = p.length;
+    return n < 2 ? p : p.slice(0, dot) + "-" + n + p.slice(dot);
+  }
+
   function cell(row, name, content) {
     var td = row.insertCell();
     td.className = name;
@@ -213,7 +220,7 @@
     record = record && record(place[1]);
     var row = document.createElement("tr");
     if (!record) return row;
-    cell(row, "name", link(area[2] + "#" + rowId(record[0], record[4]), record[0]));
+    cell(row, "name", link(pageOf(area, file % 1048576) + "#" + rowId(record[0], record[4]), record[0]));
     cell(row, "area", link(area[2], area[1]));
     cell(row, "size", record[2] || "");
     var date = cell(row, "date");

@@ -162,7 +162,7 @@ SearchIndexMaker::~SearchIndexMaker() = default;
 
 void SearchIndexMaker::add(SearchArea area) {
   const auto number = static_cast<std::uint32_t>(areas_.size());
-  areas_.push_back({area.name, area.title, area.page, area.files, 0, 0});
+  areas_.push_back({area.name, area.title, area.page, area.files, 0, 0, area.pageFiles});
 
   // Each word's files so far, coded as they come.
   struct Context {
@@ -267,7 +267,8 @@ std::map<std::string, std::string> SearchIndexMaker::finish() {
     appendJsonString(list, area.page);
     list.append(1, ',').append(std::to_string(area.files));
     list.append(1, ',').append(std::to_string(area.shard));
-    list.append(1, ',').append(std::to_string(area.offset)).append(1, ']');
+    list.append(1, ',').append(std::to_string(area.offset));
+    list.append(1, ',').append(std::to_string(area.pageFiles)).append(1, ']');
   }
   list += "],\n\"shards\":[";
   for (std::size_t at = 0; at < shards_.size(); ++at) {

@@ -85,6 +85,7 @@ class SearchIndexMaker {
     std::size_t files = 0;
     std::size_t shard = 0;   // its first record shard
     std::size_t offset = 0;  // its first row's place there
+    std::size_t pageFiles = 0;  // the most files on one of its pages; 0 for one
   };
   // A word's files so far, coded, and the last of them.
   struct WordFiles {

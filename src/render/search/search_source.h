@@ -50,6 +50,9 @@ struct SearchArea {
   std::vector<std::int64_t> sizes = {};
   std::string dates = {};  // searchDateLength characters a file, blanks for none
   std::vector<std::uint32_t> repeats = {};
+  // The most files on one of its pages (numbered pages, page_numbers.h); 0
+  // for one page. A result links to the page that holds its row.
+  std::size_t pageFiles = 0;
   friend bool operator==(const SearchArea&, const SearchArea&) = default;
 };
 

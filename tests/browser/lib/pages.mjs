@@ -200,3 +200,30 @@ export async function openPage(browser, page, { width = 1024, height = 768, java
   tab.failures = failures;
   return tab;
 }
+
+// A modern board whose area of 7 files is written as numbered pages of 3
+// (page_files), a heading before its fifth file, so that the third page
+// begins inside that section. Returns the paths of its three pages, its
+// JSON list and its search page.
+export function buildPagedBoard() {
+  const board = path.join(scratchDir(), 'paged');
+  mkdirSync(board, { recursive: true });
+  const line = (name, text) => `${name.padEnd(12)} ${'1024'.padStart(8)}  01-15-96 ${text}\r\n`;
+  let listing = 'Utilities\r\n';
+  for (let n = 0; n < 7; ++n) {
+    if (n === 4) listing += '-- Packers --\r\n';
+    listing += line(`F${String(n).padStart(4, '0')}.ZIP`, `Tool number ${n}`);
+  }
+  writeFileSync(path.join(board, 'utils.lst'), listing);
+  writeFileSync(path.join(board, 'board.toml'), [
+    'title = "Lantern"', 'output = "www"', 'format = "modern"', 'link_prefix = "files/{name}/"', 'header_lines = 1',
+    'page_files = 3', '[[area]]', 'name = "utils"', 'title = "Utilities"', 'listing = "utils.lst"', '',
+  ].join('\n'));
+  execFileSync(dirlumeBinary(), ['build', 'board.toml'], { cwd: board, stdio: ['ignore', 'pipe', 'pipe'], timeout: 60_000 });
+  const www = (name) => path.join(board, 'www', name);
+  return {
+    pages: [www('utils.html'), www('utils-2.html'), www('utils-3.html')],
+    list: www('utils.json'),
+    search: www('search.html'),
+  };
+}
