@@ -200,7 +200,46 @@ void takeChecksums(const BuildRequest& request, const std::string& folder, const
   }
 }
 
-void convertArea(const BuildRequest& request, const ChecksumCache& known, CommitQueue& committer, AreaJob& job) {
+// The area's page read here and its lists read at once on a thread of their
+// own, from a reading of the listing of their own, for a build with a
+// processor to spare: the page then takes no longer than it takes alone.
+// The lists' files wait until the page is handed to the committers, and
+// follow it, as writeOutputs hands them; neither is handed unless both
+// readings read the listing as it was opened, and still is. The lists'
+// reading counts the summary, which they end with.
+ListingSummary writeListsBeside(const BuildRequest& request, const PageSettings& settings, FileSystem& pageFiles,
+                                const std::vector<OutputFile>& lists, FileListener& records,
+                                ReadingReport& report, const OutputHandover& handover,
+                                const ListingRead& sameListing) {
+  std::vector<std::unique_ptr<PendingOutput>> held;
+  WatchedFiles listFiles(
+      request.files.jobFiles([&held](std::unique_ptr<PendingOutput> output) { held.push_back(std::move(output)); }),
+      request);
+  std::optional<FileStamp> listsOpened;
+  std::exception_ptr listsFailure;
+  ListingSummary summary;
+  std::jthread listsReading([&] {
+    try {
+      summary = writeOutputs(settings, listFiles, request.today, lists, &records, nullptr, SummaryUse::counted,
+                   [&](const std::optional<FileStamp>& opened) { listsOpened = opened; });
+    } catch (...) {
+      listsFailure = std::current_exception();
+    }
+  });
+  writeOutputs(
+      settings, pageFiles, request.today, {{settings.format, settings.outputFile}}, nullptr, &report,
+      SummaryUse::unused, [&](const std::optional<FileStamp>& opened) {
+        listsReading.join();
+        if (listsFailure) std::rethrow_exception(listsFailure);
+        if (opened != listsOpened) throw ListingChanged{};
+        sameListing(opened);
+      });
+  for (std::unique_ptr<PendingOutput>& output : held) handover(std::move(output));
+  return summary;
+}
+
+void convertArea(const BuildRequest& request, const ChecksumCache& known, CommitQueue& committer, AreaJob& job,
+                 bool spareProcessor) {
   const Site& site = request.site;
   const SiteArea& area = site.areas[job.area];
   if (stopRequested(request)) return;
@@ -227,7 +266,11 @@ void convertArea(const BuildRequest& request, const ChecksumCache& known, Commit
             takeChecksums(request, area.files->string(), known, *job.folder, *settings.disk, job.taken);
           }
           std::vector<OutputFile> outputs = {{settings.format, settings.outputFile}};
-          if (site.json) outputs.push_back({OutputFormat::json, pathIn(site, areaListName(area.name))});
+          std::vector<OutputFile> lists;
+          if (site.json) lists.push_back({OutputFormat::json, pathIn(site, areaListName(area.name))});
+          // The file pages are made of the page's disk, and written after it.
+          const bool listsBeside = spareProcessor && !lists.empty() && !settings.disk;
+          if (!listsBeside) outputs.insert(outputs.end(), lists.begin(), lists.end());
           RecentFileKeeper recent(request.today, site.newDays);
           FilePageRecords pages;
           FileFanOut records;
@@ -240,7 +283,10 @@ void convertArea(const BuildRequest& request, const ChecksumCache& known, Commit
           if (boardHasSearch(site)) records.add(gatherer);
           ReadingReport read;
           const ListingSummary summary =
-              writeOutputs(settings, files, request.today, outputs, &records, &read, SummaryUse::counted, sameListing);
+              listsBeside ? writeListsBeside(request, settings, files, lists, records, read,
+                                             committer.handoverTo(commits), sameListing)
+                          : writeOutputs(settings, files, request.today, outputs, &records, &read,
+                                         SummaryUse::counted, sameListing);
           if (settings.disk) {
             // Beside the area's page, so that its links and the checksums go
             // together; written after the page, which the next build looks at.
@@ -291,9 +337,12 @@ void convertArea(const BuildRequest& request, const ChecksumCache& known, Commit
 void convertAreas(const BuildRequest& request, const ChecksumCache& known, CommitQueue& committer,
                   std::vector<AreaJob>& jobs, const std::function<void(AreaJob&)>& done) {
   std::atomic<std::size_t> next{0};
+  // With at least twice as many jobs as areas, each area's lists take a
+  // thread of their own beside its page.
+  const bool spareProcessors = jobs.size() * 2 <= request.jobs;
   auto work = [&] {
     for (std::size_t at = next.fetch_add(1); at < jobs.size(); at = next.fetch_add(1)) {
-      convertArea(request, known, committer, jobs[at]);
+      convertArea(request, known, committer, jobs[at], spareProcessors);
       done(jobs[at]);
     }
   };
