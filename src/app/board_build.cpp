@@ -45,17 +45,23 @@ bool stopRequested(const BuildRequest& request) {
   return request.stop != nullptr && request.stop->load(std::memory_order_relaxed);
 }
 
-// A listing whose reads count into the progress and stop the job when the
-// build is to stop.
+// What a reading of a listing tells the progress line: its bytes, or
+// nothing, for a second reading of the same listing.
+enum class ReadCount { counted, uncounted };
+
+// A listing whose reads count into the progress, unless told not to, and
+// stop the job when the build is to stop.
 class WatchedSource final : public ByteSource {
  public:
-  WatchedSource(std::unique_ptr<ByteSource> source, const BuildRequest& request)
-      : source_(std::move(source)), request_(request) {}
+  WatchedSource(std::unique_ptr<ByteSource> source, const BuildRequest& request, ReadCount count)
+      : source_(std::move(source)), request_(request), count_(count) {}
 
   std::size_t read(char* buffer, std::size_t size) override {
     if (stopRequested(request_)) throw BuildStopped{};
     const std::size_t count = source_->read(buffer, size);
-    if (request_.progress != nullptr) request_.progress->bytesRead.fetch_add(static_cast<std::int64_t>(count));
+    if (request_.progress != nullptr && count_ == ReadCount::counted) {
+      request_.progress->bytesRead.fetch_add(static_cast<std::int64_t>(count));
+    }
     return count;
   }
   std::optional<FileStamp> opened() const override { return source_->opened(); }
@@ -63,20 +69,23 @@ class WatchedSource final : public ByteSource {
  private:
   std::unique_ptr<ByteSource> source_;
   const BuildRequest& request_;
+  ReadCount count_;
 };
 
 class WatchedFiles final : public FileSystem {
  public:
-  WatchedFiles(std::unique_ptr<FileSystem> files, const BuildRequest& request)
-      : files_(std::move(files)), request_(request) {}
+  WatchedFiles(std::unique_ptr<FileSystem> files, const BuildRequest& request,
+               ReadCount count = ReadCount::counted)
+      : files_(std::move(files)), request_(request), count_(count) {}
   std::unique_ptr<ByteSink> createOutput(const std::string& name) override { return files_->createOutput(name); }
   std::unique_ptr<ByteSource> openListing(const std::string& name) override {
-    return std::make_unique<WatchedSource>(files_->openListing(name), request_);
+    return std::make_unique<WatchedSource>(files_->openListing(name), request_, count_);
   }
 
  private:
   std::unique_ptr<FileSystem> files_;
   const BuildRequest& request_;
+  ReadCount count_;
 };
 
 std::string pathIn(const Site& site, const std::string& name) { return (site.output / name).string(); }
@@ -214,7 +223,7 @@ ListingSummary writeListsBeside(const BuildRequest& request, const PageSettings&
   std::vector<std::unique_ptr<PendingOutput>> held;
   WatchedFiles listFiles(
       request.files.jobFiles([&held](std::unique_ptr<PendingOutput> output) { held.push_back(std::move(output)); }),
-      request);
+      request, ReadCount::uncounted);
   std::optional<FileStamp> listsOpened;
   std::exception_ptr listsFailure;
   ListingSummary summary;

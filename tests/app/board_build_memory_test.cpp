@@ -819,6 +819,23 @@ TEST(BoardBuildInMemory, ParallelJobsWriteWhatOneJobWrites) {
   }
 }
 
+// The progress line's bytes are the listings' once, however many readings
+// a job makes of one: with four jobs for one area, its list is read beside
+// its page.
+TEST(BoardBuildInMemory, ProgressCountsEachListingsBytesOnce) {
+  for (const unsigned jobs : {1u, 4u}) {
+    SCOPED_TRACE(jobs);
+    MemoryBoard board;
+    setUpBoard(board);
+    ASSERT_EQ(outcomes(build(board)), "written, written");
+    board.touch("utils.lst");
+    BuildProgress progress;
+    const BuildReport report = buildBoard({theSite(), board, today, jobs, false, nullptr, &progress, nullptr});
+    EXPECT_EQ(outcomes(report), "written, skipped");
+    EXPECT_EQ(progress.bytesRead.load(), static_cast<std::int64_t>(utilsListing.size()));
+  }
+}
+
 // The board's feed and footer line on every modern page of a build that
 // writes a feed; on no page of a build that writes none, and on no classic
 // page, which stays as it always was.
