@@ -7,6 +7,7 @@
 #include <mutex>
 #include <set>
 #include <span>
+#include <system_error>
 #include <exception>
 #include <filesystem>
 #include <thread>
@@ -215,11 +216,14 @@ void takeChecksums(const BuildRequest& request, const std::string& folder, const
 // The lists' files wait until the page is handed to the committers, and
 // follow it, as writeOutputs hands them; neither is handed unless both
 // readings read the listing as it was opened, and still is. The lists'
-// reading counts the summary, which they end with.
-ListingSummary writeListsBeside(const BuildRequest& request, const PageSettings& settings, FileSystem& pageFiles,
-                                const std::vector<OutputFile>& lists, FileListener& records,
-                                ReadingReport& report, const OutputHandover& handover,
-                                const ListingRead& sameListing) {
+// reading counts the summary, which they end with. `outputs` are the page,
+// then its lists, as for writeOutputs. Nothing, and nothing done, when no
+// thread can be started: then they are read together.
+std::optional<ListingSummary> writeListsBeside(const BuildRequest& request, const PageSettings& settings,
+                                               FileSystem& pageFiles, const std::vector<OutputFile>& outputs,
+                                               FileListener& records, ReadingReport& report,
+                                               const OutputHandover& handover, const ListingRead& sameListing) {
+  const std::vector<OutputFile> lists(outputs.begin() + 1, outputs.end());
   std::vector<std::unique_ptr<PendingOutput>> held;
   WatchedFiles listFiles(
       request.files.jobFiles([&held](std::unique_ptr<PendingOutput> output) { held.push_back(std::move(output)); }),
@@ -227,22 +231,26 @@ ListingSummary writeListsBeside(const BuildRequest& request, const PageSettings&
   std::optional<FileStamp> listsOpened;
   std::exception_ptr listsFailure;
   ListingSummary summary;
-  std::jthread listsReading([&] {
-    try {
-      summary = writeOutputs(settings, listFiles, request.today, lists, &records, nullptr, SummaryUse::counted,
-                   [&](const std::optional<FileStamp>& opened) { listsOpened = opened; });
-    } catch (...) {
-      listsFailure = std::current_exception();
-    }
-  });
-  writeOutputs(
-      settings, pageFiles, request.today, {{settings.format, settings.outputFile}}, nullptr, &report,
-      SummaryUse::unused, [&](const std::optional<FileStamp>& opened) {
-        listsReading.join();
-        if (listsFailure) std::rethrow_exception(listsFailure);
-        if (opened != listsOpened) throw ListingChanged{};
-        sameListing(opened);
-      });
+  std::jthread listsReading;
+  try {
+    listsReading = std::jthread([&] {
+      try {
+        summary = writeOutputs(settings, listFiles, request.today, lists, &records, nullptr, SummaryUse::counted,
+                               [&](const std::optional<FileStamp>& opened) { listsOpened = opened; });
+      } catch (...) {
+        listsFailure = std::current_exception();
+      }
+    });
+  } catch (const std::system_error&) {
+    return std::nullopt;
+  }
+  writeOutputs(settings, pageFiles, request.today, {outputs.front()}, nullptr, &report,
+               SummaryUse::unused, [&](const std::optional<FileStamp>& opened) {
+                 listsReading.join();
+                 if (listsFailure) std::rethrow_exception(listsFailure);
+                 if (opened != listsOpened) throw ListingChanged{};
+                 sameListing(opened);
+               });
   for (std::unique_ptr<PendingOutput>& output : held) handover(std::move(output));
   return summary;
 }
@@ -275,11 +283,9 @@ void convertArea(const BuildRequest& request, const ChecksumCache& known, Commit
             takeChecksums(request, area.files->string(), known, *job.folder, *settings.disk, job.taken);
           }
           std::vector<OutputFile> outputs = {{settings.format, settings.outputFile}};
-          std::vector<OutputFile> lists;
-          if (site.json) lists.push_back({OutputFormat::json, pathIn(site, areaListName(area.name))});
+          if (site.json) outputs.push_back({OutputFormat::json, pathIn(site, areaListName(area.name))});
           // The file pages are made of the page's disk, and written after it.
-          const bool listsBeside = spareProcessor && !lists.empty() && !settings.disk;
-          if (!listsBeside) outputs.insert(outputs.end(), lists.begin(), lists.end());
+          const bool listsBeside = spareProcessor && outputs.size() > 1 && !settings.disk;
           RecentFileKeeper recent(request.today, site.newDays);
           FilePageRecords pages;
           FileFanOut records;
@@ -291,11 +297,15 @@ void convertArea(const BuildRequest& request, const ChecksumCache& known, Commit
           SearchGatherer gatherer(search);
           if (boardHasSearch(site)) records.add(gatherer);
           ReadingReport read;
+          std::optional<ListingSummary> beside;
+          if (listsBeside) {
+            beside = writeListsBeside(request, settings, files, outputs, records, read,
+                                      committer.handoverTo(commits), sameListing);
+          }
           const ListingSummary summary =
-              listsBeside ? writeListsBeside(request, settings, files, lists, records, read,
-                                             committer.handoverTo(commits), sameListing)
-                          : writeOutputs(settings, files, request.today, outputs, &records, &read,
-                                         SummaryUse::counted, sameListing);
+              beside ? *beside
+                     : writeOutputs(settings, files, request.today, outputs, &records, &read, SummaryUse::counted,
+                                    sameListing);
           if (settings.disk) {
             // Beside the area's page, so that its links and the checksums go
             // together; written after the page, which the next build looks at.
