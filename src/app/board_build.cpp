@@ -7,6 +7,7 @@
 #include <mutex>
 #include <set>
 #include <span>
+#include <system_error>
 #include <exception>
 #include <filesystem>
 #include <thread>
@@ -46,17 +47,23 @@ bool stopRequested(const BuildRequest& request) {
   return request.stop != nullptr && request.stop->load(std::memory_order_relaxed);
 }
 
-// A listing whose reads count into the progress and stop the job when the
-// build is to stop.
+// What a reading of a listing tells the progress line: its bytes, or
+// nothing, for a second reading of the same listing.
+enum class ReadCount { counted, uncounted };
+
+// A listing whose reads count into the progress, unless told not to, and
+// stop the job when the build is to stop.
 class WatchedSource final : public ByteSource {
  public:
-  WatchedSource(std::unique_ptr<ByteSource> source, const BuildRequest& request)
-      : source_(std::move(source)), request_(request) {}
+  WatchedSource(std::unique_ptr<ByteSource> source, const BuildRequest& request, ReadCount count)
+      : source_(std::move(source)), request_(request), count_(count) {}
 
   std::size_t read(char* buffer, std::size_t size) override {
     if (stopRequested(request_)) throw BuildStopped{};
     const std::size_t count = source_->read(buffer, size);
-    if (request_.progress != nullptr) request_.progress->bytesRead.fetch_add(static_cast<std::int64_t>(count));
+    if (request_.progress != nullptr && count_ == ReadCount::counted) {
+      request_.progress->bytesRead.fetch_add(static_cast<std::int64_t>(count));
+    }
     return count;
   }
   std::optional<FileStamp> opened() const override { return source_->opened(); }
@@ -64,20 +71,23 @@ class WatchedSource final : public ByteSource {
  private:
   std::unique_ptr<ByteSource> source_;
   const BuildRequest& request_;
+  ReadCount count_;
 };
 
 class WatchedFiles final : public FileSystem {
  public:
-  WatchedFiles(std::unique_ptr<FileSystem> files, const BuildRequest& request)
-      : files_(std::move(files)), request_(request) {}
+  WatchedFiles(std::unique_ptr<FileSystem> files, const BuildRequest& request,
+               ReadCount count = ReadCount::counted)
+      : files_(std::move(files)), request_(request), count_(count) {}
   std::unique_ptr<ByteSink> createOutput(const std::string& name) override { return files_->createOutput(name); }
   std::unique_ptr<ByteSource> openListing(const std::string& name) override {
-    return std::make_unique<WatchedSource>(files_->openListing(name), request_);
+    return std::make_unique<WatchedSource>(files_->openListing(name), request_, count_);
   }
 
  private:
   std::unique_ptr<FileSystem> files_;
   const BuildRequest& request_;
+  ReadCount count_;
 };
 
 std::string pathIn(const Site& site, const std::string& name) { return (site.output / name).string(); }
@@ -201,7 +211,53 @@ void takeChecksums(const BuildRequest& request, const std::string& folder, const
   }
 }
 
-void convertArea(const BuildRequest& request, const ChecksumCache& known, CommitQueue& committer, AreaJob& job) {
+// The area's page read here and its lists read at once on a thread of their
+// own, from a reading of the listing of their own, for a build with a
+// processor to spare: the page then takes no longer than it takes alone.
+// The lists' files wait until the page is handed to the committers, and
+// follow it, as writeOutputs hands them; neither is handed unless both
+// readings read the listing as it was opened, and still is. The lists'
+// reading counts the summary, which they end with. `outputs` are the page,
+// then its lists, as for writeOutputs. Nothing, and nothing done, when no
+// thread can be started: then they are read together.
+std::optional<ListingSummary> writeListsBeside(const BuildRequest& request, const PageSettings& settings,
+                                               FileSystem& pageFiles, const std::vector<OutputFile>& outputs,
+                                               FileListener& records, ReadingReport& report,
+                                               const OutputHandover& handover, const ListingRead& sameListing) {
+  const std::vector<OutputFile> lists(outputs.begin() + 1, outputs.end());
+  std::vector<std::unique_ptr<PendingOutput>> held;
+  WatchedFiles listFiles(
+      request.files.jobFiles([&held](std::unique_ptr<PendingOutput> output) { held.push_back(std::move(output)); }),
+      request, ReadCount::uncounted);
+  std::optional<FileStamp> listsOpened;
+  std::exception_ptr listsFailure;
+  ListingSummary summary;
+  std::jthread listsReading;
+  try {
+    listsReading = std::jthread([&] {
+      try {
+        summary = writeOutputs(settings, listFiles, request.today, lists, &records, nullptr, SummaryUse::counted,
+                               [&](const std::optional<FileStamp>& opened) { listsOpened = opened; });
+      } catch (...) {
+        listsFailure = std::current_exception();
+      }
+    });
+  } catch (const std::system_error&) {
+    return std::nullopt;
+  }
+  writeOutputs(settings, pageFiles, request.today, {outputs.front()}, nullptr, &report,
+               SummaryUse::unused, [&](const std::optional<FileStamp>& opened) {
+                 listsReading.join();
+                 if (listsFailure) std::rethrow_exception(listsFailure);
+                 if (opened != listsOpened) throw ListingChanged{};
+                 sameListing(opened);
+               });
+  for (std::unique_ptr<PendingOutput>& output : held) handover(std::move(output));
+  return summary;
+}
+
+void convertArea(const BuildRequest& request, const ChecksumCache& known, CommitQueue& committer, AreaJob& job,
+                 bool spareProcessor) {
   const Site& site = request.site;
   const SiteArea& area = site.areas[job.area];
   if (stopRequested(request)) return;
@@ -229,6 +285,8 @@ void convertArea(const BuildRequest& request, const ChecksumCache& known, Commit
           }
           std::vector<OutputFile> outputs = {{settings.format, settings.outputFile}};
           if (site.json) outputs.push_back({OutputFormat::json, pathIn(site, areaListName(area.name))});
+          // The file pages are made of the page's disk, and written after it.
+          const bool listsBeside = spareProcessor && outputs.size() > 1 && !settings.disk;
           RecentFileKeeper recent(request.today, site.newDays);
           FilePageRecords pages;
           FileFanOut records;
@@ -241,8 +299,15 @@ void convertArea(const BuildRequest& request, const ChecksumCache& known, Commit
           SearchGatherer gatherer(search);
           if (boardHasSearch(site)) records.add(gatherer);
           ReadingReport read;
+          std::optional<ListingSummary> beside;
+          if (listsBeside) {
+            beside = writeListsBeside(request, settings, files, outputs, records, read,
+                                      committer.handoverTo(commits), sameListing);
+          }
           const ListingSummary summary =
-              writeOutputs(settings, files, request.today, outputs, &records, &read, SummaryUse::counted, sameListing);
+              beside ? *beside
+                     : writeOutputs(settings, files, request.today, outputs, &records, &read, SummaryUse::counted,
+                                    sameListing);
           if (settings.disk) {
             // Beside the area's page, so that its links and the checksums go
             // together; written after the page, which the next build looks at.
@@ -293,9 +358,12 @@ void convertArea(const BuildRequest& request, const ChecksumCache& known, Commit
 void convertAreas(const BuildRequest& request, const ChecksumCache& known, CommitQueue& committer,
                   std::vector<AreaJob>& jobs, const std::function<void(AreaJob&)>& done) {
   std::atomic<std::size_t> next{0};
+  // With at least twice as many jobs as areas, each area's lists take a
+  // thread of their own beside its page.
+  const bool spareProcessors = jobs.size() * 2 <= request.jobs;
   auto work = [&] {
     for (std::size_t at = next.fetch_add(1); at < jobs.size(); at = next.fetch_add(1)) {
-      convertArea(request, known, committer, jobs[at]);
+      convertArea(request, known, committer, jobs[at], spareProcessors);
       done(jobs[at]);
     }
   };

@@ -445,8 +445,15 @@ TEST(BoardBuildInMemory, ListingChangedWhileReadIsReadAgainOrItsAreaFailsAndNoHa
       {"renamed over at every reading", renamedOver, true, "failed, skipped"},
       {"written again in place at every reading", rewritten, true, "failed, skipped"},
   };
-  for (const Case& c : cases) {
+  // One job reads the listing once for the page and its list; four jobs
+  // for one area read it twice at once, the list beside the page.
+  const struct {
+    unsigned jobs;
+    int readingsAtATime;
+  } ways[] = {{1, 1}, {4, 2}};
+  for (const auto& way : ways) for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    SCOPED_TRACE(way.jobs);
     MemoryBoard board;
     setUpBoard(board);
     ASSERT_EQ(outcomes(build(board)), "written, written");
@@ -455,22 +462,23 @@ TEST(BoardBuildInMemory, ListingChangedWhileReadIsReadAgainOrItsAreaFailsAndNoHa
       old[path] = board.contents(path);
     }
     board.touch("utils.lst");
-    int readings = 0;
+    std::atomic<int> readings = 0;
     board.whileReading("utils.lst", [&] {
       if (readings++ == 0 || c.everyTime) c.change(board);
     });
 
-    const BuildReport report = build(board);
+    const BuildReport report = build(board, {.jobs = way.jobs});
     EXPECT_EQ(outcomes(report), c.outcome);
     board.whileReading("utils.lst", {});
     if (c.everyTime) {
-      EXPECT_EQ(readings, 2) << "read again once";
+      EXPECT_EQ(readings, 2 * way.readingsAtATime) << "read again once";
       EXPECT_EQ(report.areas[0].errorNumber, permissionDenied);
       EXPECT_EQ(report.areas[0].subject, "utils.lst");
       EXPECT_EQ(report.areas[0].detail, listingChangedText);
       for (const auto& [path, contents] : old) EXPECT_EQ(board.contents(path), contents) << path;
     } else {
-      EXPECT_EQ(readings, 2);
+      EXPECT_EQ(readings, 2 * way.readingsAtATime);
+      EXPECT_NE(board.contents("www/utils.json")->find("NEW.ZIP"), std::string::npos);
       EXPECT_NE(board.contents("www/utils.html")->find("new.zip"), std::string::npos);
       EXPECT_EQ(board.contents("www/utils.html")->find("arj.exe"), std::string::npos);
       EXPECT_NE(board.contents("www/new.html")->find("NEW.ZIP"), std::string::npos);
@@ -718,15 +726,18 @@ TEST(BoardBuildInMemory, AnAreaWhoseOutputsCannotTakeTheirPlaceFailsAndIsConvert
       {"page not synced", [](MemoryBoard& board) { board.failCommitting("www/utils.html", deviceIoError); }, false},
       {"folder not synced", [](MemoryBoard& board) { board.failSyncingFolder("www", deviceIoError); }, true},
   };
-  for (const Case& c : cases) {
+  // With four jobs for the one area, its list is read beside its page, and
+  // still follows it.
+  for (const unsigned jobs : {1u, 4u}) for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    SCOPED_TRACE(jobs);
     MemoryBoard board;
     setUpBoard(board);
     ASSERT_EQ(outcomes(build(board)), "written, written");
     const auto oldList = board.contents("www/utils.json");
     board.write("utils.lst", utilsListing + boardFileLine("LHA.EXE", 512, "03-09-24", "Another packer"));
     c.failure(board);
-    const BuildReport report = build(board);
+    const BuildReport report = build(board, {.jobs = jobs});
     EXPECT_EQ(outcomes(report), "failed, skipped");
     EXPECT_EQ(report.areas[0].errorNumber, deviceIoError);
     EXPECT_EQ(board.contents("www/utils.html")->find("lha.exe") != std::string::npos, c.pageReplaced);
@@ -780,24 +791,48 @@ TEST(BoardBuildInMemory, ParallelJobsWriteWhatOneJobWrites) {
     text += "[[area]]\nname = \"" + name + "\"\ntitle = \"More\"\nlisting = \"" + name + ".lst\"\n";
   }
   const Site site = parseSite(text, "board.toml");
-  MemoryBoard one;
-  MemoryBoard many;
-  for (MemoryBoard* board : {&one, &many}) {
-    setUpBoard(*board);
+  const auto setUpMore = [](MemoryBoard& board) {
+    setUpBoard(board);
     for (int area = 0; area < 8; ++area) {
-      board->write("more" + std::to_string(area) + ".lst", "More\r\n" + boardFileLine("F.ZIP", area, "03-01-24", "A file"));
+      board.write("more" + std::to_string(area) + ".lst", "More\r\n" + boardFileLine("F.ZIP", area, "03-01-24", "A file"));
+    }
+  };
+  MemoryBoard one;
+  setUpMore(one);
+  const BuildReport alone = build(one, {}, site);
+  // Four jobs share the areas; thirty-two read each area's list beside its
+  // page.
+  for (const unsigned jobs : {4u, 32u}) {
+    SCOPED_TRACE(jobs);
+    MemoryBoard many;
+    setUpMore(many);
+    const BuildReport together = build(many, {.jobs = jobs}, site);
+    EXPECT_EQ(outcomes(together), outcomes(alone));
+    EXPECT_EQ(buildExitStatus(together), 0);
+    ASSERT_EQ(many.paths(), one.paths());
+    for (const std::string& path : one.paths()) {
+      // The state holds the pages' times, which the order of the jobs decides.
+      if (path != statePath) {
+        EXPECT_EQ(many.contents(path), one.contents(path)) << path;
+      }
     }
   }
-  const BuildReport alone = build(one, {}, site);
-  const BuildReport together = build(many, {.jobs = 4}, site);
-  EXPECT_EQ(outcomes(together), outcomes(alone));
-  EXPECT_EQ(buildExitStatus(together), 0);
-  ASSERT_EQ(many.paths(), one.paths());
-  for (const std::string& path : one.paths()) {
-    // The state holds the pages' times, which the order of the jobs decides.
-    if (path != statePath) {
-      EXPECT_EQ(many.contents(path), one.contents(path)) << path;
-    }
+}
+
+// The progress line's bytes are the listings' once, however many readings
+// a job makes of one: with four jobs for one area, its list is read beside
+// its page.
+TEST(BoardBuildInMemory, ProgressCountsEachListingsBytesOnce) {
+  for (const unsigned jobs : {1u, 4u}) {
+    SCOPED_TRACE(jobs);
+    MemoryBoard board;
+    setUpBoard(board);
+    ASSERT_EQ(outcomes(build(board)), "written, written");
+    board.touch("utils.lst");
+    BuildProgress progress;
+    const BuildReport report = buildBoard({theSite(), board, today, jobs, false, nullptr, &progress, nullptr});
+    EXPECT_EQ(outcomes(report), "written, skipped");
+    EXPECT_EQ(progress.bytesRead.load(), static_cast<std::int64_t>(utilsListing.size()));
   }
 }
 
