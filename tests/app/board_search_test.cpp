@@ -140,6 +140,38 @@ TEST(BoardSearch, AfterOneListingChangedOnlyTheShardsItTouchesAreWritten) {
   EXPECT_TRUE(holds(board, wordShard("pa"), "pager 00"));
 }
 
+// Areas read and made ready on many threads at once, in any order, give
+// the index of one job: the areas in the site's order, the words in the
+// order first met.
+TEST(BoardSearch, ManyJobsGiveTheIndexOfOne) {
+  constexpr int areas = 24;
+  std::string text = "title = \"Lantern Room\"\noutput = \"www\"\nformat = \"modern\"\nheader_lines = 1\n"
+                     "link_prefix = \"files/{name}/\"\n";
+  for (int area = 0; area < areas; ++area) {
+    const std::string name = "a" + std::to_string(area);
+    text += "[[area]]\nname = \"" + name + "\"\ntitle = \"Area\"\nlisting = \"" + name + ".lst\"\n";
+  }
+  const Site site = parseSite(text, "board.toml");
+  std::map<std::string, std::string> index[2];
+  for (const unsigned jobs : {1U, 4U}) {
+    MemoryBoard board;
+    board.write("board.toml", "");
+    for (int area = 0; area < areas; ++area) {
+      std::string listing = "Area\r\n";
+      // Words met first in later areas, and words of every area.
+      for (int file = 0; file <= area % 5; ++file) {
+        listing += boardFileLine("F" + std::to_string(area * 10 + file) + ".ZIP", 10 + file, "01-15-96",
+                                 "common w" + std::to_string(area % 7) + " x" + std::to_string(area));
+      }
+      board.write("a" + std::to_string(area) + ".lst", listing);
+    }
+    ASSERT_EQ(buildExitStatus(buildBoard({site, board, today, jobs, false})), 0);
+    for (const auto& [path, time] : searchFiles(board)) index[jobs == 1 ? 0 : 1][path] = *board.contents(path);
+  }
+  EXPECT_GT(index[0].size(), 3U);
+  EXPECT_EQ(index[0], index[1]);
+}
+
 TEST(BoardSearch, TheSearchPageOrItsIndexLostIsWrittenAgainWithoutConvertingAnArea) {
   for (const char* lost : {"www/search.html", "www/search/areas.js", "www/search/r-utils.0.js"}) {
     SCOPED_TRACE(lost);
