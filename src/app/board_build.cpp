@@ -605,7 +605,13 @@ bool writeSearchFile(BoardFiles& disk, FileSystem& files, const std::string& pat
 class SearchIndexThread {
  public:
   SearchIndexThread(BoardFiles& disk, const Site& site, std::size_t helpers)
-      : disk_(disk), site_(site), settled_(site.areas.size(), false), prepared_(site.areas.size()) {
+      : disk_(disk),
+        site_(site),
+        waitingLimit_(std::max<std::size_t>(helpers, 1) * tasksPerHelper),
+        settled_(site.areas.size(), false),
+        prepared_(site.areas.size()),
+        committer_(std::max<std::size_t>(helpers, 1), std::max<std::size_t>(helpers, 1) * tasksPerHelper,
+                   [&disk](const std::string& folder) { disk.syncFolder(folder); }) {
     for (std::size_t helper = 0; helper < std::max<std::size_t>(helpers, 1); ++helper) {
       helpers_.emplace_back([this] { help(); });
     }
@@ -627,6 +633,12 @@ class SearchIndexThread {
       }
       changed_.notify_all();
       return;
+    }
+    // The texts of areas not yet made ready are the most the index holds:
+    // a reading waits here while the helpers have a few of them each.
+    {
+      std::unique_lock guard(mutex_);
+      changed_.wait(guard, [&] { return cancelled_ || pending_ < waitingLimit_; });
     }
     auto shared = std::make_shared<SearchArea>(std::move(*known));
     submit([this, area, shared](FileSystem&) {
@@ -671,6 +683,7 @@ class SearchIndexThread {
 
  private:
   static constexpr std::string_view areasName = "areas.js";
+  static constexpr std::size_t tasksPerHelper = 2;
   using Task = std::function<void(FileSystem&)>;
 
   void cancel() {
@@ -698,17 +711,39 @@ class SearchIndexThread {
     changed_.notify_all();
   }
 
-  // Writes a file of the index on a helper.
+  // Writes a file of the index on a helper, handed to the committers to be
+  // synced and put in place.
   void write(std::string name, std::function<std::string()> make) {
     names_.insert(name);
-    submit([this, name = std::move(name), make = std::move(make)](FileSystem& files) {
+    submit([this, name = std::move(name), make = std::move(make)](FileSystem&) {
       const std::string content = make();
+      const std::string path = searchPath(site_, name);
+      std::shared_ptr<CommitGroup> group = committer_.group();
+      std::unique_ptr<FileSystem> files = disk_.jobFiles(committer_.handoverTo(group));
       std::vector<AreaResult> failures;
-      const bool written = writeSearchFile(disk_, files, searchPath(site_, name), content, failures);
+      const bool written = writeSearchFile(disk_, *files, path, content, failures);
       std::lock_guard guard(mutex_);
-      if (written) ++written_;
+      if (written) committed_.emplace_back(path, std::move(group));
       failures_.insert(failures_.end(), failures.begin(), failures.end());
     });
+  }
+
+  // With every file of the index handed in: each in place and its folder
+  // synced, or its failure known.
+  void settleWrites() {
+    committer_.settle();
+    std::lock_guard guard(mutex_);
+    for (const auto& [path, group] : committed_) {
+      if (!group->failure()) {
+        ++written_;
+        continue;
+      }
+      const RunError& error = *group->failure();
+      failures_.push_back({AreaOutcome::failed, error.number(),
+                           error.subject().empty() ? path : std::string(error.subject()), std::nullopt,
+                           std::string(error.detail())});
+    }
+    committed_.clear();
   }
 
   void help() {
@@ -784,12 +819,16 @@ class SearchIndexThread {
       if (!failure_) failure_ = std::current_exception();
       dropTasks();
     }
-    std::unique_lock guard(mutex_);
-    changed_.wait(guard, [&] { return pending_ == 0; });
+    {
+      std::unique_lock guard(mutex_);
+      changed_.wait(guard, [&] { return pending_ == 0; });
+    }
+    settleWrites();
   }
 
   BoardFiles& disk_;
   const Site& site_;
+  const std::size_t waitingLimit_;  // the tasks a reading waits behind
   std::mutex mutex_;
   std::condition_variable changed_;
   bool cancelled_ = false;
@@ -801,6 +840,9 @@ class SearchIndexThread {
   std::vector<AreaResult> failures_;
   int written_ = 0;
   std::exception_ptr failure_;
+  // The files of the index handed to the committers, and their groups.
+  std::vector<std::pair<std::string, std::shared_ptr<CommitGroup>>> committed_;
+  CommitQueue committer_;
   // The thread's own until it ends.
   std::set<std::string> names_;
   std::string areas_;
