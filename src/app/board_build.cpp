@@ -635,7 +635,7 @@ class SearchIndexThread {
       return;
     }
     // The texts of areas not yet made ready are the most the index holds:
-    // a reading waits here while the helpers have a few of them each.
+    // a reading waits here while there is a task waiting for each helper.
     {
       std::unique_lock guard(mutex_);
       changed_.wait(guard, [&] { return cancelled_ || pending_ < waitingLimit_; });
@@ -683,7 +683,7 @@ class SearchIndexThread {
 
  private:
   static constexpr std::string_view areasName = "areas.js";
-  static constexpr std::size_t tasksPerHelper = 2;
+  static constexpr std::size_t tasksPerHelper = 1;
   using Task = std::function<void(FileSystem&)>;
 
   void cancel() {
