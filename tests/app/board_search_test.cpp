@@ -149,8 +149,9 @@ TEST(BoardSearch, ManyJobsGiveTheIndexOfOne) {
   std::string text = "title = \"Lantern Room\"\noutput = \"www\"\nformat = \"modern\"\nheader_lines = 1\n"
                      "link_prefix = \"files/{name}/\"\n";
   for (int area = 0; area < areas; ++area) {
-    const std::string name = "a" + std::to_string(area);
-    text += "[[area]]\nname = \"" + name + "\"\ntitle = \"Area\"\nlisting = \"" + name + ".lst\"\n";
+    const std::string name = std::string("a").append(std::to_string(area));
+    text.append("[[area]]\nname = \"").append(name).append("\"\ntitle = \"Area\"\nlisting = \"").append(name);
+    text.append(".lst\"\n");
   }
   const Site site = parseSite(text, "board.toml");
   std::map<std::string, std::string> index[2];
@@ -161,10 +162,12 @@ TEST(BoardSearch, ManyJobsGiveTheIndexOfOne) {
       std::string listing = "Area\r\n";
       // Words met first in later areas, and words of every area.
       for (int file = 0; file <= area % 5; ++file) {
-        listing += boardFileLine("F" + std::to_string(area * 10 + file) + ".ZIP", 10 + file, "01-15-96",
-                                 "common w" + std::to_string(area % 7) + " x" + std::to_string(area));
+        const std::string description =
+            std::string("common w").append(std::to_string(area % 7)).append(" x").append(std::to_string(area));
+        listing += boardFileLine(std::string("F").append(std::to_string(area * 10 + file)).append(".ZIP"), 10 + file,
+                                 "01-15-96", description);
       }
-      board.write("a" + std::to_string(area) + ".lst", listing);
+      board.write(std::string("a").append(std::to_string(area)).append(".lst"), listing);
     }
     ASSERT_EQ(buildExitStatus(buildBoard({site, board, today, jobs, false})), 0);
     for (const auto& [path, time] : searchFiles(board)) index[jobs == 1 ? 0 : 1][path] = *board.contents(path);
@@ -212,7 +215,9 @@ TEST(BoardSearch, TheShardsAreInPlaceBeforeTheirListAndTheirFailuresAreTheBuilds
     }));
     board.heal(what);
     ASSERT_EQ(buildExitStatus(build(board, site)), 0);
-    if (what != "www/search") EXPECT_TRUE(board.contents(what).has_value());
+    if (what != "www/search") {
+      EXPECT_TRUE(board.contents(what).has_value());
+    }
   }
 }
 

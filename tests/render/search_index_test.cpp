@@ -373,13 +373,16 @@ TEST(SearchShards, AWordInManyAreasKeepsTheRowsOfEach) {
     std::vector<SearchArea> areas;
     std::string expected = "zoo 03";  // area 0, row 1 in the name
     for (std::size_t area = 0; area < count; ++area) {
-      areas.push_back(searchArea("a" + std::to_string(area), "A", {{"X.ZIP", "", {}}, {"ZOO.ZIP", "zoo", {}}}));
+      areas.push_back(searchArea(std::string("a").append(std::to_string(area)), "A",
+                                 {{"X.ZIP", "", {}}, {"ZOO.ZIP", "zoo", {}}}));
       if (area > 0) expected += ";13";
     }
     const auto shards = searchShards(areas);
-    const std::string name = "w-" + std::to_string(searchBucket("zo"));
+    const std::string name = std::string("w-").append(std::to_string(searchBucket("zo")));
     const std::string text = shardData(shards.at(name + ".js"), name).get<std::string>();
-    EXPECT_NE(("," + text + ",").find("," + expected + ","), std::string::npos) << count << " areas: " << text;
+    const std::string entries = std::string(",").append(text).append(",");
+    EXPECT_NE(entries.find(std::string(",").append(expected).append(",")), std::string::npos)
+        << count << " areas: " << text;
   }
 }
 
