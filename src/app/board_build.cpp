@@ -1010,10 +1010,9 @@ BuildReport buildBoard(const BuildRequest& request) {
   std::optional<SearchIndexThread> searchIndex;
   if (searchMade) {
     // The index's work is about a reading's: a helper for each job and one
-    // more, and enough that the word shards at the end, which mostly wait
-    // for the disk, are written a few at once.
-    constexpr std::size_t searchWriters = 6;
-    searchIndex.emplace(disk, site, std::max<std::size_t>(std::max(request.jobs, 1u) + 1, searchWriters));
+    // more. More helpers than that only cost more of the processor, on
+    // caches and wake-ups, where the machine has no core to spare.
+    searchIndex.emplace(disk, site, std::max(request.jobs, 1u) + 1);
     for (std::size_t at = 0; at < site.areas.size(); ++at) {
       if (report.areas[at].outcome != AreaOutcome::skipped) continue;
       std::optional<SearchArea> known = searchAreaOfList(disk, site, site.areas[at]);
