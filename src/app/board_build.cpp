@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <span>
@@ -696,50 +698,77 @@ bool writeSearchFile(BoardFiles& disk, FileSystem& files, const std::string& pat
   return true;
 }
 
-// Makes the search's index on a thread of its own while the areas are
-// read, so that its work takes the time the build waits for the disk:
-// each area is added, in the site's order, once it is settled (skipped,
-// or its job ended) with what the search knows of it, or with nothing for
-// an area the build state will not have; each shard of records is written
-// once it is packed, the rest at the end.
+// Makes the search's index beside the build while the areas are read, so
+// that its work takes the time the build waits for the disk: each area is
+// made ready for the index (prepareSearchArea) by a few helper threads as
+// soon as it is settled (skipped, or its job ended) with what the search
+// knows of it, or marked as having nothing for an area the build state will
+// not have; a thread of its own adds the areas to the index in the site's
+// order and hands each shard of records to the helpers, which pack and
+// write it; at the end the helpers write the word shards, and finish()
+// areas.js, once everything it names is there.
 class SearchIndexThread {
  public:
-  SearchIndexThread(BoardFiles& disk, const Site& site)
-      : disk_(disk), site_(site), settled_(site.areas.size(), false), known_(site.areas.size()) {
+  SearchIndexThread(BoardFiles& disk, const Site& site, std::size_t helpers)
+      : disk_(disk),
+        site_(site),
+        waitingLimit_(std::max<std::size_t>(helpers, 1) * tasksPerHelper),
+        settled_(site.areas.size(), false),
+        prepared_(site.areas.size()),
+        committer_(std::max<std::size_t>(helpers, 1), std::max<std::size_t>(helpers, 1) * tasksPerHelper,
+                   [&disk](const std::string& folder) { disk.syncFolder(folder); }) {
+    for (std::size_t helper = 0; helper < std::max<std::size_t>(helpers, 1); ++helper) {
+      helpers_.emplace_back([this] { help(); });
+    }
     thread_ = std::thread([this] { run(); });
   }
   ~SearchIndexThread() {
-    {
-      std::lock_guard guard(mutex_);
-      cancelled_ = true;
-    }
-    changed_.notify_all();
+    cancel();
     if (thread_.joinable()) thread_.join();
+    stopHelpers();
   }
   SearchIndexThread(const SearchIndexThread&) = delete;
   SearchIndexThread& operator=(const SearchIndexThread&) = delete;
 
   void settle(std::size_t area, std::optional<SearchArea> known) {
-    {
-      std::lock_guard guard(mutex_);
-      known_[area] = std::move(known);
-      settled_[area] = true;
+    if (!known) {
+      {
+        std::lock_guard guard(mutex_);
+        settled_[area] = true;
+      }
+      changed_.notify_all();
+      return;
     }
-    changed_.notify_all();
+    // The texts of areas not yet made ready are the most the index holds:
+    // a reading waits here while there is a task waiting for each helper.
+    {
+      std::unique_lock guard(mutex_);
+      changed_.wait(guard, [&] { return cancelled_ || pending_ < waitingLimit_; });
+    }
+    auto shared = std::make_shared<SearchArea>(std::move(*known));
+    submit([this, area, shared](FileSystem&) {
+      PreparedSearchArea prepared = prepareSearchArea(std::move(*shared));
+      {
+        std::lock_guard guard(mutex_);
+        prepared_[area] = std::move(prepared);
+        settled_[area] = true;
+      }
+      changed_.notify_all();
+    });
   }
 
-  // Writes the rest of the index once every area is settled and removes
-  // what the index no longer has; raises what went wrong in making it.
+  // Writes areas.js once every area is settled and the rest of the index
+  // is written, and removes what the index no longer has; raises what went
+  // wrong in making it.
   void finish(BuildReport& report, FileSystem& files) {
     thread_.join();
+    stopHelpers();
     if (failure_) std::rethrow_exception(failure_);
     report.boardFailures.insert(report.boardFailures.end(), failures_.begin(), failures_.end());
     report.searchFilesWritten += written_;
-    for (const auto& [name, content] : rest_) {
-      names_.insert(name);
-      if (writeSearchFile(disk_, files, searchPath(site_, name), content, report.boardFailures)) {
-        ++report.searchFilesWritten;
-      }
+    names_.insert(std::string(areasName));
+    if (writeSearchFile(disk_, files, searchPath(site_, areasName), areas_, report.boardFailures)) {
+      ++report.searchFilesWritten;
     }
     const std::vector<std::string> names(names_.begin(), names_.end());
     disk_.removeLeftovers(searchPath(site_), names);
@@ -751,54 +780,178 @@ class SearchIndexThread {
   // After a stop: the index is made again by the next build, as some of
   // its records may be written already.
   void forget() {
-    {
-      std::lock_guard guard(mutex_);
-      cancelled_ = true;
-    }
-    changed_.notify_all();
+    cancel();
     thread_.join();
-    disk_.removeFilesNamed(searchPath(site_), [](std::string_view name) { return name == "areas.js"; });
+    stopHelpers();
+    disk_.removeFilesNamed(searchPath(site_), [](std::string_view name) { return name == areasName; });
   }
 
  private:
+  static constexpr std::string_view areasName = "areas.js";
+  static constexpr std::size_t tasksPerHelper = 1;
+  using Task = std::function<void(FileSystem&)>;
+
+  void cancel() {
+    {
+      std::lock_guard guard(mutex_);
+      dropTasks();
+    }
+    changed_.notify_all();
+  }
+
+  // With the mutex held: no more tasks.
+  void dropTasks() {
+    cancelled_ = true;
+    pending_ -= tasks_.size();
+    tasks_.clear();
+  }
+
+  void submit(Task task) {
+    {
+      std::lock_guard guard(mutex_);
+      if (cancelled_) return;
+      tasks_.push_back(std::move(task));
+      ++pending_;
+    }
+    changed_.notify_all();
+  }
+
+  // Writes a file of the index on a helper, handed to the committers to be
+  // synced and put in place.
+  void write(std::string name, std::function<std::string()> make) {
+    names_.insert(name);
+    submit([this, name = std::move(name), make = std::move(make)](FileSystem&) {
+      const std::string content = make();
+      const std::string path = searchPath(site_, name);
+      std::shared_ptr<CommitGroup> group = committer_.group();
+      std::unique_ptr<FileSystem> files = disk_.jobFiles(committer_.handoverTo(group));
+      std::vector<AreaResult> failures;
+      const bool written = writeSearchFile(disk_, *files, path, content, failures);
+      std::lock_guard guard(mutex_);
+      if (written) committed_.emplace_back(path, std::move(group));
+      failures_.insert(failures_.end(), failures.begin(), failures.end());
+    });
+  }
+
+  // With every file of the index handed in: each in place and its folder
+  // synced, or its failure known.
+  void settleWrites() {
+    committer_.settle();
+    std::lock_guard guard(mutex_);
+    for (const auto& [path, group] : committed_) {
+      if (!group->failure()) {
+        ++written_;
+        continue;
+      }
+      const RunError& error = *group->failure();
+      failures_.push_back({AreaOutcome::failed, error.number(),
+                           error.subject().empty() ? path : std::string(error.subject()), std::nullopt,
+                           std::string(error.detail())});
+    }
+    committed_.clear();
+  }
+
+  void help() {
+    std::unique_ptr<FileSystem> files;
+    for (;;) {
+      Task task;
+      {
+        std::unique_lock guard(mutex_);
+        changed_.wait(guard, [&] { return helpersEnd_ || !tasks_.empty(); });
+        if (tasks_.empty()) return;
+        task = std::move(tasks_.front());
+        tasks_.pop_front();
+      }
+      try {
+        if (!files) files = disk_.jobFiles();
+        task(*files);
+      } catch (...) {
+        std::lock_guard guard(mutex_);
+        if (!failure_) failure_ = std::current_exception();
+        dropTasks();
+      }
+      {
+        std::lock_guard guard(mutex_);
+        --pending_;
+      }
+      changed_.notify_all();
+    }
+  }
+
+  void stopHelpers() {
+    {
+      std::lock_guard guard(mutex_);
+      helpersEnd_ = true;
+    }
+    changed_.notify_all();
+    for (std::thread& helper : helpers_) {
+      if (helper.joinable()) helper.join();
+    }
+  }
+
   void run() {
+    // The word shards' tasks read the maker: it stays until every task is done.
+    SearchIndexMaker maker;
     try {
-      std::unique_ptr<FileSystem> files = disk_.jobFiles();
-      SearchIndexMaker maker;
+      const auto writeRecords = [&] {
+        for (SearchRecordText& records : maker.takeRecords()) {
+          auto shared = std::make_shared<SearchRecordText>(std::move(records));
+          write(std::string(shared->name).append(".js"), [shared] { return searchRecordScript(*shared); });
+        }
+      };
       for (std::size_t at = 0; at < settled_.size(); ++at) {
-        std::optional<SearchArea> known;
+        std::optional<PreparedSearchArea> prepared;
         {
           std::unique_lock guard(mutex_);
           changed_.wait(guard, [&] { return cancelled_ || settled_[at]; });
           if (cancelled_) return;
-          known = std::move(known_[at]);
+          prepared = std::move(prepared_[at]);
+          prepared_[at].reset();
         }
-        if (!known) continue;
-        maker.add(std::move(*known));
-        for (const auto& [name, content] : maker.take()) {
-          names_.insert(name);
-          if (writeSearchFile(disk_, *files, searchPath(site_, name), content, failures_)) ++written_;
-        }
+        if (!prepared) continue;
+        maker.add(std::move(*prepared));
+        writeRecords();
       }
-      rest_ = maker.finish();
+      maker.close();
+      writeRecords();
+      areas_ = maker.areasScript();
+      for (const std::size_t bucket : maker.wordBuckets()) {
+        write(std::string("w-").append(std::to_string(bucket)).append(".js"),
+              [&maker, bucket] { return maker.wordScript(bucket); });
+      }
     } catch (...) {
-      failure_ = std::current_exception();
+      std::lock_guard guard(mutex_);
+      if (!failure_) failure_ = std::current_exception();
+      dropTasks();
     }
+    {
+      std::unique_lock guard(mutex_);
+      changed_.wait(guard, [&] { return pending_ == 0; });
+    }
+    settleWrites();
   }
 
   BoardFiles& disk_;
   const Site& site_;
+  const std::size_t waitingLimit_;  // the tasks a reading waits behind
   std::mutex mutex_;
   std::condition_variable changed_;
   bool cancelled_ = false;
+  bool helpersEnd_ = false;
+  std::deque<Task> tasks_;
+  std::size_t pending_ = 0;  // tasks submitted and not yet done
   std::vector<bool> settled_;
-  std::vector<std::optional<SearchArea>> known_;
-  // The thread's own until it ends.
-  std::set<std::string> names_;
+  std::vector<std::optional<PreparedSearchArea>> prepared_;
   std::vector<AreaResult> failures_;
   int written_ = 0;
-  std::map<std::string, std::string> rest_;
   std::exception_ptr failure_;
+  // The files of the index handed to the committers, and their groups.
+  std::vector<std::pair<std::string, std::shared_ptr<CommitGroup>>> committed_;
+  CommitQueue committer_;
+  // The thread's own until it ends.
+  std::set<std::string> names_;
+  std::string areas_;
+  std::vector<std::thread> helpers_;
   std::thread thread_;  // last: started once the rest is there
 };
 
@@ -969,7 +1122,10 @@ BuildReport buildBoard(const BuildRequest& request) {
   const bool searchMade = boardHasSearch(site) && (!jobs.empty() || searchLost);
   std::optional<SearchIndexThread> searchIndex;
   if (searchMade) {
-    searchIndex.emplace(disk, site);
+    // The index's work is about a reading's: a helper for each job and one
+    // more. More helpers than that only cost more of the processor, on
+    // caches and wake-ups, where the machine has no core to spare.
+    searchIndex.emplace(disk, site, std::max(request.jobs, 1u) + 1);
     for (std::size_t at = 0; at < site.areas.size(); ++at) {
       if (report.areas[at].outcome != AreaOutcome::skipped) continue;
       std::optional<SearchArea> known = searchAreaOfList(disk, site, site.areas[at]);

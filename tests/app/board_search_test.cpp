@@ -3,6 +3,7 @@
 // after one listing changed, only what that area touches written again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <string>
@@ -138,6 +139,86 @@ TEST(BoardSearch, AfterOneListingChangedOnlyTheShardsItTouchesAreWritten) {
   EXPECT_EQ(bytesChanged, touched);
   EXPECT_EQ(report.searchFilesWritten, 2);
   EXPECT_TRUE(holds(board, wordShard("pa"), "pager 00"));
+}
+
+// Areas read and made ready on many threads at once, in any order, give
+// the index of one job: the areas in the site's order, the words in the
+// order first met.
+TEST(BoardSearch, ManyJobsGiveTheIndexOfOne) {
+  constexpr int areas = 24;
+  std::string text = "title = \"Lantern Room\"\noutput = \"www\"\nformat = \"modern\"\nheader_lines = 1\n"
+                     "link_prefix = \"files/{name}/\"\n";
+  for (int area = 0; area < areas; ++area) {
+    const std::string name = std::string("a").append(std::to_string(area));
+    text.append("[[area]]\nname = \"").append(name).append("\"\ntitle = \"Area\"\nlisting = \"").append(name);
+    text.append(".lst\"\n");
+  }
+  const Site site = parseSite(text, "board.toml");
+  std::map<std::string, std::string> index[2];
+  for (const unsigned jobs : {1U, 4U}) {
+    MemoryBoard board;
+    board.write("board.toml", "");
+    for (int area = 0; area < areas; ++area) {
+      std::string listing = "Area\r\n";
+      // Words met first in later areas, and words of every area.
+      for (int file = 0; file <= area % 5; ++file) {
+        const std::string description =
+            std::string("common w").append(std::to_string(area % 7)).append(" x").append(std::to_string(area));
+        listing += boardFileLine(std::string("F").append(std::to_string(area * 10 + file)).append(".ZIP"), 10 + file,
+                                 "01-15-96", description);
+      }
+      board.write(std::string("a").append(std::to_string(area)).append(".lst"), listing);
+    }
+    ASSERT_EQ(buildExitStatus(buildBoard({site, board, today, jobs, false})), 0);
+    for (const auto& [path, time] : searchFiles(board)) index[jobs == 1 ? 0 : 1][path] = *board.contents(path);
+  }
+  EXPECT_GT(index[0].size(), 3U);
+  EXPECT_EQ(index[0], index[1]);
+}
+
+// Every shard is durable and its folder synced before areas.js, which
+// names them, is written; a shard that cannot be put in place, or a
+// search folder that cannot be synced, is the build's failure and is
+// written by the next build.
+TEST(BoardSearch, TheShardsAreInPlaceBeforeTheirListAndTheirFailuresAreTheBuilds) {
+  const Site site = modernSite();
+  {
+    MemoryBoard board;
+    ASSERT_EQ(buildExitStatus(build(setUp(board), site)), 0);
+    const std::vector<std::string> log = board.commitLog();
+    const auto at = [&](const std::string& entry) { return std::ranges::find(log, entry) - log.begin(); };
+    const auto listAt = at("committed www/search/areas.js");
+    ASSERT_LT(listAt, static_cast<std::ptrdiff_t>(log.size()));
+    const auto syncedAt = std::find(log.rbegin() + static_cast<std::ptrdiff_t>(log.size()) - listAt, log.rend(),
+                                    "synced www/search");
+    ASSERT_NE(syncedAt, log.rend()) << "the folder synced before areas.js";
+    const auto folderSyncAt = log.rend() - syncedAt - 1;
+    for (const auto& [path, time] : searchFiles(board)) {
+      if (path == "www/search/areas.js") continue;
+      EXPECT_LT(at("placed " + path), folderSyncAt) << path;
+    }
+  }
+  constexpr int failing = 28;
+  for (const std::string& what : {recordShard(), wordShard("pk"), std::string("www/search")}) {
+    SCOPED_TRACE(what);
+    MemoryBoard board;
+    setUp(board);
+    if (what == "www/search") {
+      board.failSyncingFolder(what, failing);
+    } else {
+      board.failCommitting(what, failing);
+    }
+    const BuildReport report = build(board, site);
+    EXPECT_EQ(buildExitStatus(report), failing);
+    EXPECT_TRUE(std::ranges::any_of(report.boardFailures, [&](const AreaResult& failure) {
+      return failure.errorNumber == failing && failure.subject.starts_with(what);
+    }));
+    board.heal(what);
+    ASSERT_EQ(buildExitStatus(build(board, site)), 0);
+    if (what != "www/search") {
+      EXPECT_TRUE(board.contents(what).has_value());
+    }
+  }
 }
 
 TEST(BoardSearch, TheSearchPageOrItsIndexLostIsWrittenAgainWithoutConvertingAnArea) {

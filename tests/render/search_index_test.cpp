@@ -4,6 +4,7 @@
 // search page and the OpenSearch description.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <set>
@@ -17,6 +18,7 @@
 #include "render/search/search_packing.h"
 #include "render/search/search.js.h"
 #include "render/search/search_page.h"
+#include "render/search/search_prepared.h"
 #include "render/search/search_source.h"
 #include "render/search/search_words.h"
 #include "support/listing_lines.h"
@@ -142,16 +144,30 @@ std::vector<std::string> valuesOf(const SearchArea& area, SearchColumn column) {
   return values;
 }
 
-// Each file's words, the name's first: "word" or "word*" for one of the name.
+// Each file's words as the area is made ready for the index, read back
+// from each word's coded rows: "word" or "word*" for one of the name, in
+// the order first met in the area.
 std::vector<std::vector<std::string>> wordsOf(const SearchArea& area) {
+  const PreparedSearchArea prepared = prepareSearchArea(area);
   std::vector<std::vector<std::string>> files(area.files);
-  SearchFileWords().tell(
-      area,
-      [](void* context, std::uint32_t row, std::string_view word, bool inName) {
-        (*static_cast<std::vector<std::vector<std::string>>*>(context))[row].push_back(std::string(word) +
-                                                                                        (inName ? "*" : ""));
-      },
-      &files);
+  for (std::size_t word = 0; word < prepared.wordCount(); ++word) {
+    std::uint32_t row = 0;
+    bool first = true;
+    const std::string_view posting = prepared.posting(word);
+    for (std::size_t at = 0; at < posting.size();) {
+      std::uint32_t value = 0;
+      for (unsigned shift = 0;; shift += 5, ++at) {
+        const std::size_t digit = searchDigits.find(posting.at(at));
+        value |= static_cast<std::uint32_t>(digit % 32) << shift;
+        if (digit < 32) break;
+      }
+      ++at;
+      row = first ? value / 2 : row + value / 2;
+      EXPECT_TRUE(first || value / 2 > 0) << prepared.word(word) << ": a file once";
+      first = false;
+      files.at(row).push_back(std::string(prepared.word(word)) + (value % 2 == 1 ? "*" : ""));
+    }
+  }
   return files;
 }
 
@@ -181,8 +197,9 @@ TEST(SearchGatherer, EveryFileWithWhatAResultShowsAndTheWordsOfEveryLine) {
   EXPECT_EQ(words[0], (std::vector<std::string>{"cafe*", "zip*", "menus", "and", "recipes", "continued", "with",
                                                 "zeppelin"}))
       << "café is a name word already";
-  EXPECT_EQ(words[1].front(), "a*");
-  EXPECT_EQ(words[1].back(), "end") << "words are found past the start that a result shows";
+  const auto has = [&](const std::string& word) { return std::ranges::find(words[1], word) != words[1].end(); };
+  EXPECT_TRUE(has("a*") && has("zip*"));
+  EXPECT_TRUE(has("end")) << "words are found past the start that a result shows";
   EXPECT_EQ(words[2], (std::vector<std::string>{"cafe*", "zip*", "again"}));
 }
 
@@ -346,6 +363,26 @@ TEST(SearchShards, WordsByTheirFirstLettersFilesByAreaAndRowsRecordsByGroupsOfAr
       << "a small area after a parted one begins a shard";
   for (const auto& [name, script] : shards) {
     EXPECT_EQ(script.find("\xE2\x80\xA8"), std::string::npos) << name << ": U+2028 escaped, as a script needs";
+  }
+}
+
+// A word's files grow area by area: in a few areas they are short, in
+// many they are long, and every area's rows stay in its entry.
+TEST(SearchShards, AWordInManyAreasKeepsTheRowsOfEach) {
+  for (const std::size_t count : {1U, 4U, 12U}) {
+    std::vector<SearchArea> areas;
+    std::string expected = "zoo 03";  // area 0, row 1 in the name
+    for (std::size_t area = 0; area < count; ++area) {
+      areas.push_back(searchArea(std::string("a").append(std::to_string(area)), "A",
+                                 {{"X.ZIP", "", {}}, {"ZOO.ZIP", "zoo", {}}}));
+      if (area > 0) expected += ";13";
+    }
+    const auto shards = searchShards(areas);
+    const std::string name = std::string("w-").append(std::to_string(searchBucket("zo")));
+    const std::string text = shardData(shards.at(name + ".js"), name).get<std::string>();
+    const std::string entries = std::string(",").append(text).append(",");
+    EXPECT_NE(entries.find(std::string(",").append(expected).append(",")), std::string::npos)
+        << count << " areas: " << text;
   }
 }
 

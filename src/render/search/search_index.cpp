@@ -4,7 +4,8 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <deque>
+#include <limits>
+#include <stdexcept>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -16,19 +17,9 @@
 namespace dirlume {
 namespace {
 
-constexpr unsigned digitBits = 5;
-constexpr std::uint32_t lastDigit = (1U << digitBits) - 1;
 constexpr char wordEnd = ' ';
 constexpr char entryEnd = ',';
 constexpr char areaEnd = ';';
-
-void appendNumber(std::string& out, std::uint32_t value) {
-  while (value > lastDigit) {
-    out += searchDigits[(lastDigit + 1) + (value & lastDigit)];
-    value >>= digitBits;
-  }
-  out += searchDigits[value];
-}
 
 // The call of a script: its name, then its data as it is (JSON) or as a
 // string that needs no escaping but of the line and paragraph separators
@@ -92,49 +83,115 @@ std::size_t linesOn(std::string_view text, std::size_t from, std::size_t count) 
 
 }  // namespace
 
-// Numbers the words in the order first met: an open-addressing table of
-// the numbers and a copy of each word.
-class WordNumbers {
+// Numbers the words of the whole board in the order first met and holds
+// each one's files, coded: the words' bytes in one block, and for each
+// word a small entry that holds its files' text in place while it is
+// short (most words of names are in one file), in a string of its own
+// once it is longer.
+class SearchWordTable {
  public:
-  std::uint32_t numberOf(std::string_view word) {
-    if ((words_.size() + 1) * 2 > slots_.size()) grow();
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t slot = hashOf(word) & mask;; slot = (slot + 1) & mask) {
-      const std::uint32_t held = slots_[slot];
-      if (held == 0) {
-        kept_.emplace_back(word);
-        words_.push_back(kept_.back());
-        slots_[slot] = static_cast<std::uint32_t>(words_.size());
-        return held + static_cast<std::uint32_t>(words_.size()) - 1;
-      }
-      if (words_[held - 1] == word) return held - 1;
+  // Adds the rows of `word` in the area `area`, which comes after every
+  // area the table has.
+  void add(std::string_view word, std::uint32_t area, std::string_view rows) {
+    const std::uint32_t hash = hashOf(word);
+    Entry& entry = entries_[find(word, hash)];
+    piece_.clear();
+    if (entry.filesLength > 0 || entry.longFiles > 0) {
+      piece_ += areaEnd;
+      appendSearchNumber(piece_, area - entry.area);
+    } else {
+      appendSearchNumber(piece_, area);
     }
+    piece_.append(rows);
+    entry.area = area;
+    if (entry.longFiles == 0 && entry.filesLength + piece_.size() <= sizeof(entry.files)) {
+      std::copy(piece_.begin(), piece_.end(), entry.files + entry.filesLength);
+      entry.filesLength = static_cast<std::uint8_t>(entry.filesLength + piece_.size());
+      return;
+    }
+    if (entry.longFiles == 0) {
+      long_.emplace_back(entry.files, entry.filesLength);
+      entry.longFiles = static_cast<std::uint32_t>(long_.size());
+      entry.filesLength = 0;
+    }
+    long_[entry.longFiles - 1].append(piece_);
   }
-  const std::vector<std::string_view>& words() const { return words_; }
+
+  std::size_t size() const { return entries_.size(); }
+  std::string_view word(std::uint32_t number) const {
+    const Entry& entry = entries_[number];
+    return std::string_view(chars_).substr(entry.charsAt, entry.length);
+  }
+  std::string_view files(std::uint32_t number) const {
+    const Entry& entry = entries_[number];
+    if (entry.longFiles > 0) return long_[entry.longFiles - 1];
+    return std::string_view(entry.files, entry.filesLength);
+  }
+  // Each word shard's words, in the order first met.
+  const std::vector<std::uint32_t>& inBucket(std::size_t bucket) const { return inBucket_[bucket]; }
 
  private:
-  static std::size_t hashOf(std::string_view word) {
-    constexpr std::uint64_t offsetBasis = 14695981039346656037ULL;
-    constexpr std::uint64_t prime = 1099511628211ULL;
-    std::uint64_t hash = offsetBasis;
+  struct Entry {
+    std::uint32_t charsAt = 0;
+    std::uint32_t hash = 0;
+    std::uint32_t area = 0;       // the last area it is in
+    std::uint32_t longFiles = 0;  // its place in long_ plus one; 0 while its files are in place
+    std::uint8_t length = 0;
+    std::uint8_t filesLength = 0;
+    char files[14] = {};
+  };
+
+  static std::uint32_t hashOf(std::string_view word) {
+    constexpr std::uint32_t offsetBasis = 2166136261U;
+    constexpr std::uint32_t prime = 16777619U;
+    std::uint32_t hash = offsetBasis;
     for (const char c : word) hash = (hash ^ static_cast<unsigned char>(c)) * prime;
-    return static_cast<std::size_t>(hash ^ (hash >> 29));
+    return hash ^ (hash >> 15);
   }
+
+  // The number of `word`, which is added when it is new.
+  std::uint32_t find(std::string_view word, std::uint32_t hash) {
+    if ((entries_.size() + 1) * 2 > slots_.size()) grow();
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+      const std::uint32_t held = slots_[slot];
+      if (held == 0) {
+        if (word.size() > std::numeric_limits<std::uint8_t>::max() ||
+            chars_.size() > std::numeric_limits<std::uint32_t>::max() - word.size()) {
+          throw std::length_error("the words of the board's search");
+        }
+        Entry& entry = entries_.emplace_back();
+        entry.charsAt = static_cast<std::uint32_t>(chars_.size());
+        entry.hash = hash;
+        entry.length = static_cast<std::uint8_t>(word.size());
+        chars_.append(word);
+        const auto number = static_cast<std::uint32_t>(entries_.size() - 1);
+        inBucket_[searchBucket(searchKey(word))].push_back(number);
+        slots_[slot] = number + 1;
+        return number;
+      }
+      if (entries_[held - 1].hash == hash && this->word(held - 1) == word) return held - 1;
+    }
+  }
+
   void grow() {
     constexpr std::size_t firstSize = 1024;
     std::vector<std::uint32_t> slots(std::max(firstSize, slots_.size() * 2), 0);
     const std::size_t mask = slots.size() - 1;
-    for (std::uint32_t number = 0; number < words_.size(); ++number) {
-      std::size_t slot = hashOf(words_[number]) & mask;
+    for (std::uint32_t number = 0; number < entries_.size(); ++number) {
+      std::size_t slot = entries_[number].hash & mask;
       while (slots[slot] != 0) slot = (slot + 1) & mask;
       slots[slot] = number + 1;
     }
     slots_ = std::move(slots);
   }
 
+  std::string chars_;
+  std::vector<Entry> entries_;
   std::vector<std::uint32_t> slots_;  // a word's number plus one; 0 for none
-  std::deque<std::string> kept_;       // where the words stay
-  std::vector<std::string_view> words_;
+  std::vector<std::string> long_;
+  std::array<std::vector<std::uint32_t>, searchBuckets> inBucket_;
+  std::string piece_;  // kept for its room
 };
 
 namespace {
@@ -157,40 +214,18 @@ std::size_t searchBucket(std::string_view key) {
 
 bool endsSearchGroup(std::string_view name) { return nameHash(name) % searchGroupSpread == 0; }
 
-SearchIndexMaker::SearchIndexMaker() : numbers_(std::make_unique<WordNumbers>()) {}
+std::string searchRecordScript(const SearchRecordText& records) {
+  return scriptOf(records.name, packedText(records.text), true);
+}
+
+SearchIndexMaker::SearchIndexMaker() : words_(std::make_unique<SearchWordTable>()) {}
 SearchIndexMaker::~SearchIndexMaker() = default;
 
-void SearchIndexMaker::add(SearchArea area) {
+void SearchIndexMaker::add(PreparedSearchArea area) {
   const auto number = static_cast<std::uint32_t>(areas_.size());
-  areas_.push_back({area.name, area.title, area.page, area.files, 0, 0, area.pageFiles});
+  areas_.push_back({area.name, std::move(area.title), std::move(area.page), area.files, 0, 0, area.pageFiles});
+  for (std::size_t word = 0; word < area.wordCount(); ++word) words_->add(area.word(word), number, area.posting(word));
 
-  // Each word's files so far, coded as they come.
-  struct Context {
-    SearchIndexMaker& maker;
-    std::uint32_t area;
-  } context{*this, number};
-  SearchFileWords().tell(
-      area,
-      [](void* at, std::uint32_t row, std::string_view word, bool inName) {
-        auto& [maker, area] = *static_cast<Context*>(at);
-        const std::uint32_t id = maker.numbers_->numberOf(word);
-        if (id == maker.postings_.size()) maker.postings_.emplace_back();
-        WordFiles& files = maker.postings_[id];
-        const std::uint32_t value = inName ? 1 : 0;
-        if (files.coded.empty() || files.area != area) {
-          if (!files.coded.empty()) files.coded += areaEnd;
-          appendNumber(files.coded, files.coded.empty() ? area : area - files.area);
-          appendNumber(files.coded, row * 2 + value);
-          files.area = area;
-        } else {
-          appendNumber(files.coded, (row - files.row) * 2 + value);
-        }
-        files.row = row;
-      },
-      &context);
-
-  std::array<std::string, searchColumnCount> columns = searchColumnsOf(area);
-  area = SearchArea{std::move(area.name), {}, {}, area.files};
   // Whole areas fill a shard until it holds searchRowsPerShard rows or an
   // area's name ends its group; a larger area is parted into shards of its own.
   const bool endsGroup = endsSearchGroup(area.name);
@@ -200,11 +235,11 @@ void SearchIndexMaker::add(SearchArea area) {
     for (std::size_t part = 0; part * searchRowsPerShard < area.files; ++part) {
       const std::size_t rows = std::min(searchRowsPerShard, area.files - part * searchRowsPerShard);
       std::string text;
-      for (const std::string& values : columns) {
+      for (const std::string& values : area.columns) {
         const std::size_t from = linesOn(values, 0, part * searchRowsPerShard);
         text.append(values, from, linesOn(values, from, rows) - from);
       }
-      pack(recordShardName(area.name, part), rows, text);
+      addRecords(recordShardName(area.name, part), rows, std::move(text));
     }
     return;
   }
@@ -212,49 +247,58 @@ void SearchIndexMaker::add(SearchArea area) {
   areas_.back().shard = shards_.size();
   areas_.back().offset = openRows_;
   openRows_ += area.files;
-  open_.push_back({std::move(area.name), std::move(columns)});
+  open_.push_back({std::move(area.name), std::move(area.columns)});
   if (openRows_ >= searchRowsPerShard || endsGroup) closeShard();
 }
 
 void SearchIndexMaker::closeShard() {
   if (open_.empty()) return;
+  std::size_t bytes = 0;
+  for (const OpenArea& area : open_) {
+    for (const std::string& values : area.columns) bytes += values.size();
+  }
   std::string text;
+  text.reserve(bytes);
   for (std::size_t column = 0; column < searchColumnCount; ++column) {
     for (const OpenArea& area : open_) text.append(area.columns[column]);
   }
-  pack(recordShardName(open_.front().name, 0), openRows_, text);
+  addRecords(recordShardName(open_.front().name, 0), openRows_, std::move(text));
   open_.clear();
 }
 
-void SearchIndexMaker::pack(const std::string& name, std::size_t rows, std::string_view text) {
+void SearchIndexMaker::addRecords(std::string name, std::size_t rows, std::string text) {
   shards_.emplace_back(name, rows);
-  files_[std::string(name).append(".js")] = scriptOf(name, packedText(text), true);
+  records_.push_back({std::move(name), std::move(text)});
 }
 
-std::map<std::string, std::string> SearchIndexMaker::take() { return std::exchange(files_, {}); }
+std::vector<SearchRecordText> SearchIndexMaker::takeRecords() { return std::exchange(records_, {}); }
 
-std::map<std::string, std::string> SearchIndexMaker::finish() {
-  closeShard();
-  const std::vector<std::string_view>& words = numbers_->words();
-  // Each shard's words in the order first met (the page looks at every
-  // word of a shard), which a change of one area keeps for the others.
-  std::vector<std::vector<std::uint32_t>> inBucket(searchBuckets);
-  for (std::uint32_t word = 0; word < words.size(); ++word) inBucket[searchBucket(searchKey(words[word]))].push_back(word);
+void SearchIndexMaker::close() { closeShard(); }
+
+std::vector<std::size_t> SearchIndexMaker::wordBuckets() const {
   std::vector<std::size_t> buckets;
-  std::string text;
   for (std::size_t bucket = 0; bucket < searchBuckets; ++bucket) {
-    std::vector<std::uint32_t>& members = inBucket[bucket];
-    if (members.empty()) continue;
-    text.clear();
-    for (const std::uint32_t word : members) {
-      if (!text.empty()) text += entryEnd;
-      text.append(words[word]).append(1, wordEnd).append(postings_[word].coded);
-    }
-    const std::string name = std::string("w-").append(std::to_string(bucket));
-    files_[std::string(name).append(".js")] = scriptOf(name, text, true);
-    buckets.push_back(bucket);
+    if (!words_->inBucket(bucket).empty()) buckets.push_back(bucket);
   }
+  return buckets;
+}
 
+// Each shard's words in the order first met (the page looks at every word
+// of a shard), which a change of one area keeps for the others.
+std::string SearchIndexMaker::wordScript(std::size_t bucket) const {
+  const std::vector<std::uint32_t>& members = words_->inBucket(bucket);
+  std::size_t bytes = 0;
+  for (const std::uint32_t word : members) bytes += words_->word(word).size() + words_->files(word).size() + 2;
+  std::string text;
+  text.reserve(bytes);
+  for (const std::uint32_t word : members) {
+    if (!text.empty()) text += entryEnd;
+    text.append(words_->word(word)).append(1, wordEnd).append(words_->files(word));
+  }
+  return scriptOf(std::string("w-").append(std::to_string(bucket)), text, true);
+}
+
+std::string SearchIndexMaker::areasScript() const {
   std::string list = "{\"areas\":[";
   for (std::size_t at = 0; at < areas_.size(); ++at) {
     const AreaPlace& area = areas_[at];
@@ -278,20 +322,35 @@ std::map<std::string, std::string> SearchIndexMaker::finish() {
     list.append(1, ',').append(std::to_string(shards_[at].second)).append(1, ']');
   }
   list += "],\n\"buckets\":[";
+  const std::vector<std::size_t> buckets = wordBuckets();
   for (std::size_t at = 0; at < buckets.size(); ++at) {
     if (at > 0) list += ',';
     list += std::to_string(buckets[at]);
   }
   list.append("],\n\"rows\":").append(std::to_string(searchRowsPerShard));
   list.append(",\"of\":").append(std::to_string(searchBuckets)).append("}");
-  files_["areas.js"] = scriptOf("areas", list, false);
-  return std::move(files_);
+  return scriptOf("areas", list, false);
 }
 
 std::map<std::string, std::string> searchShards(std::vector<SearchArea> areas) {
   SearchIndexMaker maker;
-  for (SearchArea& area : areas) maker.add(std::move(area));
-  return maker.finish();
+  std::map<std::string, std::string> files;
+  const auto takeRecords = [&] {
+    for (const SearchRecordText& records : maker.takeRecords()) {
+      files[std::string(records.name).append(".js")] = searchRecordScript(records);
+    }
+  };
+  for (SearchArea& area : areas) {
+    maker.add(prepareSearchArea(std::move(area)));
+    takeRecords();
+  }
+  maker.close();
+  takeRecords();
+  for (const std::size_t bucket : maker.wordBuckets()) {
+    files["w-" + std::to_string(bucket) + ".js"] = maker.wordScript(bucket);
+  }
+  files["areas.js"] = maker.areasScript();
+  return files;
 }
 
 std::optional<SearchIndexFiles> searchIndexFiles(std::string_view areasScript) {

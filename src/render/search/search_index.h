@@ -35,6 +35,7 @@
 #include <string_view>
 #include <vector>
 
+#include "render/search/search_prepared.h"
 #include "render/search/search_source.h"
 
 namespace dirlume {
@@ -46,9 +47,6 @@ inline constexpr std::size_t searchRowsPerShard = 4000;
 inline constexpr std::size_t searchBuckets = 24;
 // One area in this many ends a group, by its name's hash.
 inline constexpr std::uint32_t searchGroupSpread = 16;
-// The digits of the numbers of the word shards: the first 32 end a number
-// (0 to 31), the others stand for 0 to 31 with more digits after them.
-inline constexpr std::string_view searchDigits = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ-_";
 
 // The word shard of a key: its characters' codes, each step the number
 // before times 31 plus the code, modulo searchBuckets. The page's script
@@ -58,11 +56,23 @@ std::size_t searchBucket(std::string_view key);
 // Whether the group of areas ends after the area `name`.
 bool endsSearchGroup(std::string_view name);
 
-class WordNumbers;
+// A shard of records before it is packed: its name (without ".js") and
+// its columns one after the other.
+struct SearchRecordText {
+  std::string name;
+  std::string text;
+};
+
+// The script of a shard of records, packed.
+std::string searchRecordScript(const SearchRecordText& records);
+
+class SearchWordTable;
 
 // Makes the index an area at a time, in the order of the site, so that a
-// build can make it as the areas are read: each area's words coded as it
-// comes, each shard of records packed once its last area has come.
+// build can make it as the areas are read: each area's words numbered and
+// its rows joined to theirs as it comes, each shard of records handed out
+// once its last area has come, to be packed on any thread. Once closed,
+// the word shards may be made on several threads at once.
 class SearchIndexMaker {
  public:
   SearchIndexMaker();
@@ -70,12 +80,17 @@ class SearchIndexMaker {
   SearchIndexMaker(const SearchIndexMaker&) = delete;
   SearchIndexMaker& operator=(const SearchIndexMaker&) = delete;
 
-  void add(SearchArea area);
-  // The files made since the last take: shards of records once packed.
-  std::map<std::string, std::string> take();
-  // The files of the index not taken yet, by their names in the search
-  // folder: the rest of the records, the words and areas.js.
-  std::map<std::string, std::string> finish();
+  void add(PreparedSearchArea area);
+  // The shards of records whose last area has come since the last take.
+  std::vector<SearchRecordText> takeRecords();
+  // Ends the last shard of records (takeRecords gives it) and sorts the
+  // words into their shards; nothing may be added after.
+  void close();
+  // After close: the numbers of the word shards that hold words, the
+  // script of one of them (file name "w-N.js"), and areas.js.
+  std::vector<std::size_t> wordBuckets() const;
+  std::string wordScript(std::size_t bucket) const;
+  std::string areasScript() const;
 
  private:
   struct AreaPlace {
@@ -87,17 +102,10 @@ class SearchIndexMaker {
     std::size_t offset = 0;  // its first row's place there
     std::size_t pageFiles = 0;  // the most files on one of its pages; 0 for one
   };
-  // A word's files so far, coded, and the last of them.
-  struct WordFiles {
-    std::string coded;
-    std::uint32_t area = 0;
-    std::uint32_t row = 0;
-  };
   void closeShard();
-  void pack(const std::string& name, std::size_t rows, std::string_view text);
+  void addRecords(std::string name, std::size_t rows, std::string text);
 
-  std::unique_ptr<WordNumbers> numbers_;
-  std::vector<WordFiles> postings_;
+  std::unique_ptr<SearchWordTable> words_;
   std::vector<AreaPlace> areas_;
   std::vector<std::pair<std::string, std::size_t>> shards_;  // the record shards: name, rows
   // The areas of the shard being filled.
@@ -107,11 +115,12 @@ class SearchIndexMaker {
   };
   std::vector<OpenArea> open_;
   std::size_t openRows_ = 0;
-  std::map<std::string, std::string> files_;
+  std::vector<SearchRecordText> records_;
+  std::vector<std::vector<std::uint32_t>> inBucket_;  // after close: each shard's words, in the order first met
 };
 
-// Every file of the index by its name in the search folder; an area's
-// number is its place in `areas`.
+// Every file of the index by its name in the search folder, made on this
+// thread; an area's number is its place in `areas`.
 std::map<std::string, std::string> searchShards(std::vector<SearchArea> areas);
 
 // What an index's areas.js tells of it: its areas' names in order and the

@@ -6,7 +6,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "render/search/search_words.h"
 #include "render/size_text.h"
 #include "text/utf8.h"
 
@@ -14,8 +13,8 @@ namespace dirlume {
 namespace {
 
 constexpr char lineEnd = '\n';
-constexpr char wordEnd = ' ';
 constexpr char repeatMark = '~';
+constexpr unsigned char lastAscii = 0x7F;
 constexpr std::string_view ellipsis = "\xE2\x80\xA6";
 
 // A text as one value of a column: line ends as blanks.
@@ -63,7 +62,9 @@ void setDescriptionStart(std::string& text, const std::vector<std::string_view>&
   if (length <= searchDescriptionStart) return;
   std::size_t cut = 0;
   for (std::size_t at = 0; at < text.size();) {
-    const std::size_t size = std::max<std::size_t>(validUtf8Length(std::string_view(text).substr(at)), 1);
+    const std::size_t size = static_cast<unsigned char>(text[at]) <= lastAscii
+                                 ? 1
+                                 : std::max<std::size_t>(validUtf8Length(std::string_view(text).substr(at)), 1);
     if (at + size > searchDescriptionStart - ellipsis.size()) break;
     at += size;
     cut = at;
@@ -139,34 +140,6 @@ std::array<std::string, searchColumnCount> searchColumnsOf(const SearchArea& are
     from = end;
   }
   return columns;
-}
-
-void SearchFileWords::tell(const SearchArea& area, Take take, void* context) {
-  take_ = take;
-  context_ = context;
-  std::size_t from = 0;
-  for (std::size_t file = 0; file < area.files && 2 * file + 1 < area.textEnds.size(); ++file) {
-    seen_.clear();
-    spans_.clear();
-    row_ = static_cast<std::uint32_t>(file);
-    for (const bool name : {true, false}) {
-      const std::size_t end = std::min(area.textEnds[2 * file + (name ? 0 : 1)], area.texts.size());
-      inName_ = name;
-      split(std::string_view(area.texts).substr(std::min(from, end), end - std::min(from, end)));
-      from = end;
-    }
-  }
-}
-
-// A word of the file kept once: a name's word once, a description's when
-// neither the name nor the description before has it.
-void SearchFileWords::take(std::string_view word) {
-  for (const auto& [at, length] : spans_) {
-    if (length == word.size() && std::string_view(seen_).substr(at, length) == word) return;
-  }
-  spans_.emplace_back(seen_.size(), word.size());
-  seen_.append(word).append(1, wordEnd);
-  take_(context_, row_, word, inName_);
 }
 
 bool gatherSearchList(std::string_view json, SearchGatherer& gatherer) {

@@ -2,9 +2,9 @@
 // area's listing is read (a FileListener beside the page's outputs) or,
 // for an area the build skips as up to date, from the area's JSON list
 // that the same reading wrote: what a result shows of each file, in
-// columns, and the words each file is found by. The index the search page
-// loads is made of these (search_index.h); nothing of them is written
-// twice.
+// columns, and the texts each file is found by. The index the search page
+// loads is made of these (search_prepared.h, search_index.h); nothing of
+// them is written twice.
 #pragma once
 
 #include <array>
@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "render/file_records.h"
-#include "render/search/search_words.h"
 
 namespace dirlume {
 
@@ -60,25 +59,6 @@ inline constexpr std::size_t searchDateLength = 10;
 
 // The columns of what a result shows of the area's files.
 std::array<std::string, searchColumnCount> searchColumnsOf(const SearchArea& area);
-
-// Tells every word of an area's files to `take(row, word, inName)`, in the
-// files' order: a file's words folded (search_words.h), each once, the
-// name's first and then those of the description the name has not.
-class SearchFileWords : SearchWordSplitter {
- public:
-  using Take = void (*)(void* context, std::uint32_t row, std::string_view word, bool inName);
-  void tell(const SearchArea& area, Take take, void* context);
-
- private:
-  void take(std::string_view word) override;
-
-  std::string seen_;  // the file's words so far, each ending in a blank
-  std::vector<std::pair<std::size_t, std::size_t>> spans_;
-  Take take_ = nullptr;
-  void* context_ = nullptr;
-  std::uint32_t row_ = 0;
-  bool inName_ = false;
-};
 
 // Gathers an area's files as they are read.
 class SearchGatherer final : public FileListener {
