@@ -204,6 +204,31 @@ std::string listedDaysAgo(int daysAgo) {
   return text;
 }
 
+TEST_F(BoardBuild, NumberedPagesOfAVeryLargeAreaAreHeldInLittleMemory) {
+  // 250,000 files: about 50 MB of rows, held until the area's end tells how
+  // many pages there are.
+  constexpr int files = 250'000;
+  std::string listing = "Files\r\n";
+  for (int file = 0; file < files; ++file) {
+    listing += boardFileLine(std::string("F").append(std::to_string(file)).append(".ZIP"), file, "01-15-96",
+                             "A file with a description of some length");
+  }
+  writeFile(scratch / "big.lst", listing);
+  writeFile(scratch / "board.toml",
+            "title = \"Big\"\noutput = \"www\"\nheader_lines = 1\nlink_prefix = \"files/\"\njson = false\n"
+            "search = false\n[[area]]\nname = \"big\"\ntitle = \"Big\"\nlisting = \"big.lst\"\n");
+  const Run run = build();
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_NE(page("big-125.html").find("F249999.ZIP"), std::string::npos);
+  EXPECT_FALSE(fs::exists(scratch / "www" / "big-126.html"));
+#if defined(__SANITIZE_ADDRESS__)
+  std::cout << "peak memory not checked under AddressSanitizer: " << run.peakKilobytes << " KiB\n";
+#else
+  constexpr long memoryLimitKilobytes = 48 * 1024;
+  EXPECT_LT(run.peakKilobytes, memoryLimitKilobytes);
+#endif
+}
+
 TEST_F(BoardBuild, StateOfABoardOfManyNewFilesStaysSmallAndIsReadInLittleMemory) {
   // 200,000 files of the last three weeks in four areas, each with two lines
   // more of description; the newest file of all in the second area.

@@ -19,6 +19,7 @@
 #include "render/modern/modern_shell.h"
 #include "render/pcboard_text.h"
 #include "render/row_ids.h"
+#include "system/spill_store.h"
 
 namespace dirlume {
 namespace {
@@ -334,7 +335,7 @@ class NumberedModernPages final : public ListingOutput {
     const PageParts parts = split_.parts();
     if (parts.pages.size() == 1) {
       writeModernHead(page_, settings_.language, settings_.pageTitle, settings_.board.feed, settings_.search);
-      page_.writeText(bytes_);
+      bytes_.copyTo(page_, 0, bytes_.size());
       rows_.tableEnd(page_);
       writeModernBackLink(page_, settings_.backLinkText, settings_.backLinkTarget);
       writeModernEnd(page_, settings_.board);
@@ -360,17 +361,16 @@ class NumberedModernPages final : public ListingOutput {
     const PageNeighbours neighbours = pageNeighbours(run, number);
     writeModernHead(page, settings_.language, settings_.pageTitle, settings_.board.feed, settings_.search,
                     numberedPagesStyle, neighbours);
-    const std::string_view held = bytes_;
-    page.writeText(held.substr(0, parts.tableStart));
+    bytes_.copyTo(page, 0, parts.tableStart);
     const HeldPage& shown = parts.pages[number - 1];
     writePageNavigation(page, run, number, shown.files, PagesPlace::aboveTable);
-    page.writeText(held.substr(parts.tableStart, parts.rowsStart - parts.tableStart));
+    bytes_.copyTo(page, parts.tableStart, parts.rowsStart);
     if (shown.continued) {
       page.writeText(continuedHeadingStart);
-      page.writeText(held.substr(shown.continued->first, shown.continued->second - shown.continued->first));
+      bytes_.copyTo(page, shown.continued->first, shown.continued->second);
       page.writeText(continuedHeadingEnd);
     }
-    page.writeText(held.substr(shown.start, shown.end - shown.start));
+    bytes_.copyTo(page, shown.start, shown.end);
     rows_.tableEnd(page);
     writePageNavigation(page, run, number, shown.files, PagesPlace::belowTable);
     writeModernBackLink(page, settings_.backLinkText, settings_.backLinkTarget);
@@ -380,7 +380,7 @@ class NumberedModernPages final : public ListingOutput {
   OutputWriter& page_;
   const PageSettings& settings_;
   CalendarDate today_;
-  std::string bytes_;  // the banner, the filter, the table's start and every row, as the held writer wrote them
+  SpillStore bytes_;  // the banner, the filter, the table's start and every row, as the held writer wrote them
   OutputWriter held_;
   PageSplit split_;
   ModernRows rows_;

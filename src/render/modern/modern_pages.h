@@ -16,19 +16,20 @@
 #include "render/page_numbers.h"
 #include "system/byte_stream.h"
 #include "system/output_writer.h"
+#include "system/spill_store.h"
 
 namespace dirlume {
 
-// A sink that keeps what is written in a string, for rows held until the
+// A sink that keeps what is written in a store, for rows held until the
 // listing's end.
 class HeldBytes final : public ByteSink {
  public:
-  explicit HeldBytes(std::string& bytes) : bytes_(bytes) {}
+  explicit HeldBytes(SpillStore& bytes) : bytes_(bytes) {}
   void write(const char* data, std::size_t size) override { bytes_.append(data, size); }
   void commit() override {}
 
  private:
-  std::string& bytes_;
+  SpillStore& bytes_;
 };
 
 // Where a heading's row lies in the held bytes: before the row group it
@@ -58,7 +59,7 @@ struct PageParts {
 // Told by the rows of a page as they are written into the held bytes.
 class PageSplit {
  public:
-  PageSplit(const OutputWriter& held, const std::string& bytes, std::size_t pageFiles)
+  PageSplit(const OutputWriter& held, const SpillStore& bytes, std::size_t pageFiles)
       : held_(held), bytes_(bytes), pageFiles_(pageFiles) {}
 
   // Where the next byte written goes.
@@ -82,7 +83,7 @@ class PageSplit {
     std::optional<std::pair<std::size_t, std::size_t>> continued;
   };
   const OutputWriter& held_;
-  const std::string& bytes_;
+  const SpillStore& bytes_;
   std::size_t pageFiles_;
   std::size_t tableStart_ = 0;
   std::size_t rowsStart_ = 0;
