@@ -34,21 +34,18 @@ using LongLength = std::uint32_t;
 constexpr std::size_t shortHead = 2;
 constexpr std::size_t longHead = shortHead + sizeof(LongLength);
 
-// A slot: the place of an id in the low 40 bits (its block, then where in
-// the block), 24 bits of its hash above them, never all 0, so that a taken
-// slot is never 0.
+// A slot: the place of an id in the low 36 bits (its block, then where in
+// the block), its hash's top 28 bits above them. A table of at most 2^28
+// slots numbers a slot by those bits alone, so growing it needs no hash made
+// again; it holds fewer than 2^28 ids, and the blocks 64 GiB of them.
 constexpr unsigned offsetBits = 20;  // 1 MiB
-constexpr unsigned blockBits = 20;
+constexpr unsigned blockBits = 16;
 constexpr unsigned whereBits = offsetBits + blockBits;
 constexpr std::uint64_t whereMask = (std::uint64_t{1} << whereBits) - 1;
 constexpr std::uint64_t offsetMask = (std::uint64_t{1} << offsetBits) - 1;
-constexpr std::size_t mostBlocks = std::size_t{1} << blockBits;
+constexpr std::uint64_t tagMask = ~whereMask;
 constexpr unsigned tagBits = 64 - whereBits;
-constexpr std::uint64_t tagValues = (std::uint64_t{1} << tagBits) - 1;
-
-// The hash's bits a slot keeps: its low ones, since its top ones choose
-// the slot, with the lowest set.
-std::uint64_t tagOf(std::uint64_t hash) { return ((hash & tagValues) | 1) << whereBits; }
+constexpr std::size_t mostBlocks = std::size_t{1} << blockBits;
 
 constexpr unsigned firstSlotBits = 10;
 // The table grows before more than 3 of 4 slots are taken.
@@ -131,7 +128,8 @@ bool wholeInId(const char* name, std::size_t size) {
 
 }  // namespace
 
-RowIds::RowIds() : slots_(std::size_t{1} << firstSlotBits, 0), slotBits_(firstSlotBits) {}
+RowIds::RowIds()
+    : slots_(std::size_t{1} << firstSlotBits, 0), marks_(slots_.size(), 0), slotBits_(firstSlotBits) {}
 
 RowIds::Kept RowIds::keptAt(std::uint64_t where) {
   char* const kept = blocks_[where >> offsetBits].bytes.get() + (where & offsetMask);
@@ -165,6 +163,11 @@ std::uint64_t RowIds::keep(std::string_view text) {
   return where;
 }
 
+// The byte of the hash a taken slot is marked with: never 0, which marks a
+// free one. Taken from the tag, so that a slot's mark is known from the
+// slot when the table grows.
+std::uint8_t RowIds::markOf(std::uint64_t hash) { return static_cast<std::uint8_t>(hash >> whereBits) | 1; }
+
 std::uint64_t RowIds::metAgain(std::uint64_t where, char* count) {
   const auto times = static_cast<unsigned char>(*count);
   if (times < manyTimes - 1) {
@@ -183,22 +186,22 @@ std::size_t RowIds::firstSlot(std::uint64_t hash) const { return static_cast<std
 void RowIds::place(std::uint64_t slot, std::uint64_t hash) {
   const std::size_t mask = slots_.size() - 1;
   std::size_t at = firstSlot(hash);
-  while (slots_[at] != 0) at = (at + 1) & mask;
+  while (marks_[at] != 0) at = (at + 1) & mask;
+  marks_[at] = markOf(hash);
   slots_[at] = slot;
 }
 
 void RowIds::grow() {
-  slots_.assign(slots_.size() * 2, 0);
+  if (slotBits_ == tagBits) throw std::bad_alloc();
+  std::vector<std::uint64_t> oldSlots(slots_.size() * 2, 0);
+  std::vector<std::uint8_t> oldMarks(marks_.size() * 2, 0);
+  oldSlots.swap(slots_);
+  oldMarks.swap(marks_);
   ++slotBits_;
-  // Every kept id once, in the order kept.
-  for (std::size_t block = 0; block < blocks_.size(); ++block) {
-    for (std::size_t at = 0; at < blocks_[block].size;) {
-      const std::uint64_t where = block << offsetBits | at;
-      const Kept kept = keptAt(where);
-      const std::uint64_t hash = hashOf(kept.text);
-      place(tagOf(hash) | where, hash);
-      at = static_cast<std::size_t>(kept.text.data() + kept.text.size() - blocks_[block].bytes.get());
-    }
+  // In the old order, which is nearly the new one: a slot is numbered by
+  // the top bits of its tag.
+  for (std::size_t at = 0; at < oldSlots.size(); ++at) {
+    if (oldMarks[at] != 0) place(oldSlots[at], oldSlots[at] & tagMask);
   }
 }
 
@@ -230,18 +233,21 @@ void RowIds::prepare(std::string_view utf8Name) {
     id_.resize(static_cast<std::size_t>(out - start));
   }
   hash_ = hashOf(std::string_view(id_).substr(rowIdStart.size()));
-  __builtin_prefetch(&slots_[firstSlot(hash_)]);
+  const std::size_t first = firstSlot(hash_);
+  __builtin_prefetch(&marks_[first]);
+  __builtin_prefetch(&slots_[first]);
 }
 
 std::string_view RowIds::suffix() {
   const std::size_t base = id_.size();
   const std::string_view text = std::string_view(id_).substr(rowIdStart.size());
   const std::uint64_t hash = hash_;
-  const std::uint64_t tag = tagOf(hash);
+  const std::uint8_t mark = markOf(hash);
   const std::size_t mask = slots_.size() - 1;
-  for (std::size_t at = firstSlot(hash); slots_[at] != 0; at = (at + 1) & mask) {
+  for (std::size_t at = firstSlot(hash); marks_[at] != 0; at = (at + 1) & mask) {
+    if (marks_[at] != mark) continue;
     const std::uint64_t slot = slots_[at];
-    if ((slot & ~whereMask) != tag) continue;
+    if ((slot & tagMask) != (hash & tagMask)) continue;
     const Kept kept = keptAt(slot & whereMask);
     if (kept.text != text) continue;
     const std::uint64_t times = metAgain(slot & whereMask, kept.count);
@@ -252,7 +258,7 @@ std::string_view RowIds::suffix() {
     return std::string_view(id_).substr(base);
   }
   if ((kept_ + 1) * 4 > slots_.size() * fullQuarters) grow();
-  place(tag | keep(text), hash);
+  place((hash & tagMask) | keep(text), hash);
   ++kept_;
   return {};
 }

@@ -25,7 +25,7 @@ inline constexpr std::string_view rowIdStart = "f-";
 //
 // Every id of the listing is kept, so that a name met again is known: the
 // text after "f-" once, with its length and how often it was met (2 bytes
-// more), packed in blocks of memory, and found through an open table of 8
+// more), packed in blocks of memory, and found through an open table of 9
 // bytes a slot, at most 3 in 4 taken.
 class RowIds {
  public:
@@ -68,17 +68,20 @@ class RowIds {
   // How often the id at `where` was met, one more time now.
   std::uint64_t metAgain(std::uint64_t where, char* count);
   std::size_t firstSlot(std::uint64_t hash) const;
+  static std::uint8_t markOf(std::uint64_t hash);
   void place(std::uint64_t slot, std::uint64_t hash);
   void grow();
 
   std::string id_;  // the last id given
   std::uint64_t hash_ = 0;  // of the prepared id
   std::vector<Block> blocks_;
-  // 0 for a free slot; else the place of an id (bits 0-39: its block,
-  // then where in the block), with 24 bits of its hash above it, which
-  // are never 0. An id is first looked for at the slot its hash's top bits
-  // number; the table grows by reading the kept ids again, in order.
+  // The place of each kept id (bits 0-35: its block, then where in the
+  // block) with the top 28 bits of its hash above it; an id is first looked
+  // for at the slot its hash's top bits number.
   std::vector<std::uint64_t> slots_;
+  // A byte of each slot's hash, 0 for a free slot: the table looked through,
+  // eight times smaller than the slots, which are read only where it matches.
+  std::vector<std::uint8_t> marks_;
   unsigned slotBits_;     // slots_ has 2 to this power
   std::size_t kept_ = 0;  // ids in the table
   // The counts of the ids met more often than a count's byte holds.
