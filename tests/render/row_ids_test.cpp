@@ -6,6 +6,7 @@
 #include <memory>
 #include <regex>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -66,20 +67,26 @@ TEST(RowIdsMet, EachByteKeptOrEscapedAtEveryPlaceOfTheName) {
 // The kept ids past the table's growth, a count beyond what a byte holds,
 // and an id longer than a byte's length, met again and again.
 TEST(RowIdsMet, EveryIdKnownAgainAfterTheTableGrowsWithItsCount) {
+  // Joined by appends (GCC 12 warns falsely on operator+ of a literal).
+  const auto joined = [](std::string_view first, std::string_view second, std::string_view third = {}) {
+    return std::string(first).append(second).append(third);
+  };
   RowIds ids;
   const std::string longName(300, 'L');
   const std::string longerName(301, 'L');
-  EXPECT_EQ(ids.next(longName), "f-" + longName);
-  EXPECT_EQ(ids.next(longerName), "f-" + longerName);
+  EXPECT_EQ(ids.next(longName), joined("f-", longName));
+  EXPECT_EQ(ids.next(longerName), joined("f-", longerName));
   constexpr int names = 5000;  // the table grows several times
-  for (int name = 0; name < names; ++name) ids.next("N" + std::to_string(name));
+  for (int name = 0; name < names; ++name) ids.next(joined("N", std::to_string(name)));
   for (int name = 0; name < names; ++name) {
-    ASSERT_EQ(ids.next("N" + std::to_string(name)), "f-N" + std::to_string(name) + "~2");
+    ASSERT_EQ(ids.next(joined("N", std::to_string(name))), joined("f-N", std::to_string(name), "~2"));
   }
-  EXPECT_EQ(ids.next(longName), "f-" + longName + "~2");
-  EXPECT_EQ(ids.next(longerName), "f-" + longerName + "~2");
+  EXPECT_EQ(ids.next(longName), joined("f-", longName, "~2"));
+  EXPECT_EQ(ids.next(longerName), joined("f-", longerName, "~2"));
   EXPECT_EQ(ids.next("OFTEN.ZIP"), "f-OFTEN.ZIP");
-  for (int times = 2; times <= 600; ++times) ASSERT_EQ(ids.next("OFTEN.ZIP"), "f-OFTEN.ZIP~" + std::to_string(times));
+  for (int times = 2; times <= 600; ++times) {
+    ASSERT_EQ(ids.next("OFTEN.ZIP"), joined("f-OFTEN.ZIP~", std::to_string(times)));
+  }
   EXPECT_EQ(ids.next("N7"), "f-N7~3");
 }
 
