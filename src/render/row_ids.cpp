@@ -113,6 +113,26 @@ bool allKept(std::uint64_t word) {
   return ((letter | (sign & ~slash)) & ~word & high) == high;
 }
 
+// A kept id's text copied with no call for the length of most names (4 to
+// 16 bytes): two words that end where it begins and ends, overlapping.
+template <typename Word>
+void copyEnds(char* to, std::string_view text) {
+  const Word first = wordAt<Word>(text.data());
+  const Word last = wordAt<Word>(text.data() + text.size() - sizeof(Word));
+  std::memcpy(to, &first, sizeof first);
+  std::memcpy(to + text.size() - sizeof last, &last, sizeof last);
+}
+
+void copyText(char* to, std::string_view text) {
+  if (text.size() >= sizeof(std::uint64_t) && text.size() <= 2 * sizeof(std::uint64_t)) {
+    copyEnds<std::uint64_t>(to, text);
+  } else if (text.size() >= sizeof(std::uint32_t) && text.size() < sizeof(std::uint64_t)) {
+    copyEnds<std::uint32_t>(to, text);
+  } else {
+    std::memcpy(to, text.data(), text.size());
+  }
+}
+
 bool wholeInId(const char* name, std::size_t size) {
   constexpr std::size_t word = sizeof(std::uint64_t);
   constexpr std::size_t half = sizeof(std::uint32_t);
@@ -157,7 +177,7 @@ std::uint64_t RowIds::keep(std::string_view text) {
   } else {
     kept[0] = static_cast<char>(text.size());
   }
-  std::memcpy(kept + size - text.size(), text.data(), text.size());
+  copyText(kept + size - text.size(), text);
   const std::uint64_t where = (blocks_.size() - 1) << offsetBits | block.size;
   block.size += size;
   return where;
