@@ -11,6 +11,10 @@
 #   BUILD_DIR     build directory (default: build-bench in the repository)
 #   BENCH_TMPDIR  where the temporary directory goes (default: $TMPDIR or /tmp)
 #   REPEATS       runs per measurement, the best one counts (default: 3)
+#   MODERN_ROUNDS interleaved rounds of the modern page at 200 MB, the
+#                 median counts (default: 7)
+#   COMPARE_DIRLUME  a second binary whose modern page is timed in the same
+#                 rounds (before and after a change)
 set -euo pipefail
 bench_work_name=dirlume-bench
 source "$(dirname "${BASH_SOURCE[0]}")/bench_setup.sh"
@@ -20,6 +24,10 @@ sizes=(10000000 200000000)
 ratio_size=200000000
 ratio_limit=2.0
 memory_limit_kib=8192
+modern_limit=2.0  # the modern page with --layout auto, at ratio_size
+modern_rounds=${MODERN_ROUNDS:-7}
+compare_dirlume=${COMPARE_DIRLUME:+$(realpath "$COMPARE_DIRLUME")}
+modern_page=modern.htm
 
 listing=listing.lst
 page=page.htm
@@ -65,6 +73,70 @@ floor_once() {
   rm -f "$copy"
 }
 
+# One modern page of the listing: convert BINARY LAYOUT. Sets run_us,
+# run_kib and modern_bytes.
+modern_once() {
+  rm -f "$modern_page"
+  sync
+  local start end
+  start=$(now_us)
+  if ! "$time_cmd" -f %M -o rss.txt "$1" convert "$listing" -o "$modern_page" --title 'Benchmark files' \
+    --link-prefix files/ --back-text Back --back-link index.htm --header-lines "$header_lines" \
+    --format modern --layout "$2"; then
+    echo "run_benchmark.sh: the modern page failed" >&2
+    exit 1
+  fi
+  end=$(now_us)
+  run_us=$((end - start))
+  run_kib=$(tail -n 1 rss.txt)
+  modern_bytes=$(stat -c %s "$modern_page")
+}
+
+# The median of the numbers given.
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# The modern page at ratio_size: each round the floor of its size, then
+# each binary with --layout pcboard and auto, one after the other; per
+# binary and layout the median of the rounds' ratios to that round's floor.
+modern_rounds_run() {
+  local binaries=("$dirlume") names=(this)
+  if [[ -n $compare_dirlume ]]; then binaries+=("$compare_dirlume"); names+=(compared); fi
+  declare -A ratios=() walls=() peaks=()
+  local floors=() round b layout key
+  modern_once "$dirlume" auto  # warm-up, and the page's size for the floor
+  page_bytes=$modern_bytes
+  for ((round = 1; round <= modern_rounds; round++)); do
+    floor_once
+    floors+=("$floor_us")
+    for b in "${!binaries[@]}"; do
+      for layout in pcboard auto; do
+        modern_once "${binaries[b]}" "$layout"
+        key="${names[b]} $layout"
+        ratios[$key]+="$(awk -v us="$run_us" -v floor="$floor_us" 'BEGIN { printf "%.3f", us / floor }') "
+        walls[$key]+="$run_us "
+        if ((${peaks[$key]:-0} < run_kib)); then peaks[$key]=$run_kib; fi
+      done
+    done
+  done
+  rm -f "$modern_page"
+  echo
+  echo "modern page of the $((ratio_size / 1000000)) MB listing ($page_bytes bytes), $modern_rounds interleaved rounds, medians:"
+  printf '%-9s %-8s %9s %9s %9s %14s\n' binary layout wall_s floor_s ratio peak_RSS_KiB
+  local floor_median
+  floor_median=$(median "${floors[@]}")
+  for b in "${!binaries[@]}"; do
+    for layout in pcboard auto; do
+      key="${names[b]} $layout"
+      # shellcheck disable=SC2086 # the lists are words
+      local wall ratio
+      wall=$(median ${walls[$key]})
+      ratio=$(median ${ratios[$key]})
+      printf '%-9s %-8s %9.3f %9.3f %9.2f %14d\n' "${names[b]}" "$layout" "$(awk -v us="$wall" 'BEGIN { print us / 1e6 }')" \
+        "$(awk -v us="$floor_median" 'BEGIN { print us / 1e6 }')" "$ratio" "${peaks[$key]}"
+    done
+  done
+}
+
 echo "dirlume end-to-end benchmark"
 echo "  binary:     $dirlume${build_type:+ (build type $build_type)}"
 echo "  temp dir:   $work on $(df --output=source,fstype "$work" | tail -n 1 | tr -s ' ')"
@@ -86,7 +158,9 @@ for size in "${sizes[@]}"; do
     if ((run == 1 || floor_us < best_floor_us)); then best_floor_us=$floor_us; fi
     if ((run_kib > peak_kib)); then peak_kib=$run_kib; fi
   done
-  rm -f "$listing" "$page"
+  rm -f "$page"
+  if ((size == ratio_size)) && ((modern_rounds > 0)); then modern_summary=$(modern_rounds_run); fi
+  rm -f "$listing"
   read -r wall rate ratio < <(awk -v us="$best_us" -v floor="$best_floor_us" -v bytes="$listing_bytes" \
     'BEGIN { printf "%.3f %.1f %.2f\n", us / 1e6, bytes / us, us / floor }')
   floor_s=$(awk -v floor="$best_floor_us" 'BEGIN { printf "%.3f", floor / 1e6 }')
@@ -95,6 +169,7 @@ for size in "${sizes[@]}"; do
   results+=("$size $peak_kib $ratio")
 done
 
+if [[ -n ${modern_summary:-} ]]; then echo "$modern_summary"; fi
 echo
 failed=0
 verdict() {  # verdict CONDITION TEXT
@@ -108,4 +183,8 @@ for result in "${results[@]}"; do
     verdict "$ratio <= $ratio_limit" "time against copy floor at $label: $ratio (target at most $ratio_limit)"
   fi
 done
+if [[ -n ${modern_summary:-} ]]; then
+  read -r modern_ratio modern_kib < <(echo "$modern_summary" | awk '$1 == "this" && $2 == "auto" { print $5, $6 }')
+  verdict "$modern_ratio <= $modern_limit" "modern page (--layout auto) against copy floor at $((ratio_size / 1000000)) MB: $modern_ratio (target at most $modern_limit; peak memory $modern_kib KiB)"
+fi
 exit "$failed"

@@ -255,6 +255,23 @@ void putWord(char* to, const char* from, bool lower) {
 
 void LinkNames::writeUnreserved(OutputWriter& page, std::string_view name) const {
   constexpr std::size_t word = sizeof(Word);
+  constexpr std::size_t half = sizeof(std::uint32_t);
+  if (name.size() < word && name.size() >= half) {
+    // The two halves of one word, which overlap for fewer than 8 bytes.
+    std::uint32_t first = 0;
+    std::uint32_t last = 0;
+    std::memcpy(&first, name.data(), half);
+    std::memcpy(&last, name.data() + name.size() - half, half);
+    Word bytes = first | Word{last} << 32;
+    if (lower_) bytes = lowerCased(bytes);
+    first = static_cast<std::uint32_t>(bytes);
+    last = static_cast<std::uint32_t>(bytes >> 32);
+    char* const out = page.room(word);
+    std::memcpy(out, &first, half);
+    std::memcpy(out + name.size() - half, &last, half);
+    page.wrote(out + name.size());
+    return;
+  }
   if (name.size() < word || name.size() > OutputWriter::roomLimit) {
     write(page, name);
     return;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace dirlume {
@@ -22,9 +23,10 @@ inline constexpr std::string_view rowIdStart = "f-";
 // no encoding in an address; a name met again gets "~2", "~3" ... after it,
 // which no name's own id can end with.
 //
-// Every id of the listing is kept, so that a name met again is known: in
-// blocks of memory, each id once with how often it was met (8 bytes more),
-// found through an open table of 9 bytes a slot, at most 5 in 8 taken.
+// Every id of the listing is kept, so that a name met again is known: the
+// text after "f-" once, with its length and how often it was met (2 bytes
+// more), packed in blocks of memory, and found through an open table of 9
+// bytes a slot, at most 3 in 4 taken.
 class RowIds {
  public:
   RowIds();
@@ -46,7 +48,8 @@ class RowIds {
 
  private:
   // Where the kept ids are: blocks of `blockSize` (one of its own for a
-  // longer id), each id a count, a length and its bytes.
+  // longer id), each id its length, its count and its bytes, one after
+  // the other.
   struct Block {
     std::unique_ptr<char[]> bytes;
     std::size_t size = 0;  // used
@@ -54,12 +57,16 @@ class RowIds {
   };
   static constexpr std::size_t blockSize = std::size_t{1} << 20;
 
-  // The kept id a slot points to, and its count.
-  const char* keptAt(std::uint64_t slot) const;
-  std::string_view keptId(std::uint64_t slot) const;
-  char* countOf(std::uint64_t slot);
-  // Keeps `id` met once; gives the slot that points to it, without the tag.
-  std::uint64_t keep(std::string_view id);
+  // The kept id at a place (a block and where in it).
+  struct Kept {
+    char* count;  // its count's byte
+    std::string_view text;
+  };
+  Kept keptAt(std::uint64_t where);
+  // Keeps the text of `id` after its start, met once; gives its place.
+  std::uint64_t keep(std::string_view text);
+  // How often the id at `where` was met, one more time now.
+  std::uint64_t metAgain(std::uint64_t where, char* count);
   std::size_t firstSlot(std::uint64_t hash) const;
   static std::uint8_t markOf(std::uint64_t hash);
   void place(std::uint64_t slot, std::uint64_t hash);
@@ -68,15 +75,17 @@ class RowIds {
   std::string id_;  // the last id given
   std::uint64_t hash_ = 0;  // of the prepared id
   std::vector<Block> blocks_;
-  // 0 for a free slot; else the block (bits 20-39) and the place in it
-  // (bits 0-19) of an id, plus one, with the top 24 bits of its hash; an id
-// is first looked for at the slot its hash's top bits number.
+  // The place of each kept id (bits 0-35: its block, then where in the
+  // block) with the top 28 bits of its hash above it; an id is first looked
+  // for at the slot its hash's top bits number.
   std::vector<std::uint64_t> slots_;
   // A byte of each slot's hash, 0 for a free slot: the table looked through,
   // eight times smaller than the slots, which are read only where it matches.
   std::vector<std::uint8_t> marks_;
   unsigned slotBits_;     // slots_ has 2 to this power
   std::size_t kept_ = 0;  // ids in the table
+  // The counts of the ids met more often than a count's byte holds.
+  std::unordered_map<std::uint64_t, std::uint64_t> often_;
 };
 
 }  // namespace dirlume

@@ -9,24 +9,29 @@ namespace {
 
 constexpr unsigned groupDigits = 3;
 
-char* putWords(char* out, std::string_view words) {
-  std::memcpy(out, words.data(), words.size());
-  return out + words.size();
+// " bytes" in one move of a fixed count, its "s" left behind the end for
+// one byte (the room holds a SizeText's chars).
+constexpr std::string_view bytesWord = " bytes";
+char* putBytesWord(char* out, std::int64_t bytes) {
+  std::memcpy(out, bytesWord.data(), bytesWord.size());
+  return out + bytesWord.size() - (bytes == 1 ? 1 : 0);
 }
 
-char* putBytesWord(char* out, std::int64_t bytes) { return putWords(out, bytes == 1 ? " byte" : " bytes"); }
+// The units after 1 KB, each of two letters.
+constexpr std::string_view unitNames = "KBMBGBTB";
+constexpr std::size_t unitLetters = 2;
+constexpr std::size_t unitCount = unitNames.size() / unitLetters;
 
 }  // namespace
 
 char* putReadableSize(char* out, std::int64_t bytes) {
-  constexpr std::array<std::string_view, 4> units{"KB", "MB", "GB", "TB"};
   if (bytes < 1024) return putBytesWord(putDecimal(out, bytes), bytes);
   // The unit is chosen on the size as a double; each step divides by a
   // power of two, so `value` stays the exact quotient of that double.
   constexpr unsigned bitsPerUnit = 10;
   double value = static_cast<double>(bytes) / 1024;
   std::size_t unit = 0;
-  while (value >= 1023.95 && unit + 1 < units.size()) {
+  while (value >= 1023.95 && unit + 1 < unitCount) {
     value /= 1024;
     ++unit;
   }
@@ -58,7 +63,8 @@ char* putReadableSize(char* out, std::int64_t bytes) {
     end = putDigits(end, rounded, decimalDigitCount(rounded));
   }
   *end++ = ' ';
-  return putWords(end, units[unit]);
+  std::memcpy(end, unitNames.data() + unitLetters * unit, unitLetters);
+  return end + unitLetters;
 }
 
 char* putExactSize(char* out, std::string_view decimal, std::int64_t bytes) {

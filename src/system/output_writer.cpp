@@ -9,7 +9,9 @@ namespace dirlume {
 
 OutputWriter::OutputWriter(std::unique_ptr<ByteSink> sink)
     // Room past the end for what is put straight in (room) before it is written out.
-    : sink_(std::move(sink)), buffer_(std::make_unique_for_overwrite<char[]>(bufferSize + roomLimit)) {}
+    : sink_(std::move(sink)),
+      buffer_(std::make_unique_for_overwrite<char[]>(bufferSize + roomLimit)),
+      limit_(sink_ ? bufferSize : 0) {}
 
 void OutputWriter::writeLine(std::string_view text) {
   writeText(text);
@@ -40,6 +42,7 @@ void OutputWriter::close() {
   writeOut();
   // Taken out first so that a failing commit lets the sink go as well.
   std::unique_ptr<ByteSink> sink = std::move(sink_);
+  limit_ = 0;
   sink->commit();
 }
 
@@ -58,6 +61,7 @@ void OutputWriter::writeOut() {
     sink_->write(buffer_.get(), count);
   } catch (...) {
     sink_.reset();
+    limit_ = 0;
     throw;
   }
 }

@@ -27,8 +27,9 @@ class OutputWriter {
   void writeLine(std::string_view text);
   // The text alone; the next write continues on the same line.
   void writeText(std::string_view text) {
-    // Inline for the common case, so that fixed fragments are copied without a call.
-    if (sink_ && text.size() < bufferSize - used_) {
+    // Inline for the common case, so that fixed fragments are copied without a
+    // call; a closed writer has no room (limit_ and used_ are 0).
+    if (text.size() < limit_ - used_) {
       std::copy_n(text.data(), text.size(), buffer_.get() + used_);
       used_ += text.size();
     } else {
@@ -75,6 +76,7 @@ class OutputWriter {
   std::unique_ptr<ByteSink> sink_;
   std::unique_ptr<char[]> buffer_;
   std::size_t used_ = 0;
+  std::size_t limit_;  // what writeText may fill: bufferSize, 0 once the sink is let go (or without one)
 };
 
 }  // namespace dirlume

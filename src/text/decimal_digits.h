@@ -2,6 +2,7 @@
 // digits at a time, for texts written once per file.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -13,15 +14,36 @@ inline constexpr char digitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// How many digits `value` has.
+// 10 to the power of each index, up to the most a 64-bit value reaches.
+inline constexpr std::uint64_t powersOfTen[] = {1,
+                                                10,
+                                                100,
+                                                1000,
+                                                10000,
+                                                100000,
+                                                1000000,
+                                                10000000,
+                                                100000000,
+                                                1000000000,
+                                                10000000000,
+                                                100000000000,
+                                                1000000000000,
+                                                10000000000000,
+                                                100000000000000,
+                                                1000000000000000,
+                                                10000000000000000,
+                                                100000000000000000,
+                                                1000000000000000000,
+                                                10000000000000000000U};
+
+// How many digits `value` has: its count of bits times log10(2) (1233 /
+// 4096, a little below it) gives the count or one fewer, which the power
+// of ten that count reaches tells apart.
 inline unsigned decimalDigitCount(std::uint64_t value) {
-  unsigned count = 1;
-  for (; value >= 10000; value /= 10000) count += 4;
-  if (value >= 100) {
-    count += 2;
-    value /= 100;
-  }
-  return value >= 10 ? count + 1 : count;
+  constexpr unsigned log10Of2Scaled = 1233;
+  constexpr unsigned scaleBits = 12;
+  const auto guess = static_cast<unsigned>(std::bit_width(value | 1) * log10Of2Scaled >> scaleBits);
+  return guess + ((value | 1) >= powersOfTen[guess] ? 1 : 0);
 }
 
 // The last `count` digits of `value` at `out` (decimalDigitCount of it, or

@@ -6,6 +6,7 @@
 #include <memory>
 #include <regex>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -28,6 +29,65 @@ TEST(RowIdsMet, NamesThatBeginAlikeKeepTheirOwnCounts) {
   };
   RowIds ids;
   for (const auto& [name, id] : cases) EXPECT_EQ(ids.next(name), id) << name;
+}
+
+// Every byte at every place of names of the lengths told apart in words:
+// kept as it is or written "_" and two hex digits, as a byte at a time would.
+TEST(RowIdsMet, EachByteKeptOrEscapedAtEveryPlaceOfTheName) {
+  const auto idOf = [](const std::string& name) {
+    std::string id = "f-";
+    for (const char c : name) {
+      const auto byte = static_cast<unsigned char>(c);
+      const bool kept = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
+                        byte == '-' || byte == '.';
+      if (kept) {
+        id += c;
+      } else {
+        constexpr char hex[] = "0123456789ABCDEF";
+        id += '_';
+        id += hex[byte >> 4];
+        id += hex[byte & 0xF];
+      }
+    }
+    return id;
+  };
+  for (const std::size_t length : {1, 3, 4, 5, 7, 8, 9, 12, 16, 17, 24}) {
+    for (std::size_t place = 0; place < length; ++place) {
+      RowIds ids;
+      for (int byte = 0; byte < 256; ++byte) {
+        std::string name(length, 'a' + static_cast<char>(place % 26));
+        name[place] = static_cast<char>(byte);
+        name[length - 1 - place] = static_cast<char>(byte ^ 0x80);  // a second byte, its high bit flipped
+        ASSERT_EQ(ids.next(name), idOf(name)) << "length " << length << ", place " << place << ", byte " << byte;
+      }
+    }
+  }
+}
+
+// The kept ids past the table's growth, a count beyond what a byte holds,
+// and an id longer than a byte's length, met again and again.
+TEST(RowIdsMet, EveryIdKnownAgainAfterTheTableGrowsWithItsCount) {
+  // Joined by appends (GCC 12 warns falsely on operator+ of a literal).
+  const auto joined = [](std::string_view first, std::string_view second, std::string_view third = {}) {
+    return std::string(first).append(second).append(third);
+  };
+  RowIds ids;
+  const std::string longName(300, 'L');
+  const std::string longerName(301, 'L');
+  EXPECT_EQ(ids.next(longName), joined("f-", longName));
+  EXPECT_EQ(ids.next(longerName), joined("f-", longerName));
+  constexpr int names = 5000;  // the table grows several times
+  for (int name = 0; name < names; ++name) ids.next(joined("N", std::to_string(name)));
+  for (int name = 0; name < names; ++name) {
+    ASSERT_EQ(ids.next(joined("N", std::to_string(name))), joined("f-N", std::to_string(name), "~2"));
+  }
+  EXPECT_EQ(ids.next(longName), joined("f-", longName, "~2"));
+  EXPECT_EQ(ids.next(longerName), joined("f-", longerName, "~2"));
+  EXPECT_EQ(ids.next("OFTEN.ZIP"), "f-OFTEN.ZIP");
+  for (int times = 2; times <= 600; ++times) {
+    ASSERT_EQ(ids.next("OFTEN.ZIP"), joined("f-OFTEN.ZIP~", std::to_string(times)));
+  }
+  EXPECT_EQ(ids.next("N7"), "f-N7~3");
 }
 
 struct RecordIds final : FileListener {

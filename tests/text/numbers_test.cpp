@@ -1,4 +1,5 @@
-// Reading typed numbers, narrowing them to single precision and printing them.
+// Reading typed numbers, narrowing them to single precision and printing
+// them; whole numbers put as digits where a page is made.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "text/decimal_digits.h"
 #include "text/numbers.h"
 #include "errors/run_error.h"
 #include "support/raised_error.h"
@@ -190,6 +192,27 @@ TEST(FormatNumber, WritesSixteenBitIntegers) {
     SCOPED_TRACE(c.value);
     EXPECT_EQ(formatNumber(c.value), c.expected);
   }
+}
+
+// Each side of every power of ten, and both ends of the range, as
+// std::to_string writes them.
+TEST(DecimalDigits, EveryCountOfDigitsAtItsEdges) {
+  std::vector<std::int64_t> values = {0, 1, 9, std::numeric_limits<std::int64_t>::max(),
+                                      std::numeric_limits<std::int64_t>::min(), -1, -10};
+  for (std::int64_t power = 10; power <= std::numeric_limits<std::int64_t>::max() / 10; power *= 10) {
+    for (const std::int64_t value : {power - 1, power, power + 1}) {
+      values.push_back(value);
+      values.push_back(-value);
+    }
+  }
+  for (const std::int64_t value : values) {
+    char digits[24] = {};
+    const char* const end = putDecimal(digits, value);
+    EXPECT_EQ(std::string(static_cast<const char*>(digits), end), std::to_string(value));
+  }
+  EXPECT_EQ(decimalDigitCount(std::numeric_limits<std::uint64_t>::max()), 20U);
+  EXPECT_EQ(decimalDigitCount(10000000000000000000U), 20U);
+  EXPECT_EQ(decimalDigitCount(9999999999999999999U), 19U);
 }
 
 }  // namespace

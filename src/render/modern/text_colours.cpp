@@ -13,11 +13,24 @@ constexpr std::string_view classDigits = "0123456789ABCDEF";
 // each level a channel can take.
 constexpr int mixSteps = 255;
 
-// The guidelines' linear value of one sRGB channel.
-double linearChannel(std::uint8_t channel) {
-  const double value = channel / 255.0;
-  return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+constexpr std::size_t channelLevels = 256;
+
+// The guidelines' linear value of each level of an sRGB channel, made once:
+// the colours on the page try up to mixSteps mixes of each digit, a power
+// for every channel of each.
+const std::array<double, channelLevels>& linearChannels() {
+  static const std::array<double, channelLevels> values = [] {
+    std::array<double, channelLevels> table{};
+    for (std::size_t channel = 0; channel < channelLevels; ++channel) {
+      const double value = static_cast<double>(channel) / 255.0;
+      table[channel] = value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    }
+    return table;
+  }();
+  return values;
 }
+
+double linearChannel(std::uint8_t channel) { return linearChannels()[channel]; }
 
 double relativeLuminance(Rgb colour) {
   return 0.2126 * linearChannel(colour.red) + 0.7152 * linearChannel(colour.green) +
