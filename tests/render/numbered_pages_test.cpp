@@ -191,22 +191,24 @@ TEST(NumberedPages, EachPageLinksItsNeighboursAndMarksItself) {
   const std::map<std::string, std::string> pages = writtenPages(pagedSettings(2), listingOf(5, {}));
   struct Expected {
     std::string name;
+    std::string title;
     std::string head;       // the links to its neighbours in the head
     std::string count;
     std::string previous;   // the navigation's first item
     std::string next;       // and its last
   };
   const Expected expected[] = {
-      {"out/files.html", "<link rel=\"next\" href=\"files-2.html\">\n<style>", "Page 1 of 3: 2 files on this page, 5 in the area",
+      {"out/files.html", "<title>Files (page 1 of 3)</title>", "<link rel=\"next\" href=\"files-2.html\">\n<style>", "Page 1 of 3: 2 files on this page, 5 in the area",
        "<li><span class=\"none\">Previous</span></li>", "<li><a href=\"files-2.html\" rel=\"next\">Next</a></li>"},
-      {"out/files-2.html", "<link rel=\"prev\" href=\"files.html\">\n<link rel=\"next\" href=\"files-3.html\">\n<style>",
+      {"out/files-2.html", "<title>Files (page 2 of 3)</title>", "<link rel=\"prev\" href=\"files.html\">\n<link rel=\"next\" href=\"files-3.html\">\n<style>",
        "Page 2 of 3: 2 files on this page, 5 in the area", "<li><a href=\"files.html\" rel=\"prev\">Previous</a></li>",
        "<li><a href=\"files-3.html\" rel=\"next\">Next</a></li>"},
-      {"out/files-3.html", "<link rel=\"prev\" href=\"files-2.html\">\n<style>", "Page 3 of 3: 1 file on this page, 5 in the area",
+      {"out/files-3.html", "<title>Files (page 3 of 3)</title>", "<link rel=\"prev\" href=\"files-2.html\">\n<style>", "Page 3 of 3: 1 file on this page, 5 in the area",
        "<li><a href=\"files-2.html\" rel=\"prev\">Previous</a></li>", "<li><span class=\"none\">Next</span></li>"},
   };
   for (const Expected& page : expected) {
     const std::string& text = pages.at(page.name);
+    EXPECT_NE(text.find(page.title), std::string::npos) << page.name;
     EXPECT_NE(text.find(page.head), std::string::npos) << page.name;
     EXPECT_NE(text.find("<nav class=\"pages\" aria-label=\"Pages\"><p>" + page.count + "</p><ul>" + page.previous),
               std::string::npos)

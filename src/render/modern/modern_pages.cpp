@@ -82,6 +82,7 @@ PageNeighbours pageNeighbours(const PageRun& run, std::size_t number) {
   PageNeighbours neighbours;
   if (number > 1) neighbours.previous = numberedPageAddress(run, number - 1);
   if (number < run.pages) neighbours.next = numberedPageAddress(run, number + 1);
+  neighbours.place.append("page ").append(countText(number)).append(" of ").append(countText(run.pages));
   return neighbours;
 }
 

@@ -63,6 +63,11 @@ void writeModernHead(OutputWriter& page, std::string_view language, std::string_
       "\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>");
   writeSettingHtml(page, shownTitle(title));
+  if (!neighbours.place.empty()) {
+    page.writeText(" (");
+    page.writeText(neighbours.place);
+    page.writeText(")");
+  }
   page.writeText("</title>\n");
   if (!feed.empty()) {
     page.writeText("<link rel=\"alternate\" type=\"application/atom+xml\" title=\"");

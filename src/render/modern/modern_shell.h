@@ -42,11 +42,14 @@ class ModernSections {
 // which the style makes the column of titles as wide as.
 void writeTitledTable(OutputWriter& page, std::string_view id, std::size_t widestTitle);
 
-// The addresses of the pages before and after a numbered page of an area;
-// empty where there is none.
+// Where a numbered page of an area stands: the addresses of the pages
+// before and after it (empty where there is none), and its place among
+// them ("page 2 of 10"), which its title carries so that each page's
+// title tells it from the others.
 struct PageNeighbours {
   std::string previous;
   std::string next;
+  std::string place = {};
 };
 
 // <!DOCTYPE html> up to and with <main>. An empty title (or one of blanks)
@@ -54,7 +57,8 @@ struct PageNeighbours {
 // With a feed, the head links to it as the page's Atom alternate, so that
 // browsers and feed readers find it; with `search.description`, it links
 // the board's OpenSearch description. `extraStyle` follows the modern style.
-// A numbered page links its neighbours as rel="prev" and rel="next".
+// A numbered page links its neighbours as rel="prev" and rel="next",
+// and its title ends with its place: "Files (page 2 of 10)".
 void writeModernHead(OutputWriter& page, std::string_view language, std::string_view title,
                      std::string_view feed = {}, const BoardSearch& search = {}, std::string_view extraStyle = {},
                      const PageNeighbours& neighbours = {});
