@@ -19,6 +19,7 @@
 #include "app/checksum_cache.h"
 #include "app/listing_job.h"
 #include "files/commit_queue.h"
+#include "files/temporary_names.h"
 #include "render/checksum_list.h"
 #include "render/modern/modern_file_page.h"
 #include "render/page_numbers.h"
@@ -1056,13 +1057,16 @@ BuildReport buildBoard(const BuildRequest& request) {
   const std::string statePath = pathIn(site, std::string(buildStateName));
   BuildReport report;
   const BuildState previous = readPreviousState(disk, site, statePath, report.stateProblem);
-  // What a killed build left of the numbered pages the areas had.
-  std::vector<std::string> numbered;
-  for (const SiteArea& area : site.areas) {
-    const std::size_t pages = pagesOf(site, area, previous).value_or(1);
-    for (std::size_t number = 2; number <= pages; ++number) numbered.push_back(numberedPageName(area.page, number));
+  // What a killed build left of the areas' numbered pages, however many
+  // pages it was writing: the temporary files of the areas' numbered form.
+  if (site.format == OutputFormat::modern) {
+    disk.removeFilesNamed(site.output.string(), [&](std::string_view entry) {
+      const std::optional<std::string_view> output = outputOfHiddenName(entry);
+      return output && std::ranges::any_of(site.areas, [&](const SiteArea& area) {
+               return numberOfPage(*output, area.page).has_value();
+             });
+    });
   }
-  if (!numbered.empty()) disk.removeLeftovers(site.output.string(), numbered);
   const std::optional<FileTime> siteTime = disk.fileTime(site.file.string());
   const std::string cachePath = pathIn(site, std::string(checksumCacheName));
   const std::optional<std::string> cacheFile = wholeFileOrNothing(disk, cachePath);

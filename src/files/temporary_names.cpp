@@ -28,4 +28,11 @@ bool isHiddenNameOf(std::string_view entry, std::string_view fileName) {
   return true;
 }
 
+std::optional<std::string_view> outputOfHiddenName(std::string_view entry) {
+  if (entry.size() <= decoration || entry.front() != '.') return std::nullopt;
+  const std::string_view output = entry.substr(1, entry.size() - decoration);
+  if (output.size() >= NAME_MAX - decoration || !isHiddenNameOf(entry, output)) return std::nullopt;
+  return output;
+}
+
 }  // namespace dirlume

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,5 +20,9 @@ std::string hiddenNamePrefix(std::string_view fileName);
 
 // Whether `entry` (a name in the output's folder) is such a hidden name.
 bool isHiddenNameOf(std::string_view entry, std::string_view fileName);
+
+// The output a hidden name `entry` is of, where it is one and its output's
+// name was not cut: "utils-2.html" of ".utils-2.html.Ab3dE9".
+std::optional<std::string_view> outputOfHiddenName(std::string_view entry);
 
 }  // namespace dirlume

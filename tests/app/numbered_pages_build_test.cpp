@@ -115,13 +115,21 @@ TEST(NumberedPagesBuild, ThePagesAnAreaNoLongerHasAreRemovedAndNothingElse) {
   for (const char* other : {"www/utils-03.html", "www/utils-4.htm", "www/utils-x.html", "www/sub/utils-3.html"}) {
     board.disk.write(other, "kept");
   }
-  // Up to date: skipped, and its pages stay; what a killed build would
-  // have left of them is looked for.
+  // What a killed build left of numbered pages' temporary files, of pages
+  // the area has and of more than it had; and hidden names that are none.
+  for (const char* leftover : {"www/.utils-2.html.Ab3dE9", "www/.utils-9.html.x0Y1z2"}) board.disk.write(leftover, "half");
+  for (const char* other : {"www/.utils-9.html.toolong7", "www/.utils-9.html.a-b_cd", "www/.notes-2.html.Ab3dE9"}) {
+    board.disk.write(other, "kept");
+  }
+  // Up to date: skipped, and its pages stay; the leftovers are removed.
   ASSERT_EQ(buildExitStatus(board.build()), 0);
   EXPECT_TRUE(board.holds("utils-3.html", "f-F4.ZIP"));
-  const std::vector<std::string> looked = board.disk.leftoversRemoved();
-  for (const char* page : {"www/utils-2.html", "www/utils-3.html"}) {
-    EXPECT_NE(std::find(looked.begin(), looked.end(), page), looked.end()) << page;
+  const std::vector<std::string> left = board.disk.paths();
+  for (const char* leftover : {"www/.utils-2.html.Ab3dE9", "www/.utils-9.html.x0Y1z2"}) {
+    EXPECT_EQ(std::find(left.begin(), left.end(), leftover), left.end()) << leftover;
+  }
+  for (const char* other : {".utils-9.html.toolong7", ".utils-9.html.a-b_cd", ".notes-2.html.Ab3dE9"}) {
+    EXPECT_TRUE(board.holds(other, "kept")) << other;
   }
 
   board.disk.write("utils.lst", utilsListing(3));
