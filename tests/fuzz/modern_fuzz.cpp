@@ -7,7 +7,10 @@
 //
 // Input layout: byte 0 picks the header count (its low three bits), the
 // link case (bit 3) and the charset (bits 4 to 6, the number taken modulo
-// the number of charsets); the rest is the listing.
+// the number of charsets); the rest is the listing. With bit 7 set, the
+// listing is also written as numbered pages of one to three files (the
+// count from the input's size), which together must hold the one page's
+// file rows in order, none holding more files than its share.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -16,8 +19,13 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "listing/layouts.h"
 #include "listing/listing_reader.h"
+#include "listing/listing_summary.h"
+#include "render/listing_output.h"
+#include "render/page_numbers.h"
 #include "render/modern/modern_page.h"
 #include "render/page_settings.h"
 #include "system/output_writer.h"
@@ -63,6 +71,64 @@ std::string pageBody(const dirlume::PageSettings& settings, std::string_view lis
   }
   page.close();
   return bytes;
+}
+
+// Every page `settings` writes for `listing`, the first first; nothing
+// when the reading raised an error.
+std::vector<std::string> pagesOf(const dirlume::PageSettings& settings, std::string_view listing) {
+  std::vector<std::string> pages(1);
+  try {
+    dirlume::OutputWriter first(std::make_unique<StringSink>(pages.front()));
+    const std::unique_ptr<dirlume::ListingOutput> output = dirlume::modernPage(first, settings, dirlume::CalendarDate{1996, 3, 5});
+    output->start();
+    const dirlume::ReadingWish wish = dirlume::readingWishOf(settings);
+    const dirlume::ReadingRules rules{wish.dateOrder.value_or(dirlume::DateOrder::mdy), wish.continuation, wish.charset};
+    const std::unique_ptr<dirlume::ListingLines> reader =
+        dirlume::layoutReader(dirlume::ListingLayout::pcboard, *output->events(), rules);
+    dirlume::ListingReader source(std::make_unique<BytesSource>(listing));
+    dirlume::readListingLines(source, settings.headerLinesToSkip, *reader);
+    output->finish(dirlume::ListingSummary{});
+    first.close();
+    output->writeMorePages([&pages](const std::string&) {
+      pages.emplace_back();
+      return std::make_unique<dirlume::OutputWriter>(std::make_unique<StringSink>(pages.back()));
+    });
+  } catch (const dirlume::RunError&) {
+    return {};
+  }
+  return pages;
+}
+
+// The ids of a page's file rows, in order.
+std::vector<std::string> fileRowIds(std::string_view page) {
+  std::vector<std::string> ids;
+  constexpr std::string_view idStart = " id=\"f-";
+  for (std::size_t at = page.find("<tr"); at != std::string_view::npos; at = page.find("<tr", at + 1)) {
+    const std::size_t end = page.find('>', at);
+    const std::size_t id = page.substr(at, end - at).find(idStart);
+    if (id == std::string_view::npos) continue;
+    const std::size_t from = at + id + idStart.size();
+    ids.emplace_back(page.substr(from, page.find('"', from) - from));
+  }
+  return ids;
+}
+
+void checkNumberedPages(dirlume::PageSettings settings, std::string_view listing, std::size_t pageFiles) {
+  const std::vector<std::string> whole = pagesOf(settings, listing);
+  settings.pageFiles = pageFiles;
+  const std::vector<std::string> pages = pagesOf(settings, listing);
+  require(whole.empty() == pages.empty(), "the pages fail where the one page does");
+  if (whole.empty()) return;
+  std::vector<std::string> joined;
+  for (const std::string& page : pages) {
+    const std::vector<std::string> ids = fileRowIds(page);
+    require(ids.size() <= pageFiles, "no page holds more files than its share", pageFiles, ids.size());
+    require(pages.size() == 1 || !ids.empty(), "every numbered page holds a file");
+    joined.insert(joined.end(), ids.begin(), ids.end());
+  }
+  const std::vector<std::string> expected = fileRowIds(whole.front());
+  require(pages.size() == dirlume::pageCount(expected.size(), pageFiles), "the pages the files take", pageFiles, pages.size());
+  require(joined == expected, "the pages together hold the one page's file rows in order");
 }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -220,5 +286,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           "only errors 62 and 5", dirlume::inputPastEnd, error);
   // After a failure the page is incomplete; only a whole one is checked.
   if (error == 0) checkBody(body, frameTags);
+  if ((data[0] & 0x80) != 0) {
+    checkNumberedPages(settings, std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1), 1 + size % 3);
+  }
   return 0;
 }
