@@ -3,7 +3,7 @@
 // browser with its accessibility off and on.
 //
 //   node bench/browser_bench.mjs [--dirlume PATH] [--generator PATH] [--runs N] [--files N,N]
-//                                [--browsers chromium,firefox] [--accessibility off,on]
+//                                [--browsers chromium,firefox] [--accessibility off,on] [--steps]
 //
 // For pages of 2,000 and 20,000 files (cut from bench/generate_listing's
 // listing) it measures, the median of N rounds (5):
@@ -22,6 +22,14 @@
 // The targets of the sort and the keystroke hold at 2,000 files (with the
 // accessibility on too); at 20,000 they are 250 and 50 ms, accessibility off.
 // Prints a Markdown table; exits 1 when a target is missed.
+//
+// --steps adds a table of where the time of each change goes, timed in the
+// page (median of N loads): the search typed ("z"), narrowed ("zm") and
+// cleared, then a sort by name, each split into the script (the event's
+// handler, run synchronously), the style (getComputedStyle of the table's
+// last row, which in Firefox also builds the new rows' boxes), the layout
+// (a forced one) and the two frames after it (painting, and in Chromium
+// with the accessibility on, the tree sent to the screen reader).
 //
 // Accessibility on: Chromium with --force-renderer-accessibility, as when a
 // screen reader runs; Firefox with GNOME_ACCESSIBILITY=1, which builds its
@@ -55,6 +63,7 @@ const { values: options } = parseArgs({
     browsers: { type: 'string', default: 'chromium,firefox' },
     accessibility: { type: 'string', default: 'off,on' },
     keep: { type: 'boolean', default: false },
+    steps: { type: 'boolean', default: false },
   },
 });
 const runs = Number(options.runs);
@@ -232,7 +241,37 @@ async function keystrokeTime(tab) {
   });
 }
 
+// The steps of each change (see --steps above), in ms, for one loaded page.
+async function stepTimes(tab) {
+  const changes = [['typed', 'z'], ['narrowed', 'zm'], ['cleared', ''], ['sorted', null]];
+  const times = {};
+  for (const [what, text] of changes) {
+    times[what] = await tab.evaluate(async (text) => {
+      const frames = () => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
+      await frames();
+      const last = document.querySelector('#files tbody:last-of-type tr:last-child') ?? document.body;
+      const start = performance.now();
+      if (text === null) {
+        document.querySelector('#files thead th.name button').click();
+      } else {
+        const field = document.getElementById('filter');
+        field.value = text;
+        field.dispatchEvent(new Event('input', { bubbles: true }));
+      }
+      const scripted = performance.now();
+      void getComputedStyle(last).display;
+      const styled = performance.now();
+      void document.body.offsetHeight;
+      const laidOut = performance.now();
+      await frames();
+      return [scripted - start, styled - scripted, laidOut - styled, performance.now() - laidOut];
+    }, text);
+  }
+  return times;
+}
+
 const results = [];
+const steps = [];
 const versions = {};
 const listings = fileCounts.map((count) => {
   const { listing, lines } = listingOf(count);
@@ -264,6 +303,16 @@ for (const name of browserNames) {
             }
           }
         }
+        if (options.steps) {
+          const loads = [];
+          for (let run = 0; run < runs; ++run) {
+            const { tab } = await load(browser, pages.modern);
+            loads.push(await stepTimes(tab));
+            await tab.close();
+          }
+          const split = Object.fromEntries(Object.keys(loads[0]).map((what) => [what, [0, 1, 2, 3].map((at) => median(loads.map((one) => one[what][at])))]));
+          steps.push({ browser: name, accessibility: state, count, split });
+        }
         const size = (page) => readFileSync(page).length;
         const medians = Object.fromEntries(Object.entries(times).map(([what, list]) => [what, median(list)]));
         results.push({ browser: name, accessibility: state, count, ...medians, shown, modernBytes: size(pages.modern), floorBytes: size(pages.floor) });
@@ -293,6 +342,15 @@ for (const r of results) {
   console.log(`| ${r.browser} | ${r.accessibility} | ${r.count.toLocaleString('en')} | ${r.modernBytes.toLocaleString('en')} / ${r.floorBytes.toLocaleString('en')} | ` +
     `${ms(r.modern)} | ${ms(r.floor)} | ${ratio.toFixed(2)}${judged(ratio, target.loadRatio)} | ${ms(r.sort)}${judged(r.sort, target.sort)} | ` +
     `${ms(r.keystroke)}${judged(r.keystroke, target.keystroke)} |`);
+}
+if (steps.length) {
+  console.log('\nWhere the time goes (ms: script / style / layout / two frames after)\n');
+  console.log('| browser | accessibility | files | typed "z" | narrowed "zm" | cleared | sorted by name |');
+  console.log('| --- | --- | ---: | --- | --- | --- | --- |');
+  for (const s of steps) {
+    const cells = ['typed', 'narrowed', 'cleared', 'sorted'].map((what) => s.split[what].map(ms).join(' / '));
+    console.log(`| ${s.browser} | ${s.accessibility} | ${s.count.toLocaleString('en')} | ${cells.join(' | ')} |`);
+  }
 }
 const seen = [...new Set(results.map((r) => `${r.count}: ${r.shown}`))];
 console.log(`\nThe keystroke is "${searchKey}" in the empty search field (${seen.join('; ')}).`);
