@@ -16,6 +16,14 @@
 //              stamp to the finished layout after the last change it causes
 //              to the rows (the count, written once the typing pauses, is
 //              left out); target <= 16 ms
+// The floor is sorted and searched too, in the same run, by the least
+// script that could do it: its file rows sorted by their names' texts and
+// put back with one replaceChildren, and the rows that do not hold the
+// key's text taken out one by one; each timed from the call to the forced
+// layout after it (the modern page's keystroke starts earlier, at the key
+// event). They say what the same change of the same rows costs a plain
+// table on this machine now; the table gives each ratio, which the load of
+// the machine moves less than the times themselves.
 // "Finished layout": each batch of changes to the table or the count is
 // followed by a forced synchronous layout, and the time after it counts; the
 // measurement ends one double requestAnimationFrame after the changes stop.
@@ -270,6 +278,27 @@ async function stepTimes(tab) {
   return times;
 }
 
+// The floor's sort and search (see above), in ms, on a loaded floor page.
+function floorChange(tab, what, key) {
+  return tab.evaluate((what, key) => {
+    const body = document.querySelector('tbody');
+    const files = Array.from(body.rows).filter((row) => row.cells.length > 1);
+    const start = performance.now();
+    if (what === 'sort') {
+      const names = files.map((row) => row.cells[0].textContent.toLowerCase());
+      const order = files.map((row, at) => at).sort((a, b) => (names[a] < names[b] ? -1 : names[a] > names[b] ? 1 : a - b));
+      body.replaceChildren(...order.map((at) => files[at]));
+    } else {
+      for (const row of files) {
+        const text = `${row.cells[0].textContent}\n${row.cells[3].textContent}`.toLowerCase();
+        if (!text.includes(key)) row.remove();
+      }
+    }
+    void document.body.offsetHeight;
+    return performance.now() - start;
+  }, what, key);
+}
+
 const results = [];
 const steps = [];
 const versions = {};
@@ -283,7 +312,7 @@ for (const name of browserNames) {
     versions[name] = await browser.version();
     try {
       for (const { count, pages } of listings) {
-        const times = { modern: [], floor: [], sort: [], keystroke: [] };
+        const times = { modern: [], floor: [], sort: [], keystroke: [], floorSort: [], floorKeystroke: [] };
         let shown = '';
         for (let run = 0; run < runs; ++run) {
           // The two pages in turn, so that both meet the same machine state.
@@ -299,7 +328,11 @@ for (const name of browserNames) {
               times.sort.push(await sortTime(again.tab));
               await again.tab.close();
             } else {
+              times.floorKeystroke.push(await floorChange(tab, 'search', searchKey));
               await tab.close();
+              const again = await load(browser, pages.floor);
+              times.floorSort.push(await floorChange(again.tab, 'sort'));
+              await again.tab.close();
             }
           }
         }
@@ -330,8 +363,8 @@ const judged = (value, target) => (target === undefined ? '' : value <= target ?
 let missed = false;
 console.log(`${Object.entries(versions).map(([name, version]) => `${name}: ${version}`).join('; ')}; median of ${runs} rounds, 1280x800; ` +
   `Firefox ${process.env.DISPLAY ? 'with a window' : 'headless'}\n`);
-console.log('| browser | accessibility | files | page bytes (modern / floor) | load modern (ms) | load floor (ms) | ratio | sort by name (ms) | keystroke (ms) |');
-console.log('| --- | --- | ---: | ---: | ---: | ---: | ---: | ---: | ---: |');
+console.log('| browser | accessibility | files | page bytes (modern / floor) | load modern (ms) | load floor (ms) | ratio | sort by name (ms) | floor sort (ratio) | keystroke (ms) | floor keystroke (ratio) |');
+console.log('| --- | --- | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: |');
 for (const r of results) {
   const all = targets[r.count] ?? {};
   const target = r.accessibility === 'on' && !all.accessibility ? {} : all;
@@ -341,7 +374,8 @@ for (const r of results) {
   }
   console.log(`| ${r.browser} | ${r.accessibility} | ${r.count.toLocaleString('en')} | ${r.modernBytes.toLocaleString('en')} / ${r.floorBytes.toLocaleString('en')} | ` +
     `${ms(r.modern)} | ${ms(r.floor)} | ${ratio.toFixed(2)}${judged(ratio, target.loadRatio)} | ${ms(r.sort)}${judged(r.sort, target.sort)} | ` +
-    `${ms(r.keystroke)}${judged(r.keystroke, target.keystroke)} |`);
+    `${ms(r.floorSort)} (${(r.sort / r.floorSort).toFixed(2)}) | ${ms(r.keystroke)}${judged(r.keystroke, target.keystroke)} | ` +
+    `${ms(r.floorKeystroke)} (${(r.keystroke / r.floorKeystroke).toFixed(2)}) |`);
 }
 if (steps.length) {
   console.log('\nWhere the time goes (ms: script / style / layout / two frames after)\n');
