@@ -3,7 +3,7 @@
 // browser with its accessibility off and on.
 //
 //   node bench/browser_bench.mjs [--dirlume PATH] [--generator PATH] [--runs N] [--files N,N]
-//                                [--browsers chromium,firefox] [--accessibility off,on] [--page-files N]
+//                                [--browsers chromium,firefox] [--accessibility off,on] [--page-files N] [--steps]
 //
 // For pages of 2,000 and 20,000 files (cut from bench/generate_listing's
 // listing) it measures, the median of N rounds (5):
@@ -16,6 +16,14 @@
 //              stamp to the finished layout after the last change it causes
 //              to the rows (the count, written once the typing pauses, is
 //              left out); target <= 16 ms
+// The floor is sorted and searched too, in the same run, by the least
+// script that could do it: its file rows sorted by their names' texts and
+// put back with one replaceChildren, and the rows that do not hold the
+// key's text taken out one by one; each timed from the call to the forced
+// layout after it (the modern page's keystroke starts earlier, at the key
+// event). They say what the same change of the same rows costs a plain
+// table on this machine now; the table gives each ratio, which the load of
+// the machine moves less than the times themselves.
 // "Finished layout": each batch of changes to the table or the count is
 // followed by a forced synchronous layout, and the time after it counts; the
 // measurement ends one double requestAnimationFrame after the changes stop.
@@ -26,6 +34,14 @@
 // first numbered page (convert --page-files), against the floor of the same
 // rows, held to the targets of the whole count.
 // Prints a Markdown table; exits 1 when a target is missed.
+//
+// --steps adds a table of where the time of each change goes, timed in the
+// page (median of N loads): the search typed ("z"), narrowed ("zm") and
+// cleared, then a sort by name, each split into the script (the event's
+// handler, run synchronously), the style (getComputedStyle of the table's
+// last row, which in Firefox also builds the new rows' boxes), the layout
+// (a forced one) and the two frames after it (painting, and in Chromium
+// with the accessibility on, the tree sent to the screen reader).
 //
 // Accessibility on: Chromium with --force-renderer-accessibility, as when a
 // screen reader runs; Firefox with GNOME_ACCESSIBILITY=1, which builds its
@@ -60,6 +76,7 @@ const { values: options } = parseArgs({
     accessibility: { type: 'string', default: 'off,on' },
     keep: { type: 'boolean', default: false },
     'page-files': { type: 'string', default: '2000' },
+    steps: { type: 'boolean', default: false },
   },
 });
 const runs = Number(options.runs);
@@ -246,7 +263,58 @@ async function keystrokeTime(tab) {
   });
 }
 
+// The steps of each change (see --steps above), in ms, for one loaded page.
+async function stepTimes(tab) {
+  const changes = [['typed', 'z'], ['narrowed', 'zm'], ['cleared', ''], ['sorted', null]];
+  const times = {};
+  for (const [what, text] of changes) {
+    times[what] = await tab.evaluate(async (text) => {
+      const frames = () => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
+      await frames();
+      const last = document.querySelector('#files tbody:last-of-type tr:last-child') ?? document.body;
+      const start = performance.now();
+      if (text === null) {
+        document.querySelector('#files thead th.name button').click();
+      } else {
+        const field = document.getElementById('filter');
+        field.value = text;
+        field.dispatchEvent(new Event('input', { bubbles: true }));
+      }
+      const scripted = performance.now();
+      void getComputedStyle(last).display;
+      const styled = performance.now();
+      void document.body.offsetHeight;
+      const laidOut = performance.now();
+      await frames();
+      return [scripted - start, styled - scripted, laidOut - styled, performance.now() - laidOut];
+    }, text);
+  }
+  return times;
+}
+
+// The floor's sort and search (see above), in ms, on a loaded floor page.
+function floorChange(tab, what, key) {
+  return tab.evaluate((what, key) => {
+    const body = document.querySelector('tbody');
+    const files = Array.from(body.rows).filter((row) => row.cells.length > 1);
+    const start = performance.now();
+    if (what === 'sort') {
+      const names = files.map((row) => row.cells[0].textContent.toLowerCase());
+      const order = files.map((row, at) => at).sort((a, b) => (names[a] < names[b] ? -1 : names[a] > names[b] ? 1 : a - b));
+      body.replaceChildren(...order.map((at) => files[at]));
+    } else {
+      for (const row of files) {
+        const text = `${row.cells[0].textContent}\n${row.cells[3].textContent}`.toLowerCase();
+        if (!text.includes(key)) row.remove();
+      }
+    }
+    void document.body.offsetHeight;
+    return performance.now() - start;
+  }, what, key);
+}
+
 const results = [];
+const steps = [];
 const versions = {};
 const listings = fileCounts.flatMap((count) => {
   const { listing, lines } = listingOf(count);
@@ -262,7 +330,7 @@ for (const name of browserNames) {
     versions[name] = await browser.version();
     try {
       for (const { count, label, pages } of listings) {
-        const times = { modern: [], floor: [], sort: [], keystroke: [] };
+        const times = { modern: [], floor: [], sort: [], keystroke: [], floorSort: [], floorKeystroke: [] };
         let shown = '';
         for (let run = 0; run < runs; ++run) {
           // The two pages in turn, so that both meet the same machine state.
@@ -278,9 +346,23 @@ for (const name of browserNames) {
               times.sort.push(await sortTime(again.tab));
               await again.tab.close();
             } else {
+              times.floorKeystroke.push(await floorChange(tab, 'search', searchKey));
               await tab.close();
+              const again = await load(browser, pages.floor);
+              times.floorSort.push(await floorChange(again.tab, 'sort'));
+              await again.tab.close();
             }
           }
+        }
+        if (options.steps) {
+          const loads = [];
+          for (let run = 0; run < runs; ++run) {
+            const { tab } = await load(browser, pages.modern);
+            loads.push(await stepTimes(tab));
+            await tab.close();
+          }
+          const split = Object.fromEntries(Object.keys(loads[0]).map((what) => [what, [0, 1, 2, 3].map((at) => median(loads.map((one) => one[what][at])))]));
+          steps.push({ browser: name, accessibility: state, count, split });
         }
         const size = (page) => readFileSync(page).length;
         const medians = Object.fromEntries(Object.entries(times).map(([what, list]) => [what, median(list)]));
@@ -299,8 +381,8 @@ const judged = (value, target) => (target === undefined ? '' : value <= target ?
 let missed = false;
 console.log(`${Object.entries(versions).map(([name, version]) => `${name}: ${version}`).join('; ')}; median of ${runs} rounds, 1280x800; ` +
   `Firefox ${process.env.DISPLAY ? 'with a window' : 'headless'}\n`);
-console.log('| browser | accessibility | files | page bytes (modern / floor) | load modern (ms) | load floor (ms) | ratio | sort by name (ms) | keystroke (ms) |');
-console.log('| --- | --- | ---: | ---: | ---: | ---: | ---: | ---: | ---: |');
+console.log('| browser | accessibility | files | page bytes (modern / floor) | load modern (ms) | load floor (ms) | ratio | sort by name (ms) | floor sort (ratio) | keystroke (ms) | floor keystroke (ratio) |');
+console.log('| --- | --- | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: |');
 for (const r of results) {
   const all = targets[r.count] ?? {};
   const target = r.accessibility === 'on' && !all.accessibility ? {} : all;
@@ -310,7 +392,17 @@ for (const r of results) {
   }
   console.log(`| ${r.browser} | ${r.accessibility} | ${r.label ?? r.count.toLocaleString('en')} | ${r.modernBytes.toLocaleString('en')} / ${r.floorBytes.toLocaleString('en')} | ` +
     `${ms(r.modern)} | ${ms(r.floor)} | ${ratio.toFixed(2)}${judged(ratio, target.loadRatio)} | ${ms(r.sort)}${judged(r.sort, target.sort)} | ` +
-    `${ms(r.keystroke)}${judged(r.keystroke, target.keystroke)} |`);
+    `${ms(r.floorSort)} (${(r.sort / r.floorSort).toFixed(2)}) | ${ms(r.keystroke)}${judged(r.keystroke, target.keystroke)} | ` +
+    `${ms(r.floorKeystroke)} (${(r.keystroke / r.floorKeystroke).toFixed(2)}) |`);
+}
+if (steps.length) {
+  console.log('\nWhere the time goes (ms: script / style / layout / two frames after)\n');
+  console.log('| browser | accessibility | files | typed "z" | narrowed "zm" | cleared | sorted by name |');
+  console.log('| --- | --- | ---: | --- | --- | --- | --- |');
+  for (const s of steps) {
+    const cells = ['typed', 'narrowed', 'cleared', 'sorted'].map((what) => s.split[what].map(ms).join(' / '));
+    console.log(`| ${s.browser} | ${s.accessibility} | ${s.count.toLocaleString('en')} | ${cells.join(' | ')} |`);
+  }
 }
 const seen = [...new Set(results.map((r) => `${r.label ?? r.count}: ${r.shown}`))];
 console.log(`\nThe keystroke is "${searchKey}" in the empty search field (${seen.join('; ')}).`);

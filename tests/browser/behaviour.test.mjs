@@ -212,6 +212,15 @@ describe('the filter', () => {
     });
   }
 
+  test('a search typed before the browser has been idle finds what it finds later', async () => {
+    const expected = filesOf(sorting).filter((file) => fileText(file).includes('a')).map((file) => lower(file.name));
+    const neverIdle = () => { window.requestIdleCallback = () => 0; window.setTimeout = () => 0; };
+    await withPage(pages['sorting.lst'], { onNewDocument: neverIdle }, async (tab) => {
+      await tab.type('#filter', 'a');
+      assert.deepEqual(await shownNames(tab), expected);
+    });
+  });
+
   test('the filter keeps the sort order, and the sort keeps the filter', async () => {
     await withPage(pages['sorting.lst'], {}, async (tab) => {
       await tab.type('#filter', 'a');

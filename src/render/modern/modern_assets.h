@@ -15,8 +15,9 @@ namespace dirlume {
 // The most the script may weigh: it is part of every page, a big one
 // included, and must stay small next to the rows. (Raised by 256 bytes for
 // the sort's blocks of rows, which let Chromium lay out only those near the
-// view after a sort.)
-inline constexpr std::size_t largestModernScript = 7 * 1024 + 512;
+// view after a sort, and by 256 for the search's texts made once the page
+// has loaded, which spares the first frame the work.)
+inline constexpr std::size_t largestModernScript = 7 * 1024 + 768;
 
 // The head's script, run before any row is laid out: it marks the page of an
 // engine that keeps the text of rows whose layout waits for the view in its

@@ -33,6 +33,10 @@
 //   that order is the same), far quicker than the collator on whole texts;
 //   the collator then checks each pair of neighbours, which gives the
 //   numbers for equal texts, and sorts alone if any pair is out of order.
+// - the texts the search looks in are made once the page has loaded and
+//   the browser is idle (or at the first search, if it comes sooner), so
+//   that the first frame does not wait for them; a search that neither
+//   filtered nor filters touches no row.
 //
 // Every page carries this file inline from its first empty line on; this
 // comment is left out (cmake/embed_text.cmake).
@@ -60,7 +64,7 @@
   var collator = new Intl.Collator(undefined, { sensitivity: "base" });
   var texts = [];
   var keys = [];
-  var haystacks;
+  var haystacks = null;
   var matching;
   var sortedBy = -1;
   var descending = false;
@@ -198,13 +202,23 @@
     if (shown.textContent !== countText) shown.textContent = countText;
   }
 
+  function haystacksOf() {
+    if (!haystacks) {
+      var names = textsOf(columnOf("name"));
+      var notes = textsOf(columnOf("desc"));
+      haystacks = files.map(function (row, at) { return ((names[at] || "") + "\n" + (notes[at] || "")).toLowerCase(); });
+    }
+    return haystacks;
+  }
+
   function filterRows() {
     var needle = search.value.toLowerCase();
     var count = 0;
-    matching = needle && haystacks.map(function (text) { return text.indexOf(needle) >= 0 && ++count > 0; });
+    var was = matching;
+    matching = needle && haystacksOf().map(function (text) { return text.indexOf(needle) >= 0 && ++count > 0; });
     countText = (needle ? count : files.length) + " of " + files.length + " files shown";
     if (board) board.search = needle ? "q=" + encodeURIComponent(search.value) : "";
-    place(false);
+    if (was || matching) place(false);
     clearTimeout(countTimer);
     countTimer = setTimeout(writeCount, countPause);
   }
@@ -219,12 +233,10 @@
   });
 
   if (search && shown) {
-    var names = textsOf(columnOf("name"));
-    var notes = textsOf(columnOf("desc"));
-    haystacks = files.map(function (row, at) { return ((names[at] || "") + "\n" + (notes[at] || "")).toLowerCase(); });
     search.addEventListener("input", filterRows);
     search.parentNode.hidden = false;
     filterRows();
     writeCount();
+    window.addEventListener("load", function () { (window.requestIdleCallback || setTimeout)(haystacksOf); });
   }
 })();

@@ -184,8 +184,9 @@ function withoutScript(page) {
   return copy;
 }
 
-// A new tab with the page loaded; `setup` runs on the tab before loading.
-export async function openPage(browser, page, { width = 1024, height = 768, javaScript = true, scheme } = {}) {
+// A new tab with the page loaded; `onNewDocument`, if given, runs in the page
+// before any of its own scripts.
+export async function openPage(browser, page, { width = 1024, height = 768, javaScript = true, scheme, onNewDocument } = {}) {
   const host = browser.variant && scheme ? await browser.variant(scheme) : browser;
   const tab = await host.newPage();
   await tab.setViewport({ width, height });
@@ -193,6 +194,7 @@ export async function openPage(browser, page, { width = 1024, height = 768, java
     await tab.setJavaScriptEnabled(javaScript);
     if (scheme) await tab.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: scheme }]);
   }
+  if (onNewDocument) await tab.evaluateOnNewDocument(onNewDocument);
   const failures = [];
   tab.on('pageerror', (error) => failures.push(error));
   tab.on('requestfailed', (request) => failures.push(new Error(`request failed: ${request.url()}`)));
