@@ -86,6 +86,7 @@ TEST(SearchWords, FoldedAndCutAsTheSearchPageCutsAQuery) {
       {"\xD0\x96\xD0\xB8\xD0\xB2", {"\xD0\x96\xD0\xB8\xD0\xB2"}},  // Cyrillic: the page folds its case
       {"bad\x82" "byte", {"bad", "byte"}},
       {std::string(40, 'a'), {std::string(longestSearchWord, 'a')}},
+      {"Zz9" + std::string(40, 'Q') + "\xC3\x89 Q", {"zz9" + std::string(longestSearchWord - 3, 'q'), "q"}},
       {"&#%? ", {}},
   };
   for (const auto& [text, words] : cases) {

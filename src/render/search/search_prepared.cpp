@@ -1,6 +1,7 @@
 #include "render/search/search_prepared.h"
 
 #include <algorithm>
+#include <climits>
 #include <utility>
 
 #include "render/search/search_words.h"
@@ -10,14 +11,6 @@ namespace {
 
 constexpr unsigned digitBits = 5;
 constexpr std::uint32_t lastDigit = (1U << digitBits) - 1;
-
-std::uint32_t wordHash(std::string_view word) {
-  constexpr std::uint32_t offsetBasis = 2166136261U;
-  constexpr std::uint32_t prime = 16777619U;
-  std::uint32_t hash = offsetBasis;
-  for (const char c : word) hash = (hash ^ static_cast<unsigned char>(c)) * prime;
-  return hash;
-}
 
 // The area's words as they are split: an open table of the words met so
 // far, each with the last row it was met in, so that a word met again in
@@ -52,10 +45,9 @@ class AreaWords final : public SearchWordSplitter {
     std::uint32_t number = 0;  // the word's number plus one; 0 for none
   };
 
-  void take(std::string_view word) override {
+  void take(std::string_view word, std::uint32_t hash) override {
     if ((lastRows_.size() + 1) * 2 > slots_.size()) grow();
     const std::size_t mask = slots_.size() - 1;
-    const std::uint32_t hash = wordHash(word);
     const std::uint32_t value = inName_ ? 1 : 0;
     for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
       Slot& slot = slots_[at];
@@ -101,11 +93,15 @@ class AreaWords final : public SearchWordSplitter {
 }  // namespace
 
 void appendSearchNumber(std::string& out, std::uint32_t value) {
+  constexpr std::size_t mostDigits = (sizeof(std::uint32_t) * CHAR_BIT + digitBits - 1) / digitBits;
+  char digits[mostDigits];
+  std::size_t length = 0;
   while (value > lastDigit) {
-    out += searchDigits[(lastDigit + 1) + (value & lastDigit)];
+    digits[length++] = searchDigits[(lastDigit + 1) + (value & lastDigit)];
     value >>= digitBits;
   }
-  out += searchDigits[value];
+  digits[length++] = searchDigits[value];
+  out.append(digits, length);
 }
 
 PreparedSearchArea prepareSearchArea(SearchArea area) {
