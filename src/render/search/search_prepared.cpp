@@ -27,16 +27,14 @@ class AreaWords final : public SearchWordSplitter {
     split(description);
   }
 
+  // Codes each word's rows, followed from its first along their links.
   void finish() {
-    std::size_t bytes = 0;
-    for (const std::string& rows : postings_) bytes += rows.size();
-    area_.postings.reserve(bytes);
-    area_.postingEnds.reserve(postings_.size());
-    for (const std::string& rows : postings_) {
-      area_.postings.append(rows);
+    area_.postings.reserve(links_.size() * 2);
+    area_.postingEnds.reserve(firstLinks_.size());
+    for (const std::uint32_t first : firstLinks_) {
+      for (std::uint32_t at = first; at != noLink; at = links_[at].next) appendSearchNumber(area_.postings, links_[at].value);
       area_.postingEnds.push_back(static_cast<std::uint32_t>(area_.postings.size()));
     }
-    postings_.clear();
   }
 
  private:
@@ -44,6 +42,15 @@ class AreaWords final : public SearchWordSplitter {
     std::uint32_t hash = 0;
     std::uint32_t number = 0;  // the word's number plus one; 0 for none
   };
+  // One of a word's rows as its shard holds it (the rows since the one
+  // before, times two, plus one in the name), and where the word's next is.
+  struct Link {
+    std::uint32_t value = 0;
+    std::uint32_t next = 0;
+  };
+  static constexpr std::uint32_t noLink = UINT32_MAX;
+
+  void link(std::uint32_t value) { links_.push_back({value, noLink}); }
 
   void take(std::string_view word, std::uint32_t hash) override {
     if ((lastRows_.size() + 1) * 2 > slots_.size()) grow();
@@ -55,15 +62,19 @@ class AreaWords final : public SearchWordSplitter {
         area_.words.append(word);
         area_.wordEnds.push_back(static_cast<std::uint32_t>(area_.words.size()));
         lastRows_.push_back(row_);
-        postings_.emplace_back();
-        appendSearchNumber(postings_.back(), row_ * 2 + value);
+        firstLinks_.push_back(static_cast<std::uint32_t>(links_.size()));
+        lastLinks_.push_back(static_cast<std::uint32_t>(links_.size()));
+        link(row_ * 2 + value);
         slot = {hash, static_cast<std::uint32_t>(lastRows_.size())};
         return;
       }
       if (slot.hash != hash || area_.word(slot.number - 1) != word) continue;
       std::uint32_t& last = lastRows_[slot.number - 1];
       if (last == row_) return;
-      appendSearchNumber(postings_[slot.number - 1], (row_ - last) * 2 + value);
+      std::uint32_t& lastLink = lastLinks_[slot.number - 1];
+      links_[lastLink].next = static_cast<std::uint32_t>(links_.size());
+      lastLink = static_cast<std::uint32_t>(links_.size());
+      link((row_ - last) * 2 + value);
       last = row_;
       return;
     }
@@ -85,7 +96,10 @@ class AreaWords final : public SearchWordSplitter {
   PreparedSearchArea& area_;
   std::vector<Slot> slots_;
   std::vector<std::uint32_t> lastRows_;
-  std::vector<std::string> postings_;
+  // Each word's rows as numbers, linked, and where its first and last are.
+  std::vector<Link> links_;
+  std::vector<std::uint32_t> firstLinks_;
+  std::vector<std::uint32_t> lastLinks_;
   std::uint32_t row_ = 0;
   bool inName_ = false;
 };
