@@ -31,6 +31,12 @@ void appendValue(std::string& out, std::string_view text) {
   out += lineEnd;
 }
 
+// A value that holds no line end (a size's text, a date).
+void appendPlainValue(std::string& out, std::string_view text) {
+  out.append(text);
+  out += lineEnd;
+}
+
 // The description's lines joined, every run of blanks one blank, cut at
 // a character's end.
 void setDescriptionStart(std::string& text, const std::vector<std::string_view>& lines) {
@@ -115,6 +121,20 @@ std::array<std::string, searchColumnCount> searchColumnsOf(const SearchArea& are
   auto& dates = columns[static_cast<std::size_t>(SearchColumn::date)];
   auto& repeats = columns[static_cast<std::size_t>(SearchColumn::repeat)];
   const std::string_view texts = area.texts;
+  // Each column's room at once: the names' bytes, the most of a start of a
+  // description, a date and a typical size's text, each with its line end.
+  constexpr std::size_t typicalSizeText = 8;
+  constexpr std::size_t typicalRepeat = 2;
+  std::size_t nameBytes = 0;
+  for (std::size_t file = 0, from = 0; file < area.files && 2 * file + 1 < area.textEnds.size(); ++file) {
+    nameBytes += area.textEnds[2 * file] - std::min(from, area.textEnds[2 * file]);
+    from = area.textEnds[2 * file + 1];
+  }
+  names.reserve(nameBytes + area.files);
+  descriptions.reserve(area.files * (searchDescriptionStart + 1));
+  sizes.reserve(area.files * (typicalSizeText + 1));
+  dates.reserve(area.files * (searchDateLength + 1));
+  repeats.reserve(area.files * typicalRepeat);
   std::string start;
   std::vector<std::string_view> lines;
   std::size_t from = 0;
@@ -132,9 +152,9 @@ std::array<std::string, searchColumnCount> searchColumnsOf(const SearchArea& are
     setDescriptionStart(start, lines);
     appendValue(descriptions, start);
     const std::int64_t size = area.sizes.at(file);
-    appendValue(sizes, size >= 0 ? readableSizeText(size).text() : std::string_view());
+    appendPlainValue(sizes, size >= 0 ? readableSizeText(size).text() : std::string_view());
     const std::string_view date = std::string_view(area.dates).substr(file * searchDateLength, searchDateLength);
-    appendValue(dates, date.front() == ' ' ? std::string_view() : date);
+    appendPlainValue(dates, date.front() == ' ' ? std::string_view() : date);
     if (area.repeats.at(file) > 0) repeats += std::to_string(area.repeats[file]);
     repeats += lineEnd;
     from = end;
