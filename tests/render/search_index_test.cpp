@@ -204,6 +204,25 @@ TEST(SearchGatherer, EveryFileWithWhatAResultShowsAndTheWordsOfEveryLine) {
   EXPECT_EQ(words[2], (std::vector<std::string>{"cafe*", "zip*", "again"}));
 }
 
+TEST(SearchGatherer, TheStartOfADescriptionEndsInAnEllipsisOnlyWhereMoreOfItFollows) {
+  const std::string full(searchDescriptionStart, 'x');
+  const std::string cut = std::string(searchDescriptionStart - 3, 'x') + "\xE2\x80\xA6";
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{full}, full},
+      {{full, "more"}, cut},  // the line's end is a blank past the start
+      {{full, "", "  "}, full},
+      {{full + " more"}, full},
+      {{full + "y"}, cut},
+      {{" a \t b", "", "\tc  "}, "a b c"},
+  };
+  for (const auto& [lines, start] : cases) {
+    SCOPED_TRACE(lines.front());
+    SearchArea area;
+    SearchGatherer(area).add("f-A", "A", 1, "", lines);
+    EXPECT_EQ(valuesOf(area, SearchColumn::description), std::vector<std::string>{start});
+  }
+}
+
 TEST(SearchGatherer, AnAreasJsonListGivesWhatItsReadingGave) {
   PageSettings settings;
   settings.sourceFile = "area.lst";
