@@ -11,6 +11,7 @@ namespace {
 
 constexpr unsigned digitBits = 5;
 constexpr std::uint32_t lastDigit = (1U << digitBits) - 1;
+static_assert(mostSearchDigits * digitBits >= sizeof(std::uint32_t) * CHAR_BIT);
 
 // The area's words as they are split: an open table of the words met so
 // far, each with the last row it was met in, so that a word met again in
@@ -29,12 +30,17 @@ class AreaWords final : public SearchWordSplitter {
 
   // Codes each word's rows, followed from its first along their links.
   void finish() {
-    area_.postings.reserve(links_.size() * 2);
+    // Room for the most digits of every row, given back at the end.
+    area_.postings.resize(links_.size() * mostSearchDigits);
     area_.postingEnds.reserve(firstLinks_.size());
+    char* const begin = area_.postings.data();
+    char* out = begin;
     for (const std::uint32_t first : firstLinks_) {
-      for (std::uint32_t at = first; at != noLink; at = links_[at].next) appendSearchNumber(area_.postings, links_[at].value);
-      area_.postingEnds.push_back(static_cast<std::uint32_t>(area_.postings.size()));
+      for (std::uint32_t at = first; at != noLink; at = links_[at].next) out = putSearchNumber(out, links_[at].value);
+      area_.postingEnds.push_back(static_cast<std::uint32_t>(out - begin));
     }
+    area_.postings.resize(static_cast<std::size_t>(out - begin));
+    area_.postings.shrink_to_fit();
   }
 
  private:
@@ -106,16 +112,18 @@ class AreaWords final : public SearchWordSplitter {
 
 }  // namespace
 
-void appendSearchNumber(std::string& out, std::uint32_t value) {
-  constexpr std::size_t mostDigits = (sizeof(std::uint32_t) * CHAR_BIT + digitBits - 1) / digitBits;
-  char digits[mostDigits];
-  std::size_t length = 0;
+char* putSearchNumber(char* out, std::uint32_t value) {
   while (value > lastDigit) {
-    digits[length++] = searchDigits[(lastDigit + 1) + (value & lastDigit)];
+    *out++ = searchDigits[(lastDigit + 1) + (value & lastDigit)];
     value >>= digitBits;
   }
-  digits[length++] = searchDigits[value];
-  out.append(digits, length);
+  *out++ = searchDigits[value];
+  return out;
+}
+
+void appendSearchNumber(std::string& out, std::uint32_t value) {
+  char digits[mostSearchDigits];
+  out.append(digits, putSearchNumber(digits, value));
 }
 
 PreparedSearchArea prepareSearchArea(SearchArea area) {
