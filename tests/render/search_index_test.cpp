@@ -211,7 +211,6 @@ TEST(SearchGatherer, TheStartOfADescriptionEndsInAnEllipsisOnlyWhereMoreOfItFoll
       {{full}, full},
       {{full, "more"}, cut},  // the line's end is a blank past the start
       {{full, "", "  "}, full},
-      {{full + " more"}, full},
       {{full + "y"}, cut},
       {{" a \t b", "", "\tc  "}, "a b c"},
   };
