@@ -86,6 +86,7 @@ TEST(SearchWords, FoldedAndCutAsTheSearchPageCutsAQuery) {
       {"\xD0\x96\xD0\xB8\xD0\xB2", {"\xD0\x96\xD0\xB8\xD0\xB2"}},  // Cyrillic: the page folds its case
       {"bad\x82" "byte", {"bad", "byte"}},
       {std::string(40, 'a'), {std::string(longestSearchWord, 'a')}},
+      {"Zz9" + std::string(40, 'Q') + "\xC3\x89 Q", {"zz9" + std::string(longestSearchWord - 3, 'q'), "q"}},
       {"&#%? ", {}},
   };
   for (const auto& [text, words] : cases) {
@@ -201,6 +202,24 @@ TEST(SearchGatherer, EveryFileWithWhatAResultShowsAndTheWordsOfEveryLine) {
   EXPECT_TRUE(has("a*") && has("zip*"));
   EXPECT_TRUE(has("end")) << "words are found past the start that a result shows";
   EXPECT_EQ(words[2], (std::vector<std::string>{"cafe*", "zip*", "again"}));
+}
+
+TEST(SearchGatherer, TheStartOfADescriptionEndsInAnEllipsisOnlyWhereMoreOfItFollows) {
+  const std::string full(searchDescriptionStart, 'x');
+  const std::string cut = std::string(searchDescriptionStart - 3, 'x') + "\xE2\x80\xA6";
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{full}, full},
+      {{full, "more"}, cut},  // the line's end is a blank past the start
+      {{full, "", "  "}, full},
+      {{full + "y"}, cut},
+      {{" a \t b", "", "\tc  "}, "a b c"},
+  };
+  for (const auto& [lines, start] : cases) {
+    SCOPED_TRACE(lines.front());
+    SearchArea area;
+    SearchGatherer(area).add("f-A", "A", 1, "", lines);
+    EXPECT_EQ(valuesOf(area, SearchColumn::description), std::vector<std::string>{start});
+  }
 }
 
 TEST(SearchGatherer, AnAreasJsonListGivesWhatItsReadingGave) {

@@ -1,6 +1,7 @@
 #include "render/search/search_prepared.h"
 
 #include <algorithm>
+#include <climits>
 #include <utility>
 
 #include "render/search/search_words.h"
@@ -10,14 +11,7 @@ namespace {
 
 constexpr unsigned digitBits = 5;
 constexpr std::uint32_t lastDigit = (1U << digitBits) - 1;
-
-std::uint32_t wordHash(std::string_view word) {
-  constexpr std::uint32_t offsetBasis = 2166136261U;
-  constexpr std::uint32_t prime = 16777619U;
-  std::uint32_t hash = offsetBasis;
-  for (const char c : word) hash = (hash ^ static_cast<unsigned char>(c)) * prime;
-  return hash;
-}
+static_assert(mostSearchDigits * digitBits >= sizeof(std::uint32_t) * CHAR_BIT);
 
 // The area's words as they are split: an open table of the words met so
 // far, each with the last row it was met in, so that a word met again in
@@ -34,16 +28,19 @@ class AreaWords final : public SearchWordSplitter {
     split(description);
   }
 
+  // Codes each word's rows, followed from its first along their links.
   void finish() {
-    std::size_t bytes = 0;
-    for (const std::string& rows : postings_) bytes += rows.size();
-    area_.postings.reserve(bytes);
-    area_.postingEnds.reserve(postings_.size());
-    for (const std::string& rows : postings_) {
-      area_.postings.append(rows);
-      area_.postingEnds.push_back(static_cast<std::uint32_t>(area_.postings.size()));
+    // Room for the most digits of every row, given back at the end.
+    area_.postings.resize(links_.size() * mostSearchDigits);
+    area_.postingEnds.reserve(firstLinks_.size());
+    char* const begin = area_.postings.data();
+    char* out = begin;
+    for (const std::uint32_t first : firstLinks_) {
+      for (std::uint32_t at = first; at != noLink; at = links_[at].next) out = putSearchNumber(out, links_[at].value);
+      area_.postingEnds.push_back(static_cast<std::uint32_t>(out - begin));
     }
-    postings_.clear();
+    area_.postings.resize(static_cast<std::size_t>(out - begin));
+    area_.postings.shrink_to_fit();
   }
 
  private:
@@ -51,11 +48,19 @@ class AreaWords final : public SearchWordSplitter {
     std::uint32_t hash = 0;
     std::uint32_t number = 0;  // the word's number plus one; 0 for none
   };
+  // One of a word's rows as its shard holds it (the rows since the one
+  // before, times two, plus one in the name), and where the word's next is.
+  struct Link {
+    std::uint32_t value = 0;
+    std::uint32_t next = 0;
+  };
+  static constexpr std::uint32_t noLink = UINT32_MAX;
 
-  void take(std::string_view word) override {
+  void link(std::uint32_t value) { links_.push_back({value, noLink}); }
+
+  void take(std::string_view word, std::uint32_t hash) override {
     if ((lastRows_.size() + 1) * 2 > slots_.size()) grow();
     const std::size_t mask = slots_.size() - 1;
-    const std::uint32_t hash = wordHash(word);
     const std::uint32_t value = inName_ ? 1 : 0;
     for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
       Slot& slot = slots_[at];
@@ -63,15 +68,19 @@ class AreaWords final : public SearchWordSplitter {
         area_.words.append(word);
         area_.wordEnds.push_back(static_cast<std::uint32_t>(area_.words.size()));
         lastRows_.push_back(row_);
-        postings_.emplace_back();
-        appendSearchNumber(postings_.back(), row_ * 2 + value);
+        firstLinks_.push_back(static_cast<std::uint32_t>(links_.size()));
+        lastLinks_.push_back(static_cast<std::uint32_t>(links_.size()));
+        link(row_ * 2 + value);
         slot = {hash, static_cast<std::uint32_t>(lastRows_.size())};
         return;
       }
       if (slot.hash != hash || area_.word(slot.number - 1) != word) continue;
       std::uint32_t& last = lastRows_[slot.number - 1];
       if (last == row_) return;
-      appendSearchNumber(postings_[slot.number - 1], (row_ - last) * 2 + value);
+      std::uint32_t& lastLink = lastLinks_[slot.number - 1];
+      links_[lastLink].next = static_cast<std::uint32_t>(links_.size());
+      lastLink = static_cast<std::uint32_t>(links_.size());
+      link((row_ - last) * 2 + value);
       last = row_;
       return;
     }
@@ -93,19 +102,28 @@ class AreaWords final : public SearchWordSplitter {
   PreparedSearchArea& area_;
   std::vector<Slot> slots_;
   std::vector<std::uint32_t> lastRows_;
-  std::vector<std::string> postings_;
+  // Each word's rows as numbers, linked, and where its first and last are.
+  std::vector<Link> links_;
+  std::vector<std::uint32_t> firstLinks_;
+  std::vector<std::uint32_t> lastLinks_;
   std::uint32_t row_ = 0;
   bool inName_ = false;
 };
 
 }  // namespace
 
-void appendSearchNumber(std::string& out, std::uint32_t value) {
+char* putSearchNumber(char* out, std::uint32_t value) {
   while (value > lastDigit) {
-    out += searchDigits[(lastDigit + 1) + (value & lastDigit)];
+    *out++ = searchDigits[(lastDigit + 1) + (value & lastDigit)];
     value >>= digitBits;
   }
-  out += searchDigits[value];
+  *out++ = searchDigits[value];
+  return out;
+}
+
+void appendSearchNumber(std::string& out, std::uint32_t value) {
+  char digits[mostSearchDigits];
+  out.append(digits, putSearchNumber(digits, value));
 }
 
 PreparedSearchArea prepareSearchArea(SearchArea area) {

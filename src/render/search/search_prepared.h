@@ -21,8 +21,14 @@ namespace dirlume {
 // (0 to 31), the others stand for 0 to 31 with more digits after them.
 inline constexpr std::string_view searchDigits = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ-_";
 
+// The most digits of one number.
+inline constexpr std::size_t mostSearchDigits = 7;
+
 // Appends `value` in searchDigits, least significant first.
 void appendSearchNumber(std::string& out, std::uint32_t value);
+// The same put at `out`, which has room for mostSearchDigits; the end of
+// what it put.
+char* putSearchNumber(char* out, std::uint32_t value);
 
 struct PreparedSearchArea {
   std::string name;

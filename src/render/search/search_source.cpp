@@ -31,31 +31,38 @@ void appendValue(std::string& out, std::string_view text) {
   out += lineEnd;
 }
 
-// The description's lines joined, every run of blanks one blank, cut at
-// a character's end.
-void setDescriptionStart(std::string& text, const std::vector<std::string_view>& lines) {
+// A value that holds no line end (a size's text, a date).
+void appendPlainValue(std::string& out, std::string_view text) {
+  out.append(text);
+  out += lineEnd;
+}
+
+// Blanks of a description's start: the blank and tab, and the line end
+// between two of its lines.
+constexpr std::array<bool, 256> startBlanks = [] {
+  std::array<bool, 256> blanks{};
+  blanks[' '] = true;
+  blanks['\t'] = true;
+  blanks[static_cast<unsigned char>(lineEnd)] = true;
+  return blanks;
+}();
+
+// The description's lines (joined by line ends) as one, every run of
+// blanks one blank, cut at a character's end.
+void setDescriptionStart(std::string& text, std::string_view lines) {
   // Enough for the start and a character more, to know whether it is cut.
   constexpr std::size_t room = searchDescriptionStart + 8;
   char start[room];
   std::size_t length = 0;
   bool blank = true;  // the text so far ends in a blank, or is empty
-  for (const std::string_view line : lines) {
-    for (const char c : line) {
-      if (c == ' ' || c == '\t') {
-        if (blank) continue;
-        start[length++] = ' ';
-        blank = true;
-      } else {
-        start[length++] = c;
-        blank = false;
-      }
-      if (length > searchDescriptionStart) break;
-    }
-    if (length > searchDescriptionStart) break;
-    if (!blank) {
-      start[length++] = ' ';
-      blank = true;
-    }
+  for (const char c : lines) {
+    const bool isBlank = startBlanks[static_cast<unsigned char>(c)];
+    if (isBlank && blank) continue;
+    start[length++] = isBlank ? ' ' : c;
+    blank = isBlank;
+    // The blank of a line's end is kept past the start, so that a line
+    // after it says that the start is cut.
+    if (length > searchDescriptionStart && c != lineEnd) break;
   }
   while (length > 0 && start[length - 1] == ' ') --length;
   text.assign(start, length);
@@ -115,26 +122,32 @@ std::array<std::string, searchColumnCount> searchColumnsOf(const SearchArea& are
   auto& dates = columns[static_cast<std::size_t>(SearchColumn::date)];
   auto& repeats = columns[static_cast<std::size_t>(SearchColumn::repeat)];
   const std::string_view texts = area.texts;
+  // Each column's room at once: the names' bytes, the most of a start of a
+  // description, a date and a typical size's text, each with its line end.
+  constexpr std::size_t typicalSizeText = 8;
+  constexpr std::size_t typicalRepeat = 2;
+  std::size_t nameBytes = 0;
+  for (std::size_t file = 0, from = 0; file < area.files && 2 * file + 1 < area.textEnds.size(); ++file) {
+    nameBytes += area.textEnds[2 * file] - std::min(from, area.textEnds[2 * file]);
+    from = area.textEnds[2 * file + 1];
+  }
+  names.reserve(nameBytes + area.files);
+  descriptions.reserve(area.files * (searchDescriptionStart + 1));
+  sizes.reserve(area.files * (typicalSizeText + 1));
+  dates.reserve(area.files * (searchDateLength + 1));
+  repeats.reserve(area.files * typicalRepeat);
   std::string start;
-  std::vector<std::string_view> lines;
   std::size_t from = 0;
   for (std::size_t file = 0; file < area.files; ++file) {
     const std::size_t nameEnd = std::min(area.textEnds.at(2 * file), texts.size());
     const std::size_t end = std::min(area.textEnds.at(2 * file + 1), texts.size());
     appendValue(names, texts.substr(from, nameEnd - std::min(from, nameEnd)));
-    lines.clear();
-    for (std::string_view rest = texts.substr(nameEnd, end - std::min(nameEnd, end));;) {
-      const std::size_t lineAt = rest.find(lineEnd);
-      lines.push_back(rest.substr(0, lineAt));
-      if (lineAt == std::string_view::npos) break;
-      rest.remove_prefix(lineAt + 1);
-    }
-    setDescriptionStart(start, lines);
+    setDescriptionStart(start, texts.substr(nameEnd, end - std::min(nameEnd, end)));
     appendValue(descriptions, start);
     const std::int64_t size = area.sizes.at(file);
-    appendValue(sizes, size >= 0 ? readableSizeText(size).text() : std::string_view());
+    appendPlainValue(sizes, size >= 0 ? readableSizeText(size).text() : std::string_view());
     const std::string_view date = std::string_view(area.dates).substr(file * searchDateLength, searchDateLength);
-    appendValue(dates, date.front() == ' ' ? std::string_view() : date);
+    appendPlainValue(dates, date.front() == ' ' ? std::string_view() : date);
     if (area.repeats.at(file) > 0) repeats += std::to_string(area.repeats[file]);
     repeats += lineEnd;
     from = end;

@@ -35,6 +35,11 @@ char foldedAscii(char32_t c) {
   return row != std::end(foldTable) && row->codePoint == c ? row->folded : '\0';
 }
 
+constexpr std::uint32_t hashOffsetBasis = 2166136261U;
+constexpr std::uint32_t hashPrime = 16777619U;
+
+std::uint32_t hashStep(std::uint32_t hash, char c) { return (hash ^ static_cast<unsigned char>(c)) * hashPrime; }
+
 std::size_t characterLength(std::string_view text) {
   const std::size_t length = validUtf8Length(text);
   return length == 0 ? 1 : length;
@@ -42,29 +47,47 @@ std::size_t characterLength(std::string_view text) {
 
 }  // namespace
 
+std::uint32_t searchWordHash(std::string_view word) {
+  std::uint32_t hash = hashOffsetBasis;
+  for (const char c : word) hash = hashStep(hash, c);
+  return hash;
+}
+
 void SearchWordSplitter::split(std::string_view text) {
   word_.clear();
   std::size_t characters = 0;
   auto end = [&] {
-    if (!word_.empty()) take(word_);
+    if (!word_.empty()) take(word_, searchWordHash(word_));
     word_.clear();
     characters = 0;
   };
   for (std::size_t at = 0; at < text.size();) {
     const auto first = static_cast<unsigned char>(text[at]);
-    // A run of ASCII letters and digits, the most of every listing, at once.
+    // A run of ASCII letters and digits, the most of every listing, folded
+    // and hashed as it is looked through.
     if (characters == 0 && asciiWordTable[first] != 0) {
-      std::size_t end = at + 1;
-      while (end < text.size() && asciiWordTable[static_cast<unsigned char>(text[end])] != 0) ++end;
+      char folded[longestSearchWord];
+      std::size_t length = 0;
+      std::uint32_t hash = hashOffsetBasis;
+      std::size_t end = at;
+      for (; end < text.size(); ++end) {
+        const char c = asciiWordTable[static_cast<unsigned char>(text[end])];
+        if (c == 0) break;
+        if (length < longestSearchWord) {
+          folded[length++] = c;
+          hash = hashStep(hash, c);
+        }
+      }
       if (end == text.size() || static_cast<unsigned char>(text[end]) <= lastAscii) {
-        const std::size_t length = std::min(end - at, longestSearchWord);
-        word_.resize(length);
-        for (std::size_t i = 0; i < length; ++i) word_[i] = asciiWordTable[static_cast<unsigned char>(text[at + i])];
-        take(word_);
-        word_.clear();
+        take(std::string_view(folded, length), hash);
         at = end;
         continue;
       }
+    }
+    // Between words, an ASCII character that is no letter or digit ends none.
+    if (characters == 0 && first <= lastAscii && asciiWordTable[first] == 0) {
+      ++at;
+      continue;
     }
     if (first <= lastAscii) {
       ++at;
@@ -114,7 +137,7 @@ void appendSearchWords(std::vector<std::string>& words, std::string_view text) {
     explicit Appender(std::vector<std::string>& words) : words_(words) {}
 
    private:
-    void take(std::string_view word) override { words_.emplace_back(word); }
+    void take(std::string_view word, std::uint32_t) override { words_.emplace_back(word); }
     std::vector<std::string>& words_;
   };
   Appender(words).split(text);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,15 +19,19 @@ inline constexpr std::size_t longestSearchWord = 32;
 // How many characters of a word name its shard of the index.
 inline constexpr std::size_t searchKeyLength = 2;
 
-// Tells the folded words of UTF-8 texts in order, each to take(). Bytes
-// that are not UTF-8 end a word.
+// A folded word's hash (FNV-1a, 32 bits), as the splitter tells it.
+std::uint32_t searchWordHash(std::string_view word);
+
+// Tells the folded words of UTF-8 texts in order, each to take() with its
+// searchWordHash, made as the word is folded. Bytes that are not UTF-8
+// end a word.
 class SearchWordSplitter {
  public:
   virtual ~SearchWordSplitter() = default;
   void split(std::string_view text);
 
  private:
-  virtual void take(std::string_view word) = 0;
+  virtual void take(std::string_view word, std::uint32_t hash) = 0;
   std::string word_;  // kept for its room
 };
 
