@@ -211,6 +211,8 @@ TEST(SearchGatherer, TheStartOfADescriptionEndsInAnEllipsisOnlyWhereMoreOfItFoll
       {{full}, full},
       {{full, "more"}, cut},  // the line's end is a blank past the start
       {{full, "", "  "}, full},
+      {{full + " more"}, cut},  // a blank just past the start, then more
+      {{full + " \t "}, full},
       {{full + "y"}, cut},
       {{" a \t b", "", "\tc  "}, "a b c"},
   };

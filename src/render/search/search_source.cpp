@@ -55,18 +55,25 @@ void setDescriptionStart(std::string& text, std::string_view lines) {
   char start[room];
   std::size_t length = 0;
   bool blank = true;  // the text so far ends in a blank, or is empty
-  for (const char c : lines) {
+  std::string_view rest;  // what follows where the start stopped
+  for (std::size_t at = 0; at < lines.size(); ++at) {
+    const char c = lines[at];
     const bool isBlank = startBlanks[static_cast<unsigned char>(c)];
     if (isBlank && blank) continue;
     start[length++] = isBlank ? ' ' : c;
     blank = isBlank;
     // The blank of a line's end is kept past the start, so that a line
     // after it says that the start is cut.
-    if (length > searchDescriptionStart && c != lineEnd) break;
+    if (length > searchDescriptionStart && c != lineEnd) {
+      rest = lines.substr(at + 1);
+      break;
+    }
   }
   while (length > 0 && start[length - 1] == ' ') --length;
   text.assign(start, length);
-  if (length <= searchDescriptionStart) return;
+  // Stopped at a blank just past the start: cut if anything but blanks follows.
+  const bool more = std::ranges::any_of(rest, [](char c) { return !startBlanks[static_cast<unsigned char>(c)]; });
+  if (length <= searchDescriptionStart && !more) return;
   std::size_t cut = 0;
   for (std::size_t at = 0; at < text.size();) {
     const std::size_t size = static_cast<unsigned char>(text[at]) <= lastAscii
