@@ -49,13 +49,7 @@ std::string scriptOf(std::string_view name, std::string_view data, bool asString
   return script.append(asString ? "\");\n" : ");\n");
 }
 
-std::uint32_t nameHash(std::string_view name) {
-  constexpr std::uint32_t offsetBasis = 2166136261U;
-  constexpr std::uint32_t prime = 16777619U;
-  std::uint32_t hash = offsetBasis;
-  for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * prime;
-  return hash;
-}
+std::uint32_t nameHash(std::string_view name) { return searchWordHash(name); }
 
 // A shard of records: whole areas one after the other, or a part of an
 // area of more than searchRowsPerShard rows.
@@ -142,10 +136,7 @@ class SearchWordTable {
   };
 
   static std::uint32_t hashOf(std::string_view word) {
-    constexpr std::uint32_t offsetBasis = 2166136261U;
-    constexpr std::uint32_t prime = 16777619U;
-    std::uint32_t hash = offsetBasis;
-    for (const char c : word) hash = (hash ^ static_cast<unsigned char>(c)) * prime;
+    const std::uint32_t hash = searchWordHash(word);
     return hash ^ (hash >> 15);
   }
 
