@@ -64,6 +64,17 @@ class BoardBuild : public ::testing::Test {
     const auto status = program.wait();
     return {status.value_or(-2), program.output(), program.errors(), program.peakKilobytes().value_or(0)};
   }
+  // The run's largest resident size under `kilobytes`; not checked under
+  // AddressSanitizer, whose shadow and quarantine outweigh what a build holds.
+  static void expectPeakBelow(const Run& run, long kilobytes) {
+    EXPECT_GT(run.peakKilobytes, 0);
+#if defined(__SANITIZE_ADDRESS__)
+    std::cout << "peak memory not checked under AddressSanitizer: " << run.peakKilobytes << " KiB\n";
+    static_cast<void>(kilobytes);
+#else
+    EXPECT_LT(run.peakKilobytes, kilobytes);
+#endif
+  }
   std::string page(const std::string& name) { return readFile(scratch / "www" / name); }
   fs::file_time_type timeOf(const std::string& name) { return fs::last_write_time(scratch / "www" / name); }
   // Moves a file's time on, as an edit a little later would.
@@ -221,12 +232,7 @@ TEST_F(BoardBuild, NumberedPagesOfAVeryLargeAreaAreHeldInLittleMemory) {
   ASSERT_EQ(run.status, 0) << run.errors;
   EXPECT_NE(page("big-125.html").find("F249999.ZIP"), std::string::npos);
   EXPECT_FALSE(fs::exists(scratch / "www" / "big-126.html"));
-#if defined(__SANITIZE_ADDRESS__)
-  std::cout << "peak memory not checked under AddressSanitizer: " << run.peakKilobytes << " KiB\n";
-#else
-  constexpr long memoryLimitKilobytes = 48 * 1024;
-  EXPECT_LT(run.peakKilobytes, memoryLimitKilobytes);
-#endif
+  expectPeakBelow(run, 48 * 1024);
 }
 
 TEST_F(BoardBuild, StateOfABoardOfManyNewFilesStaysSmallAndIsReadInLittleMemory) {
@@ -259,14 +265,7 @@ TEST_F(BoardBuild, StateOfABoardOfManyNewFilesStaysSmallAndIsReadInLittleMemory)
   EXPECT_EQ(again.status, 0);
   EXPECT_EQ(again.output, "skipped www/a0.html (up to date)\nskipped www/a1.html (up to date)\n"
                           "skipped www/a2.html (up to date)\nskipped www/a3.html (up to date)\n");
-  EXPECT_GT(again.peakKilobytes, 0);
-#if defined(__SANITIZE_ADDRESS__)
-  // AddressSanitizer's shadow and quarantine outweigh what the build holds.
-  std::cout << "peak memory not checked under AddressSanitizer: " << again.peakKilobytes << " KiB\n";
-#else
-  constexpr long memoryLimitKilobytes = 64 * 1024;
-  EXPECT_LT(again.peakKilobytes, memoryLimitKilobytes);
-#endif
+  expectPeakBelow(again, 64 * 1024);
 
   // An area that fails keeps its line of the index and its new files.
   fs::remove(scratch / "a1.lst");
