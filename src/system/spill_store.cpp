@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <memory>
 
 #include "errors/file_errors.h"
 #include "errors/run_error.h"
@@ -16,7 +15,6 @@ namespace dirlume {
 namespace {
 
 constexpr const char* fallbackFolder = "/var/tmp";
-constexpr std::size_t readBackChunk = 1024 * 1024;
 
 const char* spillFolder() {
   const char* named = std::getenv("TMPDIR");
@@ -57,13 +55,14 @@ void SpillStore::copyTo(OutputWriter& out, std::size_t start, std::size_t end) c
     out.writeText(std::string_view(memory_).substr(start, end - start));
     return;
   }
-  const auto chunk = std::make_unique<char[]>(readBackChunk);
+  // Read straight into the writer's buffer: no copy between.
   while (start < end) {
-    const std::size_t wanted = std::min(readBackChunk, end - start);
-    const ssize_t got = ::pread(file_, chunk.get(), wanted, static_cast<off_t>(start));
+    const std::size_t wanted = std::min(OutputWriter::bufferSize, end - start);
+    char* const room = out.room(wanted);
+    const ssize_t got = ::pread(file_, room, wanted, static_cast<off_t>(start));
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) throw RunError(fileErrorNumber(FileOperation::readListing, got < 0 ? errno : EIO), spillFolder());
-    out.writeText({chunk.get(), static_cast<std::size_t>(got)});
+    out.wrote(room + got);
     start += static_cast<std::size_t>(got);
   }
 }
