@@ -59,6 +59,25 @@ convert_once() {
   run_kib=$(tail -n 1 rss.txt)
 }
 
+# The peak memory of `dirlume convert` of the listing in FORMAT (classic or
+# json), the commands whose memory the 8 MiB target is about beside the
+# form. /usr/bin/time reports the program's own peak: the process it forks
+# is itself small until it runs the program, and the peak of a process
+# counts what it held before it ran a program too. Sets run_kib.
+convert_memory_once() {
+  local output=converted.out
+  local extra=(--back-text Back --back-link index.htm)
+  [[ $1 == json ]] && extra=()
+  rm -f "$output"
+  if ! "$time_cmd" -f %M -o rss.txt "$dirlume" convert "$listing" -o "$output" --title 'Benchmark files' \
+    --link-prefix files/ --header-lines "$header_lines" --format "$1" "${extra[@]}"; then
+    echo "run_benchmark.sh: dirlume convert --format $1 failed" >&2
+    exit 1
+  fi
+  run_kib=$(tail -n 1 rss.txt)
+  rm -f "$output"
+}
+
 # The copy floor: read the listing, then write a file of the page's size as
 # durably as the program writes the page (synced, renamed, the folder
 # synced), from one process. Sets floor_us.
@@ -145,6 +164,7 @@ echo "  copy floor: write_floor: read LISTING whole; write PAGE_BYTES to a tempo
 echo
 
 results=()
+memory_results=()
 printf '%-8s %13s %13s %9s %9s %14s %9s %7s\n' size listing_B page_B wall_s MB/s peak_RSS_KiB floor_s ratio
 for size in "${sizes[@]}"; do
   "$generator" "$size" "$listing"
@@ -159,6 +179,14 @@ for size in "${sizes[@]}"; do
     if ((run_kib > peak_kib)); then peak_kib=$run_kib; fi
   done
   rm -f "$page"
+  for format in classic json; do
+    format_kib=0
+    for ((run = 1; run <= repeats; run++)); do
+      convert_memory_once "$format"
+      if ((run_kib > format_kib)); then format_kib=$run_kib; fi
+    done
+    memory_results+=("$size $format $format_kib")
+  done
   if ((size == ratio_size)) && ((modern_rounds > 0)); then modern_summary=$(modern_rounds_run); fi
   rm -f "$listing"
   read -r wall rate ratio < <(awk -v us="$best_us" -v floor="$best_floor_us" -v bytes="$listing_bytes" \
@@ -171,6 +199,13 @@ done
 
 if [[ -n ${modern_summary:-} ]]; then echo "$modern_summary"; fi
 echo
+echo "peak memory of dirlume convert, the highest of $repeats runs:"
+printf '%-8s %-8s %14s\n' size format peak_RSS_KiB
+for result in "${memory_results[@]}"; do
+  read -r size format kib <<<"$result"
+  printf '%-8s %-8s %14d\n' "$((size / 1000000)) MB" "$format" "$kib"
+done
+echo
 failed=0
 verdict() {  # verdict CONDITION TEXT
   if awk "BEGIN { exit !($1) }"; then echo "PASS $2"; else echo "FAIL $2"; failed=1; fi
@@ -182,6 +217,10 @@ for result in "${results[@]}"; do
   if ((size == ratio_size)); then
     verdict "$ratio <= $ratio_limit" "time against copy floor at $label: $ratio (target at most $ratio_limit)"
   fi
+done
+for result in "${memory_results[@]}"; do
+  read -r size format kib <<<"$result"
+  verdict "$kib <= $memory_limit_kib" "peak memory of convert --format $format at $((size / 1000000)) MB: $kib KiB (target at most $memory_limit_kib KiB)"
 done
 if [[ -n ${modern_summary:-} ]]; then
   read -r modern_ratio modern_kib < <(echo "$modern_summary" | awk '$1 == "this" && $2 == "auto" { print $5, $6 }')

@@ -39,5 +39,13 @@ foreach(setting DIRLUME_PROGRAM_HOME_ADDRESS DIRLUME_AUTHOR_CREDIT DIRLUME_MAKER
   endif()
 endforeach()
 
+# Where `dirlume serve`'s helper program is installed, from the folder the
+# program is installed in: libexec/dirlume/ under the same prefix, so that
+# it is found wherever the package is put.
+include(GNUInstallDirs)
+set(DIRLUME_HELPER_FOLDER ${CMAKE_INSTALL_LIBEXECDIR}/dirlume)
+file(RELATIVE_PATH DIRLUME_HELPER_FOLDER_FROM_PROGRAM ${CMAKE_INSTALL_FULL_BINDIR}
+     ${CMAKE_INSTALL_PREFIX}/${DIRLUME_HELPER_FOLDER})
+
 set(DIRLUME_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
 configure_file(${CMAKE_SOURCE_DIR}/cmake/build_settings.h.in ${DIRLUME_GENERATED_DIR}/build_settings.h @ONLY)

@@ -1,6 +1,6 @@
 // The program's entry point: the command line, the signal handlers, one run
-// of the form, one page, one whole board, the board served while it is
-// rebuilt, or the site file of one.
+// of the form, one page, one whole board, or the site file of one; the
+// board served while it is rebuilt is the helper's (app/serve_launch.h).
 #include <iostream>
 #include <string_view>
 #include <vector>
@@ -10,7 +10,7 @@
 #include "app/convert_command.h"
 #include "app/init_command.h"
 #include "app/program.h"
-#include "app/serve_command.h"
+#include "app/serve_launch.h"
 #include "files/posix_file_system.h"
 #include "errors/failure_line.h"
 #include "errors/run_error.h"
@@ -39,8 +39,9 @@ int main(int argc, char** argv) {
       exitActions::installSignalHandlers();
       return runBuild(choice.build, std::cout, std::cerr);
     case CommandAction::serve:
-      exitActions::installSignalHandlers();
-      return runServe(choice.serve, std::cout, std::cerr);
+      // The command line is checked (and --help answered) here, the same
+      // words then read again by the helper.
+      return runServeHelper(argv, std::cerr);
     case CommandAction::init:
       exitActions::installSignalHandlers();
       return runInit(choice.init, std::cout, std::cerr);

@@ -81,6 +81,7 @@ constexpr Row fileErrorTable[] = {
     {commitPage, otherFailure, pathFileAccessError},
     {openListing, otherFailure, fileNotFound},  // most often: no listing of that name
     {readListing, otherFailure, pathFileAccessError},
+    {startProgram, otherFailure, fileNotFound},  // most often: not installed where it belongs
 };
 
 bool fits(const Row& row, FileOperation operation, const FileFailure& failure) {

@@ -20,6 +20,7 @@ enum class FileOperation {
   commitPage,     // fsync, close, rename over the page, fsync of the directory
   openListing,    // opening and examining the listing
   readListing,    // reading the listing's bytes
+  startProgram,   // running a program of DIRLUME's own (the preview server)
 };
 
 // The file layer's own reasons to refuse a name or a file.

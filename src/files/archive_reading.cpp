@@ -1,9 +1,8 @@
 #include "files/archive_reading.h"
 
-#include <archive.h>
-#include <archive_entry.h>
-
 #include <memory>
+
+#include "files/archive_library.h"
 
 namespace dirlume {
 namespace {
@@ -14,29 +13,30 @@ constexpr std::int64_t ratioFloor = 1 << 20;
 constexpr std::size_t readBlockSize = 64 * 1024;
 
 struct ArchiveCloser {
-  void operator()(archive* reader) const { archive_read_free(reader); }
+  const ArchiveLibrary* library = nullptr;
+  void operator()(archive* reader) const { library->archive_read_free(reader); }
 };
 using Reader = std::unique_ptr<archive, ArchiveCloser>;
 
 // The formats whose members are listed; every other file is one whose
 // contents are not shown. No format that reads any text as an archive
 // (raw, mtree), and only the filters libarchive unpacks itself.
-Reader newReader() {
-  Reader reader(archive_read_new());
+Reader newReader(const ArchiveLibrary& lib) {
+  Reader reader(lib.archive_read_new(), ArchiveCloser{&lib});
   if (!reader) return reader;
   archive* a = reader.get();
-  archive_read_support_format_zip(a);
-  archive_read_support_format_lha(a);
-  archive_read_support_format_7zip(a);
-  archive_read_support_format_rar(a);
-  archive_read_support_format_rar5(a);
-  archive_read_support_format_tar(a);
-  archive_read_support_format_cab(a);
-  archive_read_support_format_iso9660(a);
-  archive_read_support_format_cpio(a);
-  archive_read_support_filter_gzip(a);
-  archive_read_support_filter_bzip2(a);
-  archive_read_support_filter_xz(a);
+  lib.archive_read_support_format_zip(a);
+  lib.archive_read_support_format_lha(a);
+  lib.archive_read_support_format_7zip(a);
+  lib.archive_read_support_format_rar(a);
+  lib.archive_read_support_format_rar5(a);
+  lib.archive_read_support_format_tar(a);
+  lib.archive_read_support_format_cab(a);
+  lib.archive_read_support_format_iso9660(a);
+  lib.archive_read_support_format_cpio(a);
+  lib.archive_read_support_filter_gzip(a);
+  lib.archive_read_support_filter_bzip2(a);
+  lib.archive_read_support_filter_xz(a);
   return reader;
 }
 
@@ -52,13 +52,13 @@ bool equalsFolded(std::string_view a, std::string_view b) {
 
 class Reading {
  public:
-  Reading(archive* reader, const ArchiveLimits& limits)
-      : reader_(reader), limits_(limits), deadline_(std::chrono::steady_clock::now() + limits.time) {}
+  Reading(const ArchiveLibrary& lib, archive* reader, const ArchiveLimits& limits)
+      : lib_(lib), reader_(reader), limits_(limits), deadline_(std::chrono::steady_clock::now() + limits.time) {}
 
   ArchiveContents run() {
     archive_entry* entry = nullptr;
     for (;;) {
-      const int status = archive_read_next_header(reader_, &entry);
+      const int status = lib_.archive_read_next_header(reader_, &entry);
       if (status == ARCHIVE_EOF) break;
       if (status < ARCHIVE_WARN) {
         if (contents_.memberCount == 0 && !contents_.read) return contents_;
@@ -67,7 +67,7 @@ class Reading {
       }
       if (!contents_.read) {
         contents_.read = true;
-        if (const char* name = archive_format_name(reader_)) contents_.format = name;
+        if (const char* name = lib_.archive_format_name(reader_)) contents_.format = name;
       }
       ++contents_.memberCount;
       if (contents_.members.size() < limits_.members) {
@@ -75,9 +75,9 @@ class Reading {
       } else if (contents_.stop == ArchiveStop::none) {
         contents_.stop = ArchiveStop::tooManyMembers;
       }
-      const char* path = archive_entry_pathname(entry);
+      const char* path = lib_.archive_entry_pathname(entry);
       if (contents_.description.empty() && path != nullptr && isDescriptionName(path) &&
-          archive_entry_filetype(entry) == AE_IFREG) {
+          lib_.archive_entry_filetype(entry) == AE_IFREG) {
         if (!readDescription()) break;
       }
       if (const std::optional<ArchiveStop> over = overLimits()) {
@@ -89,18 +89,18 @@ class Reading {
   }
 
  private:
-  static ArchiveMember memberOf(archive_entry* entry) {
+  ArchiveMember memberOf(archive_entry* entry) const {
     ArchiveMember member;
-    if (const char* path = archive_entry_pathname(entry)) member.name = path;
-    if (archive_entry_size_is_set(entry)) member.size = archive_entry_size(entry);
-    if (archive_entry_mtime_is_set(entry)) member.modifiedSeconds = archive_entry_mtime(entry);
-    member.folder = archive_entry_filetype(entry) == AE_IFDIR;
+    if (const char* path = lib_.archive_entry_pathname(entry)) member.name = path;
+    if (lib_.archive_entry_size_is_set(entry)) member.size = lib_.archive_entry_size(entry);
+    if (lib_.archive_entry_mtime_is_set(entry)) member.modifiedSeconds = lib_.archive_entry_mtime(entry);
+    member.folder = lib_.archive_entry_filetype(entry) == AE_IFDIR;
     return member;
   }
 
   // The unpacked bytes read so far, and the packed ones they came from.
-  std::int64_t unpacked() const { return archive_filter_bytes(reader_, 0) + dataRead_; }
-  std::int64_t packed() const { return archive_filter_bytes(reader_, -1); }
+  std::int64_t unpacked() const { return lib_.archive_filter_bytes(reader_, 0) + dataRead_; }
+  std::int64_t packed() const { return lib_.archive_filter_bytes(reader_, -1); }
 
   std::optional<ArchiveStop> overLimits() const {
     if (std::chrono::steady_clock::now() > deadline_) return ArchiveStop::time;
@@ -115,7 +115,7 @@ class Reading {
   bool readDescription() {
     char block[readBlockSize];
     for (;;) {
-      const la_ssize_t count = archive_read_data(reader_, block, sizeof block);
+      const la_ssize_t count = lib_.archive_read_data(reader_, block, sizeof block);
       if (count <= 0) return true;
       dataRead_ += count;
       const std::size_t room = limits_.dizBytes - contents_.description.size();
@@ -128,6 +128,7 @@ class Reading {
     }
   }
 
+  const ArchiveLibrary& lib_;
   archive* reader_;
   const ArchiveLimits& limits_;
   std::chrono::steady_clock::time_point deadline_;
@@ -141,16 +142,21 @@ bool isDescriptionName(std::string_view name) {
   return equalsFolded(name, "FILE_ID.DIZ") || equalsFolded(name, "DESC.SDI");
 }
 
+// Without the library, no archive's contents are shown.
 ArchiveContents readArchiveBytes(std::string_view bytes, const ArchiveLimits& limits) {
-  Reader reader = newReader();
-  if (!reader || archive_read_open_memory(reader.get(), bytes.data(), bytes.size()) != ARCHIVE_OK) return {};
-  return Reading(reader.get(), limits).run();
+  const ArchiveLibrary* lib = archiveLibrary();
+  if (lib == nullptr) return {};
+  Reader reader = newReader(*lib);
+  if (!reader || lib->archive_read_open_memory(reader.get(), bytes.data(), bytes.size()) != ARCHIVE_OK) return {};
+  return Reading(*lib, reader.get(), limits).run();
 }
 
 ArchiveContents readArchiveFile(int fd, const ArchiveLimits& limits) {
-  Reader reader = newReader();
-  if (!reader || archive_read_open_fd(reader.get(), fd, readBlockSize) != ARCHIVE_OK) return {};
-  return Reading(reader.get(), limits).run();
+  const ArchiveLibrary* lib = archiveLibrary();
+  if (lib == nullptr) return {};
+  Reader reader = newReader(*lib);
+  if (!reader || lib->archive_read_open_fd(reader.get(), fd, readBlockSize) != ARCHIVE_OK) return {};
+  return Reading(*lib, reader.get(), limits).run();
 }
 
 }  // namespace dirlume

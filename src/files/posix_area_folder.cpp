@@ -15,7 +15,7 @@
 #include <vector>
 #include <optional>
 
-#include <openssl/evp.h>
+#include <nettle/sha2.h>
 
 #include "errors/file_errors.h"
 #include "errors/run_error.h"
@@ -37,11 +37,6 @@ struct Descriptor {
   ~Descriptor() {
     if (fd >= 0) ::close(fd);
   }
-};
-
-struct DigestContext {
-  EVP_MD_CTX* context = EVP_MD_CTX_new();
-  ~DigestContext() { EVP_MD_CTX_free(context); }
 };
 
 std::int64_t nanosecondsOf(const struct timespec& time) {
@@ -167,19 +162,19 @@ std::optional<std::string> PosixAreaFolders::sha256(const std::string& folder, c
   Descriptor opened = openFound(folder, file);
   if (opened.fd < 0) return std::nullopt;
   ::posix_fadvise(opened.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-  DigestContext digest;
-  if (digest.context == nullptr || EVP_DigestInit_ex(digest.context, EVP_sha256(), nullptr) != 1) return std::nullopt;
+  sha256_ctx digest = {};
+  sha256_init(&digest);
   std::vector<unsigned char> buffer(hashBufferSize);
   for (;;) {
     const ssize_t count = ::read(opened.fd, buffer.data(), buffer.size());
     if (count < 0 && errno == EINTR) continue;
     if (count < 0) return std::nullopt;
     if (count == 0) break;
-    if (EVP_DigestUpdate(digest.context, buffer.data(), static_cast<std::size_t>(count)) != 1) return std::nullopt;
+    sha256_update(&digest, static_cast<std::size_t>(count), buffer.data());
   }
-  unsigned char sum[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  if (EVP_DigestFinal_ex(digest.context, sum, &length) != 1) return std::nullopt;
+  unsigned char sum[SHA256_DIGEST_SIZE];
+  sha256_digest(&digest, sizeof sum, sum);
+  constexpr unsigned int length = SHA256_DIGEST_SIZE;
   constexpr std::string_view hexDigits = "0123456789abcdef";
   std::string hex;
   hex.reserve(2 * length);

@@ -113,5 +113,22 @@ TEST(PosixAreaFolders, ChecksumIsOfTheFileFoundAloneAndNeverOfOneOutsideTheFolde
   EXPECT_EQ(folders.sha256(folder.string(), contents.files[0]), std::nullopt);
 }
 
+TEST(PosixAreaFolders, ChecksumOfAnEmptyFileAndOfOneLongerThanAReadIsSha256sums) {
+  ScratchDirectory scratch;
+  const fs::path folder = scratch / "files";
+  fs::create_directories(folder);
+  writeFile(folder / "EMPTY", "");
+  // Longer than the 1 MiB the checksum reads at a time: three reads, the
+  // last one short.
+  writeFile(folder / "LONG", std::string(3'000'000, 'a'));
+  PosixAreaFolders folders;
+  const FolderContents contents = folders.contents(folder.string());
+  ASSERT_EQ(namesOf(contents), (std::vector<std::string>{"EMPTY", "LONG"}));
+  EXPECT_EQ(folders.sha256(folder.string(), contents.files[0]),
+            "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+  EXPECT_EQ(folders.sha256(folder.string(), contents.files[1]),
+            "2a152c894398719c0570f83fac34ac03a0f6e8e474b995c2403aa5434f7b9dd4");
+}
+
 }  // namespace
 }  // namespace dirlume

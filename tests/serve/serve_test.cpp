@@ -3,8 +3,8 @@
 // 127.0.0.1: the types, the 404s of every way out, ranges and HEAD, a
 // listing changed on disk seen in the page, the reload script only in what
 // is sent, and the stop on Ctrl-C and SIGTERM.
-#include "app/served_folder.h"
-#include "app/serve_command.h"
+#include "serve/served_folder.h"
+#include "serve/serve_command.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "app/serve_command.h"
+#include "serve/serve_command.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/build_command.h"
-#include "app/served_folder.h"
+#include "serve/served_folder.h"
 #include "errors/failure_line.h"
 #include "errors/run_error.h"
 #include "files/file_watch.h"

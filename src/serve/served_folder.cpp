@@ -1,4 +1,4 @@
-#include "app/served_folder.h"
+#include "serve/served_folder.h"
 
 #include <algorithm>
 #include <fstream>
