@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -314,9 +315,16 @@ TEST_F(BoardBuild, ListingReplacedWhileReadIsNeverPublishedHalfNorKeptAsUpToDate
          fs::last_write_time(scratch / "small.lst", fs::last_write_time(listing) - 1h);
          fs::rename(scratch / "small.lst", listing);
        }},
+      // The same file's bytes written over and cut to their length at
+      // once, as one writer does (an open with O_TRUNC first would leave
+      // it empty for as long as the writer is held up, and a build that
+      // read it then would rightly find a listing of no lines).
       {"written again in place", [&] {
-         std::ofstream file(listing, std::ios::binary | std::ios::trunc);
-         file << small;
+         const int file = ::open(listing.c_str(), O_WRONLY | O_CLOEXEC);
+         ASSERT_GE(file, 0);
+         EXPECT_EQ(::pwrite(file, small.data(), small.size(), 0), static_cast<ssize_t>(small.size()));
+         EXPECT_EQ(::ftruncate(file, static_cast<off_t>(small.size())), 0);
+         ::close(file);
        }},
   };
   for (const Case& c : cases) {
@@ -338,7 +346,12 @@ TEST_F(BoardBuild, ListingReplacedWhileReadIsNeverPublishedHalfNorKeptAsUpToDate
 
     const Run next = build({"-v"});
     EXPECT_EQ(next.status, 0);
-    EXPECT_EQ(next.output.starts_with("skipped www/utils.html"), replaced) << next.output;
+    // The old listing's page is never kept as up to date; the new one's
+    // may be converted again (read between the writer's two steps, the
+    // listing read is not the one recorded) but is never shown half.
+    if (whole) {
+      EXPECT_FALSE(next.output.starts_with("skipped www/utils.html")) << next.output;
+    }
     EXPECT_NE(page("utils.html").find("small.zip"), std::string::npos);
     EXPECT_EQ(page("utils.html").find(">f1.zip<"), std::string::npos);
   }
