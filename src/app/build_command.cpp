@@ -97,6 +97,7 @@ std::size_t tellFolder(const SiteArea& area, const AreaResult& result, bool verb
 std::string hintFor(const FailureWords& words, const Site& site) {
   if (words.detail.empty()) return {};
   if (words.number == inputPastEnd) return "lower the area's " + std::string(siteKeyText(SiteKeyName::headerLines));
+  if (words.detail == listingChangedText) return "build again once it is no longer being written";
   return "set " + std::string(siteKeyText(SiteKeyName::output)) + " in " + site.file.string() +
          " to a folder that may be written";
 }

@@ -297,6 +297,35 @@ long long readingPosition(pid_t pid, const fs::path& path) {
   return 0;
 }
 
+// A listing that is still being written when it is read again fails its
+// area, which keeps its page, and says what to do about it.
+TEST_F(BoardBuild, ListingThatKeepsChangingFailsItsAreaAndSaysToBuildAgain) {
+  std::string lines = "Utilities\r\n";
+  for (int line = 0; line < 20000; ++line) {
+    lines += boardFileLine(std::string("F").append(std::to_string(line)).append(".ZIP"), line, "01-15-96",
+                           "A file of the growing listing");
+  }
+  const fs::path listing = scratch / "utils.lst";
+  writeFile(listing, lines);
+  ASSERT_EQ(build().status, 0);
+  const std::string before = page("utils.html");
+  std::atomic<bool> writing{true};
+  std::jthread writer([&] {
+    for (int line = 0; writing; ++line) {
+      std::ofstream(listing, std::ios::binary | std::ios::app)
+          << boardFileLine(std::string("G").append(std::to_string(line)).append(".ZIP"), line, "01-15-96", "More");
+      std::this_thread::sleep_for(2ms);
+    }
+  });
+  const Run run = build();
+  writing = false;
+  EXPECT_EQ(run.status, 70);
+  EXPECT_EQ(run.errors,
+            "dirlume: area utils: utils.lst: changed while it was read; build again once it is no longer being "
+            "written (error 70)\n");
+  EXPECT_EQ(page("utils.html"), before);
+}
+
 TEST_F(BoardBuild, ListingReplacedWhileReadIsNeverPublishedHalfNorKeptAsUpToDate) {
   std::string big = "Utilities\r\n";
   for (int line = 0; line < 300000; ++line) {
