@@ -86,10 +86,13 @@ unsigned notPlainBytes(__m128i bytes) {
   // As signed bytes, those from 128 up are below 0.
   const __m128i printable =
       _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(' ' - 1)), _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x7F)));
-  const __m128i marked = _mm_or_si128(
-      _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('&')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('<'))),
-      _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('>')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'))),
-                   _mm_cmpeq_epi8(bytes, _mm_set1_epi8('@'))));
+  // The markup bytes in pairs that differ in one bit: '"' (0x22) and '&'
+  // (0x26) are 0x26 with bit 2 set, '<' (0x3C) and '>' (0x3E) are 0x3E with
+  // bit 1 set, and no other byte is.
+  const __m128i quoteOrAmpersand = _mm_cmpeq_epi8(_mm_or_si128(bytes, _mm_set1_epi8(0x04)), _mm_set1_epi8('&'));
+  const __m128i angle = _mm_cmpeq_epi8(_mm_or_si128(bytes, _mm_set1_epi8(0x02)), _mm_set1_epi8('>'));
+  const __m128i marked =
+      _mm_or_si128(_mm_or_si128(quoteOrAmpersand, angle), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('@')));
   return static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(marked, printable))) ^ 0xFFFFu;
 }
 #endif
@@ -182,6 +185,18 @@ void writeListingHtml(OutputWriter& page, std::string_view text, const HtmlGlyph
       at += writeListingCharacter(page, text.substr(at), decoder);
     }
   }
+}
+
+char* putListingHtml(char* out, std::string_view text, const HtmlGlyphs& glyphs, const CharsetDecoder& decoder) {
+  for (std::size_t at = 0; at < text.size();) {
+    at = putGlyphRun(out, text, at, text.size(), glyphs);
+    if (at == text.size()) break;
+    // A byte with no glyph: the character of several bytes it starts.
+    const ListedCharacter character = decoder.first(text.substr(at));
+    out = putMarkup(out, character.utf8);
+    at += character.length;
+  }
+  return out;
 }
 
 void writeListingHtml(OutputWriter& page, std::string_view text, Charset charset) {

@@ -136,6 +136,8 @@ TEST(PcboardText, EveryPlaceInALongTextIsWrittenAsAlone) {
   const std::vector<Odd> odds = {
       {"&", "&amp;"},
       {"\"", "&quot;"},
+      {"<", "&lt;"},
+      {">", "&gt;"},
       {"@X1F", "<span class=\"bg1 fgF\">"},
       {"@", "@"},
       {"\x82", "\u00E9"},
@@ -159,6 +161,25 @@ TEST(PcboardText, EveryPlaceInALongTextIsWrittenAsAlone) {
           EXPECT_EQ(writtenPage([&](OutputWriter& page) { writeListingHtml(page, text, odd.charset); }), expected)
               << odd.bytes << " at " << at << " of " << length;
         }
+      }
+    }
+  }
+}
+
+// Each byte value inside a text long enough to be read 16 bytes at a time,
+// at each place of those 16, reads as it does alone (a text of one byte,
+// which is read byte by byte).
+TEST(PcboardText, EveryByteInALongTextReadsAsItDoesAlone) {
+  for (const Charset charset : {Charset::cp437, Charset::iso8859_1}) {
+    for (int value = 0; value < 256; ++value) {
+      const std::string byte(1, static_cast<char>(value));
+      const std::string alone = writtenPage([&](OutputWriter& page) { writeListingHtml(page, byte, charset); });
+      for (std::size_t at = 0; at < 16; ++at) {
+        std::string text(40, 'x');
+        text[at] = byte[0];
+        const std::string expected = std::string(at, 'x') + alone + std::string(40 - at - 1, 'x');
+        ASSERT_EQ(writtenPage([&](OutputWriter& page) { writeListingHtml(page, text, charset); }), expected)
+            << value << " at " << at;
       }
     }
   }
