@@ -83,9 +83,9 @@ void copyShort(char* to, const char* from, std::size_t count) {
 // itself: below a blank, DEL and above, the four markup bytes and "@", which
 // may start a code.
 unsigned notPlainBytes(__m128i bytes) {
-  // As signed bytes, those from 128 up are below 0.
-  const __m128i printable =
-      _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(' ' - 1)), _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x7F)));
+  // Printable ASCII, a blank to "~", is what one more makes 0x21 to 0x7F,
+  // the signed bytes above 0x20 (DEL and those from 128 up turn negative).
+  const __m128i printable = _mm_cmpgt_epi8(_mm_add_epi8(bytes, _mm_set1_epi8(1)), _mm_set1_epi8(' '));
   // The markup bytes in pairs that differ in one bit: '"' (0x22) and '&'
   // (0x26) are 0x26 with bit 2 set, '<' (0x3C) and '>' (0x3E) are 0x3E with
   // bit 1 set, and no other byte is.

@@ -52,12 +52,15 @@ TEST(ModernCells, SizeCellOfEveryLength) {
   for (const std::int64_t bytes : sizes) {
     const std::string decimal = std::to_string(bytes);
     // Commas counted from the end, none before the sign.
-    std::string grouped = decimal;
     const std::size_t digitsFrom = bytes < 0 ? 1 : 0;
-    for (std::size_t at = grouped.size(); at > digitsFrom + 3; at -= 3) grouped.insert(at - 3, ",");
-    const std::string cell = "<td class=\"size\" data-bytes=\"" + decimal + "\" title=\"" + grouped +
-                             (bytes == 1 ? " byte" : " bytes") + "\">" + std::string(readableSizeText(bytes).text()) +
-                             "</td>";
+    std::string grouped = decimal.substr(0, digitsFrom);
+    for (std::size_t at = digitsFrom; at < decimal.size(); ++at) {
+      if (at > digitsFrom && (decimal.size() - at) % 3 == 0) grouped.push_back(',');
+      grouped.push_back(decimal[at]);
+    }
+    std::string cell = "<td class=\"size\" data-bytes=\"";
+    cell.append(decimal).append("\" title=\"").append(grouped).append(bytes == 1 ? " byte" : " bytes").append("\">");
+    cell.append(readableSizeText(bytes).text()).append("</td>");
     EXPECT_EQ(writtenPage([&](OutputWriter& page) { writeSizeCell(page, bytes); }), cell);
   }
 }

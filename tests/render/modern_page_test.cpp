@@ -111,14 +111,16 @@ TEST(ModernPage, RowsOfLongNamesAmongShortOnes) {
   for (std::size_t length : {1, 190, 300, 5000, 12, 7000, 250}) {
     for (const bool escaped : {false, true}) {
       const std::string tail(length, escaped ? 'W' : 'Q');
-      const std::string name = (escaped ? "A&" : "Z") + tail;
-      const std::string lower = (escaped ? "a%26" : "z") + std::string(length, escaped ? 'w' : 'q');
-      const std::string shown = (escaped ? "A&amp;" : "Z") + tail;
-      const std::string description = "Text " + std::to_string(rows.size());
+      const std::string name = std::string(escaped ? "A&" : "Z").append(tail);
+      const std::string lower = std::string(escaped ? "a%26" : "z").append(length, escaped ? 'w' : 'q');
+      const std::string shown = std::string(escaped ? "A&amp;" : "Z").append(tail);
+      const std::string description = std::string("Text ").append(std::to_string(rows.size()));
       listing.append(name).append(" ").append(description).append("\r\n");
-      rows.push_back("\"><td class=\"name\"><a href=\"https://bbs.example.org/my%20files/" + lower + "\">" + shown +
-                     "</a></td><td class=\"size\"></td><td class=\"date\"></td><td class=\"desc\">" + description +
-                     "</td></tr>");
+      std::string row = "\"><td class=\"name\"><a href=\"https://bbs.example.org/my%20files/";
+      row.append(lower).append("\">").append(shown);
+      row.append("</a></td><td class=\"size\"></td><td class=\"date\"></td><td class=\"desc\">");
+      row.append(description).append("</td></tr>");
+      rows.push_back(row);
     }
   }
   const std::string page = modernPage(settings, listing);

@@ -177,7 +177,7 @@ TEST(PcboardText, EveryByteInALongTextReadsAsItDoesAlone) {
       for (std::size_t at = 0; at < 16; ++at) {
         std::string text(40, 'x');
         text[at] = byte[0];
-        const std::string expected = std::string(at, 'x') + alone + std::string(40 - at - 1, 'x');
+        const std::string expected = std::string(at, 'x').append(alone).append(40 - at - 1, 'x');
         ASSERT_EQ(writtenPage([&](OutputWriter& page) { writeListingHtml(page, text, charset); }), expected)
             << value << " at " << at;
       }
