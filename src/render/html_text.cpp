@@ -125,16 +125,51 @@ std::size_t putGlyphRun(char*& out, std::string_view text, std::size_t at, std::
     to = HtmlGlyphs::put(to, glyph);
     ++at;
   }
-  // The last bytes of a text of 16 or more: the 16 that end where the run
-  // must, read at once, tell whether those from `at` on are all plain; if
-  // so, they are copied in two overlapping moves.
-  if (at < end && end >= vectorBytes) {
-    const std::size_t left = end - at;
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + end - vectorBytes));
-    if ((notPlainBytes(bytes) >> (vectorBytes - left)) == 0) {
-      copyShort(to, text.data() + at, left);
-      out = to + left;
-      return end;
+  // The last bytes, fewer than 16: read at once (the 16 that end where the
+  // run must, or of a shorter text two overlapping words), so that one mask
+  // tells which need their glyph; the plain bytes between are copied in
+  // moves of a fixed count.
+  const std::size_t left = end - at;
+  if (left >= sizeof(std::uint32_t)) {
+    unsigned notPlain = 0;
+    if (end >= vectorBytes) {
+      notPlain = notPlainBytes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + end - vectorBytes))) >>
+                 (vectorBytes - left);
+    } else if (left >= sizeof(std::uint64_t)) {
+      constexpr std::size_t word = sizeof(std::uint64_t);
+      std::uint64_t first = 0;
+      std::uint64_t last = 0;
+      std::memcpy(&first, text.data() + at, word);
+      std::memcpy(&last, text.data() + end - word, word);
+      const unsigned both = notPlainBytes(_mm_set_epi64x(static_cast<long long>(last), static_cast<long long>(first)));
+      notPlain = (both & 0xFFu) | (both >> word << (left - word));
+    } else {
+      constexpr std::size_t word = sizeof(std::uint32_t);
+      std::uint32_t first = 0;
+      std::uint32_t last = 0;
+      std::memcpy(&first, text.data() + at, word);
+      std::memcpy(&last, text.data() + end - word, word);
+      const unsigned both = notPlainBytes(_mm_set_epi64x(0, static_cast<long long>(first | std::uint64_t{last} << 32)));
+      notPlain = (both & 0xFu) | ((both >> word & 0xFu) << (left - word));
+    }
+    for (;;) {
+      if (notPlain == 0) {
+        copyShort(to, text.data() + at, end - at);
+        out = to + (end - at);
+        return end;
+      }
+      const auto plain = static_cast<std::size_t>(std::countr_zero(notPlain));
+      copyShort(to, text.data() + at, plain);
+      to += plain;
+      at += plain;
+      const HtmlGlyph& glyph = glyphs[static_cast<unsigned char>(text[at])];
+      if (glyph.length == 0) {
+        out = to;
+        return at;
+      }
+      to = HtmlGlyphs::put(to, glyph);
+      ++at;
+      notPlain >>= plain + 1;
     }
   }
 #endif
