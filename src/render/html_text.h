@@ -89,9 +89,8 @@ bool isUtf8(std::string_view text);
 void writeListingHtml(OutputWriter& page, std::string_view text, Charset charset);
 void writeListingHtml(OutputWriter& page, std::string_view text, const HtmlGlyphs& glyphs,
                       const CharsetDecoder& decoder);
-// The same put at `out`, which has listingHtmlRoom(text.size()) bytes; gives
-// the end of what it put.
-constexpr std::size_t listingHtmlRoom(std::size_t bytes) { return widestGlyph * bytes + glyphRunSlack; }
+// The same put at `out`, which has room for widestGlyph bytes for each byte
+// of the text and glyphRunSlack more; gives the end of what it put.
 char* putListingHtml(char* out, std::string_view text, const HtmlGlyphs& glyphs, const CharsetDecoder& decoder);
 // The character of listing text that `text` (not empty) begins with; gives
 // the number of bytes it took.

@@ -72,7 +72,12 @@ class PcboardText {
 
   // Closes the open span and goes back to the page's own colours; the saved
   // colour is forgotten too. Call at the end of every cell.
-  void endCell();
+  void endCell() {
+    if (shown_) page_.writeText("</span>");
+    shown_.reset();
+    colour_.reset();
+    saved_.reset();
+  }
 
  private:
   struct Mode {

@@ -92,7 +92,7 @@ char* putReadableSize(char* out, std::int64_t bytes, std::string_view decimal) {
 }
 
 char* putExactSize(char* out, const SizeGroups& split, std::int64_t bytes) {
-  return putBytesWord(putSizeGroups<true>(out, split), bytes);
+  return putBytesWord(putGroupedDigits(out, split), bytes);
 }
 
 char* putExactSize(char* out, std::int64_t bytes) { return putExactSize(out, sizeGroups(bytes), bytes); }

@@ -40,7 +40,7 @@ inline char* putBytesWord(char* out, std::int64_t bytes) {
 // A size's digits in groups of three, for a page that shows its decimal
 // digits and its exact size both from one conversion.
 struct SizeGroups {
-  std::array<std::uint16_t, 7> groups{};  // below 1000 each, the last group first
+  std::array<std::uint16_t, 7> groups{};  // below 1000 each, the lowest first
   unsigned count = 0;
   bool negative = false;
 };
@@ -55,20 +55,17 @@ inline SizeGroups sizeGroups(std::int64_t bytes) {
   } while (magnitude != 0);
   return split;
 }
-// The digits at `out` with no comma ("48128"), or with one between groups
-// ("48,128"); each puts up to 3 bytes past the end it gives, and both a "-"
-// first for a negative size.
-template <bool withCommas>
-char* putSizeGroups(char* out, const SizeGroups& split) {
+// The digits at `out` with a comma between groups ("48,128"), and a "-"
+// first for a negative size; puts up to 3 bytes past the end it gives.
+inline char* putGroupedDigits(char* out, const SizeGroups& split) {
   if (split.negative) *out++ = '-';
   unsigned count = 0;
   const char* const first = groupDigits(split.groups[split.count - 1], count);
   std::memcpy(out, first, groupEntryBytes);
   out += count;
-  constexpr std::size_t skipped = withCommas ? 0 : 1;
   for (unsigned at = split.count - 1; at-- > 0;) {
-    std::memcpy(out, digitGroups.data() + groupEntryBytes * split.groups[at] + skipped, groupEntryBytes);
-    out += groupEntryBytes - skipped;
+    std::memcpy(out, digitGroups.data() + groupEntryBytes * split.groups[at], groupEntryBytes);
+    out += groupEntryBytes;
   }
   return out;
 }

@@ -188,8 +188,9 @@ class ModernRows final : public ListingEvents {
   // for the most it may take; a row too long for one goes through a
   // scratch buffer of its own.
   void writeRowStart(const ListedFile& file, unsigned needs, bool linked, bool ownPage) {
-    std::string details;
-    if (ownPage) details = filePageAddress(settings_.listName, file.diskName);
+    details_.clear();
+    if (ownPage) details_ = filePageAddress(settings_.listName, file.diskName);
+    const std::string_view details = details_;
     const std::size_t most = mostOfRowStart(file) + details.size();
     if (most <= OutputWriter::roomLimit) {
       page_.wrote(putRowStart(page_.room(most), file, needs, linked, details));
@@ -302,6 +303,7 @@ class ModernRows final : public ListingEvents {
   RowIds ids_;
   std::string plainName_;  // room for a file's name as plain text, which its row's id is made from
   std::string longRow_;    // the start of a row too long for one room of the page
+  std::string details_;    // the address of the open row's own page; empty for none
   const std::string linkStart_;  // every file link up to its name: the same for every row
   std::unordered_map<std::string_view, const DiskFile*> onDisk_;  // the files folder's, by name
   bool bannerOpen_ = false;
