@@ -83,13 +83,16 @@ void copyShort(char* to, const char* from, std::size_t count) {
 // itself: below a blank, DEL and above, the four markup bytes and "@", which
 // may start a code.
 unsigned notPlainBytes(__m128i bytes) {
-  // As signed bytes, those from 128 up are below 0.
-  const __m128i printable =
-      _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(' ' - 1)), _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x7F)));
-  const __m128i marked = _mm_or_si128(
-      _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('&')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('<'))),
-      _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('>')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'))),
-                   _mm_cmpeq_epi8(bytes, _mm_set1_epi8('@'))));
+  // Printable ASCII, a blank to "~", is what one more makes 0x21 to 0x7F,
+  // the signed bytes above 0x20 (DEL and those from 128 up turn negative).
+  const __m128i printable = _mm_cmpgt_epi8(_mm_add_epi8(bytes, _mm_set1_epi8(1)), _mm_set1_epi8(' '));
+  // The markup bytes in pairs that differ in one bit: '"' (0x22) and '&'
+  // (0x26) are 0x26 with bit 2 set, '<' (0x3C) and '>' (0x3E) are 0x3E with
+  // bit 1 set, and no other byte is.
+  const __m128i quoteOrAmpersand = _mm_cmpeq_epi8(_mm_or_si128(bytes, _mm_set1_epi8(0x04)), _mm_set1_epi8('&'));
+  const __m128i angle = _mm_cmpeq_epi8(_mm_or_si128(bytes, _mm_set1_epi8(0x02)), _mm_set1_epi8('>'));
+  const __m128i marked =
+      _mm_or_si128(_mm_or_si128(quoteOrAmpersand, angle), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('@')));
   return static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(marked, printable))) ^ 0xFFFFu;
 }
 #endif
@@ -122,16 +125,51 @@ std::size_t putGlyphRun(char*& out, std::string_view text, std::size_t at, std::
     to = HtmlGlyphs::put(to, glyph);
     ++at;
   }
-  // The last bytes of a text of 16 or more: the 16 that end where the run
-  // must, read at once, tell whether those from `at` on are all plain; if
-  // so, they are copied in two overlapping moves.
-  if (at < end && end >= vectorBytes) {
-    const std::size_t left = end - at;
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + end - vectorBytes));
-    if ((notPlainBytes(bytes) >> (vectorBytes - left)) == 0) {
-      copyShort(to, text.data() + at, left);
-      out = to + left;
-      return end;
+  // The last bytes, fewer than 16: read at once (the 16 that end where the
+  // run must, or of a shorter text two overlapping words), so that one mask
+  // tells which need their glyph; the plain bytes between are copied in
+  // moves of a fixed count.
+  const std::size_t left = end - at;
+  if (left >= sizeof(std::uint32_t)) {
+    unsigned notPlain = 0;
+    if (end >= vectorBytes) {
+      notPlain = notPlainBytes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + end - vectorBytes))) >>
+                 (vectorBytes - left);
+    } else if (left >= sizeof(std::uint64_t)) {
+      constexpr std::size_t word = sizeof(std::uint64_t);
+      std::uint64_t first = 0;
+      std::uint64_t last = 0;
+      std::memcpy(&first, text.data() + at, word);
+      std::memcpy(&last, text.data() + end - word, word);
+      const unsigned both = notPlainBytes(_mm_set_epi64x(static_cast<long long>(last), static_cast<long long>(first)));
+      notPlain = (both & 0xFFu) | (both >> word << (left - word));
+    } else {
+      constexpr std::size_t word = sizeof(std::uint32_t);
+      std::uint32_t first = 0;
+      std::uint32_t last = 0;
+      std::memcpy(&first, text.data() + at, word);
+      std::memcpy(&last, text.data() + end - word, word);
+      const unsigned both = notPlainBytes(_mm_set_epi64x(0, static_cast<long long>(first | std::uint64_t{last} << 32)));
+      notPlain = (both & 0xFu) | ((both >> word & 0xFu) << (left - word));
+    }
+    for (;;) {
+      if (notPlain == 0) {
+        copyShort(to, text.data() + at, end - at);
+        out = to + (end - at);
+        return end;
+      }
+      const auto plain = static_cast<std::size_t>(std::countr_zero(notPlain));
+      copyShort(to, text.data() + at, plain);
+      to += plain;
+      at += plain;
+      const HtmlGlyph& glyph = glyphs[static_cast<unsigned char>(text[at])];
+      if (glyph.length == 0) {
+        out = to;
+        return at;
+      }
+      to = HtmlGlyphs::put(to, glyph);
+      ++at;
+      notPlain >>= plain + 1;
     }
   }
 #endif
@@ -182,6 +220,18 @@ void writeListingHtml(OutputWriter& page, std::string_view text, const HtmlGlyph
       at += writeListingCharacter(page, text.substr(at), decoder);
     }
   }
+}
+
+char* putListingHtml(char* out, std::string_view text, const HtmlGlyphs& glyphs, const CharsetDecoder& decoder) {
+  for (std::size_t at = 0; at < text.size();) {
+    at = putGlyphRun(out, text, at, text.size(), glyphs);
+    if (at == text.size()) break;
+    // A byte with no glyph: the character of several bytes it starts.
+    const ListedCharacter character = decoder.first(text.substr(at));
+    out = putMarkup(out, character.utf8);
+    at += character.length;
+  }
+  return out;
 }
 
 void writeListingHtml(OutputWriter& page, std::string_view text, Charset charset) {

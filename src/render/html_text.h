@@ -20,6 +20,28 @@ inline char* putMarkup(char* out, std::string_view markup) {
   return out + markup.size();
 }
 
+// A text of any length put the same way: one of up to 16 bytes, such as a
+// name, in two moves of a fixed count that overlap, with no call.
+inline char* putText(char* out, std::string_view text) {
+  const std::size_t count = text.size();
+  const auto ends = [&](auto word) {
+    std::memcpy(&word, text.data(), sizeof word);
+    std::memcpy(out, &word, sizeof word);
+    std::memcpy(&word, text.data() + count - sizeof word, sizeof word);
+    std::memcpy(out + count - sizeof word, &word, sizeof word);
+  };
+  if (count > 2 * sizeof(std::uint64_t)) {
+    std::memcpy(out, text.data(), count);
+  } else if (count >= sizeof(std::uint64_t)) {
+    ends(std::uint64_t{});
+  } else if (count >= sizeof(std::uint32_t)) {
+    ends(std::uint32_t{});
+  } else {
+    for (std::size_t at = 0; at < count; ++at) out[at] = text[at];
+  }
+  return out + count;
+}
+
 // The HTML of one byte of listing text read alone: the four markup bytes as
 // references, any other its character in UTF-8, at most 6 bytes. `length`
 // is 0 for a byte whose character the bytes after it decide (a lead byte of
@@ -67,6 +89,9 @@ bool isUtf8(std::string_view text);
 void writeListingHtml(OutputWriter& page, std::string_view text, Charset charset);
 void writeListingHtml(OutputWriter& page, std::string_view text, const HtmlGlyphs& glyphs,
                       const CharsetDecoder& decoder);
+// The same put at `out`, which has room for widestGlyph bytes for each byte
+// of the text and glyphRunSlack more; gives the end of what it put.
+char* putListingHtml(char* out, std::string_view text, const HtmlGlyphs& glyphs, const CharsetDecoder& decoder);
 // The character of listing text that `text` (not empty) begins with; gives
 // the number of bytes it took.
 std::size_t writeListingCharacter(OutputWriter& page, std::string_view text, const CharsetDecoder& decoder);

@@ -253,10 +253,11 @@ void putWord(char* to, const char* from, bool lower) {
 
 }  // namespace
 
-void LinkNames::writeUnreserved(OutputWriter& page, std::string_view name) const {
+char* LinkNames::putUnreserved(char* out, std::string_view name) const {
   constexpr std::size_t word = sizeof(Word);
   constexpr std::size_t half = sizeof(std::uint32_t);
-  if (name.size() < word && name.size() >= half) {
+  if (name.size() < half) return put(out, name);
+  if (name.size() < word) {
     // The two halves of one word, which overlap for fewer than 8 bytes.
     std::uint32_t first = 0;
     std::uint32_t last = 0;
@@ -266,22 +267,23 @@ void LinkNames::writeUnreserved(OutputWriter& page, std::string_view name) const
     if (lower_) bytes = lowerCased(bytes);
     first = static_cast<std::uint32_t>(bytes);
     last = static_cast<std::uint32_t>(bytes >> 32);
-    char* const out = page.room(word);
     std::memcpy(out, &first, half);
     std::memcpy(out + name.size() - half, &last, half);
-    page.wrote(out + name.size());
-    return;
-  }
-  if (name.size() < word || name.size() > OutputWriter::roomLimit) {
-    write(page, name);
-    return;
+    return out + name.size();
   }
   // Whole words, the last one ending where the name ends; the words that
   // overlap write the same bytes twice.
-  char* const out = page.room(name.size());
   for (std::size_t at = 0; at + word < name.size(); at += word) putWord(out + at, name.data() + at, lower_);
   putWord(out + name.size() - word, name.data() + name.size() - word, lower_);
-  page.wrote(out + name.size());
+  return out + name.size();
+}
+
+void LinkNames::writeUnreserved(OutputWriter& page, std::string_view name) const {
+  if (room(name.size()) > OutputWriter::roomLimit) {
+    write(page, name);
+    return;
+  }
+  page.wrote(putUnreserved(page.room(room(name.size())), name));
 }
 
 void LinkNames::write(OutputWriter& page, std::string_view name) const {

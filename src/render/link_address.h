@@ -50,6 +50,7 @@ class LinkNames {
   // The same for a name of A-Z a-z 0-9 - . _ ~ alone, which only the case
   // changes: 8 bytes at a time.
   void writeUnreserved(OutputWriter& page, std::string_view name) const;
+  char* putUnreserved(char* out, std::string_view name) const;
 
  private:
   const LinkGlyphs& glyphs_;

@@ -176,11 +176,4 @@ void PcboardText::switchSpan() {
   page_.writeText({start.data(), start.size()});
 }
 
-void PcboardText::endCell() {
-  if (shown_) page_.writeText("</span>");
-  shown_.reset();
-  colour_.reset();
-  saved_.reset();
-}
-
 }  // namespace dirlume

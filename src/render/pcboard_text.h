@@ -50,7 +50,19 @@ class PcboardText {
   PcboardText(OutputWriter& page, Charset charset);
 
   // Text of a cell: the listing's text with @X codes; display macros left out.
-  void write(std::string_view text) { render(text, Mode{false, true}); }
+  void write(std::string_view text) {
+    // Most cells are one run of glyphs in the colour already shown: put at
+    // once, the rest (from a code or a character of several bytes on) read
+    // as render reads it.
+    if (shown_ == colour_ && text.size() <= glyphRunLimit) {
+      char* out = page_.room(OutputWriter::roomLimit);
+      const std::size_t at = putGlyphRun(out, text, 0, text.size(), glyphs_.cell);
+      page_.wrote(out);
+      if (at == text.size()) return;
+      text.remove_prefix(at);
+    }
+    render(text, Mode{false, true});
+  }
   // Text of the banner: the same, and ANSI escape sequences, of which the
   // colour ones (ESC [ ... m) change the colour and the others go.
   void writeBanner(std::string_view text) { render(text, Mode{true, true}); }
@@ -60,7 +72,12 @@ class PcboardText {
 
   // Closes the open span and goes back to the page's own colours; the saved
   // colour is forgotten too. Call at the end of every cell.
-  void endCell();
+  void endCell() {
+    if (shown_) page_.writeText("</span>");
+    shown_.reset();
+    colour_.reset();
+    saved_.reset();
+  }
 
  private:
   struct Mode {

@@ -1,5 +1,6 @@
 #include "render/size_text.h"
 
+#include <array>
 #include <cstring>
 
 #include "text/decimal_digits.h"
@@ -7,42 +8,41 @@
 namespace dirlume {
 namespace {
 
-constexpr unsigned groupDigits = 3;
-
-// " bytes" in one move of a fixed count, its "s" left behind the end for
-// one byte (the room holds a SizeText's chars).
-constexpr std::string_view bytesWord = " bytes";
-char* putBytesWord(char* out, std::int64_t bytes) {
-  std::memcpy(out, bytesWord.data(), bytesWord.size());
-  return out + bytesWord.size() - (bytes == 1 ? 1 : 0);
-}
-
 // The units after 1 KB, each of two letters.
 constexpr std::string_view unitNames = "KBMBGBTB";
 constexpr std::size_t unitLetters = 2;
 constexpr std::size_t unitCount = unitNames.size() / unitLetters;
 
-}  // namespace
+// A size is shown in the first unit whose value stays below 1023.95 (the
+// last, TB, whatever it is), with one decimal below 9.95. The value in unit
+// `u` is the size as a double divided by 2^(10 (u + 1)), exactly, so each
+// test of it is the same test of the size against the bound times that power.
+constexpr unsigned bitsPerUnit = 10;
+constexpr double nextUnitAt = 1023.95;
+constexpr double noDecimalAt = 9.95;
+constexpr double timesUnit(double bound, std::size_t unit) {
+  double scaled = bound;
+  for (std::size_t step = 0; step <= unit; ++step) scaled *= double{1 << bitsPerUnit};
+  return scaled;
+}
+constexpr std::array<double, unitCount - 1> unitEnds = {timesUnit(nextUnitAt, 0), timesUnit(nextUnitAt, 1),
+                                                      timesUnit(nextUnitAt, 2)};
+constexpr std::array<double, unitCount> decimalEnds = {timesUnit(noDecimalAt, 0), timesUnit(noDecimalAt, 1),
+                                                     timesUnit(noDecimalAt, 2), timesUnit(noDecimalAt, 3)};
+constexpr std::int64_t firstUnit = 1 << bitsPerUnit;
 
-char* putReadableSize(char* out, std::int64_t bytes) {
-  if (bytes < 1024) return putBytesWord(putDecimal(out, bytes), bytes);
-  // The unit is chosen on the size as a double; each step divides by a
-  // power of two, so `value` stays the exact quotient of that double.
-  constexpr unsigned bitsPerUnit = 10;
-  double value = static_cast<double>(bytes) / 1024;
+// The readable size of one KB and more.
+char* putUnitSize(char* out, std::int64_t bytes) {
+  const auto size = static_cast<double>(bytes);
   std::size_t unit = 0;
-  while (value >= 1023.95 && unit + 1 < unitCount) {
-    value /= 1024;
-    ++unit;
-  }
-  // One decimal below 10, as "1.2 MB"; none from there on, as "47 KB".
+  while (unit < unitEnds.size() && size >= unitEnds[unit]) ++unit;
   // The quotient rounded in integers, to the nearest and a tie to even, as
   // a correctly rounded print of the double does it, without the cost of
   // printing a double.
-  const bool decimal = value < 9.95;
+  const bool decimal = size < decimalEnds[unit];
   const unsigned shift = bitsPerUnit * static_cast<unsigned>(unit + 1);
   const std::uint64_t mask = (std::uint64_t{1} << shift) - 1;
-  const auto exact = static_cast<std::uint64_t>(static_cast<double>(bytes));  // at most 2^63
+  const auto exact = static_cast<std::uint64_t>(size);  // at most 2^63
   std::uint64_t rounded = exact >> shift;
   std::uint64_t below = exact & mask;
   if (decimal) {
@@ -55,10 +55,16 @@ char* putReadableSize(char* out, std::int64_t bytes) {
   if (below > half || (below == half && rounded % 2 == 1)) ++rounded;
   char* end = out;
   if (decimal) {
-    const std::uint64_t whole = rounded / 10;
-    end = putDigits(end, whole, decimalDigitCount(whole));
-    *end++ = '.';
-    *end++ = static_cast<char>('0' + rounded % 10);
+    // One digit, a point and the tenth: "1.2" (rounded is below 100).
+    const char* const pair = digitPairs + 2 * rounded;
+    end[0] = pair[0];
+    end[1] = '.';
+    end[2] = pair[1];
+    end += 3;
+  } else if (rounded < groupValues) {
+    unsigned count = 0;
+    std::memcpy(end, groupDigits(static_cast<unsigned>(rounded), count), groupEntryBytes);
+    end += count;
   } else {
     end = putDigits(end, rounded, decimalDigitCount(rounded));
   }
@@ -67,30 +73,29 @@ char* putReadableSize(char* out, std::int64_t bytes) {
   return end + unitLetters;
 }
 
-char* putExactSize(char* out, std::string_view decimal, std::int64_t bytes) {
-  if (!decimal.empty() && decimal.front() == '-') {
-    *out++ = '-';
-    decimal.remove_prefix(1);
-  }
-  // In groups of three with a comma before each group but the first, which
-  // has one to three digits.
-  const auto count = static_cast<unsigned>(decimal.size());
-  const unsigned first = (count - 1) % groupDigits + 1;
-  for (unsigned at = 0; at < first; ++at) out[at] = decimal[at];
-  char* end = out + first;
-  for (unsigned at = first; at < count; at += groupDigits) {
-    *end = ',';
-    std::memcpy(end + 1, decimal.data() + at, groupDigits);
-    end += groupDigits + 1;
-  }
-  return putBytesWord(end, bytes);
+}  // namespace
+
+char* putReadableSize(char* out, std::int64_t bytes) {
+  if (bytes < firstUnit) return putBytesWord(putDecimal(out, bytes), bytes);
+  return putUnitSize(out, bytes);
 }
 
-char* putExactSize(char* out, std::int64_t bytes) {
-  std::array<char, 24> digits{};
-  const char* const end = putDecimal(digits.data(), bytes);
-  return putExactSize(out, {digits.data(), static_cast<std::size_t>(end - digits.data())}, bytes);
+char* putReadableSize(char* out, std::int64_t bytes, std::string_view decimal) {
+  if (bytes >= firstUnit) return putUnitSize(out, bytes);
+  // Up to 4 digits, or a negative size.
+  if (decimal.size() <= sizeof(std::uint32_t)) {
+    std::memcpy(out, decimal.data(), sizeof(std::uint32_t));
+  } else {
+    std::memcpy(out, decimal.data(), decimal.size());
+  }
+  return putBytesWord(out + decimal.size(), bytes);
 }
+
+char* putExactSize(char* out, const SizeGroups& split, std::int64_t bytes) {
+  return putBytesWord(putGroupedDigits(out, split), bytes);
+}
+
+char* putExactSize(char* out, std::int64_t bytes) { return putExactSize(out, sizeGroups(bytes), bytes); }
 
 SizeText readableSizeText(std::int64_t bytes) {
   SizeText text;

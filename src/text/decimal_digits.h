@@ -2,7 +2,9 @@
 // digits at a time, for texts written once per file.
 #pragma once
 
+#include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -13,6 +15,31 @@ inline constexpr char digitPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
+
+// ",000" ",001" ... ",999": a group of three digits with the comma that
+// goes before it, four bytes an entry so that one move puts a group; four
+// bytes more at the end, so that a move of four from any place inside the
+// last entry stays in the table.
+inline constexpr std::size_t groupEntryBytes = 4;
+inline constexpr std::size_t groupValues = 1000;
+inline constexpr auto digitGroups = [] {
+  std::array<char, groupEntryBytes * groupValues + groupEntryBytes> table{};
+  for (std::size_t value = 0; value < groupValues; ++value) {
+    char* const entry = table.data() + groupEntryBytes * value;
+    entry[0] = ',';
+    entry[1] = static_cast<char>('0' + value / 100);
+    entry[2] = static_cast<char>('0' + value / 10 % 10);
+    entry[3] = static_cast<char>('0' + value % 10);
+  }
+  return table;
+}();
+
+// The digits of a group below 1000 with no leading zero, at most three:
+// where they start in the group's entry of digitGroups, and how many.
+inline const char* groupDigits(unsigned group, unsigned& count) {
+  count = 1 + (group >= 10 ? 1U : 0U) + (group >= 100 ? 1U : 0U);
+  return digitGroups.data() + groupEntryBytes * group + groupEntryBytes - count;
+}
 
 // 10 to the power of each index, up to the most a 64-bit value reaches.
 inline constexpr std::uint64_t powersOfTen[] = {1,

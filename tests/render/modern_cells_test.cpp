@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "render/size_text.h"
 #include "support/written_page.h"
 
 namespace dirlume {
@@ -32,6 +34,34 @@ TEST(ModernCells, SizeCell) {
   for (const Case& c : cases) {
     EXPECT_EQ(writtenPage([&](OutputWriter& page) { writeSizeCell(page, c.bytes, {c.listed, c.charset}); }), c.cell)
         << c.listed;
+  }
+}
+
+// The size's three forms are made from one conversion to digits: each one
+// checked against a conversion of its own, for every count of digits and
+// groups, both signs and the ends of the range.
+TEST(ModernCells, SizeCellOfEveryLength) {
+  std::vector<std::int64_t> sizes = {std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max(),
+                                     -1, 0, 1023, 1024};
+  for (std::int64_t power = 1; power <= std::numeric_limits<std::int64_t>::max() / 10; power *= 10) {
+    for (const std::int64_t near : {power - 1, power, power + 1, 3 * power + 7}) {
+      sizes.push_back(near);
+      sizes.push_back(-near);
+    }
+  }
+  for (const std::int64_t bytes : sizes) {
+    const std::string decimal = std::to_string(bytes);
+    // Commas counted from the end, none before the sign.
+    const std::size_t digitsFrom = bytes < 0 ? 1 : 0;
+    std::string grouped = decimal.substr(0, digitsFrom);
+    for (std::size_t at = digitsFrom; at < decimal.size(); ++at) {
+      if (at > digitsFrom && (decimal.size() - at) % 3 == 0) grouped.push_back(',');
+      grouped.push_back(decimal[at]);
+    }
+    std::string cell = "<td class=\"size\" data-bytes=\"";
+    cell.append(decimal).append("\" title=\"").append(grouped).append(bytes == 1 ? " byte" : " bytes").append("\">");
+    cell.append(readableSizeText(bytes).text()).append("</td>");
+    EXPECT_EQ(writtenPage([&](OutputWriter& page) { writeSizeCell(page, bytes); }), cell);
   }
 }
 

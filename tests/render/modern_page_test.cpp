@@ -99,6 +99,38 @@ TEST(ModernPage, RowsOfNamesMetAgainAreWholeAcrossManyBuffers) {
   EXPECT_NE(page.find(std::string("<tbody>").append(rows).append("</tbody>")), std::string::npos);
 }
 
+// Names long enough that a row's start does not fit in one room of the
+// page, among short ones, plain and needing escapes: each row whole, in
+// order, however the rows fall on the buffers' ends.
+TEST(ModernPage, RowsOfLongNamesAmongShortOnes) {
+  PageSettings settings = hostileSettings();
+  settings.headerLinesToSkip = 0;
+  settings.layout = ListingLayout::filesBbs;
+  std::string listing;
+  std::vector<std::string> rows;
+  for (std::size_t length : {1, 190, 300, 5000, 12, 7000, 250}) {
+    for (const bool escaped : {false, true}) {
+      const std::string tail(length, escaped ? 'W' : 'Q');
+      const std::string name = std::string(escaped ? "A&" : "Z").append(tail);
+      const std::string lower = std::string(escaped ? "a%26" : "z").append(length, escaped ? 'w' : 'q');
+      const std::string shown = std::string(escaped ? "A&amp;" : "Z").append(tail);
+      const std::string description = std::string("Text ").append(std::to_string(rows.size()));
+      listing.append(name).append(" ").append(description).append("\r\n");
+      std::string row = "\"><td class=\"name\"><a href=\"https://bbs.example.org/my%20files/";
+      row.append(lower).append("\">").append(shown);
+      row.append("</a></td><td class=\"size\"></td><td class=\"date\"></td><td class=\"desc\">");
+      row.append(description).append("</td></tr>");
+      rows.push_back(row);
+    }
+  }
+  const std::string page = modernPage(settings, listing);
+  std::size_t at = 0;
+  for (const std::string& row : rows) {
+    at = page.find(row, at);
+    ASSERT_NE(at, std::string::npos) << row.substr(0, 80);
+  }
+}
+
 TEST(ModernPage, FrameHeadCaptionBackLinkAndFooter) {
   const std::string page = modernPage(hostileSettings(), hostileListing);
   EXPECT_TRUE(page.starts_with(

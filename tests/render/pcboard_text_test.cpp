@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -136,6 +137,8 @@ TEST(PcboardText, EveryPlaceInALongTextIsWrittenAsAlone) {
   const std::vector<Odd> odds = {
       {"&", "&amp;"},
       {"\"", "&quot;"},
+      {"<", "&lt;"},
+      {">", "&gt;"},
       {"@X1F", "<span class=\"bg1 fgF\">"},
       {"@", "@"},
       {"\x82", "\u00E9"},
@@ -158,6 +161,27 @@ TEST(PcboardText, EveryPlaceInALongTextIsWrittenAsAlone) {
         if (!odd.bytes.starts_with("@")) {
           EXPECT_EQ(writtenPage([&](OutputWriter& page) { writeListingHtml(page, text, odd.charset); }), expected)
               << odd.bytes << " at " << at << " of " << length;
+        }
+      }
+    }
+  }
+}
+
+// Each byte value inside a text read 16 bytes at a time or, shorter, in two
+// overlapping words, at each place of the first 16, reads as it does alone
+// (a text of one byte, which is read byte by byte).
+TEST(PcboardText, EveryByteInATextReadsAsItDoesAlone) {
+  for (const Charset charset : {Charset::cp437, Charset::iso8859_1}) {
+    for (int value = 0; value < 256; ++value) {
+      const std::string byte(1, static_cast<char>(value));
+      const std::string alone = writtenPage([&](OutputWriter& page) { writeListingHtml(page, byte, charset); });
+      for (const std::size_t length : {std::size_t{5}, std::size_t{11}, std::size_t{40}}) {
+        for (std::size_t at = 0; at < std::min<std::size_t>(length, 16); ++at) {
+          std::string text(length, 'x');
+          text[at] = byte[0];
+          const std::string expected = std::string(at, 'x').append(alone).append(length - at - 1, 'x');
+          ASSERT_EQ(writtenPage([&](OutputWriter& page) { writeListingHtml(page, text, charset); }), expected)
+              << value << " at " << at << " of " << length;
         }
       }
     }

@@ -27,12 +27,20 @@ struct ListedText {
 // size in bytes; without one, the size as listed in <td class="size">.
 void writeSizeCell(OutputWriter& page, std::optional<std::int64_t> bytes, ListedText listed = {});
 void writeSizeCell(OutputWriter& page, std::int64_t bytes);
+// The same cell of a size put at `out`, which has sizeCellRoom bytes; gives
+// its end.
+inline constexpr std::size_t sizeCellRoom = 160;
+char* putSizeCell(char* out, std::int64_t bytes);
 
 // <td class="date"><time datetime="2002-01-15">01-15-02</time></td> for a
 // date; without one, the date column as listed (such as "OFF-LINE") in
 // <td class="date">.
 void writeDateCell(OutputWriter& page, const std::optional<CalendarDate>& date, ListedText listed = {});
 void writeDateCell(OutputWriter& page, const CalendarDate& date);
+// The same cell of a date put at `out`, which has dateCellRoom bytes; gives
+// its end.
+inline constexpr std::size_t dateCellRoom = 96;
+char* putDateCell(char* out, const CalendarDate& date);
 
 inline constexpr std::string_view descriptionCellStart = "<td class=\"desc\">";
 

@@ -184,51 +184,70 @@ class ModernRows final : public ListingEvents {
   }
 
   // The row's start after its id: the name's cell, linked, the size and the
-  // date, up to the description's cell.
+  // date, up to the description's cell. Put in one room of the page, sized
+  // for the most it may take; a row too long for one goes through a
+  // scratch buffer of its own.
   void writeRowStart(const ListedFile& file, unsigned needs, bool linked, bool ownPage) {
-    page_.writeText("\"><td class=\"name\"");
+    details_.clear();
+    if (ownPage) details_ = filePageAddress(settings_.listName, file.diskName);
+    const std::string_view details = details_;
+    const std::size_t most = mostOfRowStart(file) + details.size();
+    if (most <= OutputWriter::roomLimit) {
+      page_.wrote(putRowStart(page_.room(most), file, needs, linked, details));
+      return;
+    }
+    longRow_.resize(most);
+    const char* const end = putRowStart(longRow_.data(), file, needs, linked, details);
+    page_.writeText({longRow_.data(), static_cast<std::size_t>(end - longRow_.data())});
+  }
+
+  // The same at `out`, which has room for mostOfRowStart of the file and
+  // the address of its own page (`details`, empty for none); gives the end.
+  char* putRowStart(char* out, const ListedFile& file, unsigned needs, bool linked, std::string_view details) const {
+    out = putMarkup(out, "\"><td class=\"name\"");
     // Hex digits: nothing to escape.
     if (!file.sha256.empty()) {
-      page_.writeText(" data-sha256=\"");
-      page_.writeText(file.sha256);
-      page_.writeText("\"");
+      out = putMarkup(out, " data-sha256=\"");
+      out = putText(out, file.sha256);
+      *out++ = '"';
     }
-    page_.writeText(">");
+    *out++ = '>';
     if (linked) {
-      page_.writeText(linkStart_);
+      out = putText(out, linkStart_);
       // The name as the files folder spells it, when the area has one.
       if (!file.diskName.empty()) {
-        diskLinkNames_.write(page_, file.diskName);
+        out = diskLinkNames_.put(out, file.diskName);
       } else if ((needs & linkEncoding) == 0) {
-        linkNames_.writeUnreserved(page_, file.name);
+        out = linkNames_.putUnreserved(out, file.name);
       } else {
-        linkNames_.write(page_, file.name);
+        out = linkNames_.put(out, file.name);
       }
-      page_.writeText("\">");
+      out = putMarkup(out, "\">");
     }
     if ((needs & (plainWork | escaping)) == 0) {
-      page_.writeText(file.name);
+      out = putText(out, file.name);
     } else {
-      writeListingHtml(page_, file.name, glyphs_, decoder_);
+      out = putListingHtml(out, file.name, glyphs_, decoder_);
     }
-    if (linked) page_.writeText("</a>");
-    if (ownPage) {
-      page_.writeText(" <a class=\"details\" href=\"");
-      page_.writeText(filePageAddress(settings_.listName, file.diskName));
-      page_.writeText("\">details</a>");
+    if (linked) out = putMarkup(out, "</a>");
+    if (!details.empty()) {
+      out = putMarkup(out, " <a class=\"details\" href=\"");
+      out = putMarkup(out, details);
+      out = putMarkup(out, "\">details</a>");
     }
-    if (file.unavailable) page_.writeText(unavailableMark);
-    page_.writeText("</td>");
+    if (file.unavailable) out = putMarkup(out, unavailableMark);
+    out = putMarkup(out, "</td>");
     if (file.bytes) {
-      writeSizeCell(page_, *file.bytes);
+      out = putSizeCell(out, *file.bytes);
     } else {
-      writeSizeCell(page_, std::nullopt, {file.size, settings_.charset});
+      out = putMarkup(out, "<td class=\"size\">");
+      out = putListingHtml(out, file.size, glyphs_, decoder_);
+      out = putMarkup(out, "</td>");
     }
-    if (file.listed) {
-      writeDateCell(page_, *file.listed);
-    } else {
-      writeDateCell(page_, std::nullopt, {file.date, settings_.charset});
-    }
+    if (file.listed) return putDateCell(out, *file.listed);
+    out = putMarkup(out, "<td class=\"date\">");
+    out = putListingHtml(out, file.date, glyphs_, decoder_);
+    return putMarkup(out, "</td>");
   }
 
   void descriptionLine(std::string_view text) override {
@@ -283,6 +302,8 @@ class ModernRows final : public ListingEvents {
   DescriptionLines description_;  // of the open file's row
   RowIds ids_;
   std::string plainName_;  // room for a file's name as plain text, which its row's id is made from
+  std::string longRow_;    // the start of a row too long for one room of the page
+  std::string details_;    // the address of the open row's own page; empty for none
   const std::string linkStart_;  // every file link up to its name: the same for every row
   std::unordered_map<std::string_view, const DiskFile*> onDisk_;  // the files folder's, by name
   bool bannerOpen_ = false;
