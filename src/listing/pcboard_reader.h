@@ -3,6 +3,7 @@
 // lines between them, told as the events of any listing.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -42,6 +43,13 @@ PcboardLine classifyPcboardLine(std::string_view line, DateOrder order = DateOrd
 // The fields of a line that classifyPcboardLine calls a file line, as the
 // listing spells them.
 ListedFile pcboardFile(std::string_view line, DateOrder order = DateOrder::mdy, ColumnUnit unit = ColumnUnit::byte);
+
+// The same line read by the general rules alone, without the short cut for
+// the plain shape nearly every file line has (a name from column 1, a size
+// of digits alone, a date of two digits in each group): nothing when it is
+// no file line. Both ways give the same fields for every line.
+std::optional<ListedFile> pcboardFileByRules(std::string_view line, DateOrder order = DateOrder::mdy,
+                                             ColumnUnit unit = ColumnUnit::byte);
 
 // The line with every tab expanded by blanks to the next multiple of 8
 // columns, in `room` when it holds one; the line itself otherwise.
