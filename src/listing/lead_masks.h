@@ -1,10 +1,12 @@
 // Bit masks of a line's first 32 bytes, one bit a byte (bit i for byte i):
 // its blanks, its digits and its bytes beyond ASCII. The PCBoard reader
-// tells the common shape of a file line from them by fixed positions.
+// tells the common shape of a file line from them by fixed positions. And
+// the look for one byte in a short line, without a call.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -48,6 +50,26 @@ inline LeadMasks leadMasksOf(const char* bytes) {
   }
 #endif
   return masks;
+}
+
+// Whether `text` holds `byte`: sixteen bytes at a time with SSE2, the last
+// block ending where the text ends, so that no byte past it is read.
+inline bool holdsByte(std::string_view text, char byte) {
+#if defined(__SSE2__)
+  constexpr std::size_t blockSize = 16;
+  if (text.size() >= blockSize) {
+    const __m128i wanted = _mm_set1_epi8(byte);
+    const auto holds = [&](const char* at) {
+      return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), wanted)) != 0;
+    };
+    const char* last = text.data() + text.size() - blockSize;
+    for (const char* at = text.data(); at < last; at += blockSize) {
+      if (holds(at)) return true;
+    }
+    return holds(last);
+  }
+#endif
+  return text.find(byte) != std::string_view::npos;
 }
 
 }  // namespace dirlume

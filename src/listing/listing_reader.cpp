@@ -26,16 +26,29 @@ const char* findLineStop(const char* from, const char* end) {
 #if defined(__SSE2__)
   constexpr int blockSize = 16;
   const __m128i highestFlagged = _mm_set1_epi8(26);
-  while (end - from >= blockSize) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-    // A byte at most 26 is its own minimum with 26.
-    auto flagged = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(block, highestFlagged), block)));
+  // The bytes of the block at `at` that are at most 26, as bits: a byte at
+  // most 26 is its own minimum with 26.
+  const auto flaggedIn = [&](const char* at) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(block, highestFlagged), block)));
+  };
+  // Two blocks a step while two are left, then one.
+  const auto firstStop = [](const char* at, std::uint32_t flagged) -> const char* {
     while (flagged != 0) {
-      const char* candidate = from + std::countr_zero(flagged);
+      const char* candidate = at + std::countr_zero(flagged);
       if (isLineStop(*candidate)) return candidate;
       flagged &= flagged - 1;
     }
+    return nullptr;
+  };
+  while (end - from >= 2 * blockSize) {
+    if (const std::uint32_t flagged = flaggedIn(from) | (flaggedIn(from + blockSize) << blockSize); flagged != 0) {
+      if (const char* stop = firstStop(from, flagged)) return stop;
+    }
+    from += 2 * blockSize;
+  }
+  if (end - from >= blockSize) {
+    if (const char* stop = firstStop(from, flaggedIn(from))) return stop;
     from += blockSize;
   }
 #else

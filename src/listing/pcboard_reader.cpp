@@ -425,33 +425,32 @@ void PcboardReader::bodyLine(std::string_view listed) {
   if (isOmitted(listed)) return;
   const ColumnUnit unit = columnUnitOf(rules_);
   // Looked for here, so that a line without a TAB costs no call.
-  const std::string_view line =
-      listed.find('\t') == std::string_view::npos ? listed : expandTabs(listed, expanded_, unit);
+  const std::string_view line = holdsByte(listed, '\t') ? expandTabs(listed, expanded_, unit) : listed;
   const LineLead lead = leadOf(line, unit);
   if (!isPlainNoFile(lead)) {
     ListedFile file;
     if (readAnyFileLine(line, lead, rules_.dateOrder, unit, file)) {
-      if (inRecord_) events_.fileEnd();
+      if (inRecord_) tell([](auto& events) { events.fileEnd(); });
       inRecord_ = true;
-      events_.fileStart(file);
+      tell([&](auto& events) { events.fileStart(file); });
       return;
     }
   }
   if (const std::size_t bar = secondaryBar(line, lead); bar != std::string_view::npos) {
     if (inRecord_) {
-      events_.descriptionLine(textAfterBar(line, bar));
+      tell([&](auto& events) { events.descriptionLine(textAfterBar(line, bar)); });
     } else {
-      events_.heading(textAfterBar(line, bar));
+      tell([&](auto& events) { events.heading(textAfterBar(line, bar)); });
     }
   } else {
-    if (inRecord_) events_.fileEnd();
+    if (inRecord_) tell([](auto& events) { events.fileEnd(); });
     inRecord_ = false;
-    events_.heading(line);
+    tell([&](auto& events) { events.heading(line); });
   }
 }
 
 void PcboardReader::end() {
-  if (inRecord_) events_.fileEnd();
+  if (inRecord_) tell([](auto& events) { events.fileEnd(); });
   inRecord_ = false;
 }
 

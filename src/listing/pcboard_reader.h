@@ -70,15 +70,31 @@ std::string_view secondaryText(std::string_view line);
 // Omitted lines are passed over as if they were not there, and end no record.
 class PcboardReader final : public ListingLines {
  public:
-  PcboardReader(ListingEvents& events, const ReadingRules& rules) : events_(events), rules_(rules) {}
+  PcboardReader(ListingEvents& events, const ReadingRules& rules)
+      : events_(events), fanOut_(dynamic_cast<EventFanOut*>(&events)), rules_(rules) {}
 
   void headerLine(std::string_view line) override;
-  void headerEnd() override { events_.bannerEnd(); }
+  void headerEnd() override {
+    tell([](auto& events) { events.bannerEnd(); });
+  }
   void bodyLine(std::string_view line) override;
   void end() override;
 
  private:
+  // Each event told to `events_`, straight to the fan-out when it is one
+  // (as it nearly always is), so that the call is direct and the fan-out's
+  // loop inlined.
+  template <class Tell>
+  void tell(const Tell& event) {
+    if (fanOut_ != nullptr) {
+      event(*fanOut_);
+    } else {
+      event(events_);
+    }
+  }
+
   ListingEvents& events_;
+  EventFanOut* fanOut_;
   ReadingRules rules_;
   bool inRecord_ = false;
   std::string expanded_;  // the line with its tabs expanded, when it has one

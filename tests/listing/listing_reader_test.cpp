@@ -83,6 +83,30 @@ TEST(ListingReaderTest, SplitsLinesByTheLineEndRules) {
   }
 }
 
+// The line's end is looked for a block of bytes at a time: an end, a TAB
+// (no end) or a NUL in every place of the blocks, as views and as copies.
+TEST(ListingReaderTest, FindsEachLineEndWhereverItStandsInABlock) {
+  for (const std::string& end : {"\r\n"s, "\n"s, "\r"s, "\x1a"s}) {
+    std::string content;
+    std::vector<std::string> expected;
+    // From 1: a Ctrl-Z at a line's start is passed over, no line end.
+    for (std::size_t length = 1; length <= 70; ++length) {
+      std::string line(length, 'a');
+      if (length > 2) line[length / 2] = '\t';
+      content += line;
+      if (length % 5 == 4) content += '\0';
+      content += end;
+      expected.push_back(line);
+    }
+    content += "last";
+    expected.emplace_back("last");
+    for (const Taken taken : {Taken::viewed, Taken::copied}) {
+      ListingReader reader = readerOf(content);
+      EXPECT_EQ(allLines(reader, taken), expected) << static_cast<int>(end[0]);
+    }
+  }
+}
+
 TEST(ListingReaderTest, TellsTheLinesAfterTheFirstCtrlZ) {
   struct Case {
     const char* label;
