@@ -46,8 +46,11 @@ void readListingLines(ListingReader& listing, float headerLines, ListingLines& l
   lines.headerEnd();
   while (!listing.atEnd()) {
     tellEndMark();
-    lines.bodyLine(listing.nextLine());
+    const std::string_view line = listing.nextLine();
+    lines.scanned({listing.lineMayHoldTab()});
+    lines.bodyLine(line);
   }
+  lines.scanned({});
   lines.end();
 }
 

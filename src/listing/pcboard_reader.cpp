@@ -424,8 +424,9 @@ void PcboardReader::headerLine(std::string_view line) {
 void PcboardReader::bodyLine(std::string_view listed) {
   if (isOmitted(listed)) return;
   const ColumnUnit unit = columnUnitOf(rules_);
-  // Looked for here, so that a line without a TAB costs no call.
-  const std::string_view line = holdsByte(listed, '\t') ? expandTabs(listed, expanded_, unit) : listed;
+  // Looked for only where the line's reading did not rule a TAB out.
+  const std::string_view line =
+      lineScan().mayHoldTab && holdsByte(listed, '\t') ? expandTabs(listed, expanded_, unit) : listed;
   const LineLead lead = leadOf(line, unit);
   if (!isPlainNoFile(lead)) {
     ListedFile file;

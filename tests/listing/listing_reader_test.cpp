@@ -104,6 +104,19 @@ TEST(ListingReaderTest, FindsEachLineEndWhereverItStandsInABlock) {
       ListingReader reader = readerOf(content);
       EXPECT_EQ(allLines(reader, taken), expected) << static_cast<int>(end[0]);
     }
+    // A view tells whether the line may hold a TAB: always when it holds
+    // one; never for a line without one that stands whole in the buffer
+    // and ends in CR or LF.
+    ListingReader reader = readerOf(content);
+    for (std::size_t length = 1; length <= 70; ++length) {
+      const std::string_view line = reader.nextLine();
+      ASSERT_EQ(line.size(), length);
+      if (line.find('\t') != std::string_view::npos) {
+        EXPECT_TRUE(reader.lineMayHoldTab()) << length;
+      } else if (length % 5 != 4 && end != "\x1a") {
+        EXPECT_FALSE(reader.lineMayHoldTab()) << length;
+      }
+    }
   }
 }
 
