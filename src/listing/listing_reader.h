@@ -46,6 +46,8 @@ class ListingReader {
     byteAvailable();
     return markPassed_;
   }
+  // The same right after atEnd(), which has looked at the next byte.
+  bool markPassed() const { return markPassed_; }
 
  private:
   static constexpr char endOfFileMark = 26;  // Ctrl-Z

@@ -2,9 +2,6 @@
 
 namespace dirlume {
 
-void EventFanOut::fileStart(const ListedFile& file) {
-  if (summary_ != nullptr) summary_->count(file.bytes, file.listed);
-  for (ListingEvents* listener : listeners_) listener->fileStart(file);
-}
+void EventFanOut::count(const ListedFile& file) { summary_->count(file.bytes, file.listed); }
 
 }  // namespace dirlume

@@ -423,14 +423,14 @@ void PcboardReader::headerLine(std::string_view line) {
 
 void PcboardReader::bodyLine(std::string_view listed) {
   if (isOmitted(listed)) return;
-  const ColumnUnit unit = columnUnitOf(rules_);
+  const ColumnUnit unit = unit_;
   // Looked for only where the line's reading did not rule a TAB out.
   const std::string_view line =
       lineScan().mayHoldTab && holdsByte(listed, '\t') ? expandTabs(listed, expanded_, unit) : listed;
   const LineLead lead = leadOf(line, unit);
   if (!isPlainNoFile(lead)) {
     ListedFile file;
-    if (readAnyFileLine(line, lead, rules_.dateOrder, unit, file)) {
+    if (readAnyFileLine(line, lead, order_, unit, file)) {
       if (inRecord_) tell([](auto& events) { events.fileEnd(); });
       inRecord_ = true;
       tell([&](auto& events) { events.fileStart(file); });

@@ -71,7 +71,8 @@ std::string_view secondaryText(std::string_view line);
 class PcboardReader final : public ListingLines {
  public:
   PcboardReader(ListingEvents& events, const ReadingRules& rules)
-      : events_(events), fanOut_(dynamic_cast<EventFanOut*>(&events)), rules_(rules) {}
+      : events_(events), fanOut_(dynamic_cast<EventFanOut*>(&events)), order_(rules.dateOrder),
+        unit_(columnUnitOf(rules)) {}
 
   void headerLine(std::string_view line) override;
   void headerEnd() override {
@@ -95,7 +96,8 @@ class PcboardReader final : public ListingLines {
 
   ListingEvents& events_;
   EventFanOut* fanOut_;
-  ReadingRules rules_;
+  DateOrder order_;
+  ColumnUnit unit_;
   bool inRecord_ = false;
   std::string expanded_;  // the line with its tabs expanded, when it has one
 };
