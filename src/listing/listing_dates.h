@@ -31,6 +31,33 @@ struct DateText {
 };
 DateText readDateText(std::string_view text, DateOrder order);
 
+// The day of a plain date's three groups of two digits, in the order
+// written; nothing when the calendar does not have it.
+inline std::optional<CalendarDate> plainDateOf(int first, int second, int third, DateOrder order) {
+  // Where the year, the month and the day stand.
+  int year = third;
+  int month = first;
+  int day = second;
+  if (order == DateOrder::dmy) {
+    month = second;
+    day = first;
+  } else if (order == DateOrder::ymd) {
+    year = first;
+    month = second;
+    day = third;
+  }
+  // Years below 80 are 20YY.
+  constexpr int centuryPivot = 80;
+  year += year < centuryPivot ? 2000 : 1900;
+  // Every month has its first 28 days.
+  constexpr int monthsInYear = 12;
+  constexpr int daysInEveryMonth = 28;
+  if ((month >= 1 && month <= monthsInYear && day >= 1 && day <= daysInEveryMonth) || isCalendarDay(year, month, day)) {
+    return CalendarDate{year, month, day};
+  }
+  return std::nullopt;
+}
+
 // readDateText in one step for the form nearly every listing writes, two
 // digits in each group ("01-15-96"); any other text by readDateText.
 inline DateText readPlainDateText(std::string_view text, DateOrder order) {
@@ -47,31 +74,8 @@ inline DateText readPlainDateText(std::string_view text, DateOrder order) {
   for (unsigned value : digits) allDigits &= value <= 9;
   if (!allDigits) return readDateText(text, order);
   constexpr unsigned base = 10;
-  const int groups[] = {static_cast<int>(digits[0] * base + digits[1]), static_cast<int>(digits[2] * base + digits[3]),
-                        static_cast<int>(digits[4] * base + digits[5])};
-  // Where the year, the month and the day stand.
-  int year = groups[2];
-  int month = groups[0];
-  int day = groups[1];
-  if (order == DateOrder::dmy) {
-    month = groups[1];
-    day = groups[0];
-  } else if (order == DateOrder::ymd) {
-    year = groups[0];
-    month = groups[1];
-    day = groups[2];
-  }
-  // Years below 80 are 20YY.
-  constexpr int centuryPivot = 80;
-  year += year < centuryPivot ? 2000 : 1900;
-  // Every month has its first 28 days.
-  constexpr int monthsInYear = 12;
-  constexpr int daysInEveryMonth = 28;
-  DateText read{true, std::nullopt};
-  if ((month >= 1 && month <= monthsInYear && day >= 1 && day <= daysInEveryMonth) || isCalendarDay(year, month, day)) {
-    read.date = CalendarDate{year, month, day};
-  }
-  return read;
+  return {true, plainDateOf(static_cast<int>(digits[0] * base + digits[1]), static_cast<int>(digits[2] * base + digits[3]),
+                            static_cast<int>(digits[4] * base + digits[5]), order)};
 }
 
 // The order the dates of `sample` are written in: day first when a first

@@ -69,7 +69,10 @@ class EventFanOut final : public ListingEvents {
   void bannerEnd() override {
     for (ListingEvents* listener : listeners_) listener->bannerEnd();
   }
-  void fileStart(const ListedFile& file) override;
+  void fileStart(const ListedFile& file) override {
+    if (summary_ != nullptr) count(file);
+    for (ListingEvents* listener : listeners_) listener->fileStart(file);
+  }
   void descriptionLine(std::string_view text) override {
     for (ListingEvents* listener : listeners_) listener->descriptionLine(text);
   }
@@ -81,6 +84,9 @@ class EventFanOut final : public ListingEvents {
   }
 
  private:
+  // The file counted into the summary.
+  void count(const ListedFile& file);
+
   std::vector<ListingEvents*> listeners_;
   ListingSummary* summary_ = nullptr;
 };

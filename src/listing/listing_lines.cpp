@@ -31,23 +31,28 @@ void raiseHeaderPastEnd(std::int64_t linesRead, float headerLines, bool atEndMar
 
 void readListingLines(ListingReader& listing, float headerLines, ListingLines& lines) {
   bool markTold = false;
+  // Each time after atEnd(), which has looked at the next byte already.
   const auto tellEndMark = [&] {
-    if (!markTold && listing.pastEndMark()) {
+    if (!markTold && listing.markPassed()) {
       markTold = true;
       lines.endMark();
     }
   };
   std::int64_t read = 0;
   for (float counter = 1; counter <= headerLines; counter += 1, ++read) {
+    const bool atEnd = listing.atEnd();
     tellEndMark();
-    if (listing.atEnd()) raiseHeaderPastEnd(read, headerLines);
+    if (atEnd) raiseHeaderPastEnd(read, headerLines);
     lines.headerLine(listing.nextLine());
   }
   lines.headerEnd();
   while (!listing.atEnd()) {
     tellEndMark();
-    lines.bodyLine(listing.nextLine());
+    const std::string_view line = listing.nextLine();
+    lines.scanned({listing.lineMayHoldTab()});
+    lines.bodyLine(line);
   }
+  lines.scanned({});
   lines.end();
 }
 

@@ -24,6 +24,21 @@ class ListingLines {
   // listing (see ListingReader): where a listing that ends at its first
   // Ctrl-Z ends. Called in the header too; the lines go on after it.
   virtual void endMark() {}
+
+  // What readListingLines saw of the body line it hands over next while it
+  // looked for the line's end, set before each bodyLine, so that a reader
+  // need not look at the line for it again. A line handed over any other
+  // way may hold anything.
+  struct LineScan {
+    bool mayHoldTab = true;
+  };
+  void scanned(LineScan scan) { scan_ = scan; }
+
+ protected:
+  const LineScan& lineScan() const { return scan_; }
+
+ private:
+  LineScan scan_;
 };
 
 // Reads the listing to its end: `headerLines` lines first as the header
@@ -53,7 +68,10 @@ class EveryLines final : public ListingLines {
     for (ListingLines* reader : readers_) reader->headerEnd();
   }
   void bodyLine(std::string_view line) override {
-    for (ListingLines* reader : readers_) reader->bodyLine(line);
+    for (ListingLines* reader : readers_) {
+      reader->scanned(lineScan());
+      reader->bodyLine(line);
+    }
   }
   void end() override {
     for (ListingLines* reader : readers_) reader->end();

@@ -14,7 +14,8 @@
 namespace dirlume {
 namespace {
 
-constexpr bool isLineStop(char byte) { return byte == '\r' || byte == '\n' || byte == '\0' || byte == 26; }
+constexpr unsigned char endOfFileMarkByte = 26;  // Ctrl-Z
+constexpr bool isLineStop(char byte) { return byte == '\r' || byte == '\n' || byte == '\0' || byte == endOfFileMarkByte; }
 
 // The first byte from `from` on that stops the copying of a line run. All of
 // them are below 27, so a block of bytes is tested for such a byte at once,
@@ -22,20 +23,41 @@ constexpr bool isLineStop(char byte) { return byte == '\r' || byte == '\n' || by
 // SSE2, else eight in a word (in a little-endian word the lowest byte the
 // test flags is exactly the first byte below 27; bytes above it may be
 // flagged falsely).
-const char* findLineStop(const char* from, const char* end) {
+// `passedLow` is set when a byte below 27 that stops nothing (a TAB, above
+// all) is passed on the way.
+// Inlined into nextLine, where most lines are found, so that `passedLow`
+// stays in a register.
+#if defined(__GNUC__)
+[[gnu::always_inline]]
+#endif
+inline const char* findLineStop(const char* from, const char* end, bool& passedLow) {
 #if defined(__SSE2__)
   constexpr int blockSize = 16;
-  const __m128i highestFlagged = _mm_set1_epi8(26);
-  while (end - from >= blockSize) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-    // A byte at most 26 is its own minimum with 26.
-    auto flagged = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(block, highestFlagged), block)));
+  const __m128i highestFlagged = _mm_set1_epi8(static_cast<char>(endOfFileMarkByte));
+  // The bytes of the block at `at` that are at most 26, as bits: a byte at
+  // most 26 is its own minimum with 26.
+  const auto flaggedIn = [&](const char* at) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(block, highestFlagged), block)));
+  };
+  // Two blocks a step while two are left, then one.
+  const auto firstStop = [&](const char* at, std::uint32_t flagged) -> const char* {
     while (flagged != 0) {
-      const char* candidate = from + std::countr_zero(flagged);
+      const char* candidate = at + std::countr_zero(flagged);
       if (isLineStop(*candidate)) return candidate;
+      passedLow = true;
       flagged &= flagged - 1;
     }
+    return nullptr;
+  };
+  while (end - from >= 2 * blockSize) {
+    if (const std::uint32_t flagged = flaggedIn(from) | (flaggedIn(from + blockSize) << blockSize); flagged != 0) {
+      if (const char* stop = firstStop(from, flagged)) return stop;
+    }
+    from += 2 * blockSize;
+  }
+  if (end - from >= blockSize) {
+    if (const char* stop = firstStop(from, flaggedIn(from))) return stop;
     from += blockSize;
   }
 #else
@@ -52,11 +74,12 @@ const char* findLineStop(const char* from, const char* end) {
       }
       const char* candidate = from + std::countr_zero(below27) / 8;
       if (isLineStop(*candidate)) return candidate;
+      passedLow |= static_cast<unsigned char>(*candidate) <= endOfFileMarkByte;
       from = candidate + 1;
     }
   }
 #endif
-  while (from != end && !isLineStop(*from)) ++from;
+  for (; from != end && !isLineStop(*from); ++from) passedLow |= static_cast<unsigned char>(*from) <= endOfFileMarkByte;
   return from;
 }
 
@@ -101,7 +124,8 @@ std::string_view ListingReader::nextLine() {
   if (!byteAvailable()) raiseError(inputPastEnd);
   const char* start = buffer_.get() + position_;
   const char* end = buffer_.get() + count_;
-  const char* stop = findLineStop(start, end);
+  bool passedLow = false;
+  const char* stop = findLineStop(start, end, passedLow);
   // A line ended by LF, or by CR with the byte after it in the buffer too:
   // nothing to gather, and nothing to read past it that would refill the
   // buffer under the view.
@@ -110,9 +134,11 @@ std::string_view ListingReader::nextLine() {
     if (length > static_cast<std::size_t>(maxTextLength)) raiseError(illegalFunctionCall);
     position_ += length + 1;
     if (*stop == '\r' && stop[1] == '\n') ++position_;
+    lineMayHoldTab_ = passedLow;
     return {start, length};
   }
   readLine(crossing_);
+  lineMayHoldTab_ = true;
   return crossing_;
 }
 
@@ -122,7 +148,8 @@ void ListingReader::readLine(std::string& line) {
   for (;;) {
     if (position_ == count_ && !fill()) return;
     const char* start = buffer_.get() + position_;
-    const char* stop = findLineStop(start, buffer_.get() + count_);
+    bool passedLow = false;
+    const char* stop = findLineStop(start, buffer_.get() + count_, passedLow);
     appendToLine(line, start, static_cast<std::size_t>(stop - start));
     position_ += static_cast<std::size_t>(stop - start);
     if (position_ == count_) continue;

@@ -30,6 +30,11 @@ class ListingReader {
   // read buffer when the line stands whole in it, so that it is not copied.
   std::string_view nextLine();
 
+  // Whether the line nextLine() gave last may hold a TAB: false only when
+  // its end was found in the buffer with no byte below 27 before it, told
+  // while the end was looked for.
+  bool lineMayHoldTab() const { return lineMayHoldTab_; }
+
   // True when nothing is left but Ctrl-Z's and NULs; stays true from then
   // on. Otherwise the next byte stays unread.
   bool atEnd() { return !byteAvailable(); }
@@ -41,6 +46,8 @@ class ListingReader {
     byteAvailable();
     return markPassed_;
   }
+  // The same right after atEnd(), which has looked at the next byte.
+  bool markPassed() const { return markPassed_; }
 
  private:
   static constexpr char endOfFileMark = 26;  // Ctrl-Z
@@ -65,6 +72,7 @@ class ListingReader {
   std::size_t position_ = 0;  // the next unread byte
   bool ended_ = false;        // the physical end, or Ctrl-Z's with nothing after them, has been met
   bool markPassed_ = false;   // a Ctrl-Z with more text after it has been passed
+  bool lineMayHoldTab_ = true;
   std::string crossing_;      // a line that does not stand whole in the buffer, gathered
 };
 

@@ -16,7 +16,11 @@ struct ListingSummary {
   std::optional<CalendarDate> newest;
 
   // A file whose size and date have been read already.
-  void count(std::optional<std::int64_t> bytes, const std::optional<CalendarDate>& date);
+  void count(const std::optional<std::int64_t>& bytes, const std::optional<CalendarDate>& date) {
+    ++files;
+    if (bytes) totalBytes += *bytes;
+    if (date && (!newest || *date > *newest)) newest = date;
+  }
   friend bool operator==(const ListingSummary&, const ListingSummary&) = default;
 };
 

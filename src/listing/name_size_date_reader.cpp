@@ -96,8 +96,10 @@ std::size_t takeMarks(std::string_view text, ListedFile& file) {
 
 // Whether `word` is made of marks alone, taking them into `file` when it is.
 bool takeMarkWord(std::string_view word, ListedFile& file) {
+  // Most words are the description's, and start with neither mark.
+  if (word.empty() || (word.front() != '*' && word.front() != '[')) return false;
   ListedFile marks;
-  if (word.empty() || takeMarks(word, marks) != word.size()) return false;
+  if (takeMarks(word, marks) != word.size()) return false;
   file.markedNew = file.markedNew || marks.markedNew;
   if (marks.downloads) file.downloads = marks.downloads;
   return true;
@@ -124,7 +126,7 @@ std::optional<ListedFile> nameSizeDateFile(std::string_view line, DateOrder orde
   at += dateLength(line.substr(at));
   if (at == dateAt) return std::nullopt;
   file.date = line.substr(dateAt, at - dateAt);
-  const DateText date = readDateText(file.date, order);
+  const DateText date = readPlainDateText(file.date, order);
   if (!date.shaped) return std::nullopt;
   file.listed = date.date;
   // The marks right after the date, and words of marks after it.

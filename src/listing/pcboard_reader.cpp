@@ -1,9 +1,13 @@
 #include "listing/pcboard_reader.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 
+#include "listing/lead_masks.h"
 #include "listing/listing_fields.h"
 #include "listing/pcboard_columns.h"
 #include "text/blanks.h"
@@ -157,15 +161,12 @@ std::optional<std::size_t> countEnd(std::string_view line, std::size_t at, std::
   return end + 1;
 }
 
-// The fields of a file line whose name, size and date have been found; the
-// new mark, the download count and the description follow the date, the
-// description from column 33 at the earliest.
-ListedFile fileOf(std::string_view line, std::string_view name, std::string_view size, const DateField& date,
-                  std::size_t descriptionFrom) {
-  ListedFile file{name, size, date.text, {}, date.read.date, listingSize(size)};
-  // A date-shaped text is no offline mark, and a number no offline size.
-  file.offline = (!date.read.shaped && isOneOf(date.text, offlineMarks)) || (!file.bytes && isOneOf(size, offlineSizes));
-  std::size_t at = date.end;
+// The new mark, the download count and the description after a file line's
+// date, which ends at `dateEnd`: the description from `descriptionFrom` at
+// the earliest.
+void readMarksAndDescription(std::string_view line, std::size_t dateEnd, std::size_t descriptionFrom,
+                             ListedFile& file) {
+  std::size_t at = dateEnd;
   if (at < line.size() && line[at] == newMark) {
     file.markedNew = true;
     ++at;
@@ -177,35 +178,178 @@ ListedFile fileOf(std::string_view line, std::string_view name, std::string_view
   }
   at = skipBlanks(line, std::max(at, descriptionFrom));
   if (at < line.size()) file.description = line.substr(at);
-  return file;
+}
+
+// The fields of a file line whose name, size and date have been found; the
+// new mark, the download count and the description follow the date, the
+// description from column 33 at the earliest.
+void fileOf(std::string_view line, std::string_view name, std::string_view size, const DateField& date,
+            std::size_t descriptionFrom, ListedFile& file) {
+  file = ListedFile{name, size, date.text, {}, date.read.date, listingSize(size)};
+  // A date-shaped text is no offline mark, and a number no offline size.
+  file.offline = (!date.read.shaped && isOneOf(date.text, offlineMarks)) || (!file.bytes && isOneOf(size, offlineSizes));
+  readMarksAndDescription(line, date.end, descriptionFrom, file);
 }
 
 // A name that runs past column 12, with the size and the date after it in
 // words of their own.
-std::optional<ListedFile> longNameFile(std::string_view line, DateOrder order) {
+bool readLongNameFile(std::string_view line, DateOrder order, ListedFile& file) {
   const std::size_t nameEnd = wordEnd(line, 0);
   const std::size_t sizeAt = skipBlanks(line, nameEnd);
   const std::size_t sizeEnd = wordEnd(line, sizeAt);
   const std::string_view size = line.substr(sizeAt, sizeEnd - sizeAt);
-  if (!isSizeText(size)) return std::nullopt;
+  if (!isSizeText(size)) return false;
   const DateField date = wordDate(line, skipBlanks(line, sizeEnd), order);
-  if (date.text.empty() || !isFileDate(date)) return std::nullopt;
-  return fileOf(line, line.substr(0, nameEnd), size, date, 0);
+  if (date.text.empty() || !isFileDate(date)) return false;
+  fileOf(line, line.substr(0, nameEnd), size, date, 0, file);
+  return true;
 }
 
-std::optional<ListedFile> readFileLine(std::string_view line, DateOrder order, ColumnUnit unit) {
+// The plain shape nearly every file line has, told by the masks of its
+// first 32 bytes: a name from column 1 and a blank in column 13, a size of
+// digits alone right-aligned in columns 14-21, a date of two digits in
+// each group in columns 24-31 and no digit in column 32. Its fields are
+// those the general rules below give it, found without a search.
+constexpr std::uint32_t bitAt(std::size_t at) { return std::uint32_t{1} << at; }
+constexpr std::uint32_t lowBits(std::size_t count) { return (std::uint32_t{1} << count) - 1; }
+constexpr std::uint32_t bitsOf(PcboardColumns range) { return lowBits(range.width) << (range.first - 1); }
+
+constexpr std::size_t nameEndBlank = pcboardNameColumns.width;  // column 13
+constexpr std::size_t sizeFrom = pcboardSizeColumns.first - 1;
+constexpr std::size_t dateFrom = pcboardDateColumns.first - 1;
+constexpr std::size_t plainDateLength = pcboardDateColumns.width;
+// The marks of a plain date, "01-15-96", and its digits.
+constexpr std::size_t firstDateMark = dateFrom + 2;
+constexpr std::size_t secondDateMark = dateFrom + 5;
+constexpr std::uint32_t plainDateDigits =
+    bitsOf(pcboardDateColumns) & ~bitAt(firstDateMark) & ~bitAt(secondDateMark);
+static_assert(dateColumnsEnd < leadMaskWidth && descriptionStart <= leadMaskWidth);
+
+// The value of the size columns' eight bytes, blanks before digits: a
+// blank's low four bits are 0, a digit's its value.
+std::uint64_t sizeColumnsValue(const char* bytes) {
+  if constexpr (std::endian::native == std::endian::little) {
+    // The first byte is the highest digit: pairs, then fours, then eight
+    // digits joined in three multiplications.
+    std::uint64_t word;
+    std::memcpy(&word, bytes, pcboardSizeColumns.width);
+    word = ((word & 0x0F0F0F0F0F0F0F0F) * (10 * 256 + 1)) >> 8;
+    word = ((word & 0x00FF00FF00FF00FF) * (100 * 65536 + 1)) >> 16;
+    return ((word & 0x0000FFFF0000FFFF) * (10000 * 4294967296 + 1)) >> 32;
+  } else {
+    std::uint64_t value = 0;
+    for (std::size_t at = 0; at < pcboardSizeColumns.width; ++at) value = value * 10 + (bytes[at] & 0x0F);
+    return value;
+  }
+}
+
+// The three numbers of a plain date's eight bytes, "01-15-96", as written.
+struct PlainDateGroups {
+  int first;
+  int second;
+  int third;
+};
+PlainDateGroups plainDateGroups(const char* bytes) {
+  constexpr std::size_t groupStride = 3;  // two digits and a mark
+  if constexpr (std::endian::native == std::endian::little) {
+    // The digits' values, the marks' bytes cleared; then each group's first
+    // digit times ten plus its second, in the byte of the first.
+    std::uint64_t word;
+    std::memcpy(&word, bytes, plainDateLength);
+    word &= 0x0F0F000F0F000F0F;
+    word = word * 10 + (word >> 8);
+    constexpr int bitsOfByte = 8;
+    constexpr std::uint64_t byteMask = 0xFF;
+    return {static_cast<int>(word & byteMask), static_cast<int>((word >> (groupStride * bitsOfByte)) & byteMask),
+            static_cast<int>((word >> (2 * groupStride * bitsOfByte)) & byteMask)};
+  } else {
+    const auto group = [&](std::size_t at) { return (bytes[at] - '0') * 10 + (bytes[at + 1] - '0'); };
+    return {group(0), group(groupStride), group(2 * groupStride)};
+  }
+}
+
+bool readPlainFile(std::string_view line, const LeadMasks& masks, DateOrder order, ListedFile& file) {
+  constexpr std::uint32_t sizeBits = bitsOf(pcboardSizeColumns);
+  const std::uint32_t sizeBlanks = (masks.blanks & sizeBits) >> sizeFrom;
+  const std::uint32_t sizeDigits = (masks.digits & sizeBits) >> sizeFrom;
+  const bool plain = (masks.blanks & (bitAt(0) | bitAt(nameEndBlank))) == bitAt(nameEndBlank) &&
+                     (sizeBlanks | sizeDigits) == lowBits(pcboardSizeColumns.width) && sizeDigits != 0 &&
+                     (sizeBlanks & (sizeBlanks + 1)) == 0 &&  // the blanks before the digits only
+                     (masks.digits & (plainDateDigits | bitAt(dateColumnsEnd))) == plainDateDigits &&
+                     line[firstDateMark] == line[secondDateMark] && isDateMark(line[firstDateMark]);
+  if (!plain) return false;
+  const auto leading = static_cast<std::size_t>(std::countr_one(sizeBlanks));
+  file.name = line.substr(0, static_cast<std::size_t>(std::bit_width(~masks.blanks & lowBits(nameEndBlank))));
+  file.size = line.substr(sizeFrom + leading, pcboardSizeColumns.width - leading);
+  file.bytes = static_cast<std::int64_t>(sizeColumnsValue(line.data() + sizeFrom));
+  file.date = line.substr(dateFrom, plainDateLength);
+  const PlainDateGroups groups = plainDateGroups(line.data() + dateFrom);
+  file.listed = plainDateOf(groups.first, groups.second, groups.third, order);
+  // A blank after the date, the description right after it: no marks.
+  if (line.size() > descriptionStart && line[dateColumnsEnd] == ' ' && line[descriptionStart] != ' ' &&
+      line[descriptionStart] != '[') {
+    file.description = line.substr(descriptionStart);
+  } else {
+    readMarksAndDescription(line, dateColumnsEnd, descriptionStart, file);
+  }
+  return true;
+}
+
+bool readFileLine(std::string_view line, DateOrder order, ColumnUnit unit, ListedFile& file) {
   const LineColumns columns(line, unit);
   // A blank in column 13, where nearly every line has one, ends the first
   // word within the name's columns.
   const bool longName = line.size() > pcboardNameColumns.width && line[pcboardNameColumns.width] != ' ' &&
                         line.front() != ' ' && columns.width(0, wordEnd(line, 0)) > pcboardNameColumns.width;
-  if (longName) {
-    if (auto file = longNameFile(line, order)) return file;
-  }
+  if (longName && readLongNameFile(line, order, file)) return true;
   const DateField date = columnDate(line, columns, order);
-  if (date.text.empty() || !isFileDate(date)) return std::nullopt;
+  if (date.text.empty() || !isFileDate(date)) return false;
   const std::string_view size = trimBlanks(columns.columns(longName ? pcboardSizeColumns : wideSizeColumns));
-  return fileOf(line, trimBlanks(columns.columns(pcboardNameColumns)), size, date, columns.at(descriptionStart));
+  fileOf(line, trimBlanks(columns.columns(pcboardNameColumns)), size, date, columns.at(descriptionStart), file);
+  return true;
+}
+
+// The first 32 bytes of a line, where it has them: their masks, and
+// whether those bytes are the line's first 32 columns (in a UTF-8 line the
+// bytes are columns only while they are ASCII).
+struct LineLead {
+  LeadMasks masks;
+  bool read = false;
+  bool columns = false;
+};
+
+LineLead leadOf(std::string_view line, ColumnUnit unit) {
+  LineLead lead;
+  if (line.size() < leadMaskWidth) return lead;
+  lead.masks = leadMasksOf(line.data());
+  lead.read = true;
+  // Column 33 starts after any bytes that continue the character of
+  // column 32.
+  lead.columns = unit == ColumnUnit::byte ||
+                 (lead.masks.high == 0 && (line.size() == leadMaskWidth || !continuesCharacter(line[leadMaskWidth])));
+  return lead;
+}
+
+// Column 1 and the date columns blank, and no digit after them: no file
+// line by any rule.
+bool isPlainNoFile(const LineLead& lead) {
+  constexpr std::uint32_t blankStart = bitAt(0) | bitsOf(pcboardDateColumns);
+  return lead.columns && (lead.masks.blanks & blankStart) == blankStart &&
+         (lead.masks.digits & bitAt(dateColumnsEnd)) == 0;
+}
+
+// A line read as a file line, in the plain shape where its first 32 bytes
+// have it and by the general rules otherwise; true for a file line, its
+// fields then in `file`.
+bool readAnyFileLine(std::string_view line, const LineLead& lead, DateOrder order, ColumnUnit unit,
+                     ListedFile& file) {
+  if (lead.columns && readPlainFile(line, lead.masks, order, file)) return true;
+  return readFileLine(line, order, unit, file);
+}
+
+bool readAnyFileLine(std::string_view line, DateOrder order, ColumnUnit unit, ListedFile& file) {
+  const LineLead lead = leadOf(line, unit);
+  return !isPlainNoFile(lead) && readAnyFileLine(line, lead, order, unit, file);
 }
 
 bool isOmitted(std::string_view line) { return line.starts_with('%') || line.starts_with('!'); }
@@ -217,19 +361,37 @@ std::string_view textAfterBar(std::string_view line, std::size_t bar) {
   return text;
 }
 
+// Where the "|" of a secondary line stands: the first in a line that
+// starts with a blank; none in any other line. Most have theirs in column
+// 32 after blanks alone.
+std::size_t secondaryBar(std::string_view line, const LineLead& lead) {
+  constexpr std::size_t commonBar = dateColumnsEnd;
+  if (lead.read && (lead.masks.blanks & lowBits(commonBar)) == lowBits(commonBar) && line[commonBar] == '|') return commonBar;
+  return line.starts_with(' ') ? line.find('|') : std::string_view::npos;
+}
+
 bool isSecondary(std::string_view line) { return line.starts_with(' ') && line.find('|') != std::string_view::npos; }
 
 }  // namespace
 
 PcboardLine classifyPcboardLine(std::string_view line, DateOrder order, ColumnUnit unit) {
   if (isOmitted(line)) return PcboardLine::omitted;
-  if (readFileLine(line, order, unit)) return PcboardLine::file;
+  ListedFile file;
+  if (readAnyFileLine(line, order, unit, file)) return PcboardLine::file;
   if (isSecondary(line)) return PcboardLine::secondary;
   return PcboardLine::heading;
 }
 
 ListedFile pcboardFile(std::string_view line, DateOrder order, ColumnUnit unit) {
-  return readFileLine(line, order, unit).value_or(ListedFile{});
+  ListedFile file;
+  if (!readAnyFileLine(line, order, unit, file)) return {};
+  return file;
+}
+
+std::optional<ListedFile> pcboardFileByRules(std::string_view line, DateOrder order, ColumnUnit unit) {
+  ListedFile file;
+  if (!readFileLine(line, order, unit, file)) return std::nullopt;
+  return file;
 }
 
 std::string_view secondaryText(std::string_view line) {
@@ -261,30 +423,35 @@ void PcboardReader::headerLine(std::string_view line) {
 
 void PcboardReader::bodyLine(std::string_view listed) {
   if (isOmitted(listed)) return;
-  const ColumnUnit unit = columnUnitOf(rules_);
-  // Looked for here, so that a line without a TAB costs no call.
+  const ColumnUnit unit = unit_;
+  // Looked for only where the line's reading did not rule a TAB out.
   const std::string_view line =
-      listed.find('\t') == std::string_view::npos ? listed : expandTabs(listed, expanded_, unit);
-  if (const std::optional<ListedFile> file = readFileLine(line, rules_.dateOrder, unit)) {
-    if (inRecord_) events_.fileEnd();
-    inRecord_ = true;
-    events_.fileStart(*file);
-  } else if (const std::size_t bar = line.starts_with(' ') ? line.find('|') : std::string_view::npos;
-             bar != std::string_view::npos) {
+      lineScan().mayHoldTab && holdsByte(listed, '\t') ? expandTabs(listed, expanded_, unit) : listed;
+  const LineLead lead = leadOf(line, unit);
+  if (!isPlainNoFile(lead)) {
+    ListedFile file;
+    if (readAnyFileLine(line, lead, order_, unit, file)) {
+      if (inRecord_) tell([](auto& events) { events.fileEnd(); });
+      inRecord_ = true;
+      tell([&](auto& events) { events.fileStart(file); });
+      return;
+    }
+  }
+  if (const std::size_t bar = secondaryBar(line, lead); bar != std::string_view::npos) {
     if (inRecord_) {
-      events_.descriptionLine(textAfterBar(line, bar));
+      tell([&](auto& events) { events.descriptionLine(textAfterBar(line, bar)); });
     } else {
-      events_.heading(textAfterBar(line, bar));
+      tell([&](auto& events) { events.heading(textAfterBar(line, bar)); });
     }
   } else {
-    if (inRecord_) events_.fileEnd();
+    if (inRecord_) tell([](auto& events) { events.fileEnd(); });
     inRecord_ = false;
-    events_.heading(line);
+    tell([&](auto& events) { events.heading(line); });
   }
 }
 
 void PcboardReader::end() {
-  if (inRecord_) events_.fileEnd();
+  if (inRecord_) tell([](auto& events) { events.fileEnd(); });
   inRecord_ = false;
 }
 

@@ -3,6 +3,7 @@
 // lines between them, told as the events of any listing.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -43,6 +44,13 @@ PcboardLine classifyPcboardLine(std::string_view line, DateOrder order = DateOrd
 // listing spells them.
 ListedFile pcboardFile(std::string_view line, DateOrder order = DateOrder::mdy, ColumnUnit unit = ColumnUnit::byte);
 
+// The same line read by the general rules alone, without the short cut for
+// the plain shape nearly every file line has (a name from column 1, a size
+// of digits alone, a date of two digits in each group): nothing when it is
+// no file line. Both ways give the same fields for every line.
+std::optional<ListedFile> pcboardFileByRules(std::string_view line, DateOrder order = DateOrder::mdy,
+                                             ColumnUnit unit = ColumnUnit::byte);
+
 // The line with every tab expanded by blanks to the next multiple of 8
 // columns, in `room` when it holds one; the line itself otherwise.
 std::string_view expandTabs(std::string_view line, std::string& room, ColumnUnit unit = ColumnUnit::byte);
@@ -62,16 +70,34 @@ std::string_view secondaryText(std::string_view line);
 // Omitted lines are passed over as if they were not there, and end no record.
 class PcboardReader final : public ListingLines {
  public:
-  PcboardReader(ListingEvents& events, const ReadingRules& rules) : events_(events), rules_(rules) {}
+  PcboardReader(ListingEvents& events, const ReadingRules& rules)
+      : events_(events), fanOut_(dynamic_cast<EventFanOut*>(&events)), order_(rules.dateOrder),
+        unit_(columnUnitOf(rules)) {}
 
   void headerLine(std::string_view line) override;
-  void headerEnd() override { events_.bannerEnd(); }
+  void headerEnd() override {
+    tell([](auto& events) { events.bannerEnd(); });
+  }
   void bodyLine(std::string_view line) override;
   void end() override;
 
  private:
+  // Each event told to `events_`, straight to the fan-out when it is one
+  // (as it nearly always is), so that the call is direct and the fan-out's
+  // loop inlined.
+  template <class Tell>
+  void tell(const Tell& event) {
+    if (fanOut_ != nullptr) {
+      event(*fanOut_);
+    } else {
+      event(events_);
+    }
+  }
+
   ListingEvents& events_;
-  ReadingRules rules_;
+  EventFanOut* fanOut_;
+  DateOrder order_;
+  ColumnUnit unit_;
   bool inRecord_ = false;
   std::string expanded_;  // the line with its tabs expanded, when it has one
 };

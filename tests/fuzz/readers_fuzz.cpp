@@ -2,7 +2,9 @@
 // of the table in turn, must give well-formed events (the banner first, a
 // record opened before its description lines and closed before the next
 // record, a heading or the end; fields that agree with each other) and no
-// error but 62 or 5.
+// error but 62 or 5; and each line read as a PCBoard file line gives the
+// same fields by the reader's short way for the plain shape and by its
+// general rules.
 //
 // Input layout: byte 0 picks the header count (0 to 3) and the date order,
 // byte 1 the most
@@ -14,6 +16,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,6 +26,7 @@
 #include "listing/layouts.h"
 #include "listing/listing_lines.h"
 #include "listing/listing_reader.h"
+#include "listing/pcboard_reader.h"
 #include "listing/synchronet_json_reader.h"
 #include "text/charsets.h"
 
@@ -129,6 +133,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       continue;
     }
     require(!events.inRecord(), "no record open at the end", name);
+  }
+
+  // Each line read as a PCBoard file line the short way and by the general
+  // rules alone: the same fields.
+  for (std::string_view rest = listing; !rest.empty();) {
+    const std::size_t end = std::min(rest.find('\n'), rest.size());
+    const std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+    for (const dirlume::ColumnUnit unit : {dirlume::ColumnUnit::byte, dirlume::ColumnUnit::utf8Character}) {
+      const std::optional<dirlume::ListedFile> byRules = dirlume::pcboardFileByRules(line, rules.dateOrder, unit);
+      const dirlume::PcboardLine kind = dirlume::classifyPcboardLine(line, rules.dateOrder, unit);
+      if (kind == dirlume::PcboardLine::omitted) continue;
+      require((kind == dirlume::PcboardLine::file) == byRules.has_value(), "a file line both ways", line);
+      if (!byRules) continue;
+      const dirlume::ListedFile file = dirlume::pcboardFile(line, rules.dateOrder, unit);
+      require(file.name == byRules->name && file.size == byRules->size && file.date == byRules->date &&
+                  file.description == byRules->description && file.bytes == byRules->bytes &&
+                  file.listed == byRules->listed && file.offline == byRules->offline &&
+                  file.markedNew == byRules->markedNew && file.downloads == byRules->downloads,
+              "the same fields both ways", line);
+    }
   }
 
   // The start of a JSON list cut anywhere.

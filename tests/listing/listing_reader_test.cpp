@@ -83,6 +83,43 @@ TEST(ListingReaderTest, SplitsLinesByTheLineEndRules) {
   }
 }
 
+// The line's end is looked for a block of bytes at a time: an end, a TAB
+// (no end) or a NUL in every place of the blocks, as views and as copies.
+TEST(ListingReaderTest, FindsEachLineEndWhereverItStandsInABlock) {
+  for (const std::string& end : {"\r\n"s, "\n"s, "\r"s, "\x1a"s}) {
+    std::string content;
+    std::vector<std::string> expected;
+    // From 1: a Ctrl-Z at a line's start is passed over, no line end.
+    for (std::size_t length = 1; length <= 70; ++length) {
+      std::string line(length, 'a');
+      if (length > 2) line[length / 2] = '\t';
+      content += line;
+      if (length % 5 == 4) content += '\0';
+      content += end;
+      expected.push_back(line);
+    }
+    content += "last";
+    expected.emplace_back("last");
+    for (const Taken taken : {Taken::viewed, Taken::copied}) {
+      ListingReader reader = readerOf(content);
+      EXPECT_EQ(allLines(reader, taken), expected) << static_cast<int>(end[0]);
+    }
+    // A view tells whether the line may hold a TAB: always when it holds
+    // one; never for a line without one that stands whole in the buffer
+    // and ends in CR or LF.
+    ListingReader reader = readerOf(content);
+    for (std::size_t length = 1; length <= 70; ++length) {
+      const std::string_view line = reader.nextLine();
+      ASSERT_EQ(line.size(), length);
+      if (line.find('\t') != std::string_view::npos) {
+        EXPECT_TRUE(reader.lineMayHoldTab()) << length;
+      } else if (length % 5 != 4 && end != "\x1a") {
+        EXPECT_FALSE(reader.lineMayHoldTab()) << length;
+      }
+    }
+  }
+}
+
 TEST(ListingReaderTest, TellsTheLinesAfterTheFirstCtrlZ) {
   struct Case {
     const char* label;

@@ -203,6 +203,78 @@ TEST(PcboardLines, AFileLineGivesItsFieldsAsListed) {
   EXPECT_EQ(secondaryText("    |close"), "close");
 }
 
+// The plain shape nearly every file line has is read by its columns'
+// bytes alone; every line must read the same as by the general rules. Each
+// of a few lines, plain and near it, with each of its first 34 bytes
+// changed in turn to each byte that one of the checks looks for.
+TEST(PcboardLines, ThePlainShapeReadsAsTheGeneralRulesReadIt) {
+  const std::vector<std::string> lines = {
+      fileLine("PKZ204G.EXE", "202574", "07-15-93", " PKZIP 2.04g"),
+      fileLine("A.ZIP", "12345678", "12-31-99", "eight digits"),
+      fileLine("NAME.ZIP", "1", "02-29-00", "").append("*[12] new and counted"),
+      fileLine("X", "7", "07-15-93", "[3]"),
+      fileLine("SHORT.ZIP", "10", "01-15-96", "").substr(0, 31),
+      fileLine("SHORT.ZIP", "10", "01-15-96", ""),
+      fileLine("SHORT.ZIP", "10", "01-15-96", "").substr(0, 31).append("["),
+      secondaryLine(" a secondary line"),
+      std::string(34, ' '),
+      "\xC9T\xC9.TXT        12,345  01-15-96   \xE9t\xE9",
+  };
+  const std::string probes = std::string(" 09-./*[|A,\x80\xC3\t", 15) + '\0';
+  struct Probe {
+    DateOrder order;
+    ColumnUnit unit;
+  };
+  const Probe readings[] = {{DateOrder::mdy, ColumnUnit::byte},
+                            {DateOrder::dmy, ColumnUnit::byte},
+                            {DateOrder::ymd, ColumnUnit::byte},
+                            {DateOrder::mdy, ColumnUnit::utf8Character}};
+  const auto expectSame = [&](const std::string& line) {
+    for (const Probe& probe : readings) {
+      const std::optional<ListedFile> byRules = pcboardFileByRules(line, probe.order, probe.unit);
+      const bool isFile = classifyPcboardLine(line, probe.order, probe.unit) == PcboardLine::file;
+      if (line.starts_with('%') || line.starts_with('!')) continue;
+      ASSERT_EQ(isFile, byRules.has_value()) << '"' << line << '"';
+      if (!isFile) continue;
+      const ListedFile file = pcboardFile(line, probe.order, probe.unit);
+      ASSERT_EQ(file.name, byRules->name) << '"' << line << '"';
+      ASSERT_EQ(file.size, byRules->size) << '"' << line << '"';
+      ASSERT_EQ(file.bytes, byRules->bytes) << '"' << line << '"';
+      ASSERT_EQ(file.date, byRules->date) << '"' << line << '"';
+      ASSERT_EQ(file.listed, byRules->listed) << '"' << line << '"';
+      ASSERT_EQ(file.description, byRules->description) << '"' << line << '"';
+      ASSERT_EQ(file.offline, byRules->offline) << '"' << line << '"';
+      ASSERT_EQ(file.markedNew, byRules->markedNew) << '"' << line << '"';
+      ASSERT_EQ(file.downloads, byRules->downloads) << '"' << line << '"';
+    }
+  };
+  constexpr std::size_t changedBytes = 34;
+  std::size_t plainFiles = 0;
+  for (const std::string& base : lines) {
+    expectSame(base);
+    for (std::size_t length = 0; length <= base.size(); ++length) expectSame(base.substr(0, length));
+    for (std::size_t at = 0; at < std::min(changedBytes, base.size()); ++at) {
+      for (char probe : probes) {
+        std::string line = base;
+        line[at] = probe;
+        expectSame(line);
+        if (::testing::Test::HasFatalFailure()) return;
+      }
+    }
+    plainFiles += pcboardFileByRules(base).has_value() ? 1 : 0;
+  }
+  // The lines above are file lines but for the two blank ones.
+  EXPECT_EQ(plainFiles, lines.size() - 2);
+  // The plain shape's fields themselves.
+  const ListedFile file = pcboardFile(lines[1]);
+  EXPECT_EQ(file.name, "A.ZIP");
+  EXPECT_EQ(file.size, "12345678");
+  EXPECT_EQ(file.bytes, 12345678);
+  ASSERT_TRUE(file.listed);
+  EXPECT_EQ(isoDateText(*file.listed), "1999-12-31");
+  EXPECT_EQ(file.description, "eight digits");
+}
+
 // Every record as one line of text, in the order they came.
 struct RecordLog final : ListingEvents {
   std::vector<std::string> events;
