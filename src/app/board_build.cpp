@@ -1050,6 +1050,12 @@ std::unique_ptr<BuildLock> lockBoard(BoardFiles& files, const Site& site, const 
 BuildReport buildBoard(const BuildRequest& request) {
   const Site& site = request.site;
   BoardFiles& disk = request.files;
+  // However the build ends, it ends once the old files its outputs replaced
+  // are gone, their blocks freed (a killed build's go with the process).
+  struct RemovalsSettled {
+    BoardFiles& disk;
+    ~RemovalsSettled() { disk.settleRemovals(); }
+  } removalsSettled{disk};
   disk.makeFolder(site.output.string());
   disk.removeLeftovers(site.output.string(), boardOutputNames(site));
   if (boardHasSearch(site)) disk.makeFolder(searchPath(site));

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "files/board_files.h"
+#include "files/old_file_removal.h"
 #include "files/posix_file_system.h"
 
 namespace dirlume {
@@ -25,6 +26,7 @@ class PosixBoardFiles final : public BoardFiles {
 
   std::unique_ptr<FileSystem> jobFiles() override;
   std::unique_ptr<FileSystem> jobFiles(OutputHandover handover) override;
+  void settleRemovals() noexcept override;
   void syncFolder(const std::string& folder) override;
   std::optional<FileTime> fileTime(const std::string& path) override;
   void makeFolder(const std::string& path) override;
@@ -38,6 +40,9 @@ class PosixBoardFiles final : public BoardFiles {
  private:
   PosixFileSystem::Settings jobSettings_;
   std::int64_t startedNanoseconds_;
+  // Where each job's file system leaves the old files it replaced; goes
+  // (and waits for them) before anything else does.
+  std::unique_ptr<OldFileRemoval> oldFiles_ = std::make_unique<OldFileRemoval>();
 };
 
 }  // namespace dirlume
