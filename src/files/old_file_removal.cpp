@@ -1,8 +1,11 @@
 #include "files/old_file_removal.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace dirlume {
+
+OldFileRemoval::OldFileRemoval(std::size_t threads) : mostThreads_(std::max<std::size_t>(threads, 1)) {}
 
 OldFileRemoval::~OldFileRemoval() {
   settle();
@@ -11,16 +14,20 @@ OldFileRemoval::~OldFileRemoval() {
     ending_ = true;
   }
   work_.notify_all();
-  if (thread_.joinable()) thread_.join();
+  for (std::thread& thread : threads_) thread.join();
 }
 
 void OldFileRemoval::add(std::function<void()> removal) noexcept {
   try {
     std::lock_guard lock(mutex_);
-    if (!thread_.joinable()) thread_ = std::thread([this] { removeInTurn(); });
+    // Idle threads: those started and on no removal.
+    if (threads_.size() - busy_ <= waiting_.size() && threads_.size() < mostThreads_) {
+      threads_.emplace_back([this] { removeInTurn(); });
+    }
     waiting_.push_back(std::move(removal));
   } catch (...) {
-    // No thread or no room for it: the writer waits for this one.
+    // No thread or no room for it: the committer waits for this one, as
+    // it would without a remover.
     if (removal) removal();
     return;
   }
@@ -29,7 +36,7 @@ void OldFileRemoval::add(std::function<void()> removal) noexcept {
 
 void OldFileRemoval::settle() noexcept {
   std::unique_lock lock(mutex_);
-  settled_.wait(lock, [&] { return waiting_.empty() && !busy_; });
+  settled_.wait(lock, [&] { return waiting_.empty() && busy_ == 0; });
 }
 
 void OldFileRemoval::removeInTurn() {
@@ -39,13 +46,13 @@ void OldFileRemoval::removeInTurn() {
     if (waiting_.empty()) return;
     std::function<void()> removal = std::move(waiting_.front());
     waiting_.pop_front();
-    busy_ = true;
+    ++busy_;
     lock.unlock();
     removal();
     removal = nullptr;
     lock.lock();
-    busy_ = false;
-    if (waiting_.empty()) settled_.notify_all();
+    --busy_;
+    if (waiting_.empty() && busy_ == 0) settled_.notify_all();
   }
 }
 

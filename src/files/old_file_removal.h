@@ -1,28 +1,32 @@
 // The old files that outputs replaced, held open across the rename that
-// took their last name and let go on a thread of their own: on ext4 a file
+// took their last name and let go on threads of their own: on ext4 a file
 // whose last name and last reference go has its blocks freed there and then
 // (milliseconds for a file of megabytes), which the committer that put the
 // new file in its place need not wait for.
 #pragma once
 
 #include <condition_variable>
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace dirlume {
 
 class OldFileRemoval {
  public:
-  OldFileRemoval() = default;
-  // Settles, then ends the thread.
+  // Up to `threads` threads, started as removals come: one more whenever
+  // more removals wait than threads are idle.
+  explicit OldFileRemoval(std::size_t threads = 1);
+  // Settles, then ends the threads.
   ~OldFileRemoval();
   OldFileRemoval(const OldFileRemoval&) = delete;
   OldFileRemoval& operator=(const OldFileRemoval&) = delete;
 
-  // Runs `removal` (which must not throw) on the thread, after those given
-  // before it; the thread starts with the first. When no thread can be
+  // Runs `removal` (which must not throw) on a thread, in the order given
+  // (with more than one thread, several at once). When no thread can be
   // started it runs here and now.
   void add(std::function<void()> removal) noexcept;
   // Waits until every removal given is done.
@@ -31,13 +35,14 @@ class OldFileRemoval {
  private:
   void removeInTurn();
 
+  std::size_t mostThreads_;
   std::mutex mutex_;
-  std::condition_variable work_;     // for the thread
+  std::condition_variable work_;     // for the threads
   std::condition_variable settled_;  // for settle()
   std::deque<std::function<void()>> waiting_;
-  bool busy_ = false;  // the thread is on a removal
+  std::size_t busy_ = 0;  // threads on a removal
   bool ending_ = false;
-  std::thread thread_;
+  std::vector<std::thread> threads_;
 };
 
 }  // namespace dirlume

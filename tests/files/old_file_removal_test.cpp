@@ -1,10 +1,12 @@
-// The thread that lets the old files go: in the order given, and settled
-// only once each is done.
+// The threads that let the old files go: in the order given, several at
+// once when there are more, and settled only once each is done.
 #include "files/old_file_removal.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <future>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -40,6 +42,20 @@ TEST(OldFileRemoval, RemovalsRunInTurnAndSettleWaitsForTheLast) {
   }
   std::lock_guard lock(mutex);
   EXPECT_EQ(done, (std::vector<int>{0, 1, 2, 3}));
+}
+
+// With more than one thread, a removal that waits for the disk does not
+// hold up the next: here the first waits until the second has run.
+TEST(OldFileRemoval, MoreThreadsTakeRemovalsAtOnce) {
+  OldFileRemoval removal(2);
+  std::promise<void> second;
+  std::atomic<bool> firstSawTheSecond{false};
+  removal.add([&, ran = second.get_future().share()] {
+    firstSawTheSecond = ran.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  });
+  removal.add([&] { second.set_value(); });
+  removal.settle();
+  EXPECT_TRUE(firstSawTheSecond);
 }
 
 }  // namespace
