@@ -7,10 +7,11 @@
 # changed against converting that listing alone (into an empty folder and
 # over its own previous page), and peak memory per job against one page
 # converted alone. The floors are measured into an empty folder and over
-# their own copies, as a build writes over its last outputs. Every
-# measurement is taken once in each of ROUNDS interleaved rounds and the
-# median counts. Prints a Markdown table and exits non-zero when a target
-# is missed, against either floor or either conversion.
+# their own copies, as a build writes over its last outputs (as it is, and
+# with the old files let go on threads of their own, as the build does).
+# Every measurement is taken once in each of ROUNDS interleaved rounds and
+# the median counts. Prints a Markdown table and exits non-zero when a
+# target is missed, against any of the floors or either conversion.
 #
 # usage: bench/run_board_benchmark.sh [--no-build] [--dirlume PATH]
 #   --no-build      use the programs already built in the build directory
@@ -119,19 +120,23 @@ check_full_build() {
 # The copy floor: from one process with JOBS threads, each area's listing
 # read whole and a file of each output's size written, each as durably as
 # the program writes them (synced, renamed, the folder synced).
-# floor_once JOBS SPEC [over]; sets floor_us. With "over" it writes over
-# the copies the floor before it left, as a build writes over its last
-# outputs (the renames then free the old files' blocks); they stay for the
-# next "over" until a floor into an empty folder.
+# floor_once JOBS SPEC [over|beside]; sets floor_us. With "over" it writes
+# over the copies the floor before it left, as a build writes over its last
+# outputs (the renames then free the old files' blocks); "beside" does too,
+# but holds each old file open across its rename and lets it go on a thread
+# of its own, as the build does. The copies stay for the next until a floor
+# into an empty folder.
 floor_once() {
-  if [[ ${3:-} != over ]]; then
+  local how=${3:-empty} beside=()
+  if [[ $how == empty ]]; then
     rm -rf copies
     mkdir copies
   fi
+  [[ $how != beside ]] || beside=(--old-beside)
   sync
   local start end
   start=$(now_us)
-  "$floor_writer" --jobs "$1" copies <"$2"
+  "$floor_writer" --jobs "$1" "${beside[@]}" copies <"$2"
   end=$(now_us)
   floor_us=$((end - start))
 }
@@ -155,7 +160,7 @@ echo "  machine:    $(nproc) processors"
 echo "  temp dir:   $work on $(df --output=source,fstype "$work" | tail -n 1 | tr -s ' ')"
 echo "  board:      $areas areas, each a copy of one $listing_bytes-byte listing"
 echo "  rounds:     $rounds interleaved rounds, each measurement once a round (each binary in turn); the median counts; peak memory is the highest"
-echo "  copy floor: write_floor --jobs 1 and $many_jobs: each listing read whole; per output file, its bytes written to a temporary file, fsync, rename, fsync the folder; into an empty folder, and again over those copies"
+echo "  copy floor: write_floor --jobs 1 and $many_jobs: each listing read whole; per output file, its bytes written to a temporary file, fsync, rename, fsync the folder; into an empty folder, then over those copies, then over them again with the old files let go beside (--old-beside)"
 echo
 
 # A first build of each board, untimed, checked: what the floor writes is
@@ -265,6 +270,8 @@ for ((round = 1; round <= rounds; round++)); do
   note floor8 "$floor_us"
   floor_once "$many_jobs" floor.spec over
   note floor8_over "$floor_us"
+  floor_once "$many_jobs" floor.spec beside
+  note floor8_beside "$floor_us"
   floor_once 1 json_floor.spec
   note json_floor "$floor_us"
   rm -rf copies
@@ -286,7 +293,7 @@ mbs() { awk -v us="$1" -v bytes="$((listing_bytes * areas))" 'BEGIN { printf "%.
 
 # The floors are the machine's, measured once a round, and count for every
 # binary.
-for name in floor1 floor8 floor8_over json_floor; do
+for name in floor1 floor8 floor8_over floor8_beside json_floor; do
   printf -v "${name}_us" %s "$(median_us "${name}_0")"
 done
 # figures B: sets the variables of binary B's table.
@@ -300,6 +307,7 @@ figures() {
   floor1_ratio=$(ratio "$jobs1_us" "$floor1_us")
   floor8_ratio=$(ratio "$jobs8_us" "$floor8_us")
   floor8_over_ratio=$(ratio "$jobs8_us" "$floor8_over_us")
+  floor8_beside_ratio=$(ratio "$jobs8_us" "$floor8_beside_us")
   up_to_date_ratio=$(ratio "$up_to_date_us" "$version_us")
   one_changed_ratio=$(ratio "$one_changed_us" "$single_us")
   one_changed_over_ratio=$(ratio "$one_changed_us" "$single_over_us")
@@ -326,6 +334,8 @@ for ((b = 0; b < ${#binaries[@]}; b++)); do
   echo "| --jobs $many_jobs against that floor | $floor8_ratio × | | |"
   echo "| copy floor, $many_jobs threads, over its own copies | $(seconds "$floor8_over_us") s | | |"
   echo "| --jobs $many_jobs against that floor | $floor8_over_ratio × | | |"
+  echo "| copy floor, $many_jobs threads, over its own copies, old files let go beside | $(seconds "$floor8_beside_us") s | | |"
+  echo "| --jobs $many_jobs against that floor | $floor8_beside_ratio × | | |"
   echo "| the pages alone (no JSON, new-files page or feed), --jobs 1 | $(seconds "$pages_us") s | | |"
   echo "| what the JSON lists, new-files page and feed add, --jobs 1 | $outputs_share % | | |"
   echo "| floor of the JSON lists alone (writing their bytes), against the pages alone | $(seconds "$json_floor_us") s ($json_floor_share %) | | |"
@@ -352,6 +362,8 @@ verdict "$floor8_ratio <= $floor_limit" \
   "--jobs $many_jobs against the $many_jobs-thread floor into an empty folder: $floor8_ratio (target at most $floor_limit)"
 verdict "$floor8_over_ratio <= $floor_limit" \
   "--jobs $many_jobs against the $many_jobs-thread floor over its own copies: $floor8_over_ratio (target at most $floor_limit)"
+verdict "$floor8_beside_ratio <= $floor_limit" \
+  "--jobs $many_jobs against the $many_jobs-thread floor over its own copies, old files let go beside: $floor8_beside_ratio (target at most $floor_limit)"
 verdict "$outputs_share <= $outputs_limit" \
   "what the JSON lists, new-files page and feed add: $outputs_share % (target at most $outputs_limit %; writing the JSON lists' bytes alone takes $json_floor_share %)"
 verdict "$up_to_date_ratio <= $up_to_date_limit" \
