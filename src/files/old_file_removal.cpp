@@ -34,6 +34,11 @@ void OldFileRemoval::add(std::function<void()> removal) noexcept {
   work_.notify_one();
 }
 
+bool OldFileRemoval::hasRoom() noexcept {
+  std::lock_guard lock(mutex_);
+  return waiting_.size() + busy_ < mostWaiting;
+}
+
 void OldFileRemoval::settle() noexcept {
   std::unique_lock lock(mutex_);
   settled_.wait(lock, [&] { return waiting_.empty() && busy_ == 0; });

@@ -29,8 +29,16 @@ class OldFileRemoval {
   // (with more than one thread, several at once). When no thread can be
   // started it runs here and now.
   void add(std::function<void()> removal) noexcept;
+  // Whether fewer than `mostWaiting` removals are waiting or on their way:
+  // each holds a descriptor open, and those must never take the ones a
+  // build needs for its own files. A file system that finds no room lets
+  // the rename free the old file itself.
+  bool hasRoom() noexcept;
   // Waits until every removal given is done.
   void settle() noexcept;
+
+  // The most removals waiting or on their way, for hasRoom().
+  static constexpr std::size_t mostWaiting = 64;
 
  private:
   void removeInTurn();

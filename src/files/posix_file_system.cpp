@@ -578,9 +578,9 @@ class PageFile {
   // none of its blocks. However the process ends, the system closes the
   // descriptor: nothing is left behind. Nothing when it cannot be opened
   // (no page there, no descriptor to spare): the rename then frees them
-  // itself, as ever.
+  // itself, as ever; so does a remover that has many held already.
   void holdTheOldFile() noexcept {
-    if (oldFiles_ == nullptr) return;
+    if (oldFiles_ == nullptr || !oldFiles_->hasRoom()) return;
     oldFile_ = UniqueFd(::open(pagePath_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
   }
 

@@ -58,5 +58,21 @@ TEST(OldFileRemoval, MoreThreadsTakeRemovalsAtOnce) {
   EXPECT_TRUE(firstSawTheSecond);
 }
 
+// Each removal holds a descriptor until it is done: the room for them ends
+// at so many, and comes back as they are done.
+TEST(OldFileRemoval, RoomForSoManyRemovalsAtOnce) {
+  OldFileRemoval removal(2);
+  std::promise<void> gate;
+  const std::shared_future<void> open = gate.get_future().share();
+  for (std::size_t at = 0; at < OldFileRemoval::mostWaiting; ++at) {
+    EXPECT_TRUE(removal.hasRoom()) << at;
+    removal.add([open] { open.wait(); });
+  }
+  EXPECT_FALSE(removal.hasRoom());
+  gate.set_value();
+  removal.settle();
+  EXPECT_TRUE(removal.hasRoom());
+}
+
 }  // namespace
 }  // namespace dirlume
