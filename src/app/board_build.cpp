@@ -627,13 +627,6 @@ std::optional<std::size_t> pagesOf(const Site& site, const SiteArea& area, const
   return pageCount(files, areaSettings(site, area).pageFiles);
 }
 
-// Removes the numbered pages of the areas that have fewer now (the listing
-// shrank, or page_files grew): of each area the build state keeps, the
-// names of its page's numbered form beyond the pages its files now take,
-// as the area's record counts them. An area the state does not know is
-// left alone: what it has is not known. A file the board writes under its
-// own name is never one: the name of an area's page may be a numbered
-// page's of an area with page_files = 0.
 // `before` and `after` joined, the "-N" at the end of `before` (any run of
 // digits) taken out; empty when there is none.
 std::string unnumbered(std::string_view before, std::string_view after) {
@@ -644,6 +637,13 @@ std::string unnumbered(std::string_view before, std::string_view after) {
   return page;
 }
 
+// Removes the numbered pages of the areas that have fewer now (the listing
+// shrank, or page_files grew): of each area the build state keeps, the
+// names of its page's numbered form beyond the pages its files now take,
+// as the area's record counts them. An area the state does not know is
+// left alone: what it has is not known. A file the board writes under its
+// own name is never one: the name of an area's page may be a numbered
+// page's of an area with page_files = 0.
 void removeStalePages(BoardFiles& disk, const Site& site, const BuildState& state) {
   std::vector<std::string> written = boardOutputNames(site);
   written.emplace_back(searchPageName);
