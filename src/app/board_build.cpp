@@ -627,6 +627,16 @@ std::optional<std::size_t> pagesOf(const Site& site, const SiteArea& area, const
   return pageCount(files, areaSettings(site, area).pageFiles);
 }
 
+// `before` and `after` joined, the "-N" at the end of `before` (any run of
+// digits) taken out; empty when there is none.
+std::string unnumbered(std::string_view before, std::string_view after) {
+  const std::size_t digits = before.find_last_not_of("0123456789");
+  if (digits == std::string_view::npos || digits + 1 == before.size() || before[digits] != '-') return {};
+  std::string page(before.substr(0, digits));
+  page.append(after);
+  return page;
+}
+
 // Removes the numbered pages of the areas that have fewer now (the listing
 // shrank, or page_files grew): of each area the build state keeps, the
 // names of its page's numbered form beyond the pages its files now take,
@@ -639,16 +649,25 @@ void removeStalePages(BoardFiles& disk, const Site& site, const BuildState& stat
   written.emplace_back(searchPageName);
   written.emplace_back(openSearchName);
   std::ranges::sort(written);
-  std::vector<std::pair<std::string_view, std::size_t>> pages;  // each page's name and how many it has
+  std::unordered_map<std::string_view, std::size_t> pages;  // each page's name and how many it has
   for (const SiteArea& area : site.areas) {
-    if (const std::optional<std::size_t> count = pagesOf(site, area, state)) pages.emplace_back(area.page, *count);
+    if (const std::optional<std::size_t> count = pagesOf(site, area, state)) pages.emplace(area.page, *count);
   }
+  // Looked up by the page a name would be numbered of, not tried against
+  // every page: a folder of many areas' pages has many entries.
+  const auto stale = [&](std::string_view name, std::string_view page) {
+    const auto found = pages.find(page);
+    if (found == pages.end()) return false;
+    const std::optional<std::size_t> number = numberOfPage(name, found->first);
+    return number && *number > found->second;
+  };
   disk.removeFilesNamed(site.output.string(), [&](std::string_view name) {
     if (std::ranges::binary_search(written, name)) return false;
-    for (const auto& [page, count] : pages) {
-      if (const std::optional<std::size_t> number = numberOfPage(name, page); number && *number > count) return true;
-    }
-    return false;
+    // The number goes before the page's last dot, or at the end of a name
+    // without one: the page is the name without it, in one of those places.
+    const std::size_t dot = name.rfind('.');
+    return (dot != std::string_view::npos && stale(name, unnumbered(name.substr(0, dot), name.substr(dot)))) ||
+           stale(name, unnumbered(name, {}));
   });
 }
 
@@ -1050,6 +1069,12 @@ std::unique_ptr<BuildLock> lockBoard(BoardFiles& files, const Site& site, const 
 BuildReport buildBoard(const BuildRequest& request) {
   const Site& site = request.site;
   BoardFiles& disk = request.files;
+  // However the build ends, it ends once the old files its outputs replaced
+  // are gone, their blocks freed (a killed build's go with the process).
+  struct RemovalsSettled {
+    BoardFiles& disk;
+    ~RemovalsSettled() { disk.settleRemovals(); }
+  } removalsSettled{disk};
   disk.makeFolder(site.output.string());
   disk.removeLeftovers(site.output.string(), boardOutputNames(site));
   if (boardHasSearch(site)) disk.makeFolder(searchPath(site));

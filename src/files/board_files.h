@@ -55,6 +55,9 @@ class BoardFiles {
     (void)handover;
     return jobFiles();
   }
+  // Waits until the files that outputs replaced are gone: they are let go
+  // off the committers' path. A build ends only once they are.
+  virtual void settleRemovals() noexcept {}
   // Makes the renames in `folder` durable. Raises the numbered error about
   // the folder.
   virtual void syncFolder(const std::string& folder) { (void)folder; }

@@ -7,10 +7,10 @@ namespace dirlume {
 
 CommitQueue::CommitQueue(std::size_t committers, std::size_t mostWaiting,
                          std::function<void(const std::string&)> syncFolder)
-    : syncFolder_(std::move(syncFolder)), mostWaiting_(std::max<std::size_t>(mostWaiting, 1)) {
-  const std::size_t threads = std::max<std::size_t>(committers, 1);
-  committers_.reserve(threads);
-  for (std::size_t at = 0; at < threads; ++at) committers_.emplace_back([this] { commitInTurn(); });
+    : syncFolder_(std::move(syncFolder)),
+      mostWaiting_(std::max<std::size_t>(mostWaiting, 1)),
+      mostCommitters_(std::max<std::size_t>(committers, 1)) {
+  committers_.reserve(mostCommitters_);
 }
 
 CommitQueue::~CommitQueue() {
@@ -38,6 +38,23 @@ void CommitQueue::add(const std::shared_ptr<CommitGroup>& group, std::unique_ptr
     // A group is ready while it has outputs waiting and no committer is on
     // it: then no later output of it can pass an earlier one.
     if (!group->busy_ && group->waiting_.size() == 1) ready_.push_back(group);
+    // Committers start as outputs come, one more whenever more groups are
+    // ready than committers idle, up to their number: a build that
+    // writes little starts few, and one that writes nothing none.
+    if (idle_ < ready_.size() && committers_.size() < mostCommitters_) {
+      try {
+        committers_.emplace_back([this] { commitInTurn(); });
+        ++idle_;
+      } catch (...) {
+        if (committers_.empty()) {
+          // No committer at all would ever place it: the writer is told.
+          group->waiting_.pop_back();
+          --waiting_;
+          if (group->waiting_.empty()) std::erase(ready_, group);
+          throw;
+        }
+      }
+    }
   }
   work_.notify_one();
 }
@@ -58,6 +75,7 @@ void CommitQueue::commitInTurn() {
     // the whole batch of renames before it.
     work_.wait(lock, [&] { return ending_ || !ready_.empty() || (waiting_ == 0 && !syncing_ && !unsynced_.empty()); });
     if (!ready_.empty()) {
+      --idle_;
       std::shared_ptr<CommitGroup> group = std::move(ready_.front());
       ready_.pop_front();
       std::unique_ptr<PendingOutput> output = std::move(group->waiting_.front());
@@ -83,6 +101,7 @@ void CommitQueue::commitInTurn() {
       if (failure) group->failure_ = std::move(failure);
       if (placed) unsynced_.emplace_back(std::move(folder), group);
       group->busy_ = false;
+      ++idle_;
       --waiting_;
       if (!group->waiting_.empty()) ready_.push_back(std::move(group));
       changed_.notify_all();
@@ -90,7 +109,9 @@ void CommitQueue::commitInTurn() {
       continue;
     }
     if (waiting_ == 0 && !syncing_ && !unsynced_.empty()) {
+      --idle_;
       syncPlaced(lock);
+      ++idle_;
       continue;
     }
     if (ending_) return;

@@ -39,7 +39,8 @@ class CommitGroup {
 
 class CommitQueue {
  public:
-  // `committers` threads sync and place; at most `mostWaiting` outputs
+  // Up to `committers` threads sync and place, started as outputs come
+  // (none for a build that hands in none); at most `mostWaiting` outputs
   // (each an open file) wait at once, a writer handing in one more waits
   // for room. `syncFolder` makes a folder's renames durable; it may raise,
   // which fails every group placed in that folder since its last sync.
@@ -73,7 +74,8 @@ class CommitQueue {
   // their turn came.
   std::deque<std::shared_ptr<CommitGroup>> ready_;
   std::size_t waiting_ = 0;  // outputs handed in, not yet placed or dropped
-  std::size_t working_ = 0;  // committers on an output or a folder sync
+  std::size_t mostCommitters_;
+  std::size_t idle_ = 0;  // committers started and on no output or folder sync
   // The groups placed since the last sync of their folders, by folder.
   std::vector<std::pair<std::string, std::shared_ptr<CommitGroup>>> unsynced_;
   bool syncing_ = false;

@@ -149,11 +149,15 @@ PosixBoardFiles::PosixBoardFiles(PosixFileSystem::Settings jobSettings) : jobSet
   startedNanoseconds_ = nanosecondsOf(now);
 }
 
-std::unique_ptr<FileSystem> PosixBoardFiles::jobFiles() { return std::make_unique<PosixFileSystem>(jobSettings_); }
+std::unique_ptr<FileSystem> PosixBoardFiles::jobFiles() {
+  return std::make_unique<PosixFileSystem>(jobSettings_, OutputHandover{}, oldFiles_.get());
+}
 
 std::unique_ptr<FileSystem> PosixBoardFiles::jobFiles(OutputHandover handover) {
-  return std::make_unique<PosixFileSystem>(jobSettings_, std::move(handover));
+  return std::make_unique<PosixFileSystem>(jobSettings_, std::move(handover), oldFiles_.get());
 }
+
+void PosixBoardFiles::settleRemovals() noexcept { oldFiles_->settle(); }
 
 void PosixBoardFiles::syncFolder(const std::string& folder) {
   try {

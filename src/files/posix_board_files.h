@@ -5,13 +5,16 @@
 // open, held while the file is open.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "files/board_files.h"
+#include "files/old_file_removal.h"
 #include "files/posix_file_system.h"
 
 namespace dirlume {
@@ -25,6 +28,7 @@ class PosixBoardFiles final : public BoardFiles {
 
   std::unique_ptr<FileSystem> jobFiles() override;
   std::unique_ptr<FileSystem> jobFiles(OutputHandover handover) override;
+  void settleRemovals() noexcept override;
   void syncFolder(const std::string& folder) override;
   std::optional<FileTime> fileTime(const std::string& path) override;
   void makeFolder(const std::string& path) override;
@@ -38,6 +42,12 @@ class PosixBoardFiles final : public BoardFiles {
  private:
   PosixFileSystem::Settings jobSettings_;
   std::int64_t startedNanoseconds_;
+  // Where each job's file system leaves the old files it replaced, let go
+  // by as many threads as a build has jobs by default, as freeing them is
+  // as much work as each committer had with it; goes (and waits for them)
+  // before anything else does.
+  std::unique_ptr<OldFileRemoval> oldFiles_ =
+      std::make_unique<OldFileRemoval>(std::max(std::thread::hardware_concurrency(), 1u));
 };
 
 }  // namespace dirlume

@@ -23,6 +23,7 @@
 #include "errors/file_errors.h"
 #include "files/posix_file_stamp.h"
 #include "errors/run_error.h"
+#include "files/old_file_removal.h"
 #include "files/owned_path.h"
 #include "files/temporary_names.h"
 #include "system/exit_actions.h"
@@ -393,8 +394,10 @@ namespace {
 // page, removed by the exit actions if the process ends on a signal.
 class PageFile {
  public:
-  PageFile(const std::string& pageName, const PageTarget& target, const PosixFileSystem::Settings& settings)
-      : pageName_(pageName), pagePath_(target.path), commitSettlesTheRun_(settings.commitSettlesTheRun),
+  PageFile(const std::string& pageName, const PageTarget& target, const PosixFileSystem::Settings& settings,
+           OldFileRemoval* oldFiles)
+      : pageName_(pageName), pagePath_(target.path), oldFiles_(oldFiles),
+        commitSettlesTheRun_(settings.commitSettlesTheRun),
         replaceExisting_(settings.replaceExisting), pageExisted_(target.existing.has_value()) {
     if (settings.unnamedTemporaries) descriptor_ = openUnnamedFile(directoryOf(pagePath_));
     unnamed_ = descriptor_.isOpen();
@@ -550,6 +553,7 @@ class PageFile {
   }
 
   void renameOverThePage() {
+    holdTheOldFile();
     {
       // When the page settles the run, no ending signal is taken once the
       // new page is in place. One that comes before the rename, or while a
@@ -557,12 +561,39 @@ class PageFile {
       // still there.
       exitActions::SignalsHeld held;
       if (::rename(temporaryPath_.c_str(), pagePath_.c_str()) != 0) {
-        raiseFileError(FileOperation::commitPage, errno);
+        const int failure = errno;
+        letTheOldFileGo(OldFile::stays);
+        raiseFileError(FileOperation::commitPage, failure);
       }
       if (commitSettlesTheRun_) held.keepUntilExit();
     }
     temporaryPath_.clear();
     forgetTemporary(*std::exchange(place_, nullptr));
+    letTheOldFileGo(OldFile::replaced);
+  }
+
+  // With a remover of old files: opens the file the page replaces (O_PATH,
+  // which needs no permission to read it and follows no link), so that the
+  // rename takes away its last name but not its last reference and frees
+  // none of its blocks. However the process ends, the system closes the
+  // descriptor: nothing is left behind. Nothing when it cannot be opened
+  // (no page there, no descriptor to spare): the rename then frees them
+  // itself, as ever; so does a remover that has many held already.
+  void holdTheOldFile() noexcept {
+    if (oldFiles_ == nullptr || !oldFiles_->hasRoom()) return;
+    oldFile_ = UniqueFd(::open(pagePath_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  }
+
+  enum class OldFile { replaced, stays };
+  // The old file let go: here, when it still has the page's name, so that
+  // nothing is freed; else on the remover's thread, which frees its blocks.
+  void letTheOldFileGo(OldFile old) noexcept {
+    if (!oldFile_.isOpen()) return;
+    if (old == OldFile::stays) {
+      oldFile_.reset();
+      return;
+    }
+    oldFiles_->add([fd = oldFile_.release()] { ::close(fd); });
   }
 
   // Remembers the hidden file just made, with the ending signals held, for
@@ -602,6 +633,7 @@ class PageFile {
   void syncDirectory() { syncFolderEntries(directory_); }
 
   void discard() noexcept {
+    letTheOldFileGo(OldFile::stays);
     descriptor_.reset();
     if (temporaryPath_.empty()) return;
     ::unlink(temporaryPath_.c_str());
@@ -614,6 +646,8 @@ class PageFile {
   std::string directory_ = directoryOf(pagePath_);
   std::string temporaryPath_;  // the hidden file's; empty while there is none
   TemporaryPlace* place_ = nullptr;  // where the exit action finds it meanwhile
+  OldFileRemoval* oldFiles_;          // none: the rename frees the old file
+  UniqueFd oldFile_;  // the file the page replaces, held across the rename
   bool commitSettlesTheRun_;
   bool replaceExisting_;
   bool pageExisted_;
@@ -720,8 +754,8 @@ std::unique_ptr<ByteSink> PosixFileSystem::createPageNamed(const std::string& na
     if (errno != ENOENT) raiseFileError(FileOperation::createOutput, errno);
     requireDirectory(directoryOf(path));
     replacedPage_.reset();
-    return std::make_unique<PageSink>(std::make_unique<PageFile>(name, PageTarget{path, std::nullopt}, settings_),
-                                      handover_);
+    return std::make_unique<PageSink>(
+        std::make_unique<PageFile>(name, PageTarget{path, std::nullopt}, settings_, oldFiles_), handover_);
   }
   const std::string path = systemName(name, FileOperation::createOutput);
   if (settings_.foreignLinksRefused) requireOwnedPath(path, PathEnd::file);
@@ -731,7 +765,7 @@ std::unique_ptr<ByteSink> PosixFileSystem::createPageNamed(const std::string& na
     checkReplaceable(target);
     replacedPage_ = FileIdentity{target.existing->st_dev, target.existing->st_ino};
   }
-  return std::make_unique<PageSink>(std::make_unique<PageFile>(name, target, settings_), handover_);
+  return std::make_unique<PageSink>(std::make_unique<PageFile>(name, target, settings_, oldFiles_), handover_);
 }
 
 std::unique_ptr<ByteSource> PosixFileSystem::openListingNamed(const std::string& name) {

@@ -8,7 +8,9 @@
 // earlier page; the listing must be a regular file other than the page
 // itself. A file system given a handover hands each complete page to it,
 // its write-back started, to be synced and renamed there (the directory is
-// then synced by whoever takes it, syncFolderEntries).
+// then synced by whoever takes it, syncFolderEntries). A file system given a
+// remover of old files leaves the freeing of each replaced file's blocks to
+// it (old_file_removal.h).
 #pragma once
 
 #include <sys/types.h>
@@ -23,6 +25,8 @@
 #include "errors/file_errors.h"
 
 namespace dirlume {
+
+class OldFileRemoval;
 
 // Makes the renames in `folder` durable (fsync of the folder). A folder that
 // cannot be opened for reading, or a file system that cannot sync one, is
@@ -63,8 +67,10 @@ class PosixFileSystem : public FileSystem {
   };
 
   PosixFileSystem() = default;
-  explicit PosixFileSystem(Settings settings, OutputHandover handover = {})
-      : settings_(settings), handover_(std::move(handover)) {}
+  // With `oldFiles`, a page that replaces a file keeps the old one under a
+  // hidden name across the rename, and that name is removed there.
+  explicit PosixFileSystem(Settings settings, OutputHandover handover = {}, OldFileRemoval* oldFiles = nullptr)
+      : settings_(settings), handover_(std::move(handover)), oldFiles_(oldFiles) {}
 
   // Checks the name and the file it leads to (through symbolic links) at
   // once, then creates the temporary file. The sink commits by fsync, then
@@ -89,6 +95,7 @@ class PosixFileSystem : public FileSystem {
   };
   Settings settings_;
   OutputHandover handover_;
+  OldFileRemoval* oldFiles_ = nullptr;
   // The existing file the last created page replaces, if there was one.
   std::optional<FileIdentity> replacedPage_;
 };

@@ -321,6 +321,7 @@ class ForwardingBoardFiles : public BoardFiles {
   void removeFilesNamed(const std::string& folder, const std::function<bool(std::string_view)>& stale) override {
     files_.removeFilesNamed(folder, stale);
   }
+  void settleRemovals() noexcept override { files_.settleRemovals(); }
 
  protected:
   BoardFiles& files_;
@@ -486,6 +487,58 @@ TEST_F(HostileBuild, ManyJobsAtOnceWithoutUnnamedFiles) {
 
   // And the program itself takes as many jobs.
   EXPECT_EQ(build({"--force", "--jobs", "128"}).status, 0);
+}
+
+// The files of this process open on something under `folder` whose last
+// name has gone.
+int openButRemovedBelow(const fs::path& folder) {
+  const std::string prefix = fs::canonical(folder).string() + "/";
+  int count = 0;
+  for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code unreadable;
+    const std::string target = fs::read_symlink(entry.path(), unreadable).string();
+    if (target.starts_with(prefix) && target.ends_with(" (deleted)")) ++count;
+  }
+  return count;
+}
+
+// The real board files, noting when the build waits for the old files it
+// replaced and how many are still open once it has.
+class SettleWatch final : public ForwardingBoardFiles {
+ public:
+  SettleWatch(BoardFiles& files, fs::path folder) : ForwardingBoardFiles(files), folder_(std::move(folder)) {}
+  std::unique_ptr<FileSystem> jobFiles() override { return files_.jobFiles(); }
+  std::unique_ptr<FileSystem> jobFiles(OutputHandover handover) override { return files_.jobFiles(std::move(handover)); }
+  void syncFolder(const std::string& folder) override { files_.syncFolder(folder); }
+  void settleRemovals() noexcept override {
+    files_.settleRemovals();
+    ++settled;
+    openOnceSettled = openButRemovedBelow(folder_);
+  }
+  int settled = 0;
+  int openOnceSettled = -1;
+
+ private:
+  fs::path folder_;
+};
+
+// The old files a build replaced are let go off its committers' path, but
+// before the build returns: then every one of them is freed.
+TEST_F(HostileBuild, ABuildReturnsOnlyOnceTheFilesItReplacedAreLetGo) {
+  addBigAreas(6, 20000);
+  const Site site = readSiteFile(scratch / "board.toml");
+  PosixBoardFiles disk;
+  for (int build = 0; build < 2; ++build) {
+    SCOPED_TRACE(build == 0 ? "the first build" : "a build over it");
+    SettleWatch files(disk, scratch / "www");
+    const auto lock = lockBoard(files, site, {});
+    const BuildReport report = buildBoard({site, files, today, 4, true, nullptr, nullptr});
+    ASSERT_EQ(buildExitStatus(report), 0);
+    EXPECT_EQ(files.settled, 1);
+    EXPECT_EQ(files.openOnceSettled, 0);
+    EXPECT_EQ(openButRemovedBelow(scratch / "www"), 0);
+  }
+  EXPECT_EQ(hiddenNamesIn(scratch / "www"), (std::vector<std::string>{".dirlume-state", ".dirlume.lock"}));
 }
 
 }  // namespace

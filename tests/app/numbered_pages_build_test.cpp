@@ -44,10 +44,12 @@ std::string utilsListing(int files) {
 struct Board {
   MemoryBoard disk;
   MemoryAreaFolders folders;
-  Site site = parseSite(siteText(), "board.toml");
+  std::string text;
+  Site site;
 
-  explicit Board(int files) {
-    disk.write("board.toml", siteText());
+  explicit Board(int files, std::string siteFile = siteText())
+      : text(std::move(siteFile)), site(parseSite(text, "board.toml")) {
+    disk.write("board.toml", text);
     disk.write("utils.lst", utilsListing(files));
     disk.write("games.lst", "Games\r\n" + boardFileLine("DOOM.ZIP", 2048, "12-31-93", "Doom"));
     for (int at = 0; at < files; ++at) folders.put("dl/utils", fileName(at), 1000 + at, 0);
@@ -141,6 +143,35 @@ TEST(NumberedPagesBuild, ThePagesAnAreaNoLongerHasAreRemovedAndNothingElse) {
   EXPECT_TRUE(board.holds("sub/utils-3.html", "kept"));
   EXPECT_TRUE(board.holds("utils-2.html", "<link rel=\"prev\" href=\"utils.html\">\n<style>"));
   EXPECT_FALSE(board.holds("utils-2.html", "utils-3.html"));
+}
+
+// Pages named without a dot, or with more than one:
+// their numbered pages an area no longer has go too, and nothing else.
+TEST(NumberedPagesBuild, ThePagesNoLongerHadOfAnyPageNameAreRemoved) {
+  const std::string site =
+      "title = \"Lantern Room\"\noutput = \"www\"\nformat = \"modern\"\nlink_prefix = \"files/{name}/\"\n"
+      "header_lines = 1\npage_files = 2\n"
+      "[[area]]\nname = \"plain\"\ntitle = \"Plain\"\nlisting = \"utils.lst\"\npage = \"plain\"\n"
+      "[[area]]\nname = \"dots\"\ntitle = \"Dots\"\nlisting = \"utils.lst\"\npage = \"v1.0.page.html\"\n";
+  Board board(5, site);
+  ASSERT_EQ(buildExitStatus(board.build()), 0);
+  for (const char* page : {"www/plain-3", "www/v1.0.page-3.html"}) {
+    EXPECT_TRUE(board.disk.contents(page).has_value()) << page;
+  }
+  for (const char* other : {"www/plain-3.html", "www/v1-3.0.page.html", "www/plain-03", "www/plain-x3"}) {
+    board.disk.write(other, "kept");
+  }
+  board.disk.write("utils.lst", utilsListing(3));
+  ASSERT_EQ(buildExitStatus(board.build()), 0);
+  for (const char* gone : {"www/plain-3", "www/v1.0.page-3.html"}) {
+    EXPECT_FALSE(board.disk.contents(gone).has_value()) << gone;
+  }
+  for (const char* kept : {"www/plain-2", "www/v1.0.page-2.html"}) {
+    EXPECT_TRUE(board.disk.contents(kept).has_value()) << kept;
+  }
+  for (const char* other : {"plain-3.html", "v1-3.0.page.html", "plain-03", "plain-x3"}) {
+    EXPECT_TRUE(board.holds(other, "kept")) << other;
+  }
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -203,6 +205,37 @@ TEST(CommitQueue, AWriterWaitsForRoomWhenTheOutputsWaitingAreMany) {
   EXPECT_TRUE(third);
   queue.settle();
   EXPECT_EQ(eventsOf(disk.events(), "2"), (std::vector<std::string>{"durable", "placed"}));
+}
+
+// The threads of this process.
+std::size_t threadCount() {
+  return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                                                std::filesystem::directory_iterator()));
+}
+
+// Committers start as outputs come: none for a queue handed nothing, and
+// no more than it may have however many groups are ready.
+TEST(CommitQueue, CommittersStartAsOutputsComeUpToTheirNumber) {
+  Disk disk;
+  const std::size_t before = threadCount();
+  CommitQueue queue(4, 16, [&](const std::string& folder) { disk.syncFolder(folder); });
+  queue.settle();
+  EXPECT_EQ(threadCount(), before);
+  constexpr int groups = 6;
+  for (int at = 0; at < groups; ++at) {
+    const std::string name = std::to_string(at);
+    disk.hold(name);
+    queue.handoverTo(queue.group())(std::make_unique<Output>(disk, name, "www"));
+  }
+  ASSERT_TRUE(waitUntil([&] { return disk.waitingAtTheGate() == 4; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(disk.waitingAtTheGate(), 4);
+  EXPECT_EQ(threadCount(), before + 4);
+  for (int at = 0; at < groups; ++at) disk.release(std::to_string(at));
+  queue.settle();
+  for (int at = 0; at < groups; ++at) {
+    EXPECT_EQ(eventsOf(disk.events(), std::to_string(at)), (std::vector<std::string>{"durable", "placed"})) << at;
+  }
 }
 
 }  // namespace

@@ -19,12 +19,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <iterator>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "files/old_file_removal.h"
 #include "system/exit_actions.h"
 #include "errors/run_error.h"
 #include "support/child_process.h"
@@ -647,8 +649,6 @@ TEST_F(PosixFileSystemTest, ReadOnlyFileSystemGives70) {
   EXPECT_EQ(errorOf([&] { files.createOutput("readonly/page.html"); }), permissionDenied);
 }
 
-}  // namespace
-}  // namespace dirlume
 
 namespace dirlume {
 namespace {
@@ -681,6 +681,53 @@ TEST_F(PosixFileSystemTest, PageHandedOverTakesThePlaceOfTheOldOneOnlyWhenPlaced
     syncFolderEntries(taken[0]->folder());
     taken.clear();
     EXPECT_EQ(entriesBelow("."), std::set<std::string>{"page.html"});
+  }
+}
+
+}  // namespace
+}  // namespace dirlume
+
+// The descriptors of this process open on `path` after its last name went.
+int openButRemoved(const std::string& path) {
+  const std::string removed = fs::absolute(path).string() + " (deleted)";
+  int count = 0;
+  for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code unreadable;
+    if (fs::read_symlink(entry.path(), unreadable).string() == removed) ++count;
+  }
+  return count;
+}
+
+// With a remover of old files, the file a page replaces is held open across
+// the rename, so that the rename frees none of its blocks, and let go on the
+// remover's thread; no other name of it is ever made, so nothing of it can
+// be left behind.
+TEST_F(PosixFileSystemTest, ReplacedFileIsLetGoByTheRemoverAndNeverNamedAgain) {
+  for (const bool unnamed : {true, false}) {
+    SCOPED_TRACE(unnamed ? "unnamed" : "hidden");
+    writeFile("page.html", pageBytes(3 * blockSize));
+    OldFileRemoval removal;
+    std::promise<void> gate;
+    removal.add([opened = gate.get_future().share()] { opened.wait(); });
+    PosixFileSystem own({.unnamedTemporaries = unnamed}, {}, &removal);
+    auto sink = own.createOutput("page.html");
+    sink->write("new", 3);
+    sink->commit();
+
+    EXPECT_EQ(readFile("page.html"), "new");
+    EXPECT_EQ(entriesBelow("."), std::set<std::string>{"page.html"});
+    EXPECT_EQ(openButRemoved("page.html"), 1) << "the old file waits for the remover";
+    gate.set_value();
+    removal.settle();
+    EXPECT_EQ(openButRemoved("page.html"), 0);
+
+    // A new page replaces nothing and holds nothing.
+    fs::remove("page.html");
+    auto fresh = own.createOutput("page.html");
+    fresh->write("fresh", 5);
+    fresh->commit();
+    EXPECT_EQ(readFile("page.html"), "fresh");
+    EXPECT_EQ(openButRemoved("page.html"), 0);
   }
 }
 
