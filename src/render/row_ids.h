@@ -42,8 +42,11 @@ class RowIds {
   // (base) and starts fetching its slot; suffix() then looks it up and
   // gives what follows the base for a name met again ("~2" ...), or nothing.
   // id() is the base after prepare(), the whole id after suffix().
+  // look(), between the two and once the slot has come, starts fetching
+  // the kept id a name met again is compared with, if there is one.
   void prepare(std::string_view utf8Name);
   const std::string& id() const { return id_; }
+  void look() const;
   std::string_view suffix();
 
  private:
@@ -63,6 +66,7 @@ class RowIds {
     std::string_view text;
   };
   Kept keptAt(std::uint64_t where);
+  const char* keptStart(std::uint64_t where) const;
   // Keeps the text of `id` after its start, met once; gives its place.
   std::uint64_t keep(std::string_view text);
   // How often the id at `where` was met, one more time now.

@@ -221,6 +221,9 @@ class ModernRows final : public ListingEvents, private OutputWriter::Owed {
   }
 
   void fileEnd() override {
+    // While the next line is read, what a name met again is compared with
+    // is fetched.
+    if (owing_) ids_.look();
     if (idsShared_) settleId();
     text_.endCell();
     page_.writeText("</td></tr>");
