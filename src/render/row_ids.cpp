@@ -260,20 +260,24 @@ void RowIds::prepare(std::string_view utf8Name) {
     id_.resize(static_cast<std::size_t>(out - start));
     hash_ = hashOf(std::string_view(id_).substr(rowIdStart.size()));
   }
-  const std::size_t first = firstSlot(hash_);
-  __builtin_prefetch(&marks_[first]);
-  __builtin_prefetch(&slots_[first]);
+  from_ = firstSlot(hash_);
+  __builtin_prefetch(&marks_[from_]);
+  __builtin_prefetch(&slots_[from_]);
 }
 
-void RowIds::look() const {
+// Looks through the marks up to the first slot that may hold the id, or
+// the free slot that ends its run; suffix() goes on from there.
+void RowIds::look() {
   const std::uint8_t mark = markOf(hash_);
   const std::size_t mask = slots_.size() - 1;
-  for (std::size_t at = firstSlot(hash_); marks_[at] != 0; at = (at + 1) & mask) {
+  std::size_t at = from_;
+  for (; marks_[at] != 0; at = (at + 1) & mask) {
     if (marks_[at] == mark && (slots_[at] & tagMask) == (hash_ & tagMask)) {
       __builtin_prefetch(keptStart(slots_[at] & whereMask));
-      return;
+      break;
     }
   }
+  from_ = at;
 }
 
 std::string_view RowIds::suffix() {
@@ -282,7 +286,8 @@ std::string_view RowIds::suffix() {
   const std::uint64_t hash = hash_;
   const std::uint8_t mark = markOf(hash);
   const std::size_t mask = slots_.size() - 1;
-  for (std::size_t at = firstSlot(hash); marks_[at] != 0; at = (at + 1) & mask) {
+  std::size_t at = from_;
+  for (; marks_[at] != 0; at = (at + 1) & mask) {
     if (marks_[at] != mark) continue;
     const std::uint64_t slot = slots_[at];
     if ((slot & tagMask) != (hash & tagMask)) continue;
@@ -295,8 +300,15 @@ std::string_view RowIds::suffix() {
     id_.append(digits.data(), static_cast<std::size_t>(end - digits.data()));
     return std::string_view(id_).substr(base);
   }
-  if ((kept_ + 1) * 4 > slots_.size() * fullQuarters) grow();
-  place((hash & tagMask) | keep(text), hash);
+  // New: kept in the free slot that ended the look, unless the table grows.
+  const std::uint64_t slot = (hash & tagMask) | keep(text);
+  if ((kept_ + 1) * 4 > slots_.size() * fullQuarters) {
+    grow();
+    place(slot, hash);
+  } else {
+    marks_[at] = mark;
+    slots_[at] = slot;
+  }
   ++kept_;
   return {};
 }

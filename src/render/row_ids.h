@@ -46,7 +46,7 @@ class RowIds {
   // the kept id a name met again is compared with, if there is one.
   void prepare(std::string_view utf8Name);
   const std::string& id() const { return id_; }
-  void look() const;
+  void look();
   std::string_view suffix();
 
  private:
@@ -78,6 +78,7 @@ class RowIds {
 
   std::string id_;  // the last id given
   std::uint64_t hash_ = 0;  // of the prepared id
+  std::size_t from_ = 0;    // the first slot of the prepared id not yet looked at
   std::vector<Block> blocks_;
   // The place of each kept id (bits 0-35: its block, then where in the
   // block) with the top 28 bits of its hash above it; an id is first looked
