@@ -178,9 +178,11 @@ TEST(RowIdsRead, ANameMetAgainGetsItsCountWhereverThePageBufferIsWrittenOut) {
   constexpr int files = 4002;
   for (int file = 0; file < files; ++file) {
     // Each name twice or three times, the second soon after the first.
-    const std::string name = "f" + std::to_string(file % 3 == 2 ? file / 3 : file / 2) + ".zip";
+    const std::string name = std::string("f").append(std::to_string(file % 3 == 2 ? file / 3 : file / 2)).append(".zip");
     const int times = ++met[name];
-    expected.emplace_back(times == 1 ? "f-" + name : "f-" + name + "~" + std::to_string(times), name);
+    std::string id = std::string(rowIdStart).append(name);
+    if (times > 1) id.append("~").append(std::to_string(times));
+    expected.emplace_back(id, name);
     const std::string size = std::to_string(100 + file);
     listing.append(name).append(12 - name.size(), ' ').append(9 - size.size(), ' ').append(size);
     listing.append("  01-15-96 ").append(std::string(static_cast<std::size_t>(1 + file * 37 % 211), 'd')).append("\r\n");
