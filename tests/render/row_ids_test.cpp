@@ -3,6 +3,7 @@
 // page's rows, or making the same ones where no page gives rows ids.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <regex>
@@ -170,13 +171,21 @@ TEST(RowIdsRead, RecordsTakeTheIdsOfThePageRowsOrMakeTheSame) {
 // A row's id is whole only when the next row starts (or its file's end,
 // for records that take it), so what a name met again adds is put in among
 // bytes already buffered: rows of many lengths, so that the page's buffer
-// is written out at every place of a row, the last row a name met again.
+// is written out at every place of a row, a heading now and then after a
+// name met again (the numbered pages note where each begins), the last row
+// a name met again.
 TEST(RowIdsRead, ANameMetAgainGetsItsCountWhereverThePageBufferIsWrittenOut) {
   std::string listing;
   std::vector<std::pair<std::string, std::string>> expected;
   std::map<std::string, int> met;
+  std::vector<std::string> headings;
   constexpr int files = 4002;
+  constexpr int headingEvery = 97;
   for (int file = 0; file < files; ++file) {
+    if (file % headingEvery == 0) {
+      headings.push_back(std::string("Section ").append(std::to_string(file)));
+      listing.append(headings.back()).append("\r\n");
+    }
     // Each name twice or three times, the second soon after the first.
     const std::string name = std::string("f").append(std::to_string(file % 3 == 2 ? file / 3 : file / 2)).append(".zip");
     const int times = ++met[name];
@@ -201,6 +210,21 @@ TEST(RowIdsRead, ANameMetAgainGetsItsCountWhereverThePageBufferIsWrittenOut) {
     const Read read = readWithRecords(OutputFormat::modern, listing, c.records, c.pageFiles);
     ASSERT_GT(read.page.size(), 4 * OutputWriter::bufferSize);
     EXPECT_EQ(rowsOf(read.page), expected);
+    std::vector<std::string> shown;
+    const std::regex heading("<tr class=\"heading\"><th colspan=\"4\" scope=\"rowgroup\">([^<]*)</th></tr>");
+    for (auto at = std::sregex_iterator(read.page.begin(), read.page.end(), heading); at != std::sregex_iterator();
+         ++at) {
+      shown.push_back((*at)[1]);
+    }
+    EXPECT_EQ(shown, headings);
+    // A numbered page begins with the heading of the section it begins in.
+    const std::regex continued("<tr class=\"heading continued\"><th colspan=\"4\" scope=\"rowgroup\">([^<]*) <span");
+    std::size_t pages = 1;
+    for (auto at = std::sregex_iterator(read.page.begin(), read.page.end(), continued); at != std::sregex_iterator();
+         ++at, ++pages) {
+      EXPECT_TRUE(std::find(headings.begin(), headings.end(), (*at)[1]) != headings.end()) << (*at)[1];
+    }
+    EXPECT_EQ(pages, c.pageFiles == 0 ? 1 : (files + c.pageFiles - 1) / c.pageFiles);
     if (c.records) {
       EXPECT_EQ(read.recordIds, ids);
     }
