@@ -1,7 +1,6 @@
 #include "render/modern/modern_page.h"
 
 #include <array>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <optional>
@@ -274,13 +273,12 @@ class ModernRows final : public ListingEvents, private OutputWriter::Owed {
   ModernRows(const ModernRows&) = delete;
   ModernRows& operator=(const ModernRows&) = delete;
 
+ private:
   // Told by the page before it writes out its buffer.
   void settle() override {
     owing_ = false;
     if (const std::string_view suffix = ids_.suffix(); !suffix.empty()) page_.insert(owedAt_, suffix);
   }
-
- private:
   // The last row's id made whole, if it is not yet.
   void settleId() {
     if (!owing_) return;
