@@ -61,7 +61,9 @@ void FileRecordMaker::setText(std::string& into, std::string_view text, PlainBla
 
 void FileRecordMaker::fileStart(const ListedFile& file) {
   setText(record_.name, file.name, PlainBlanks::bothEnds);
-  record_.anchor = rowId_ != nullptr ? *rowId_ : ids_->next(record_.name);
+  // The id is taken at the file's end, when the page's is whole: made here,
+  // its slot is fetched from memory while the rest of the record is made.
+  if (rowId_ == nullptr) ids_->prepare(record_.name);
   record_.page = pageOfFile(files_++, pageFiles_);
   record_.offline = file.offline;
   // A date that is no date is kept as the listing writes it.
@@ -107,6 +109,12 @@ void FileRecordMaker::addLine(std::string_view text, PlainBlanks trim) {
 
 void FileRecordMaker::fileEnd() {
   record_.description.resize(lines_);
+  if (rowId_ != nullptr) {
+    record_.anchor = *rowId_;
+  } else {
+    ids_->suffix();
+    record_.anchor = ids_->id();
+  }
   listener_.file(record_);
 }
 

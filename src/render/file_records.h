@@ -49,7 +49,8 @@ ArchiveRecord archiveRecord(const DiskArchive& archive, Charset charset);
 // (through the tables the JSON list reads the listing with),
 // the first trimmed at both ends, each later one at its end only; and the
 // id of its row: the one in `rowId` when a page that is told of each file
-// first gives it there (ListingOutput::rowId), else made here.
+// first gives it there (ListingOutput::shareRowIds), whole at the file's
+// end, else made here.
 class FileRecordMaker final : public ListingEvents {
  public:
   FileRecordMaker(const PageSettings& settings, FileListener& listener, const std::string* rowId = nullptr);

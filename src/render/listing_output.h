@@ -27,11 +27,12 @@ class ListingOutput {
   virtual ListingLines* lines() { return nullptr; }
   virtual ListingEvents* events() { return nullptr; }
   virtual FileListener* records() { return nullptr; }
-  // For an output whose rows have ids (row_ids.h): the id of the row of the
-  // file it was last told of, which stays until it is told of the next one.
-  // Its events come before the records are made, so the records take the
-  // same id rather than making it again.
-  virtual const std::string* rowId() const { return nullptr; }
+  // For an output whose rows have ids (row_ids.h), asked before the
+  // listing by the records of the same reading, which then take the ids
+  // rather than making them again: where the id of the row of the file it
+  // was last told of is, whole from that file's end (fileEnd) until the
+  // next file's start.
+  virtual const std::string* shareRowIds() { return nullptr; }
   // Everything after the listing, whose files `summary` now counts.
   virtual void finish(const ListingSummary& summary) = 0;
   // After finish(), for an output of more than one file (the numbered

@@ -109,17 +109,22 @@ ListingSummary readIntoOutputs(const PageSettings& settings, const Reading& read
   }
   FileFanOut files;
   ListingLines* ownLines = nullptr;
-  const std::string* rowId = nullptr;  // of a page told of each file before the records are made
   for (ListingOutput* output : outputs) {
     if (ListingEvents* wanted = output->events()) {
       events.add(*wanted);
-      if (const std::string* id = output->rowId()) rowId = id;
     }
     if (FileListener* wanted = output->records()) files.add(*wanted);
     // One page at most reads the lines by rules of its own.
     if (ListingLines* wanted = output->lines()) ownLines = wanted;
   }
   if (records != nullptr) files.add(*records);
+  // The records take the ids of a page's rows, if one gives them: a page
+  // told of each file before the records are made (the last, as it is told
+  // of it last).
+  const std::string* rowId = nullptr;
+  for (auto output = outputs.rbegin(); !files.empty() && rowId == nullptr && output != outputs.rend(); ++output) {
+    if ((*output)->events() != nullptr) rowId = (*output)->shareRowIds();
+  }
   FileRecordMaker recordMaker(settings, files, rowId);
   if (!files.empty()) events.add(recordMaker);
 

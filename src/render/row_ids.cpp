@@ -151,6 +151,10 @@ bool wholeInId(const char* name, std::size_t size) {
 RowIds::RowIds()
     : slots_(std::size_t{1} << firstSlotBits, 0), marks_(slots_.size(), 0), slotBits_(firstSlotBits) {}
 
+const char* RowIds::keptStart(std::uint64_t where) const {
+  return blocks_[where >> offsetBits].bytes.get() + (where & offsetMask);
+}
+
 RowIds::Kept RowIds::keptAt(std::uint64_t where) {
   char* const kept = blocks_[where >> offsetBits].bytes.get() + (where & offsetMask);
   const auto length = static_cast<unsigned char>(kept[0]);
@@ -232,8 +236,11 @@ void RowIds::prepare(std::string_view utf8Name) {
   // Most names are kept whole: one of 4 bytes or more is told a word of 8
   // at a time (the last one, or the two halves of a shorter name,
   // overlapping), and copied at once.
+  // Its hash is taken from the name, not from the bytes of the id just
+  // written, which the processor could not yet give back at once.
   if (wholeInId(name, size)) {
     id_.append(name, size);
+    hash_ = hashOf(utf8Name);
   } else {
     // Room for every byte escaped, cut to what was made.
     id_.resize(rowIdStart.size() + widestEscape * size);
@@ -251,11 +258,26 @@ void RowIds::prepare(std::string_view utf8Name) {
       }
     }
     id_.resize(static_cast<std::size_t>(out - start));
+    hash_ = hashOf(std::string_view(id_).substr(rowIdStart.size()));
   }
-  hash_ = hashOf(std::string_view(id_).substr(rowIdStart.size()));
-  const std::size_t first = firstSlot(hash_);
-  __builtin_prefetch(&marks_[first]);
-  __builtin_prefetch(&slots_[first]);
+  from_ = firstSlot(hash_);
+  __builtin_prefetch(&marks_[from_]);
+  __builtin_prefetch(&slots_[from_]);
+}
+
+// Looks through the marks up to the first slot that may hold the id, or
+// the free slot that ends its run; suffix() goes on from there.
+void RowIds::look() {
+  const std::uint8_t mark = markOf(hash_);
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t at = from_;
+  for (; marks_[at] != 0; at = (at + 1) & mask) {
+    if (marks_[at] == mark && (slots_[at] & tagMask) == (hash_ & tagMask)) {
+      __builtin_prefetch(keptStart(slots_[at] & whereMask));
+      break;
+    }
+  }
+  from_ = at;
 }
 
 std::string_view RowIds::suffix() {
@@ -264,7 +286,8 @@ std::string_view RowIds::suffix() {
   const std::uint64_t hash = hash_;
   const std::uint8_t mark = markOf(hash);
   const std::size_t mask = slots_.size() - 1;
-  for (std::size_t at = firstSlot(hash); marks_[at] != 0; at = (at + 1) & mask) {
+  std::size_t at = from_;
+  for (; marks_[at] != 0; at = (at + 1) & mask) {
     if (marks_[at] != mark) continue;
     const std::uint64_t slot = slots_[at];
     if ((slot & tagMask) != (hash & tagMask)) continue;
@@ -277,8 +300,15 @@ std::string_view RowIds::suffix() {
     id_.append(digits.data(), static_cast<std::size_t>(end - digits.data()));
     return std::string_view(id_).substr(base);
   }
-  if ((kept_ + 1) * 4 > slots_.size() * fullQuarters) grow();
-  place((hash & tagMask) | keep(text), hash);
+  // New: kept in the free slot that ended the look, unless the table grows.
+  const std::uint64_t slot = (hash & tagMask) | keep(text);
+  if ((kept_ + 1) * 4 > slots_.size() * fullQuarters) {
+    grow();
+    place(slot, hash);
+  } else {
+    marks_[at] = mark;
+    slots_[at] = slot;
+  }
   ++kept_;
   return {};
 }

@@ -42,8 +42,11 @@ class RowIds {
   // (base) and starts fetching its slot; suffix() then looks it up and
   // gives what follows the base for a name met again ("~2" ...), or nothing.
   // id() is the base after prepare(), the whole id after suffix().
+  // look(), between the two and once the slot has come, starts fetching
+  // the kept id a name met again is compared with, if there is one.
   void prepare(std::string_view utf8Name);
   const std::string& id() const { return id_; }
+  void look();
   std::string_view suffix();
 
  private:
@@ -63,6 +66,7 @@ class RowIds {
     std::string_view text;
   };
   Kept keptAt(std::uint64_t where);
+  const char* keptStart(std::uint64_t where) const;
   // Keeps the text of `id` after its start, met once; gives its place.
   std::uint64_t keep(std::string_view text);
   // How often the id at `where` was met, one more time now.
@@ -74,6 +78,7 @@ class RowIds {
 
   std::string id_;  // the last id given
   std::uint64_t hash_ = 0;  // of the prepared id
+  std::size_t from_ = 0;    // the first slot of the prepared id not yet looked at
   std::vector<Block> blocks_;
   // The place of each kept id (bits 0-35: its block, then where in the
   // block) with the top 28 bits of its hash above it; an id is first looked

@@ -10,7 +10,7 @@ namespace dirlume {
 OutputWriter::OutputWriter(std::unique_ptr<ByteSink> sink)
     // Room past the end for what is put straight in (room) before it is written out.
     : sink_(std::move(sink)),
-      buffer_(std::make_unique_for_overwrite<char[]>(bufferSize + roomLimit)),
+      buffer_(std::make_unique_for_overwrite<char[]>(bufferSize + roomLimit + insertLimit)),
       limit_(sink_ ? bufferSize : 0) {}
 
 void OutputWriter::writeLine(std::string_view text) {
@@ -34,27 +34,47 @@ void OutputWriter::writeFillingBuffers(std::string_view text) {
 char* OutputWriter::roomAfterWriteOut() {
   if (!sink_) raiseError(badFileNameOrNumber);
   writeOut();
-  return buffer_.get();
+  return buffer_.get() + used_;
 }
 
 void OutputWriter::close() {
   if (!sink_) return;
-  writeOut();
+  settle();
+  writeAll();
   // Taken out first so that a failing commit lets the sink go as well.
   std::unique_ptr<ByteSink> sink = std::move(sink_);
   limit_ = 0;
   sink->commit();
 }
 
+void OutputWriter::insert(std::size_t at, std::string_view bytes) {
+  char* const place = buffer_.get() + at;
+  std::copy_backward(place, buffer_.get() + used_, buffer_.get() + used_ + bytes.size());
+  std::copy_n(bytes.data(), bytes.size(), place);
+  used_ += bytes.size();
+}
+
+// The file is written a whole buffer at a time: what an insert put past
+// the buffer's end begins the next.
+void OutputWriter::writeOut() {
+  settle();
+  if (used_ > bufferSize) {
+    writeOutFull();
+  } else {
+    writeAll();
+  }
+}
+
 void OutputWriter::writeOutFull() {
+  settle();
   const std::size_t past = used_ - bufferSize;
   used_ = bufferSize;
-  writeOut();
+  writeAll();
   std::copy_n(buffer_.get() + bufferSize, past, buffer_.get());
   used_ = past;
 }
 
-void OutputWriter::writeOut() {
+void OutputWriter::writeAll() {
   std::size_t count = std::exchange(used_, 0);
   if (count == 0) return;
   try {

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include "system/byte_stream.h"
 
@@ -60,6 +61,26 @@ class OutputWriter {
   // of up to roomLimit never writes it out).
   std::size_t roomBeforeWriteOut() const { return bufferSize - used_; }
 
+  // Bytes put in later among those already buffered, for a caller that
+  // learns them only after writing on (a row's id decided a row behind):
+  // place() is where the next byte goes; hold(owed) has `owed` told before
+  // the buffer is next written out, and let go, so that it can insert()
+  // what it still owes while every byte from its place is still here. It is
+  // let go as well when it calls release() first. insert() puts at most
+  // insertLimit bytes in at a place of the buffer, moving what follows.
+  class Owed {
+   public:
+    virtual void settle() = 0;
+
+   protected:
+    ~Owed() = default;
+  };
+  static constexpr std::size_t insertLimit = 32;
+  std::size_t place() const { return used_; }
+  void hold(Owed& owed) { owed_ = &owed; }
+  void release() { owed_ = nullptr; }
+  void insert(std::size_t at, std::string_view bytes);
+
   // Writes out the buffer and commits the sink, which makes the page the
   // file's new content. Nothing is appended. Does nothing once closed.
   void close();
@@ -67,15 +88,22 @@ class OutputWriter {
  private:
   // Fills the buffer, writing it out each time it is full.
   void writeFillingBuffers(std::string_view text);
+  // Writes out the buffer (whole, past its end kept), what is owed put in first.
   void writeOut();
+  void writeAll();
   char* roomAfterWriteOut();
   // Writes out a full buffer and keeps what went past it.
   void writeOutFull();
   [[noreturn]] static void refuseClosed();
+  // Has what is owed put in before a write-out.
+  void settle() {
+    if (owed_ != nullptr) std::exchange(owed_, nullptr)->settle();
+  }
 
   std::unique_ptr<ByteSink> sink_;
   std::unique_ptr<char[]> buffer_;
   std::size_t used_ = 0;
+  Owed* owed_ = nullptr;
   std::size_t limit_;  // what writeText may fill: bufferSize, 0 once the sink is let go (or without one)
 };
 

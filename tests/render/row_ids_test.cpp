@@ -3,6 +3,8 @@
 // page's rows, or making the same ones where no page gives rows ids.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <regex>
 #include <string>
@@ -96,15 +98,20 @@ struct RecordIds final : FileListener {
 };
 
 struct Read {
-  std::string page;
+  std::string page;  // every page, one after the other
   std::vector<std::string> recordIds;
 };
 
-Read readWithRecords(OutputFormat format, const std::string& listingText) {
+// With `records`, the records of the same reading take the page's ids;
+// `pageFiles` splits the modern page into numbered pages.
+Read readWithRecords(OutputFormat format, const std::string& listingText, bool records = true,
+                     std::size_t pageFiles = 0) {
   PageSettings settings;
   settings.format = format;
   settings.pageTitle = "Files";
+  settings.pageFiles = pageFiles;
   SinkRecord sink;
+  std::vector<std::unique_ptr<SinkRecord>> more;
   Read read;
   {
     OutputWriter file(std::make_unique<MemorySink>(sink));
@@ -113,15 +120,30 @@ Read readWithRecords(OutputFormat format, const std::string& listingText) {
                                                     ? modernPage(file, settings, today)
                                                     : classicPage(file, settings, today);
     ListingOutput* const outputs[] = {page.get()};
-    RecordIds records;
+    RecordIds told;
     ListingReader listing(std::make_unique<MemorySource>(listingText, 7));
     page->start();
-    page->finish(readIntoOutputs(settings, Reading{}, listing, outputs, &records));
+    page->finish(readIntoOutputs(settings, Reading{}, listing, outputs, records ? &told : nullptr));
     file.close();
-    read.recordIds = records.ids;
+    page->writeMorePages([&](const std::string&) {
+      return std::make_unique<OutputWriter>(std::make_unique<MemorySink>(*more.emplace_back(std::make_unique<SinkRecord>())));
+    });
+    read.recordIds = told.ids;
   }
   read.page = sink.bytes;
+  for (const auto& page : more) read.page.append(page->bytes);
   return read;
+}
+
+// Each row's id on the page, and the name its cell shows.
+std::vector<std::pair<std::string, std::string>> rowsOf(const std::string& page) {
+  std::vector<std::pair<std::string, std::string>> rows;
+  const std::regex row("<tr[^>]* id=\"([^\"]*)\"><td class=\"name\"><a href=\"([^\"]*)\">([^<]*)</a></td>");
+  for (auto at = std::sregex_iterator(page.begin(), page.end(), row); at != std::sregex_iterator(); ++at) {
+    EXPECT_EQ((*at)[2], (*at)[3]) << "the link of the row of " << (*at)[1];
+    rows.emplace_back((*at)[1], (*at)[3]);
+  }
+  return rows;
 }
 
 TEST(RowIdsRead, RecordsTakeTheIdsOfThePageRowsOrMakeTheSame) {
@@ -144,6 +166,69 @@ TEST(RowIdsRead, RecordsTakeTheIdsOfThePageRowsOrMakeTheSame) {
   }
   EXPECT_EQ(rowIds, ids) << "the records link to the page's rows";
   EXPECT_EQ(readWithRecords(OutputFormat::classic, listing).recordIds, ids) << "made without a page's ids";
+}
+
+// A row's id is whole only when the next row starts (or its file's end,
+// for records that take it), so what a name met again adds is put in among
+// bytes already buffered: rows of many lengths, so that the page's buffer
+// is written out at every place of a row, a heading now and then after a
+// name met again (the numbered pages note where each begins), the last row
+// a name met again.
+TEST(RowIdsRead, ANameMetAgainGetsItsCountWhereverThePageBufferIsWrittenOut) {
+  std::string listing;
+  std::vector<std::pair<std::string, std::string>> expected;
+  std::map<std::string, int> met;
+  std::vector<std::string> headings;
+  constexpr int files = 4002;
+  constexpr int headingEvery = 97;
+  for (int file = 0; file < files; ++file) {
+    if (file % headingEvery == 0) {
+      headings.push_back(std::string("Section ").append(std::to_string(file)));
+      listing.append(headings.back()).append("\r\n");
+    }
+    // Each name twice or three times, the second soon after the first.
+    const std::string name = std::string("f").append(std::to_string(file % 3 == 2 ? file / 3 : file / 2)).append(".zip");
+    const int times = ++met[name];
+    std::string id = std::string(rowIdStart).append(name);
+    if (times > 1) id.append("~").append(std::to_string(times));
+    expected.emplace_back(id, name);
+    const std::string size = std::to_string(100 + file);
+    listing.append(name).append(12 - name.size(), ' ').append(9 - size.size(), ' ').append(size);
+    listing.append("  01-15-96 ").append(std::string(static_cast<std::size_t>(1 + file * 37 % 211), 'd')).append("\r\n");
+  }
+  ASSERT_EQ(expected.back().first, "f-f1333.zip~2") << "the last file's name was met before";
+  std::vector<std::string> ids;
+  for (const auto& [id, name] : expected) ids.push_back(id);
+  struct Case {
+    const char* label;
+    bool records;
+    std::size_t pageFiles;
+  };
+  for (const Case c : {Case{"one page", false, 0}, Case{"one page and its records", true, 0},
+                       Case{"numbered pages", false, 700}, Case{"numbered pages and their records", true, 700}}) {
+    SCOPED_TRACE(c.label);
+    const Read read = readWithRecords(OutputFormat::modern, listing, c.records, c.pageFiles);
+    ASSERT_GT(read.page.size(), 4 * OutputWriter::bufferSize);
+    EXPECT_EQ(rowsOf(read.page), expected);
+    std::vector<std::string> shown;
+    const std::regex heading("<tr class=\"heading\"><th colspan=\"4\" scope=\"rowgroup\">([^<]*)</th></tr>");
+    for (auto at = std::sregex_iterator(read.page.begin(), read.page.end(), heading); at != std::sregex_iterator();
+         ++at) {
+      shown.push_back((*at)[1]);
+    }
+    EXPECT_EQ(shown, headings);
+    // A numbered page begins with the heading of the section it begins in.
+    const std::regex continued("<tr class=\"heading continued\"><th colspan=\"4\" scope=\"rowgroup\">([^<]*) <span");
+    std::size_t pages = 1;
+    for (auto at = std::sregex_iterator(read.page.begin(), read.page.end(), continued); at != std::sregex_iterator();
+         ++at, ++pages) {
+      EXPECT_TRUE(std::find(headings.begin(), headings.end(), (*at)[1]) != headings.end()) << (*at)[1];
+    }
+    EXPECT_EQ(pages, c.pageFiles == 0 ? 1 : (files + c.pageFiles - 1) / c.pageFiles);
+    if (c.records) {
+      EXPECT_EQ(read.recordIds, ids);
+    }
+  }
 }
 
 }  // namespace

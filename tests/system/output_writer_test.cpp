@@ -166,5 +166,87 @@ TEST(PageWriterTest, SinkFailurePropagatesAndNothingIsCommitted) {
   }
 }
 
+// Bytes owed at a place already written are put in there before the buffer
+// is written out, however that comes, and the file is still written a whole
+// buffer at a time where it was before (not for room asked beyond what is
+// left); let go before, nothing is put in.
+TEST(PageWriterTest, WhatIsOwedIsPutInAtItsPlaceBeforeAWriteOut) {
+  struct Owing final : OutputWriter::Owed {
+    OutputWriter* page = nullptr;
+    std::size_t at = 0;
+    std::string bytes;
+    int settled = 0;
+    void settle() override {
+      ++settled;
+      page->insert(at, bytes);
+    }
+  };
+  const std::string owed(OutputWriter::insertLimit, '~');
+  const std::size_t heldAt = block - 100;  // where the owed bytes go
+  struct Case {
+    const char* label;
+    void (*writeOn)(OutputWriter&, std::string& expectedTail);  // after the place, up to a write-out or close
+    bool released;
+    bool wholeBuffers = true;
+  };
+  const Case cases[] = {
+      {"a text that fills the buffer",
+       [](OutputWriter& page, std::string& tail) {
+         const std::string text(300, 't');
+         page.writeText(text);
+         tail = text;
+       },
+       false},
+      {"room filled past the buffer's end to the spare bytes' end",
+       [](OutputWriter& page, std::string& tail) {
+         page.writeText("ab");
+         char* const out = page.room(OutputWriter::roomLimit);
+         std::memset(out, 'r', OutputWriter::roomLimit);
+         page.wrote(out + OutputWriter::roomLimit);
+         tail = "ab" + std::string(OutputWriter::roomLimit, 'r');
+       },
+       false},
+      {"more room asked than is left",
+       [](OutputWriter& page, std::string& tail) {
+         char* const out = page.room(2 * OutputWriter::roomLimit);
+         std::memcpy(out, "new", 3);
+         page.wrote(out + 3);
+         tail = "new";
+       },
+       false, false},
+      {"the writer closed", [](OutputWriter&, std::string& tail) { tail.clear(); }, false},
+      {"let go first",
+       [](OutputWriter& page, std::string& tail) {
+         page.release();
+         page.writeText(std::string(300, 't'));
+         tail = std::string(300, 't');
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    SinkRecord record;
+    OutputWriter page(std::make_unique<MemorySink>(record));
+    const std::string head(heldAt - 10, 'h');
+    page.writeText(head);
+    page.writeText("0123456789");
+    Owing owing;
+    owing.page = &page;
+    owing.at = page.place();
+    owing.bytes = owed;
+    page.writeText("after");
+    page.hold(owing);
+    std::string tail;
+    c.writeOn(page, tail);
+    page.writeText("end");
+    page.close();
+    EXPECT_EQ(owing.settled, c.released ? 0 : 1);
+    const std::string expected = head + "0123456789" + (c.released ? "" : owed) + "after" + tail + "end";
+    EXPECT_EQ(record.bytes, expected);
+    if (!c.wholeBuffers) continue;
+    for (std::size_t at = 0; at + 1 < record.writeSizes.size(); ++at) EXPECT_EQ(record.writeSizes[at], block);
+  }
+}
+
 }  // namespace
 }  // namespace dirlume

@@ -1,7 +1,6 @@
 #include "render/modern/modern_page.h"
 
 #include <array>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <optional>
@@ -71,7 +70,7 @@ constexpr std::array<unsigned char, 256> nameNeeds = [] {
 }();
 
 // Writes the page's part of the listing from its events.
-class ModernRows final : public ListingEvents {
+class ModernRows final : public ListingEvents, private OutputWriter::Owed {
  public:
   // With `split`, the rows are held in `page` until the listing's end and
   // `split` is told where each page of them ends.
@@ -127,6 +126,7 @@ class ModernRows final : public ListingEvents {
     // A download of the files folder has a page of its own, which links
     // back to its row.
     const bool ownPage = linked && hasFilePage(file.diskName);
+    settleId();
     if (split_) split_->fileStart();
     sections_.fileStart();
     page_.writeText(file.offline ? "<tr class=\"offline\" id=\"" : file.unavailable ? "<tr class=\"unavailable\" id=\"" : "<tr id=\"");
@@ -134,27 +134,21 @@ class ModernRows final : public ListingEvents {
     unsigned needs = 0;
     for (const char c : file.name) needs |= nameNeeds[static_cast<unsigned char>(c)];
     ids_.prepare((needs & plainWork) != 0 ? plainTextOf(plainName_, file.name, settings_.charset) : file.name);
-    // While the table of ids is fetched from memory, the rest of the row's
-    // start is written after the id as if the name were new, and what a name
-    // met again adds is put in after it; unless the buffer could be written
-    // out before that.
-    if (!ownPage && mostOfRowStart(file) < page_.roomBeforeWriteOut()) {
+    // The id as if the name were new, while the table of ids is fetched
+    // from memory; what a name met again adds is put in after it when the
+    // next row starts (or this one ends, for records that take the id), or
+    // before the buffer is written out if that comes first. Unless the id
+    // itself would reach the buffer's end.
+    if (ids_.id().size() < page_.roomBeforeWriteOut()) {
       page_.writeText(ids_.id());
-      // Where the next byte goes (room for none asked, so nothing is written out).
-      char* const afterId = page_.room(0);
-      writeRowStart(file, needs, linked, false);
-      if (const std::string_view suffix = ids_.suffix(); !suffix.empty()) {
-        // A few bytes, within the spare room: nothing is written out.
-        char* const end = page_.room(suffix.size());
-        std::memmove(afterId + suffix.size(), afterId, static_cast<std::size_t>(end - afterId));
-        std::memcpy(afterId, suffix.data(), suffix.size());
-        page_.wrote(end + suffix.size());
-      }
+      owedAt_ = page_.place();
+      owing_ = true;
+      page_.hold(*this);
     } else {
       ids_.suffix();
       page_.writeText(ids_.id());
-      writeRowStart(file, needs, linked, ownPage);
     }
+    writeRowStart(file, needs, linked, ownPage);
     page_.writeText(descriptionCellStart);
     description_ = DescriptionLines{};
     description_.lineStart(page_);
@@ -172,9 +166,8 @@ class ModernRows final : public ListingEvents {
     }
   }
 
-  // The most the row's start after its id may take (writeRowStart, and a
-  // name's suffix): each byte of a name as 16 at most, of a listed size or
-  // date as 8.
+  // The most the row's start after its id may take (writeRowStart): each
+  // byte of a name as 16 at most, of a listed size or date as 8.
   std::size_t mostOfRowStart(const ListedFile& file) const {
     constexpr std::size_t markup = 1024;
     constexpr std::size_t perNameByte = 16;
@@ -256,12 +249,17 @@ class ModernRows final : public ListingEvents {
   }
 
   void fileEnd() override {
+    // While the next line is read, what a name met again is compared with
+    // is fetched.
+    if (owing_) ids_.look();
+    if (idsShared_) settleId();
     text_.endCell();
     page_.writeText("</td></tr>");
   }
 
   // A line of nothing but blanks and codes is no heading: it is left out.
   void heading(std::string_view line) override {
+    settleId();
     if (!showsText(line, false)) return;
     if (!split_) {
       sections_.headingStart(page_);
@@ -284,11 +282,39 @@ class ModernRows final : public ListingEvents {
     split_->heading(places);
   }
 
-  void tableEnd() { tableEnd(page_); }
+  void tableEnd() {
+    settleId();
+    tableEnd(page_);
+  }
   static void tableEnd(OutputWriter& page) { page.writeText("</tbody></table>\n"); }
-  const std::string& rowId() const { return ids_.id(); }
+  // The rows' ids for the records of the same reading: from now on each
+  // row's id is whole when its file's end is told.
+  const std::string& shareIds() {
+    idsShared_ = true;
+    return ids_.id();
+  }
+  // Puts in what the last row's id still owes; the rows end here.
+  void endRows() { settleId(); }
+
+  ~ModernRows() override {
+    if (owing_) page_.release();
+  }
+  ModernRows(const ModernRows&) = delete;
+  ModernRows& operator=(const ModernRows&) = delete;
 
  private:
+  // Told by the page before it writes out its buffer.
+  void settle() override {
+    owing_ = false;
+    if (const std::string_view suffix = ids_.suffix(); !suffix.empty()) page_.insert(owedAt_, suffix);
+  }
+  // The last row's id made whole, if it is not yet.
+  void settleId() {
+    if (!owing_) return;
+    page_.release();
+    settle();
+  }
+
   PageSplit* split_;
   const PageSettings& settings_;
   CalendarDate today_;
@@ -306,6 +332,9 @@ class ModernRows final : public ListingEvents {
   std::string details_;    // the address of the open row's own page; empty for none
   const std::string linkStart_;  // every file link up to its name: the same for every row
   std::unordered_map<std::string_view, const DiskFile*> onDisk_;  // the files folder's, by name
+  std::size_t owedAt_ = 0;  // where in the page's buffer the last row's id ends as if its name were new
+  bool owing_ = false;      // until what that id may add is put in there
+  bool idsShared_ = false;  // whether the records take each row's id at its file's end
   bool bannerOpen_ = false;
   int pendingBreaks_ = 0;  // line ends owed to the banner before its next line that shows something
 };
@@ -320,7 +349,7 @@ class ModernPage final : public ListingOutput {
     writeModernHead(page_, settings_.language, settings_.pageTitle, settings_.board.feed, settings_.search);
   }
   ListingEvents* events() override { return &rows_; }
-  const std::string* rowId() const override { return &rows_.rowId(); }
+  const std::string* shareRowIds() override { return &rows_.shareIds(); }
   void finish(const ListingSummary&) override {
     rows_.tableEnd();
     writeModernBackLink(page_, settings_.backLinkText, settings_.backLinkTarget);
@@ -350,8 +379,9 @@ class NumberedModernPages final : public ListingOutput {
   // The head waits for the end, which knows the pages it links to.
   void start() override { checkModernTitle(settings_.pageTitle, today_); }
   ListingEvents* events() override { return &rows_; }
-  const std::string* rowId() const override { return &rows_.rowId(); }
+  const std::string* shareRowIds() override { return &rows_.shareIds(); }
   void finish(const ListingSummary&) override {
+    rows_.endRows();
     held_.close();
     const PageParts parts = split_.parts();
     if (parts.pages.size() == 1) {
