@@ -48,7 +48,7 @@ void readListingLines(ListingReader& listing, float headerLines, ListingLines& l
   lines.headerEnd();
   while (!listing.atEnd()) {
     tellEndMark();
-    const std::string_view line = listing.nextLine();
+    const std::string_view line = listing.nextLineAfterAtEnd();
     lines.scanned({listing.lineMayHoldTab()});
     lines.bodyLine(line);
   }

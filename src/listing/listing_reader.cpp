@@ -120,8 +120,9 @@ bool ListingReader::refill() {
   return !ended_;
 }
 
-std::string_view ListingReader::nextLine() {
-  if (!byteAvailable()) raiseError(inputPastEnd);
+void ListingReader::raiseInputPastEnd() { raiseError(inputPastEnd); }
+
+std::string_view ListingReader::availableLine() {
   const char* start = buffer_.get() + position_;
   const char* end = buffer_.get() + count_;
   bool passedLow = false;

@@ -28,7 +28,14 @@ class ListingReader {
 
   // The same line as a view, valid until the next line is read: into the
   // read buffer when the line stands whole in it, so that it is not copied.
-  std::string_view nextLine();
+  std::string_view nextLine() {
+    if (!byteAvailable()) raiseInputPastEnd();
+    return availableLine();
+  }
+
+  // nextLine() right after atEnd() gave false: the byte it looked at is
+  // still the next, so it is not looked at again.
+  std::string_view nextLineAfterAtEnd() { return availableLine(); }
 
   // Whether the line nextLine() gave last may hold a TAB: false only when
   // its end was found in the buffer with no byte below 27 before it, told
@@ -60,6 +67,9 @@ class ListingReader {
   // The rest of byteAvailable(): refills a used-up buffer, passes over
   // Ctrl-Z's, and notes the end of the listing when it is met.
   bool refill();
+  // The next line, a byte of which is known to be left.
+  std::string_view availableLine();
+  [[noreturn]] static void raiseInputPastEnd();
   // Reads the next bytes into a used-up buffer; false at the physical end.
   bool fill();
   // Passes the run of Ctrl-Z's (and NULs) at the read position: the end of

@@ -268,6 +268,8 @@ PlainDateGroups plainDateGroups(const char* bytes) {
   }
 }
 
+// Every field the reader reads is set in `file`, so that one record serves
+// line after line; those it never sets (a files folder's) stay as they are.
 bool readPlainFile(std::string_view line, const LeadMasks& masks, DateOrder order, ListedFile& file) {
   constexpr std::uint32_t sizeBits = bitsOf(pcboardSizeColumns);
   const std::uint32_t sizeBlanks = (masks.blanks & sizeBits) >> sizeFrom;
@@ -278,18 +280,26 @@ bool readPlainFile(std::string_view line, const LeadMasks& masks, DateOrder orde
                      (masks.digits & (plainDateDigits | bitAt(dateColumnsEnd))) == plainDateDigits &&
                      line[firstDateMark] == line[secondDateMark] && isDateMark(line[firstDateMark]);
   if (!plain) return false;
+  // The line has its first 32 bytes (the masks are of them), so the fields
+  // are cut without a check of the line's size.
+  const char* const bytes = line.data();
   const auto leading = static_cast<std::size_t>(std::countr_one(sizeBlanks));
-  file.name = line.substr(0, static_cast<std::size_t>(std::bit_width(~masks.blanks & lowBits(nameEndBlank))));
-  file.size = line.substr(sizeFrom + leading, pcboardSizeColumns.width - leading);
-  file.bytes = static_cast<std::int64_t>(sizeColumnsValue(line.data() + sizeFrom));
-  file.date = line.substr(dateFrom, plainDateLength);
-  const PlainDateGroups groups = plainDateGroups(line.data() + dateFrom);
+  file.name = {bytes, static_cast<std::size_t>(std::bit_width(~masks.blanks & lowBits(nameEndBlank)))};
+  file.size = {bytes + sizeFrom + leading, pcboardSizeColumns.width - leading};
+  file.bytes = static_cast<std::int64_t>(sizeColumnsValue(bytes + sizeFrom));
+  file.date = {bytes + dateFrom, plainDateLength};
+  const PlainDateGroups groups = plainDateGroups(bytes + dateFrom);
   file.listed = plainDateOf(groups.first, groups.second, groups.third, order);
+  // A plain size is a number and a plain date a date: never off-line.
+  file.offline = false;
+  file.markedNew = false;
+  file.downloads = std::nullopt;
   // A blank after the date, the description right after it: no marks.
-  if (line.size() > descriptionStart && line[dateColumnsEnd] == ' ' && line[descriptionStart] != ' ' &&
-      line[descriptionStart] != '[') {
-    file.description = line.substr(descriptionStart);
+  if (line.size() > descriptionStart && bytes[dateColumnsEnd] == ' ' && bytes[descriptionStart] != ' ' &&
+      bytes[descriptionStart] != '[') {
+    file.description = {bytes + descriptionStart, line.size() - descriptionStart};
   } else {
+    file.description = {};
     readMarksAndDescription(line, dateColumnsEnd, descriptionStart, file);
   }
   return true;
@@ -352,7 +362,11 @@ bool readAnyFileLine(std::string_view line, DateOrder order, ColumnUnit unit, Li
   return !isPlainNoFile(lead) && readAnyFileLine(line, lead, order, unit, file);
 }
 
-bool isOmitted(std::string_view line) { return line.starts_with('%') || line.starts_with('!'); }
+// A line that starts with "%" or "!": the two differ in one bit alone
+// (0x25 and 0x21), so one test tells both.
+constexpr char omittedBit = '%' ^ '!';
+static_assert((omittedBit & (omittedBit - 1)) == 0);
+bool isOmitted(std::string_view line) { return !line.empty() && (line.front() | omittedBit) == '%'; }
 
 // What follows the "|" at `bar`, less one blank after it.
 std::string_view textAfterBar(std::string_view line, std::size_t bar) {
@@ -428,14 +442,13 @@ void PcboardReader::bodyLine(std::string_view listed) {
   const std::string_view line =
       lineScan().mayHoldTab && holdsByte(listed, '\t') ? expandTabs(listed, expanded_, unit) : listed;
   const LineLead lead = leadOf(line, unit);
-  if (!isPlainNoFile(lead)) {
-    ListedFile file;
-    if (readAnyFileLine(line, lead, order_, unit, file)) {
-      if (inRecord_) tell([](auto& events) { events.fileEnd(); });
-      inRecord_ = true;
-      tell([&](auto& events) { events.fileStart(file); });
-      return;
-    }
+  // One record for every line, not zeroed for each: both ways of reading
+  // set every field they read (the general one assigns the record whole).
+  if (!isPlainNoFile(lead) && readAnyFileLine(line, lead, order_, unit, file_)) {
+    if (inRecord_) tell([](auto& events) { events.fileEnd(); });
+    inRecord_ = true;
+    tell([this](auto& events) { events.fileStart(file_); });
+    return;
   }
   if (const std::size_t bar = secondaryBar(line, lead); bar != std::string_view::npos) {
     if (inRecord_) {

@@ -100,6 +100,7 @@ class PcboardReader final : public ListingLines {
   ColumnUnit unit_;
   bool inRecord_ = false;
   std::string expanded_;  // the line with its tabs expanded, when it has one
+  ListedFile file_;       // the record of the file line being read
 };
 
 }  // namespace dirlume

@@ -4,7 +4,7 @@
 // record, a heading or the end; fields that agree with each other) and no
 // error but 62 or 5; and each line read as a PCBoard file line gives the
 // same fields by the reader's short way for the plain shape and by its
-// general rules.
+// general rules, and by a reader told one line after another.
 //
 // Input layout: byte 0 picks the header count (0 to 3) and the date order,
 // byte 1 the most
@@ -27,6 +27,7 @@
 #include "listing/listing_lines.h"
 #include "listing/listing_reader.h"
 #include "listing/pcboard_reader.h"
+#include "listing/reading_rules.h"
 #include "listing/synchronet_json_reader.h"
 #include "text/charsets.h"
 
@@ -102,6 +103,20 @@ class EventRules final : public dirlume::ListingEvents {
   std::size_t touched_ = 0;
 };
 
+// The fields of each file a PCBoard reader tells, as its record holds them
+// at the time.
+class FileFields final : public dirlume::ListingEvents {
+ public:
+  void fileStart(const dirlume::ListedFile& file) override { last = file; }
+  std::optional<dirlume::ListedFile> last;
+};
+
+bool sameFields(const dirlume::ListedFile& one, const dirlume::ListedFile& other) {
+  return one.name == other.name && one.size == other.size && one.date == other.date &&
+         one.description == other.description && one.bytes == other.bytes && one.listed == other.listed &&
+         one.offline == other.offline && one.markedNew == other.markedNew && one.downloads == other.downloads;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -136,23 +151,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   // Each line read as a PCBoard file line the short way and by the general
-  // rules alone: the same fields.
+  // rules alone: the same fields. And the same again from a reader told the
+  // lines one after the other, whose one record serves them all.
+  FileFields told;
+  dirlume::EventFanOut toldFanOut;
+  toldFanOut.add(told);
+  dirlume::PcboardReader inTurn(toldFanOut, rules);
+  inTurn.headerEnd();
+  const dirlume::ColumnUnit readerUnit = dirlume::columnUnitOf(rules);
+  std::string expanded;
   for (std::string_view rest = listing; !rest.empty();) {
     const std::size_t end = std::min(rest.find('\n'), rest.size());
     const std::string_view line = rest.substr(0, end);
     rest.remove_prefix(std::min(end + 1, rest.size()));
+    told.last.reset();
+    inTurn.bodyLine(line);
+    const std::string_view expandedLine = dirlume::expandTabs(line, expanded, readerUnit);
+    if (dirlume::classifyPcboardLine(expandedLine, rules.dateOrder, readerUnit) == dirlume::PcboardLine::file) {
+      require(told.last.has_value() &&
+                  sameFields(*told.last, dirlume::pcboardFile(expandedLine, rules.dateOrder, readerUnit)),
+              "a reader's file has the fields of its line alone", line);
+    } else {
+      require(!told.last.has_value(), "a file only from a file line", line);
+    }
     for (const dirlume::ColumnUnit unit : {dirlume::ColumnUnit::byte, dirlume::ColumnUnit::utf8Character}) {
       const std::optional<dirlume::ListedFile> byRules = dirlume::pcboardFileByRules(line, rules.dateOrder, unit);
       const dirlume::PcboardLine kind = dirlume::classifyPcboardLine(line, rules.dateOrder, unit);
       if (kind == dirlume::PcboardLine::omitted) continue;
       require((kind == dirlume::PcboardLine::file) == byRules.has_value(), "a file line both ways", line);
       if (!byRules) continue;
-      const dirlume::ListedFile file = dirlume::pcboardFile(line, rules.dateOrder, unit);
-      require(file.name == byRules->name && file.size == byRules->size && file.date == byRules->date &&
-                  file.description == byRules->description && file.bytes == byRules->bytes &&
-                  file.listed == byRules->listed && file.offline == byRules->offline &&
-                  file.markedNew == byRules->markedNew && file.downloads == byRules->downloads,
-              "the same fields both ways", line);
+      require(sameFields(dirlume::pcboardFile(line, rules.dateOrder, unit), *byRules), "the same fields both ways",
+              line);
     }
   }
 

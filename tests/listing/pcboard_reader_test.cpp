@@ -316,6 +316,55 @@ TEST(PcboardLines, ARecordEndsWhenTheNextLineThatIsNotSecondaryComes) {
   EXPECT_EQ(isoDateText(*summary.newest), "1997-02-01");
 }
 
+// Every field of each file as one line of text.
+std::string fieldsOf(const ListedFile& file) {
+  std::string text = std::string(file.name) + "|" + std::string(file.size) + "|" + std::string(file.date) + "|" +
+                     std::string(file.description) + "|";
+  text.append(file.listed ? isoDateText(*file.listed) : "-").append("|");
+  text.append(file.bytes ? std::to_string(*file.bytes) : "-").append("|");
+  text.append(file.downloads ? std::to_string(*file.downloads) : "-").append("|");
+  text.append(file.offline ? "off" : "on").append(file.markedNew ? "|new" : "|old");
+  return text;
+}
+
+struct FieldLog final : ListingEvents {
+  std::vector<std::string> files;
+  void fileStart(const ListedFile& file) override { files.push_back(fieldsOf(file)); }
+};
+
+// One record serves the reader line after line: each file it tells has the
+// fields of its own line read alone, none left from the line before, the
+// plain shape after the general rules and after marks, in both orders.
+TEST(PcboardLines, EachFileHasTheFieldsOfItsOwnLineAlone) {
+  //                                    1         2         3
+  //                           123456789012345678901234567890123
+  const std::vector<std::string> lines = {
+      "MARKED.ZIP        100  01-15-96*[12] marked and counted",
+      "PLAIN.ZIP         200  01-16-96  plain",
+      "GONE.ZIP      OFFLINE  OFF-LINE  off-line",
+      "BARE.ZIP          300  01-17-96",
+      "A_VERY_LONG_NAME.ZIP 400 01-18-96 long",
+      "PLAIN2.ZIP        500  01-19-96*new, not counted",
+      "PLAIN3.ZIP        600  01-20-96 [7] counted",
+      "PLAIN4.ZIP        700  01-21-96  last",
+  };
+  std::string listing;
+  std::vector<std::string> expected;
+  for (const std::string& line : lines) {
+    listing.append(line).append("\r\n");
+    ASSERT_EQ(classifyPcboardLine(line), PcboardLine::file) << line;
+    expected.push_back(fieldsOf(pcboardFile(line)));
+  }
+  FieldLog log;
+  EventFanOut events;
+  events.add(log);
+  PcboardReader reader(events, ReadingRules{});
+  ListingReader read(std::make_unique<MemorySource>(listing));
+  readListingLines(read, 0, reader);
+  EXPECT_EQ(log.files, expected);
+  EXPECT_EQ(log.files[1], "PLAIN.ZIP|200|01-16-96|plain|1996-01-16|200|-|on|old");
+}
+
 TEST(PcboardLines, ADateThatIsNoneIsAFileButNeverTheNewest) {
   const std::string listing = fileLine("OLD.ZIP", "10", "01-15-96", "dated") + "\r\n" +
                               "Y2K.ZIP            20  07-23-102 no date\r\n" +
