@@ -235,7 +235,7 @@ TEST(RowIdsRead, ANameMetAgainGetsItsCountWhereverThePageBufferIsWrittenOut) {
 // again and again in every batch (counts of one to three digits), new
 // names among them growing the table of ids while a batch is held, rows of
 // many lengths so that the buffer is written out (or filled by a batch's
-// suffixes) at every place, and headings, which end a batch early.
+// suffixes) at every place, and headings among the held rows.
 TEST(RowIdsRead, HeldRowsGetTheirCountsTogetherWhereverTheyFall) {
   std::string listing;
   std::vector<std::pair<std::string, std::string>> expected;
