@@ -139,9 +139,10 @@ class ModernRows final : public ListingEvents, private OutputWriter::Owed {
     ids_.prepare((needs & plainWork) != 0 ? plainTextOf(plainName_, file.name, settings_.charset) : file.name);
     // The id as if the name were new, while the table of ids is fetched
     // from memory; what a name met again adds is put in after it when the
-    // next row starts (or this one ends, for records that take the id), or
-    // before the buffer is written out if that comes first. Unless the id
-    // itself would reach the buffer's end.
+    // next row starts (or this one ends, for records that take the id; or,
+    // on a page of its own, when its batch is made), or before the buffer is
+    // written out if that comes first. Unless the id itself would reach the
+    // buffer's end.
     if (ids_.id().size() < page_.roomBeforeWriteOut() && batched()) {
       page_.writeText(ids_.id());
       heldAt_.push_back(page_.place());
