@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <string>
 
 namespace dirlume {
 namespace {
@@ -261,44 +262,46 @@ void RowIds::prepare(std::string_view utf8Name) {
     hash_ = hashOf(std::string_view(id_).substr(rowIdStart.size()));
   }
   from_ = firstSlot(hash_);
+  fromBits_ = slotBits_;
   __builtin_prefetch(&marks_[from_]);
   __builtin_prefetch(&slots_[from_]);
 }
 
-// Looks through the marks up to the first slot that may hold the id, or
-// the free slot that ends its run; suffix() goes on from there.
-void RowIds::look() {
-  const std::uint8_t mark = markOf(hash_);
+std::size_t RowIds::lookFrom(std::size_t from, std::uint64_t hash) {
+  const std::uint8_t mark = markOf(hash);
   const std::size_t mask = slots_.size() - 1;
-  std::size_t at = from_;
+  std::size_t at = from;
   for (; marks_[at] != 0; at = (at + 1) & mask) {
-    if (marks_[at] == mark && (slots_[at] & tagMask) == (hash_ & tagMask)) {
+    if (marks_[at] == mark && (slots_[at] & tagMask) == (hash & tagMask)) {
       __builtin_prefetch(keptStart(slots_[at] & whereMask));
       break;
     }
   }
-  from_ = at;
+  return at;
 }
 
-std::string_view RowIds::suffix() {
-  const std::size_t base = id_.size();
-  const std::string_view text = std::string_view(id_).substr(rowIdStart.size());
-  const std::uint64_t hash = hash_;
+// Looks through the marks up to the first slot that may hold the id, or
+// the free slot that ends its run; suffix() goes on from there.
+// A table grown since numbers its slots anew: the id is then looked for from
+// its first slot again.
+std::size_t RowIds::preparedFrom() const { return fromBits_ == slotBits_ ? from_ : firstSlot(hash_); }
+
+void RowIds::look() {
+  from_ = lookFrom(preparedFrom(), hash_);
+  fromBits_ = slotBits_;
+}
+
+std::uint64_t RowIds::find(std::string_view text, std::uint64_t hash, std::size_t from) {
   const std::uint8_t mark = markOf(hash);
   const std::size_t mask = slots_.size() - 1;
-  std::size_t at = from_;
+  std::size_t at = from;
   for (; marks_[at] != 0; at = (at + 1) & mask) {
     if (marks_[at] != mark) continue;
     const std::uint64_t slot = slots_[at];
     if ((slot & tagMask) != (hash & tagMask)) continue;
     const Kept kept = keptAt(slot & whereMask);
     if (kept.text != text) continue;
-    const std::uint64_t times = metAgain(slot & whereMask, kept.count);
-    std::array<char, 24> digits{};
-    digits[0] = '~';
-    const char* end = std::to_chars(digits.data() + 1, digits.data() + digits.size(), times).ptr;
-    id_.append(digits.data(), static_cast<std::size_t>(end - digits.data()));
-    return std::string_view(id_).substr(base);
+    return metAgain(slot & whereMask, kept.count);
   }
   // New: kept in the free slot that ended the look, unless the table grows.
   const std::uint64_t slot = (hash & tagMask) | keep(text);
@@ -310,7 +313,52 @@ std::string_view RowIds::suffix() {
     slots_[at] = slot;
   }
   ++kept_;
-  return {};
+  return 1;
+}
+
+namespace {
+// "~" and the count of a name met again; gives the end.
+char* putSuffix(char* out, std::uint64_t times) {
+  *out++ = '~';
+  return std::to_chars(out, out + RowIds::mostSuffix - 1, times).ptr;
+}
+}  // namespace
+
+std::string_view RowIds::suffix() {
+  const std::size_t base = id_.size();
+  const std::uint64_t times = find(std::string_view(id_).substr(rowIdStart.size()), hash_, preparedFrom());
+  if (times == 1) return {};
+  std::array<char, mostSuffix> digits{};
+  const char* const end = putSuffix(digits.data(), times);
+  id_.append(digits.data(), static_cast<std::size_t>(end - digits.data()));
+  return std::string_view(id_).substr(base);
+}
+
+void RowIds::hold() {
+  Held& held = held_.emplace_back();
+  held.hash = hash_;
+  held.from = from_;
+  held.slotBits = slotBits_;
+  held.textAt = static_cast<std::uint32_t>(heldText_.size());
+  held.textSize = static_cast<std::uint32_t>(id_.size() - rowIdStart.size());
+  heldText_.append(id_, rowIdStart.size());
+}
+
+// First every held id's look, so that the kept ids of the names met again
+// are fetched together, then each one found or kept in turn. A table grown
+// meanwhile numbers its slots anew: a later id is then looked for from its
+// first slot again.
+void RowIds::settleHeld() {
+  for (Held& held : held_) {
+    held.from = lookFrom(held.slotBits == slotBits_ ? held.from : firstSlot(held.hash), held.hash);
+    held.slotBits = slotBits_;
+  }
+  for (Held& held : held_) {
+    const std::size_t from = held.slotBits == slotBits_ ? held.from : firstSlot(held.hash);
+    const std::uint64_t times = find({heldText_.data() + held.textAt, held.textSize}, held.hash, from);
+    held.suffixSize =
+        times == 1 ? 0 : static_cast<std::uint8_t>(putSuffix(held.suffix, times) - held.suffix);
+  }
 }
 
 }  // namespace dirlume

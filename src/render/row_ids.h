@@ -49,6 +49,23 @@ class RowIds {
   void look();
   std::string_view suffix();
 
+  // Or many prepared ids made whole together, so that their fetches from
+  // memory overlap: hold() keeps the prepared id (up to heldLimit of them),
+  // settleHeld() makes every held id whole in the order held, and
+  // heldSuffix(n) then gives what the n-th adds to its base, until
+  // dropHeld() lets them go.
+  static constexpr std::size_t heldLimit = 64;
+  // The most a suffix takes: "~" and a count's digits.
+  static constexpr std::size_t mostSuffix = 21;
+  void hold();
+  std::size_t held() const { return held_.size(); }
+  void settleHeld();
+  std::string_view heldSuffix(std::size_t n) const { return {held_[n].suffix, held_[n].suffixSize}; }
+  void dropHeld() {
+    held_.clear();
+    heldText_.clear();
+  }
+
  private:
   // Where the kept ids are: blocks of `blockSize` (one of its own for a
   // longer id), each id its length, its count and its bytes, one after
@@ -75,10 +92,31 @@ class RowIds {
   static std::uint8_t markOf(std::uint64_t hash);
   void place(std::uint64_t slot, std::uint64_t hash);
   void grow();
+  // Looks through the marks from `from` to the first slot that may hold the
+  // id of `hash`, or the free slot that ends its run; fetches its kept id.
+  std::size_t lookFrom(std::size_t from, std::uint64_t hash);
+  // Finds the id's text from slot `from` on, or keeps it; gives how often
+  // it was met, 1 for a new one.
+  std::uint64_t find(std::string_view text, std::uint64_t hash, std::size_t from);
+  std::size_t preparedFrom() const;
+
+  // A held id: its text among heldText_, and what its look found.
+  struct Held {
+    std::uint64_t hash = 0;
+    std::size_t from = 0;
+    unsigned slotBits = 0;  // of the table `from` is a slot of
+    std::uint32_t textAt = 0;
+    std::uint32_t textSize = 0;
+    std::uint8_t suffixSize = 0;
+    char suffix[mostSuffix] = {};
+  };
+  std::vector<Held> held_;
+  std::string heldText_;
 
   std::string id_;  // the last id given
   std::uint64_t hash_ = 0;  // of the prepared id
   std::size_t from_ = 0;    // the first slot of the prepared id not yet looked at
+  unsigned fromBits_ = 0;   // the table's slotBits_ when from_ was found
   std::vector<Block> blocks_;
   // The place of each kept id (bits 0-35: its block, then where in the
   // block) with the top 28 bits of its hash above it; an id is first looked

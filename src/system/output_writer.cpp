@@ -54,6 +54,22 @@ void OutputWriter::insert(std::size_t at, std::string_view bytes) {
   used_ += bytes.size();
 }
 
+// From the last place back, each stretch moved once by all that goes in
+// before it.
+void OutputWriter::insert(std::span<const Insertion> insertions) {
+  std::size_t shift = 0;
+  for (const Insertion& insertion : insertions) shift += insertion.bytes.size();
+  char* const buffer = buffer_.get();
+  std::size_t end = used_;
+  used_ += shift;
+  for (auto insertion = insertions.rbegin(); insertion != insertions.rend() && shift != 0; ++insertion) {
+    std::copy_backward(buffer + insertion->at, buffer + end, buffer + end + shift);
+    shift -= insertion->bytes.size();
+    std::copy_n(insertion->bytes.data(), insertion->bytes.size(), buffer + insertion->at + shift);
+    end = insertion->at;
+  }
+}
+
 // The file is written a whole buffer at a time: what an insert put past
 // the buffer's end begins the next.
 void OutputWriter::writeOut() {

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <utility>
 
@@ -67,7 +68,8 @@ class OutputWriter {
   // the buffer is next written out, and let go, so that it can insert()
   // what it still owes while every byte from its place is still here. It is
   // let go as well when it calls release() first. insert() puts at most
-  // insertLimit bytes in at a place of the buffer, moving what follows.
+  // insertLimit bytes in at a place of the buffer, moving what follows; or
+  // as many at several places, in the order of their places, in one pass.
   class Owed {
    public:
     virtual void settle() = 0;
@@ -75,11 +77,21 @@ class OutputWriter {
    protected:
     ~Owed() = default;
   };
-  static constexpr std::size_t insertLimit = 32;
+  static constexpr std::size_t insertLimit = 2 * 1024;
+  struct Insertion {
+    std::size_t at = 0;
+    std::string_view bytes;
+  };
   std::size_t place() const { return used_; }
   void hold(Owed& owed) { owed_ = &owed; }
   void release() { owed_ = nullptr; }
+  // Has what is owed put in now, and writes the buffer out if that filled it.
+  void settleOwed() {
+    settle();
+    if (used_ >= bufferSize && sink_) writeOutFull();
+  }
   void insert(std::size_t at, std::string_view bytes);
+  void insert(std::span<const Insertion> insertions);
 
   // Writes out the buffer and commits the sink, which makes the page the
   // file's new content. Nothing is appended. Does nothing once closed.

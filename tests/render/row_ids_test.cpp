@@ -231,5 +231,35 @@ TEST(RowIdsRead, ANameMetAgainGetsItsCountWhereverThePageBufferIsWrittenOut) {
   }
 }
 
+// A page of its own makes its rows' ids whole a batch at a time: names met
+// again and again in every batch (counts of one to three digits), new
+// names among them growing the table of ids while a batch is held, rows of
+// many lengths so that the buffer is written out (or filled by a batch's
+// suffixes) at every place, and headings among the held rows.
+TEST(RowIdsRead, HeldRowsGetTheirCountsTogetherWhereverTheyFall) {
+  std::string listing;
+  std::vector<std::pair<std::string, std::string>> expected;
+  std::map<std::string, int> met;
+  constexpr int files = 6000;
+  constexpr int headingEvery = 41;
+  constexpr int often = 13;  // names met again and again
+  for (int file = 0; file < files; ++file) {
+    if (file % headingEvery == 0) listing.append("Part ").append(std::to_string(file)).append("\r\n");
+    const std::string name =
+        std::string(file % 3 == 0 ? "c" : "n").append(std::to_string(file % 3 == 0 ? file % often : file)).append(".zip");
+    const int times = ++met[name];
+    std::string id = std::string(rowIdStart).append(name);
+    if (times > 1) id.append("~").append(std::to_string(times));
+    expected.emplace_back(id, name);
+    const std::string size = std::to_string(100 + file);
+    listing.append(name).append(12 - name.size(), ' ').append(9 - size.size(), ' ').append(size);
+    listing.append("  01-15-96 ").append(std::string(static_cast<std::size_t>(1 + file * 37 % 211), 'd')).append("\r\n");
+  }
+  ASSERT_GT(met["c0.zip"], 100);
+  const Read read = readWithRecords(OutputFormat::modern, listing, false);
+  ASSERT_GT(read.page.size(), 8 * OutputWriter::bufferSize);
+  EXPECT_EQ(rowsOf(read.page), expected);
+}
+
 }  // namespace
 }  // namespace dirlume

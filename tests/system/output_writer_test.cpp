@@ -248,5 +248,52 @@ TEST(PageWriterTest, WhatIsOwedIsPutInAtItsPlaceBeforeAWriteOut) {
   }
 }
 
+// Bytes owed at several places, put in together when the owner settles
+// them itself: each at its own place, whatever their sizes (none, or all
+// that may go in at once at the first place or the last), and a buffer they
+// fill written out then, still a whole buffer at a time.
+TEST(PageWriterTest, OwedAtSeveralPlacesIsPutInAtEachInOnePass) {
+  struct Owing final : OutputWriter::Owed {
+    OutputWriter* page = nullptr;
+    std::vector<OutputWriter::Insertion> insertions;
+    void settle() override { page->insert(insertions); }
+  };
+  const std::string most(OutputWriter::insertLimit - 3, 'M');
+  struct Case {
+    const char* label;
+    std::size_t startAt;  // where the first of the pieces begins
+    std::vector<std::string> owed;  // after each piece
+  };
+  const Case cases[] = {
+      {"a few small ones", 10, {"~2", "", "~13", "~2"}},
+      {"the most at the first place", 10, {most, "~2", "", "~3"}},
+      {"the most at the last place", 10, {"~2", "~3", "", most}},
+      {"filling the buffer", block - 40, {"~2", most, "~3", "~4"}},
+      {"up to the buffer's end", block - 4 * 6 - 7, {"", "~2", "", "~4567"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    SinkRecord record;
+    OutputWriter page(std::make_unique<MemorySink>(record));
+    page.writeText(std::string(c.startAt, 'h'));
+    std::string expected(c.startAt, 'h');
+    Owing owing;
+    owing.page = &page;
+    for (std::size_t piece = 0; piece < c.owed.size(); ++piece) {
+      const std::string text = std::string("piece").append(std::to_string(piece));
+      page.writeText(text);
+      owing.insertions.push_back({page.place(), c.owed[piece]});
+      expected.append(text).append(c.owed[piece]);
+    }
+    page.hold(owing);
+    page.settleOwed();
+    page.writeText("end");
+    page.close();
+    expected.append("end");
+    EXPECT_EQ(record.bytes, expected);
+    for (std::size_t at = 0; at + 1 < record.writeSizes.size(); ++at) EXPECT_EQ(record.writeSizes[at], block);
+  }
+}
+
 }  // namespace
 }  // namespace dirlume

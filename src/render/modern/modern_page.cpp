@@ -126,7 +126,10 @@ class ModernRows final : public ListingEvents, private OutputWriter::Owed {
     // A download of the files folder has a page of its own, which links
     // back to its row.
     const bool ownPage = linked && hasFilePage(file.diskName);
-    settleId();
+    settleRow();
+    // A page of its own writes out its rows' ids a batch at a time, before
+    // this row's is prepared.
+    if (batched() && ids_.held() == RowIds::heldLimit) page_.settleOwed();
     if (split_) split_->fileStart();
     sections_.fileStart();
     page_.writeText(file.offline ? "<tr class=\"offline\" id=\"" : file.unavailable ? "<tr class=\"unavailable\" id=\"" : "<tr id=\"");
@@ -136,15 +139,23 @@ class ModernRows final : public ListingEvents, private OutputWriter::Owed {
     ids_.prepare((needs & plainWork) != 0 ? plainTextOf(plainName_, file.name, settings_.charset) : file.name);
     // The id as if the name were new, while the table of ids is fetched
     // from memory; what a name met again adds is put in after it when the
-    // next row starts (or this one ends, for records that take the id), or
-    // before the buffer is written out if that comes first. Unless the id
-    // itself would reach the buffer's end.
-    if (ids_.id().size() < page_.roomBeforeWriteOut()) {
+    // next row starts (or this one ends, for records that take the id; or,
+    // on a page of its own, when its batch is made), or before the buffer is
+    // written out if that comes first. Unless the id itself would reach the
+    // buffer's end.
+    if (ids_.id().size() < page_.roomBeforeWriteOut() && batched()) {
+      page_.writeText(ids_.id());
+      heldAt_.push_back(page_.place());
+      ids_.hold();
+      page_.hold(*this);
+    } else if (ids_.id().size() < page_.roomBeforeWriteOut()) {
       page_.writeText(ids_.id());
       owedAt_ = page_.place();
       owing_ = true;
       page_.hold(*this);
     } else {
+      // The rows held before are made whole first, in their order.
+      page_.settleOwed();
       ids_.suffix();
       page_.writeText(ids_.id());
     }
@@ -259,7 +270,7 @@ class ModernRows final : public ListingEvents, private OutputWriter::Owed {
 
   // A line of nothing but blanks and codes is no heading: it is left out.
   void heading(std::string_view line) override {
-    settleId();
+    settleRow();
     if (!showsText(line, false)) return;
     if (!split_) {
       sections_.headingStart(page_);
@@ -290,6 +301,7 @@ class ModernRows final : public ListingEvents, private OutputWriter::Owed {
   // The rows' ids for the records of the same reading: from now on each
   // row's id is whole when its file's end is told.
   const std::string& shareIds() {
+    page_.settleOwed();
     idsShared_ = true;
     return ids_.id();
   }
@@ -297,7 +309,7 @@ class ModernRows final : public ListingEvents, private OutputWriter::Owed {
   void endRows() { settleId(); }
 
   ~ModernRows() override {
-    if (owing_) page_.release();
+    if (owing_ || ids_.held() != 0) page_.release();
   }
   ModernRows(const ModernRows&) = delete;
   ModernRows& operator=(const ModernRows&) = delete;
@@ -305,14 +317,38 @@ class ModernRows final : public ListingEvents, private OutputWriter::Owed {
  private:
   // Told by the page before it writes out its buffer.
   void settle() override {
+    if (ids_.held() != 0) {
+      settleHeld();
+      return;
+    }
     owing_ = false;
     if (const std::string_view suffix = ids_.suffix(); !suffix.empty()) page_.insert(owedAt_, suffix);
   }
-  // The last row's id made whole, if it is not yet.
+  // The last row's id made whole, if it is owed a row behind (held rows
+  // wait for their batch).
+  void settleRow() {
+    if (owing_) page_.settleOwed();
+  }
+  // Every row's id made whole, if one is not yet.
   void settleId() {
-    if (!owing_) return;
-    page_.release();
-    settle();
+    if (!owing_ && ids_.held() == 0) return;
+    page_.settleOwed();
+  }
+  // Rows not split into pages of their own nor sharing their ids with
+  // records: their ids are held a batch at a time, their fetches from
+  // memory overlapping, and their suffixes put in together.
+  bool batched() const { return split_ == nullptr && !idsShared_; }
+  void settleHeld() {
+    ids_.settleHeld();
+    insertions_.clear();
+    for (std::size_t row = 0; row < heldAt_.size(); ++row) {
+      if (const std::string_view suffix = ids_.heldSuffix(row); !suffix.empty()) {
+        insertions_.push_back({heldAt_[row], suffix});
+      }
+    }
+    page_.insert(insertions_);
+    ids_.dropHeld();
+    heldAt_.clear();
   }
 
   PageSplit* split_;
@@ -334,6 +370,10 @@ class ModernRows final : public ListingEvents, private OutputWriter::Owed {
   std::unordered_map<std::string_view, const DiskFile*> onDisk_;  // the files folder's, by name
   std::size_t owedAt_ = 0;  // where in the page's buffer the last row's id ends as if its name were new
   bool owing_ = false;      // until what that id may add is put in there
+  std::vector<std::size_t> heldAt_;  // where each held row's id ends in the buffer, as if its name were new
+  std::vector<OutputWriter::Insertion> insertions_;  // room for the held rows' suffixes
+  static_assert(RowIds::heldLimit * RowIds::mostSuffix <= OutputWriter::insertLimit,
+                "a batch of suffixes fits behind the buffer");
   bool idsShared_ = false;  // whether the records take each row's id at its file's end
   bool bannerOpen_ = false;
   int pendingBreaks_ = 0;  // line ends owed to the banner before its next line that shows something
