@@ -24,8 +24,9 @@ class FileListener {
  public:
   virtual ~FileListener() = default;
   // Asked as a file begins, before its record is made: whether file() is
-  // to be told of it. A listener that keeps only some files says which, so
-  // that no record is made for a file none of them keeps.
+  // to be told of it, which it then is at the file's end, before the next
+  // file is asked about. A listener that keeps only some files says which,
+  // so that no record is made for a file none of them keeps.
   virtual bool wants(const ListedFile&) const { return true; }
   virtual void file(const FileRecord& file) = 0;
 };
