@@ -110,6 +110,10 @@ PageStamp stampOf(const std::optional<FileTime>& time) {
 // Keeps the records of the downloads that get a page of their own.
 class FilePageRecords final : public FileListener {
  public:
+  // A file its record links to: one that can be downloaded, by its name.
+  bool wants(const ListedFile& file) const override {
+    return !file.offline && !file.unavailable && !file.name.empty() && hasFilePage(file.diskName);
+  }
   void file(const FileRecord& file) override {
     if (!file.link.empty() && hasFilePage(file.diskName)) records_.push_back(file);
   }

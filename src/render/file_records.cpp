@@ -60,11 +60,17 @@ void FileRecordMaker::setText(std::string& into, std::string_view text, PlainBla
 }
 
 void FileRecordMaker::fileStart(const ListedFile& file) {
+  wanted_ = listener_.wants(file);
+  const std::size_t told = files_++;
+  // A file no record is made for still takes its id, which a later file of
+  // the same name counts.
+  if (!wanted_ && rowId_ != nullptr) return;
   setText(record_.name, file.name, PlainBlanks::bothEnds);
   // The id is taken at the file's end, when the page's is whole: made here,
   // its slot is fetched from memory while the rest of the record is made.
   if (rowId_ == nullptr) ids_->prepare(record_.name);
-  record_.page = pageOfFile(files_++, pageFiles_);
+  if (!wanted_) return;
+  record_.page = pageOfFile(told, pageFiles_);
   record_.offline = file.offline;
   // A date that is no date is kept as the listing writes it.
   if (!file.listed && !file.offline) {
@@ -100,7 +106,9 @@ void FileRecordMaker::fileStart(const ListedFile& file) {
 }
 
 // A line after a "|" keeps its indent.
-void FileRecordMaker::descriptionLine(std::string_view text) { addLine(text, PlainBlanks::trailing); }
+void FileRecordMaker::descriptionLine(std::string_view text) {
+  if (wanted_) addLine(text, PlainBlanks::trailing);
+}
 
 void FileRecordMaker::addLine(std::string_view text, PlainBlanks trim) {
   if (lines_ == record_.description.size()) record_.description.emplace_back();
@@ -108,6 +116,10 @@ void FileRecordMaker::addLine(std::string_view text, PlainBlanks trim) {
 }
 
 void FileRecordMaker::fileEnd() {
+  if (!wanted_) {
+    if (rowId_ == nullptr) ids_->suffix();
+    return;
+  }
   record_.description.resize(lines_);
   if (rowId_ != nullptr) {
     record_.anchor = *rowId_;

@@ -19,25 +19,39 @@
 
 namespace dirlume {
 
-// Told of every file of a listing, in listing order.
+// Told of the files of a listing it wants, in listing order.
 class FileListener {
  public:
   virtual ~FileListener() = default;
+  // Asked as a file begins, before its record is made: whether file() is
+  // to be told of it, which it then is at the file's end, before the next
+  // file is asked about. A listener that keeps only some files says which,
+  // so that no record is made for a file none of them keeps.
+  virtual bool wants(const ListedFile&) const { return true; }
   virtual void file(const FileRecord& file) = 0;
 };
 
-// Tells every file to each of several listeners, in the order they were
-// added.
+// Tells every file to each of several listeners that wants it, in the
+// order they were added.
 class FileFanOut final : public FileListener {
  public:
   void add(FileListener& listener) { listeners_.push_back(&listener); }
   bool empty() const { return listeners_.empty(); }
+  bool wants(const ListedFile& file) const override {
+    wanting_.clear();
+    for (FileListener* listener : listeners_) {
+      if (listener->wants(file)) wanting_.push_back(listener);
+    }
+    return !wanting_.empty();
+  }
+  // Of the file last asked about.
   void file(const FileRecord& file) override {
-    for (FileListener* listener : listeners_) listener->file(file);
+    for (FileListener* listener : wanting_) listener->file(file);
   }
 
  private:
   std::vector<FileListener*> listeners_;
+  mutable std::vector<FileListener*> wanting_;  // of the file last asked about
 };
 
 // What is inside an archive of the files folder, as its record: the names
@@ -50,7 +64,8 @@ ArchiveRecord archiveRecord(const DiskArchive& archive, Charset charset);
 // the first trimmed at both ends, each later one at its end only; and the
 // id of its row: the one in `rowId` when a page that is told of each file
 // first gives it there (ListingOutput::shareRowIds), whole at the file's
-// end, else made here.
+// end, else made here. A record is made only for a file the listener
+// wants; the ids made here count every file.
 class FileRecordMaker final : public ListingEvents {
  public:
   FileRecordMaker(const PageSettings& settings, FileListener& listener, const std::string* rowId = nullptr);
@@ -75,6 +90,7 @@ class FileRecordMaker final : public ListingEvents {
   std::optional<RowIds> ids_;  // made here when no page gives them
   std::size_t lines_ = 0;  // description lines of the record so far
   std::size_t files_ = 0;  // told so far
+  bool wanted_ = false;    // whether the open file's record is made
   std::size_t pageFiles_;  // the most files on one of the modern pages, or 0
 };
 

@@ -33,6 +33,12 @@ class ListingOutput {
   // was last told of is, whole from that file's end (fileEnd) until the
   // next file's start.
   virtual const std::string* shareRowIds() { return nullptr; }
+  // For an output that links to the rows of a page (a list beside a modern
+  // page): whether it does, and, before the listing, where the page told of
+  // each file before it gives the ids (as shareRowIds says). Without one it
+  // makes the ids itself.
+  virtual bool linksToRows() const { return false; }
+  virtual void takeRowIds(const std::string&) {}
   // Everything after the listing, whose files `summary` now counts.
   virtual void finish(const ListingSummary& summary) = 0;
   // After finish(), for an output of more than one file (the numbered

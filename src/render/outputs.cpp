@@ -118,10 +118,19 @@ ListingSummary readIntoOutputs(const PageSettings& settings, const Reading& read
     if (ListingLines* wanted = output->lines()) ownLines = wanted;
   }
   if (records != nullptr) files.add(*records);
-  // The records take the ids of a page's rows, if one gives them: a page
-  // told of each file before the records are made (the last, as it is told
-  // of it last).
+  // An output that links to a page's rows takes their ids from a page told
+  // of each file before it; the records, made last, from the last such page.
   const std::string* rowId = nullptr;
+  for (std::size_t at = 0; at < outputs.size(); ++at) {
+    if (outputs[at]->events() == nullptr || !outputs[at]->linksToRows()) continue;
+    for (std::size_t before = at; before-- > 0;) {
+      if (outputs[before]->events() == nullptr) continue;
+      if (const std::string* ids = outputs[before]->shareRowIds()) {
+        outputs[at]->takeRowIds(*ids);
+        break;
+      }
+    }
+  }
   for (auto output = outputs.rbegin(); !files.empty() && rowId == nullptr && output != outputs.rend(); ++output) {
     if ((*output)->events() != nullptr) rowId = (*output)->shareRowIds();
   }

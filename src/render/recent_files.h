@@ -48,6 +48,8 @@ struct RecentFiles {
 class RecentFileKeeper final : public FileListener {
  public:
   RecentFileKeeper(const CalendarDate& built, int newDays) : built_(built), newDays_(newDays) {}
+  // Only a file new at `built` or dated after it.
+  bool wants(const ListedFile& file) const override { return isRecentFile(file.listed, built_, newDays_); }
   void file(const FileRecord& file) override;
   RecentFiles take();
 

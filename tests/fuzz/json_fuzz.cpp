@@ -1,6 +1,6 @@
 // Fuzzing the JSON list: any bytes as the fields of a listing's files, in
 // any charset and link case, written into the list straight from the
-// listing's bytes (or, in a board, from the records), must parse as JSON and say of each file what its record
+// listing's bytes (a board's or `convert`'s), must parse as JSON and say of each file what its record
 // says (the same decoding, codes, macros, blanks, escapes, link and
 // permalink); and the record's texts must be what the page's helpers make
 // of the same bytes one at a time.
@@ -117,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   settings.fileLinkPrefix = "dl/";
   settings.listName = "area";
   settings.pageTitle = "Area";
-  // A board's list (made from the records) or `convert`'s (from the bytes).
+  // A board's list (beside its page, its permalinks' ids made here) or `convert`'s.
   if ((data[0] & 0x40) != 0) settings.listPage = "area.html";
   const std::string rowPage =
       settings.format == dirlume::OutputFormat::modern ? settings.listPage : std::string();
@@ -147,12 +147,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     dirlume::OutputWriter writer(std::make_unique<StringSink>(list));
     const std::unique_ptr<dirlume::ListingOutput> output = dirlume::jsonList(writer, settings);
     output->start();
-    if (dirlume::ListingEvents* events = output->events()) {
-      tell(*events, files);
-    } else {
-      dirlume::FileRecordMaker maker(settings, *output->records());
-      tell(maker, files);
-    }
+    dirlume::ListingEvents* const events = output->events();
+    require(events != nullptr, "the list is written from the listing's events", list);
+    tell(*events, files);
     output->finish({static_cast<std::int64_t>(files.size()), 0, std::nullopt});
     writer.close();
   }

@@ -64,13 +64,9 @@ std::string jsonListOf(const PageSettings& settings, const std::vector<ToldFile>
     OutputWriter file(std::make_unique<MemorySink>(written));
     const std::unique_ptr<ListingOutput> list = jsonList(file, settings);
     list->start();
-    if (ListingEvents* events = list->events()) {
-      tell(*events, files);
-    } else {
-      // From the records, as a board makes them.
-      FileRecordMaker maker(settings, *list->records());
-      tell(maker, files);
-    }
+    ListingEvents* const events = list->events();
+    EXPECT_NE(events, nullptr);
+    if (events != nullptr) tell(*events, files);
     list->finish(summary);
     file.close();
   }
@@ -166,9 +162,9 @@ TEST(AreaJson, OneFilePerLineAndTheCountsAfterThem) {
             "]}\n");
 }
 
-// Each line of the list, written from the listing's bytes (`convert`) or
-// from the records (a board's), says what the file's record says: the same
-// decoding, codes, macros, blanks, escapes and links, in every charset.
+// Each line of the list, written from the listing's bytes (beside a page or
+// alone), says what the file's record says: the same decoding, codes,
+// macros, blanks, escapes and links, in every charset.
 TEST(AreaJson, EachLineSaysWhatTheRecordSays) {
   using namespace std::string_view_literals;
   const std::string longLine = std::string(2000, 'w') + "\"\\@X1F" + std::string(40000, '\xFF') + "  end  ";

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "render/classic/classic_page.h"
+#include "render/json/json_list.h"
 #include "render/modern/modern_page.h"
 #include "render/outputs.h"
 #include "render/row_ids.h"
@@ -259,6 +260,82 @@ TEST(RowIdsRead, HeldRowsGetTheirCountsTogetherWhereverTheyFall) {
   const Read read = readWithRecords(OutputFormat::modern, listing, false);
   ASSERT_GT(read.page.size(), 8 * OutputWriter::bufferSize);
   EXPECT_EQ(rowsOf(read.page), expected);
+}
+
+// Keeps the records of the files of at least `fewest` bytes only.
+struct LargeFileIds final : FileListener {
+  std::int64_t fewest = 0;
+  std::vector<std::pair<std::string, std::size_t>> kept;  // the id and the page of each
+  bool wants(const ListedFile& file) const override { return file.bytes && *file.bytes >= fewest; }
+  void file(const FileRecord& record) override { kept.emplace_back(record.anchor, record.page); }
+};
+
+struct ListRead {
+  std::string list;
+  std::vector<std::pair<std::string, std::size_t>> kept;
+};
+
+// The JSON list of a board's area, beside its page in the same reading (the
+// page `format`, or none: the list in a reading of its own), with the
+// records of the large files.
+ListRead readList(std::optional<OutputFormat> format, const std::string& listingText) {
+  PageSettings settings;
+  settings.format = OutputFormat::modern;
+  settings.pageTitle = "Files";
+  settings.listName = "area";
+  settings.listPage = "area.html";
+  settings.pageFiles = 2;
+  PageSettings pageSettings = settings;
+  if (format) pageSettings.format = *format;
+  SinkRecord pageSink;
+  SinkRecord listSink;
+  LargeFileIds large;
+  large.fewest = 300;
+  {
+    OutputWriter pageFile(std::make_unique<MemorySink>(pageSink));
+    OutputWriter listFile(std::make_unique<MemorySink>(listSink));
+    const CalendarDate today{2026, 12, 25};
+    std::vector<std::unique_ptr<ListingOutput>> outputs;
+    if (format) outputs.push_back(listingOutput(*format, pageFile, pageSettings, today));
+    outputs.push_back(jsonList(listFile, settings));
+    std::vector<ListingOutput*> told;
+    for (const auto& output : outputs) {
+      output->start();
+      told.push_back(output.get());
+    }
+    ListingReader listing(std::make_unique<MemorySource>(listingText, 7));
+    const ListingSummary summary = readIntoOutputs(settings, Reading{}, listing, told, &large);
+    for (const auto& output : outputs) output->finish(summary);
+    listFile.close();
+  }
+  return {listSink.bytes, large.kept};
+}
+
+TEST(RowIdsRead, AListBesideThePageLinksToItsRowsAndRecordsOfSomeFilesCountThemAll) {
+  const std::string listing = "ONE.ZIP           100  01-15-96 first\r\n"
+                              "CAF\x82.ZIP          200  02-15-96 cafe\r\n"
+                              "ONE.ZIP           300  03-15-96 again\r\n"
+                              "one.zip           400  04-15-96 lower\r\n"
+                              "CAF\x82.ZIP          500  05-15-96 cafe again\r\n";
+  const std::vector<std::string> permalinks = {"area.html#f-ONE.ZIP", "area.html#f-CAF_C3_A9.ZIP",
+                                               "area-2.html#f-ONE.ZIP~2", "area-2.html#f-one.zip",
+                                               "area-3.html#f-CAF_C3_A9.ZIP~2"};
+  const std::vector<std::pair<std::string, std::size_t>> kept = {
+      {"f-ONE.ZIP~2", 2}, {"f-one.zip", 2}, {"f-CAF_C3_A9.ZIP~2", 3}};
+  const ListRead beside = readList(OutputFormat::modern, listing);
+  std::vector<std::string> linked;
+  const std::regex permalink("\"permalink\":\"([^\"]*)\"");
+  for (auto at = std::sregex_iterator(beside.list.begin(), beside.list.end(), permalink);
+       at != std::sregex_iterator(); ++at) {
+    linked.push_back((*at)[1]);
+  }
+  EXPECT_EQ(linked, permalinks);
+  EXPECT_EQ(beside.kept, kept) << "the records of the files kept, with the page's ids";
+  const ListRead alone = readList(std::nullopt, listing);
+  EXPECT_EQ(alone.list, beside.list) << "the list read alone makes the page's ids";
+  EXPECT_EQ(alone.kept, kept);
+  const ListRead classic = readList(OutputFormat::classic, listing);
+  EXPECT_EQ(classic.kept, kept) << "made without a page's ids";
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "render/json/listing_json.h"
 #include "render/link_address.h"
 #include "render/page_numbers.h"
+#include "render/row_ids.h"
 
 namespace dirlume {
 namespace {
@@ -80,11 +81,10 @@ class LineRoom {
 
 // The list, written from the listing's events as they come: every text
 // read from the listing's bytes through the tables of its charset straight
-// into the file's line, the link encoded once. In a board, whose build makes
-// the files' records for its new-files page anyway (with their row ids, the
-// dearest part), the lines are made from those records instead, so that no
-// text is read twice.
-class JsonList final : public ListingOutput, ListingEvents, FileListener {
+// into the file's line, the link encoded once. Beside a modern page each
+// file links to its row there; the id of the row is whole only at the
+// file's end, so what follows the link is held until then.
+class JsonList final : public ListingOutput, ListingEvents {
  public:
   // Only the rows of a modern page have ids to link to.
   JsonList(OutputWriter& list, const PageSettings& settings)
@@ -94,13 +94,7 @@ class JsonList final : public ListingOutput, ListingEvents, FileListener {
         linkNames_(settings.linkCase, settings.charset),
         diskLinkNames_(LinkCase::asIs, settings.charset),
         linkStart_(std::string("\",\"link\":\"").append(encodedLinkPrefix(settings.fileLinkPrefix))),
-        permalinks_(settings.format == OutputFormat::modern && !settings.listPage.empty()),
-        fromRecords_(!settings.listPage.empty()) {
-    if (permalinks_) {
-      // The page and "#" escaped once; the ids need no escaping.
-      permalinkStart_ = jsonString(std::string(settings.listPage).append(1, '#'));
-      permalinkStart_.pop_back();
-    }
+        permalinks_(settings.format == OutputFormat::modern && !settings.listPage.empty()) {
     std::copy_n(linkStart_.begin(), std::min(linkStart_.size(), linkStartBlock), linkStartBlock_.begin());
     if (settings.disk) {
       for (const DiskFile& file : settings.disk->files) onDisk_.emplace(file.name, &file);
@@ -110,59 +104,9 @@ class JsonList final : public ListingOutput, ListingEvents, FileListener {
   void start() override {
     list_.writeText(areaJsonStart(AreaHeading{settings_.listName, settings_.pageTitle, settings_.listPage}));
   }
-  ListingEvents* events() override { return fromRecords_ ? nullptr : this; }
-  FileListener* records() override { return fromRecords_ ? this : nullptr; }
-  // A record's texts are the program's own UTF-8 (decoded as the tables
-  // decode), so only its quotes and backslashes are escaped; the archive's
-  // come from the disk and are escaped in full.
-  void file(const FileRecord& file) override {
-    startFile();
-    writeOwnText(file.name);
-    line_.append("\",\"link\":");
-    if (file.link.empty()) {
-      line_.append("null");
-    } else {
-      // A link is percent-encoded: nothing in it needs escaping.
-      line_.append("\"");
-      line_.append(file.link);
-      line_.append("\"");
-    }
-    if (permalinks_) {
-      line_.append(",\"permalink\":");
-      // A row on a numbered page after the first is on a page of its own name.
-      line_.append(file.page > 1 ? numberedPermalinkStart(file.page) : permalinkStart_);
-      // An id needs no escaping.
-      line_.append(file.anchor);
-      line_.append("\"");
-    }
-    line_.append(",\"size\":");
-    line_.appendOptionalNumber(file.size);
-    line_.append(",\"date\":");
-    writeDate(file.date);
-    if (!file.listedDate.empty()) {
-      line_.append(",\"listedDate\":\"");
-      writeOwnText(file.listedDate);
-      line_.append("\"");
-    }
-    writeFlags(file.offline, file.unavailable, file.sha256);
-    if (file.archive) {
-      archive_.clear();
-      appendArchiveJson(archive_, *file.archive);
-      line_.append(archive_);
-    }
-    writeCounts(file.markedNew, file.downloads);
-    for (std::size_t at = 0; at < file.description.size(); ++at) {
-      if (at == 0) {
-        line_.append("\"");
-      } else {
-        line_.append(",\"");
-      }
-      writeOwnText(file.description[at]);
-      line_.append("\"");
-    }
-    line_.append("]}\n");
-    list_.writeText(line_.text());
-  }
+  ListingEvents* events() override { return this; }
+  bool linksToRows() const override { return permalinks_; }
+  void takeRowIds(const std::string& rowId) override { rowId_ = &rowId; }
   void finish(const ListingSummary& summary) override { list_.writeText(areaJsonEnd(summary)); }
 
   // A listed file's line is put straight into the list's buffer, each
@@ -204,6 +148,7 @@ class JsonList final : public ListingOutput, ListingEvents, FileListener {
     } else {
       at = put(at, "\",\"link\":null");
     }
+    if (permalinks_) at = holdRest(at, file.name, bound);
     at = put(at, ",\"size\":");
     if (file.bytes) {
       at = std::to_chars(at, at + longestNumber, *file.bytes).ptr;
@@ -255,19 +200,63 @@ class JsonList final : public ListingOutput, ListingEvents, FileListener {
     closePart(putLine(openPart(lineRoom + JsonListingText::room(text.size())), text, PlainBlanks::trailing, true));
   }
 
-  void fileEnd() override { list_.writeText("]}\n"); }
+  void fileEnd() override {
+    if (!permalinks_) {
+      list_.writeText("]}\n");
+      return;
+    }
+    holding_ = false;
+    const std::size_t page = pageOfFile(files_++, settings_.pageFiles);
+    if (page != permalinkPage_) {
+      // The page and "#" escaped once a page; the ids need no escaping. A
+      // row on a numbered page after the first is on a page of its own name.
+      std::string target = page > 1 ? numberedPageName(settings_.listPage, page) : settings_.listPage;
+      permalinkStart_ = jsonString(target.append(1, '#'));
+      permalinkStart_.pop_back();
+      permalinkPage_ = page;
+    }
+    if (rowId_ == nullptr) ids_->suffix();
+    const std::string& id = rowId_ != nullptr ? *rowId_ : ids_->id();
+    char* at = openPart(permalinkRoom + permalinkStart_.size() + id.size() + held_.size());
+    at = put(at, ",\"permalink\":");
+    at = put(at, permalinkStart_);
+    at = put(at, id);
+    *at++ = '"';
+    at = put(at, held_.text());
+    closePart(put(at, "]}\n"));
+  }
 
  private:
   // The most the fixed keys of a file's line, its numbers and its quotes
   // take, and those of one description line.
   static constexpr std::size_t fixedKeysRoom = 256;
   static constexpr std::size_t lineRoom = 4;
+  // The key of a permalink, its closing quote, and the file's end.
+  static constexpr std::size_t permalinkRoom = 32;
+
+  // Ends the part of the file's line written so far, and gives room of
+  // `bytes` for the rest, held until the file's end; its name gives the
+  // row's id where no page gives it.
+  char* holdRest(char* at, std::string_view name, std::size_t bytes) {
+    closePart(at);
+    if (rowId_ == nullptr) {
+      if (!ids_) ids_.emplace();
+      ownName_.resize(JsonListingText::room(name.size()));
+      char* const end = plainText_.writeText(ownName_.data(), name, PlainBlanks::bothEnds);
+      ownName_.resize(static_cast<std::size_t>(end - ownName_.data()));
+      ids_->prepare(ownName_);
+    }
+    held_.clear();
+    holding_ = true;
+    return held_.room(bytes);
+  }
 
   // Room of at least `bytes` for one event's part of a file's line: in the
   // list's own buffer, or for a part that may be longer than that (a line
   // of tens of thousands of bytes) in a room of its own, written out when
   // closed.
   char* openPart(std::size_t bytes) {
+    if (holding_) return held_.room(bytes);
     staged_ = bytes > OutputWriter::bufferSize;
     if (staged_) {
       line_.clear();
@@ -276,7 +265,9 @@ class JsonList final : public ListingOutput, ListingEvents, FileListener {
     return list_.room(bytes);
   }
   void closePart(char* end) {
-    if (staged_) {
+    if (holding_) {
+      held_.wroteTo(end);
+    } else if (staged_) {
       line_.wroteTo(end);
       list_.writeText(line_.text());
     } else {
@@ -311,78 +302,6 @@ class JsonList final : public ListingOutput, ListingEvents, FileListener {
     return at;
   }
 
-  // A file's object begins; the list's first has no comma before it.
-  void startFile() {
-    line_.clear();
-    if (first_) {
-      line_.append("{\"name\":\"");
-    } else {
-      line_.append(",{\"name\":\"");
-    }
-    first_ = false;
-  }
-  void writeDate(const std::optional<CalendarDate>& date) {
-    if (!date) {
-      line_.append("null");
-      return;
-    }
-    const std::array<char, 10> iso = isoDateChars(*date);
-    char* at = line_.room(iso.size() + 2);
-    *at++ = '"';
-    at = std::copy(iso.begin(), iso.end(), at);
-    *at++ = '"';
-    line_.wroteTo(at);
-  }
-
-  void writeFlags(bool offline, bool unavailable, std::string_view sha256) {
-    if (offline) {
-      line_.append(",\"offline\":true");
-    } else {
-      line_.append(",\"offline\":false");
-    }
-    if (unavailable) line_.append(",\"available\":false");
-    // Hex digits: nothing to escape.
-    if (!sha256.empty()) {
-      line_.append(",\"sha256\":\"");
-      line_.append(sha256);
-      line_.append("\"");
-    }
-  }
-
-  // What follows the archive, up to the description's lines.
-  void writeCounts(bool markedNew, const std::optional<std::int64_t>& downloads) {
-    if (markedNew) line_.append(",\"new\":true");
-    if (downloads) {
-      line_.append(",\"downloads\":");
-      line_.appendNumber(*downloads);
-    }
-    line_.append(",\"description\":[");
-  }
-
-  // The program's own text, its quotes and backslashes escaped: a word at
-  // a time while it holds neither.
-  void writeOwnText(std::string_view text) {
-    char* out = line_.room(2 * text.size() + sizeof(std::uint64_t));
-    std::size_t at = 0;
-    while (at < text.size()) {
-      while (text.size() - at >= sizeof(std::uint64_t)) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, text.data() + at, sizeof word);
-        if (holdsQuoteOrBackslash(word)) break;
-        std::memcpy(out, &word, sizeof word);
-        out += sizeof word;
-        at += sizeof word;
-      }
-      const std::size_t end = std::min(text.size(), at + sizeof(std::uint64_t));
-      for (; at < end; ++at) {
-        const char c = text[at];
-        if (c == '"' || c == '\\') *out++ = '\\';
-        *out++ = c;
-      }
-    }
-    line_.wroteTo(out);
-  }
-
   OutputWriter& list_;
   const PageSettings& settings_;
   const JsonListingText text_;
@@ -394,17 +313,18 @@ class JsonList final : public ListingOutput, ListingEvents, FileListener {
   static constexpr std::size_t linkStartBlock = 64;
   const std::string linkStart_;
   std::array<char, linkStartBlock> linkStartBlock_{};
-  // Whether each file links to its row on the page: only in a board, so
-  // only for lines made from records, which carry the ids.
+  // Whether each file links to its row on the page: only beside a modern
+  // page in a board.
   const bool permalinks_;
-  const bool fromRecords_;    // in a board: the lines made from the records
+  const std::string* rowId_ = nullptr;  // the page's, when one gives them
+  std::optional<RowIds> ids_;           // made here when none does
+  const JsonListingText plainText_{settings_.charset, TextEscapes::none};  // of a name its id is made of
+  std::string ownName_;                 // the open file's, for its id
   std::string permalinkStart_;  // "PAGE#, escaped, with its opening quote
-  // The same for a numbered page.
-  std::string numberedPermalinkStart(std::size_t page) const {
-    std::string start = jsonString(numberedPageName(settings_.listPage, page).append(1, '#'));
-    start.pop_back();
-    return start;
-  }
+  std::size_t permalinkPage_ = 0;  // the page it is of
+  std::size_t files_ = 0;          // told so far
+  LineRoom held_;        // what follows the open file's link, until its end
+  bool holding_ = false;  // what is written goes into held_
   std::unordered_map<std::string_view, const DiskFile*> onDisk_;  // the files folder's, by name
   LineRoom line_;
   std::string archive_;    // the open file's archive, when it is one
