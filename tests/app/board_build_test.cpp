@@ -27,6 +27,7 @@
 #include "render/recent_files.h"
 #include "system/byte_view.h"
 #include "support/child_process.h"
+#include "support/other_build.h"
 #include "support/pages_in_the_writing.h"
 #include "support/sample_board.h"
 #include "support/scratch_files.h"
@@ -417,18 +418,14 @@ TEST_F(BoardBuild, SecondBuildOfTheSameFolderWaitsForTheFirstAndSaysSo) {
   ASSERT_EQ(build().status, 0);
   // Another build holds the lock: this one waits until it lets go, and
   // says so on standard error though it is no terminal.
-  const int lock = ::open((scratch / "www" / ".dirlume.lock").c_str(), O_RDWR | O_CLOEXEC);
-  ASSERT_GE(lock, 0);
-  struct flock writeLock {};
-  writeLock.l_type = F_WRLCK;
-  writeLock.l_whence = SEEK_SET;
-  ASSERT_EQ(::fcntl(lock, F_OFD_SETLK, &writeLock), 0);
+  OtherBuild other(scratch / "www");
+  ASSERT_TRUE(other.holdsLock());
   ChildProcess waiting({DIRLUME_BINARY, "build", "board.toml", "--force"}, {.input = "/dev/null", .output = {}, .directory = scratch.path()});
   EXPECT_TRUE(waitUntil([&] { return !waiting.errors().empty(); }));
   std::this_thread::sleep_for(100ms);
   EXPECT_TRUE(waiting.running());
   EXPECT_EQ(waiting.errors(), "dirlume: waiting for the other build of www\n");
-  ::close(lock);
+  other.release();
   EXPECT_EQ(waiting.wait(), std::optional<int>(0));
 }
 

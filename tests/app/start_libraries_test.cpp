@@ -16,6 +16,7 @@
 #include <string>
 
 #include "support/child_process.h"
+#include "support/other_build.h"
 #include "support/sample_board.h"
 #include "support/scratch_files.h"
 #include "support/wait_until.h"
@@ -25,34 +26,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The files mapped into a running process, from /proc/PID/maps.
-std::string mappedFiles(pid_t pid) {
-  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
-  std::ostringstream text;
-  text << maps.rdbuf();
-  return text.str();
-}
-
 TEST(StartLibraries, ABuildStartsWithoutTheLibrariesOfArchivesAndOfTheServer) {
   ScratchDirectory scratch;
   writeFile(scratch / "board.toml", sampleSiteText);
   writeFile(scratch / "utils.lst", "Utilities\r\n" + boardFileLine("ARJ.EXE", 1000, "01-15-96", "Packer"));
   writeFile(scratch / "games.lst", "Games\r\n" + boardFileLine("DOOM.ZIP", 2048, "12-31-93", "Doom"));
   // It waits for the lock another build holds, and is looked at then.
-  fs::create_directories(scratch / "www");
-  const int lock = ::open((scratch / "www" / ".dirlume.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  ASSERT_GE(lock, 0);
-  struct flock writeLock {};
-  writeLock.l_type = F_WRLCK;
-  writeLock.l_whence = SEEK_SET;
-  ASSERT_EQ(::fcntl(lock, F_OFD_SETLK, &writeLock), 0);
+  OtherBuild other(scratch / "www");
+  ASSERT_TRUE(other.holdsLock());
   ChildProcess waiting({DIRLUME_BINARY, "build", "board.toml", "--wait", "60"},
                        {.input = "/dev/null", .output = {}, .directory = scratch.path()});
   ASSERT_TRUE(waitUntil([&] { return waiting.errors().find("waiting for the other build") != std::string::npos; }))
       << waiting.errors();
   const std::string maps = mappedFiles(waiting.pid());
   waiting.kill();
-  ::close(lock);
+  other.release();
   EXPECT_NE(maps.find("libstdc++"), std::string::npos) << maps;
   EXPECT_NE(maps.find("libnettle"), std::string::npos) << maps;
   const std::regex notAtStart("libarchive|libicu|libxml2|liblzma|libzstd|libcpp-httplib|libssl\\.so|libcrypto\\.so");

@@ -169,6 +169,20 @@ TEST(RowIdsRead, RecordsTakeTheIdsOfThePageRowsOrMakeTheSame) {
   EXPECT_EQ(readWithRecords(OutputFormat::classic, listing).recordIds, ids) << "made without a page's ids";
 }
 
+// Appends the line of the `file`th file of a listing, `name` (its size and a
+// description whose length varies from row to row), and the id its row is
+// to get, counting in `met` how often the name has come.
+void appendFile(std::string& listing, std::vector<std::pair<std::string, std::string>>& expected,
+                std::map<std::string, int>& met, const std::string& name, int file) {
+  const int times = ++met[name];
+  std::string id = std::string(rowIdStart).append(name);
+  if (times > 1) id.append("~").append(std::to_string(times));
+  expected.emplace_back(id, name);
+  const std::string size = std::to_string(100 + file);
+  listing.append(name).append(12 - name.size(), ' ').append(9 - size.size(), ' ').append(size);
+  listing.append("  01-15-96 ").append(std::string(static_cast<std::size_t>(1 + file * 37 % 211), 'd')).append("\r\n");
+}
+
 // A row's id is whole only when the next row starts (or its file's end,
 // for records that take it), so what a name met again adds is put in among
 // bytes already buffered: rows of many lengths, so that the page's buffer
@@ -189,13 +203,7 @@ TEST(RowIdsRead, ANameMetAgainGetsItsCountWhereverThePageBufferIsWrittenOut) {
     }
     // Each name twice or three times, the second soon after the first.
     const std::string name = std::string("f").append(std::to_string(file % 3 == 2 ? file / 3 : file / 2)).append(".zip");
-    const int times = ++met[name];
-    std::string id = std::string(rowIdStart).append(name);
-    if (times > 1) id.append("~").append(std::to_string(times));
-    expected.emplace_back(id, name);
-    const std::string size = std::to_string(100 + file);
-    listing.append(name).append(12 - name.size(), ' ').append(9 - size.size(), ' ').append(size);
-    listing.append("  01-15-96 ").append(std::string(static_cast<std::size_t>(1 + file * 37 % 211), 'd')).append("\r\n");
+    appendFile(listing, expected, met, name, file);
   }
   ASSERT_EQ(expected.back().first, "f-f1333.zip~2") << "the last file's name was met before";
   std::vector<std::string> ids;
@@ -248,13 +256,7 @@ TEST(RowIdsRead, HeldRowsGetTheirCountsTogetherWhereverTheyFall) {
     if (file % headingEvery == 0) listing.append("Part ").append(std::to_string(file)).append("\r\n");
     const std::string name =
         std::string(file % 3 == 0 ? "c" : "n").append(std::to_string(file % 3 == 0 ? file % often : file)).append(".zip");
-    const int times = ++met[name];
-    std::string id = std::string(rowIdStart).append(name);
-    if (times > 1) id.append("~").append(std::to_string(times));
-    expected.emplace_back(id, name);
-    const std::string size = std::to_string(100 + file);
-    listing.append(name).append(12 - name.size(), ' ').append(9 - size.size(), ' ').append(size);
-    listing.append("  01-15-96 ").append(std::string(static_cast<std::size_t>(1 + file * 37 % 211), 'd')).append("\r\n");
+    appendFile(listing, expected, met, name, file);
   }
   ASSERT_GT(met["c0.zip"], 100);
   const Read read = readWithRecords(OutputFormat::modern, listing, false);

@@ -21,6 +21,7 @@
 
 #include "build_settings.h"
 #include "support/child_process.h"
+#include "support/other_build.h"
 #include "support/sample_board.h"
 #include "support/scratch_files.h"
 #include "support/wait_until.h"
@@ -118,23 +119,10 @@ TEST_F(ServeLaunch, TheHelperRunsServeAlone) {
   EXPECT_EQ(helper.output(), "");
 }
 
-// The files mapped into a running process, from /proc/PID/maps.
-std::string mappedFiles(pid_t pid) {
-  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
-  std::ostringstream text;
-  text << maps.rdbuf();
-  return text.str();
-}
-
 TEST_F(ServeLaunch, OnlyTheHelperLoadsTheHttpAndTlsLibraries) {
   // Each waits for the lock another build holds, and is looked at then.
-  fs::create_directories(scratch / "www");
-  const int lock = ::open((scratch / "www" / ".dirlume.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  ASSERT_GE(lock, 0);
-  struct flock writeLock {};
-  writeLock.l_type = F_WRLCK;
-  writeLock.l_whence = SEEK_SET;
-  ASSERT_EQ(::fcntl(lock, F_OFD_SETLK, &writeLock), 0);
+  OtherBuild other(scratch / "www");
+  ASSERT_TRUE(other.holdsLock());
   const std::regex httpLibraries("libcpp-httplib|libssl\\.so|libcrypto\\.so");
   for (const bool serving : {false, true}) {
     SCOPED_TRACE(serving ? "serve" : "build");
@@ -148,7 +136,7 @@ TEST_F(ServeLaunch, OnlyTheHelperLoadsTheHttpAndTlsLibraries) {
     EXPECT_EQ(std::regex_search(maps, httpLibraries), serving) << maps;
     waiting.kill();
   }
-  ::close(lock);
+  other.release();
 }
 
 }  // namespace

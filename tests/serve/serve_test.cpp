@@ -24,6 +24,7 @@
 
 #include "http/reload_script.h"
 #include "support/child_process.h"
+#include "support/other_build.h"
 #include "support/http_client.h"
 #include "support/sample_board.h"
 #include "support/scratch_files.h"
@@ -302,13 +303,8 @@ TEST_F(Serve, CtrlCAndSigtermStopItWithStatusZero) {
 }
 
 TEST_F(Serve, CtrlCWhileAnotherBuildHoldsTheFolderEndsItAsItEndsABuild) {
-  fs::create_directories(scratch / "www");
-  const int lock = ::open((scratch / "www" / ".dirlume.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  ASSERT_GE(lock, 0);
-  struct flock writeLock {};
-  writeLock.l_type = F_WRLCK;
-  writeLock.l_whence = SEEK_SET;
-  ASSERT_EQ(::fcntl(lock, F_OFD_SETLK, &writeLock), 0);
+  OtherBuild other(scratch / "www");
+  ASSERT_TRUE(other.holdsLock());
   ChildProcess serve({DIRLUME_BINARY, "serve", "board.toml", "--port", "0"},
                      {.input = "/dev/null", .output = {}, .directory = scratch.path()});
   EXPECT_TRUE(waitUntil([&] { return !serve.errors().empty(); }));
@@ -317,7 +313,7 @@ TEST_F(Serve, CtrlCWhileAnotherBuildHoldsTheFolderEndsItAsItEndsABuild) {
   EXPECT_EQ(serve.wait(), std::optional<int>(128 + SIGINT));
   EXPECT_EQ(serve.output(), "");
   EXPECT_EQ(serve.errors(), "dirlume: waiting for the other build of www\n");
-  ::close(lock);
+  other.release();
 }
 
 TEST_F(Serve, APortInUseIsToldAndEndsWithItsStatus) {

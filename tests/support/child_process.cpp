@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <sstream>
+#include <fstream>
 
 namespace dirlume {
 namespace {
@@ -138,6 +140,13 @@ ToolResult runTool(const std::vector<std::string>& command, std::chrono::millise
   tool.kill();
   result.output = tool.output();
   return result;
+}
+
+std::string mappedFiles(pid_t pid) {
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  std::ostringstream text;
+  text << maps.rdbuf();
+  return text.str();
 }
 
 }  // namespace dirlume

@@ -83,4 +83,7 @@ struct ToolResult {
 };
 ToolResult runTool(const std::vector<std::string>& command, std::chrono::milliseconds limit = patientWait);
 
+// The files mapped into a running process, as /proc/PID/maps lists them.
+std::string mappedFiles(pid_t pid);
+
 }  // namespace dirlume
