@@ -97,6 +97,16 @@ unsigned notPlainBytes(__m128i bytes) {
 }
 #endif
 
+// Puts the glyph of the byte at `at` and goes past it; false, with nothing
+// put, at a byte whose glyph is none (one that ends the run).
+inline bool putGlyphAt(char*& to, std::string_view text, std::size_t& at, const HtmlGlyphs& glyphs) {
+  const HtmlGlyph& glyph = glyphs[static_cast<unsigned char>(text[at])];
+  if (glyph.length == 0) return false;
+  to = HtmlGlyphs::put(to, glyph);
+  ++at;
+  return true;
+}
+
 }  // namespace
 
 std::size_t putGlyphRun(char*& out, std::string_view text, std::size_t at, std::size_t most,
@@ -117,13 +127,10 @@ std::size_t putGlyphRun(char*& out, std::string_view text, std::size_t at, std::
     const auto plain = static_cast<std::size_t>(std::countr_zero(notPlain));
     at += plain;
     to += plain;
-    const HtmlGlyph& glyph = glyphs[static_cast<unsigned char>(text[at])];
-    if (glyph.length == 0) {
+    if (!putGlyphAt(to, text, at, glyphs)) {
       out = to;
       return at;
     }
-    to = HtmlGlyphs::put(to, glyph);
-    ++at;
   }
   // The last bytes, fewer than 16: read at once (the 16 that end where the
   // run must, or of a shorter text two overlapping words), so that one mask
@@ -162,21 +169,15 @@ std::size_t putGlyphRun(char*& out, std::string_view text, std::size_t at, std::
       copyShort(to, text.data() + at, plain);
       to += plain;
       at += plain;
-      const HtmlGlyph& glyph = glyphs[static_cast<unsigned char>(text[at])];
-      if (glyph.length == 0) {
+      if (!putGlyphAt(to, text, at, glyphs)) {
         out = to;
         return at;
       }
-      to = HtmlGlyphs::put(to, glyph);
-      ++at;
       notPlain >>= plain + 1;
     }
   }
 #endif
-  for (; at < end; ++at) {
-    const HtmlGlyph& glyph = glyphs[static_cast<unsigned char>(text[at])];
-    if (glyph.length == 0) break;
-    to = HtmlGlyphs::put(to, glyph);
+  while (at < end && putGlyphAt(to, text, at, glyphs)) {
   }
   out = to;
   return at;
